@@ -1,0 +1,27 @@
+#pragma once
+// Where the system keeps its files; each folder is created when missing.
+#include <filesystem>
+#include <string>
+
+namespace folders {
+
+// $TESSALY_HOME, else $XDG_DATA_HOME/tessaly (~/.local/share/tessaly).
+std::filesystem::path ProgramFolder();
+// $TESSALY_WINDIR, else "windows" in the program folder (Win.ini, System.ini).
+std::filesystem::path WindowsFolder();
+// $XDG_CONFIG_HOME/tessaly (~/.config/tessaly): one file per registry hive.
+std::filesystem::path HiveFolder();
+// $TMPDIR/tessaly-<uid>, else /tmp/tessaly-<uid>.
+std::filesystem::path TempFolder();
+
+// The last component of a stored Windows path ("C:\a\b.bmp" -> "b.bmp").
+std::string BaseName(const std::string& windowsPath);
+// folder / BaseName(name), or empty when the name has no usable base name
+// ("", ".", ".."), so a stored name never leaves its folder.
+std::filesystem::path InFolder(const std::filesystem::path& folder, const std::string& name);
+
+// Replaces a whole file: writes a temporary file in the same folder, flushes
+// it and renames it over the old one. false (old file intact) on failure.
+bool WriteFileAtomic(const std::filesystem::path& file, const std::string& bytes);
+
+}  // namespace folders

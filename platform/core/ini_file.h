@@ -1,0 +1,29 @@
+#pragma once
+// Private-profile INI files with the Windows semantics the system relies on:
+// names are case-insensitive, every line not changed stays byte for byte, a
+// new key goes to the end of its section, a new section to the end of the
+// file, and all text is code-page bytes.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ini {
+
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue,
+                                    const std::filesystem::path& file);
+// The leading decimal number of the value (as Windows reads it), else the default.
+int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
+                         const std::filesystem::path& file);
+// Writes the value; the file is replaced through a temporary file and a rename.
+bool WritePrivateProfileString(const std::string& section, const std::string& key,
+                               const std::string& value, const std::filesystem::path& file);
+// Removes a key, or a whole section when key is empty.
+bool DeletePrivateProfileKey(const std::string& section, const std::string& key,
+                             const std::filesystem::path& file);
+// The keys of a section in file order, and the section names.
+std::vector<std::string> GetPrivateProfileKeys(const std::string& section,
+                                               const std::filesystem::path& file);
+std::vector<std::string> GetPrivateProfileSections(const std::filesystem::path& file);
+
+}  // namespace ini

@@ -1,0 +1,82 @@
+#pragma once
+// Posting window messages from any layer and any thread, and pumping the
+// user-interface thread's messages while a wait runs.
+#include <functional>
+#include <memory>
+
+#include "platform/core/types.h"
+
+namespace msg {
+
+// Whatever can receive messages: a window of the GUI layer or, in tests and
+// below the GUI layer, a plain queue.
+class Target {
+public:
+    virtual ~Target() = default;
+    // Queues the message; safe from any thread; order is kept per target.
+    virtual void Post(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // Handles the message on the target's thread and returns the result;
+    // from another thread it blocks until handled.
+    virtual LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+};
+
+// Handles are issued for targets and stay unique for the life of the
+// process, so a message to a destroyed target is dropped, never misrouted.
+HWND Register(Target* target);
+void Unregister(HWND hwnd);
+bool IsWindow(HWND hwnd);
+
+// false when hwnd names no live target.
+bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The user-interface thread's message pump.
+class Pump {
+public:
+    virtual ~Pump() = default;
+    // Dispatches what is pending, once; returns whether anything was.
+    virtual bool DispatchPending() = 0;
+    // Pumps messages until done() holds or timeoutMs of the clock's time ran
+    // out (a negative timeout waits without limit). true when done() held.
+    virtual bool WaitWhilePumping(const std::function<bool()>& done, int timeoutMs) = 0;
+    // Wakes a WaitWhilePumping so that it checks its condition again; safe
+    // from any thread.
+    virtual void Wake() = 0;
+};
+
+// The pump in use; a plain pump (below) unless the GUI layer installed its own.
+Pump& GetPump();
+void SetPump(Pump* pump);  // not owned; nullptr restores the plain one
+
+// Wakes the pump in use; any thread calls it when a wait's condition may
+// have changed.
+inline void WakePump() { GetPump().Wake(); }
+
+// A target that queues its messages and hands them to a handler when the
+// thread that owns it pumps. Used below the GUI layer and in tests.
+class QueueTarget : public Target {
+public:
+    using Handler = std::function<LRESULT(UINT, WPARAM, LPARAM)>;
+    explicit QueueTarget(Handler handler);
+    ~QueueTarget() override;
+    HWND Handle() const { return m_hwnd; }
+    void Post(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Handles every queued message on the calling thread; returns how many.
+    int DispatchAll();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+    HWND m_hwnd;
+};
+
+// The plain pump: dispatches the queue targets created on its thread.
+class PlainPump : public Pump {
+public:
+    bool DispatchPending() override;
+    bool WaitWhilePumping(const std::function<bool()>& done, int timeoutMs) override;
+    void Wake() override;
+};
+
+}  // namespace msg
