@@ -1,0 +1,122 @@
+#pragma once
+// What the simulated component system plays: the model, which units sit on
+// the bus, the state they start in, and how each one misbehaves. A scenario
+// comes from the built-in defaults of a model or from a small text file.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// Units by their attendance bits, numbered as the program numbers its
+// presence flags.
+enum : std::uint32_t {
+    kUnitCd = 0x001,      // CD changer, 0x90
+    kUnitMdA = 0x002,     // MD deck A, 0xB0
+    kUnitMdB = 0x004,     // MD deck B, 0xB1
+    kUnitA4 = 0x008,      // unit 0xA4
+    kUnitSystem = 0x010,  // system unit, 0xC0
+    kUnitC3 = 0x020,      // unit 0xC3
+    kUnitTuner = 0x040,   // tuner, 0xC1
+    kUnitTimer = 0x080,   // timer unit, 0xC2
+    kUnit40 = 0x100,      // unit 0x40
+    kUnit50 = 0x200,      // unit 0x50
+};
+
+enum class Transport { kSerial, kUsb };
+
+// How a unit spoils its answers (count of answers affected: see UnitControl).
+enum class AnswerFault {
+    kNone,
+    kGarbage,        // the garbage bytes instead of the answer
+    kGarbageBefore,  // the garbage bytes, then the answer
+    kBadSecondByte,  // the answer with 0x12 as its second byte
+    kShortFrame,     // the answer without its last byte
+    kSplit,          // the answer in one-byte pieces, 30 ms apart
+};
+
+// Misbehaviour of one unit, by its bus address.
+struct UnitControl {
+    bool silent = false;                            // answers nothing (attention included)
+    std::uint32_t lateMs = 0;                       // every answer this much later
+    std::map<std::uint8_t, std::uint8_t> refusals;  // opcode -> 0x0E or 0x0F
+    AnswerFault fault = AnswerFault::kNone;
+    int faultCount = 0;                 // answers still to spoil; -1 every answer
+    std::vector<std::uint8_t> garbage;  // for kGarbage and kGarbageBefore
+};
+
+struct SystemUnitState {
+    bool poweredOn = true;
+    // Answer to 0x0F (reply 0x70): d0 is the current input code.
+    std::array<std::uint8_t, 4> state{0x02, 0x00, 0x00, 0x00};
+    // Answer to 0x22 (reply 0x61).
+    std::array<std::uint8_t, 6> status{};
+    std::uint8_t destination = 0x00;  // answer to 0x6B
+    std::uint8_t volume = 10;         // answer to 0xC7
+};
+
+struct MdDeckState {
+    // Answer to 0x0F (reply 0x70): disc hi, lo, track, p3, play state (16
+    // stopped, 21 recording ...), p5 (4 = S.F Edit), p6, play mode, record
+    // options, record mode, input, ready (2), disc load (1).
+    std::array<std::uint8_t, 13> status{0x00, 0x01, 0x00, 0x00, 16,   0x00, 0x00,
+                                        0x00, 0x00, 0x00, 0x00, 0x02, 0x01};
+    // Answer to 0x22 (reply 0x61): the long information record d0-d20.
+    std::array<std::uint8_t, 21> info{0x00, 0x01, 0x01};
+    bool efSent = false;  // the frame 0xEF since the last reset or line opening
+};
+
+struct Disc {
+    int slot = 1;
+    std::string title;                   // code page 932 bytes
+    std::vector<std::uint32_t> seconds;  // track lengths
+};
+
+struct KitState {
+    std::uint16_t version = 0x0105;  // answer to 00 60 12
+    int sendDelay = 0;               // 00 60 11 after each reset; -1 sends none
+    int usbFlag = -1;                // last 00 60 17 f seen; -1 none
+    int busyAttention = 0;           // attention rounds still answered from 0xCF only
+};
+
+struct Scenario {
+    std::string model = "QX-A230";  // the name 0x6A answers (at most 14 bytes)
+    Transport transport = Transport::kSerial;
+    std::uint32_t units = kUnitCd | kUnitMdA | kUnitSystem | kUnitC3 | kUnitTuner | kUnitTimer;
+    std::uint8_t secondByte = 0x60;  // second byte of every frame sent (0x00 is also legal)
+    std::uint32_t replyDelayMs = 0;  // latency of every answer
+    bool powerOffReport = true;      // a real switch-off: the report C8 2F follows D8
+    std::string socketPath;          // USB: where to listen; empty: a fresh path
+    KitState kit;
+    SystemUnitState system;
+    MdDeckState mdA;
+    MdDeckState mdB;
+    std::array<std::uint8_t, 2> timerStatus{};  // timer unit's answer to 0x22
+    // Answer to 0xF4 [index] after the index byte (d1-d6), by bus address;
+    // a unit not listed answers zeros.
+    std::map<std::uint8_t, std::array<std::uint8_t, 6>> capabilities;
+    std::vector<Disc> cdDiscs;
+    std::vector<Disc> mdDiscs;
+    std::map<std::uint8_t, UnitControl> controls;  // by bus address
+};
+
+// The bus address of a unit bit (0 for none) and the unit names of the
+// scenario files ("cd", "md_a", "md_b", "a4", "system", "c3", "tuner",
+// "timer", "u40", "u50").
+std::uint8_t UnitAddress(std::uint32_t unitBit);
+std::uint32_t UnitBit(std::uint8_t address);  // 0 when no unit has it
+const char* UnitName(std::uint32_t unitBit);
+std::uint32_t UnitByName(const std::string& name);  // 0 when unknown
+
+// Defaults for a model of the connection table ("QX-A230" ... "QX-A120",
+// "Dummy"): its name and the units it needs. Unknown names get the name and
+// the units of the first row. Returns true for a known name.
+bool BuiltinScenario(const std::string& model, Scenario& out);
+
+// "key = value" lines, '#' comments. 0, or -1 with "line N: why" in error.
+int ParseScenario(const std::string& text, Scenario& out, std::string* error);
+int LoadScenario(const std::string& path, Scenario& out, std::string* error);
+
+}  // namespace sim

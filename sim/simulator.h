@@ -1,0 +1,92 @@
+#pragma once
+// The simulated component system: the interface kit and the units on its
+// bus, served in a thread of its own on the master side of a pseudo-terminal
+// (serial, the program opens the slave as $TESSALY_COM1) or on a listening
+// SOCK_SEQPACKET socket (USB, $TESSALY_USB_SOCKET; one packet is one 64-byte
+// transfer).
+//
+//     sim::Scenario s;                       // or sim::BuiltinScenario("QX-A190", s)
+//     sim::CSimulator sim(s);
+//     ASSERT_EQ(sim.Start(), 0);
+//     setenv(sim.GetEnvName().c_str(), sim.GetDevicePath().c_str(), 1);
+//     ... run the link against it ...
+//     EXPECT_GE(sim.Log().WaitFor(sim::FromProgram({0x04, 0x00, 0x60, 0x0A, 0xF0}), 5000), 0);
+//
+// Every method is safe from any thread. Durations are the system's
+// milliseconds (clk::), so a scaled clock runs the simulator fast as well.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/frame_log.h"
+#include "sim/scenario.h"
+
+namespace sim {
+
+// Results of CSimulator::Start.
+constexpr int kSimErrRunning = -20100;  // already started
+constexpr int kSimErrPty = -20101;      // no pseudo-terminal
+constexpr int kSimErrSocket = -20102;   // the socket did not listen
+
+class CSimulator {
+public:
+    explicit CSimulator(const Scenario& scenario);
+    ~CSimulator();  // stops
+    CSimulator(const CSimulator&) = delete;
+    CSimulator& operator=(const CSimulator&) = delete;
+
+    int Start();
+    void Stop();  // idempotent; closes the line and joins the thread
+    bool IsRunning() const;
+
+    Transport GetTransport() const;
+    // The pty slave's path (serial) or the socket's path (USB).
+    std::string GetDevicePath() const;
+    // "TESSALY_COM1" or "TESSALY_USB_SOCKET": the variable that points the program here.
+    std::string GetEnvName() const;
+    // The program has the slave open / is connected to the socket.
+    bool IsLineOpen() const;
+    bool WaitLineOpen(std::uint32_t timeoutMs) const;
+
+    CFrameLog& Log();
+
+    // The live state: a copy, or a change made under the simulator's lock.
+    Scenario GetState() const;
+    void Modify(const std::function<void(Scenario&)>& change);
+
+    // Per-unit controls, by bus address (0x90, 0xB0, 0xB1, 0xC0, 0xC1, 0xC2 ...).
+    void SetSilent(std::uint8_t address, bool silent);
+    void SetLate(std::uint8_t address, std::uint32_t ms);
+    // code 0x0E or 0x0F refuses the opcode with [code][opcode]; 0 answers it again.
+    void SetRefusal(std::uint8_t address, std::uint8_t opcode, std::uint8_t code);
+    // Spoils the next `count` answers of the unit (-1: all until cleared).
+    void SetAnswerFault(std::uint8_t address, AnswerFault fault, int count = 1,
+                        std::vector<std::uint8_t> garbage = {});
+    void ClearControls(std::uint8_t address);
+
+    // Every later write toward the program in pieces of `piece` bytes, gapMs
+    // apart (0 = whole frames again). Serial only: a USB packet stays whole.
+    void SetSplitWrites(std::size_t piece, std::uint32_t gapMs);
+
+    // An unsolicited report [L][60][replyAddress][code][data], after delayMs.
+    void SendReport(std::uint8_t replyAddress, std::uint8_t code,
+                    const std::vector<std::uint8_t>& data, std::uint32_t delayMs = 0);
+    // Bytes exactly as given: one write (serial) or one packet (USB).
+    void SendRaw(const std::vector<std::uint8_t>& bytes, std::uint32_t delayMs = 0);
+    // The kit's send-delay message 00 60 11 hi lo (USB).
+    void SendSendDelay(std::uint16_t value);
+    // The link goes away under the program: serial closes the master side
+    // (for good), USB drops the connection (a new one is accepted).
+    void CloseLink();
+    // The user switches the system off at the unit: the report C8 2F, then
+    // MD deck A's D8; the units are silent until a power-on (0x2E).
+    void SwitchOff();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace sim
