@@ -1,5 +1,6 @@
 #include "platform/core/clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -14,7 +15,9 @@ std::uint64_t ScaledClock::Now() {
     return static_cast<std::uint64_t>(ms) + __atomic_load_n(&m_advanced, __ATOMIC_RELAXED);
 }
 
-void ScaledClock::Sleep(std::uint32_t ms) { std::this_thread::sleep_for(RealDuration(ms)); }
+void ScaledClock::Sleep(std::uint32_t ms) {
+    std::this_thread::sleep_for(RealDuration(ms));
+}
 
 std::chrono::nanoseconds ScaledClock::RealDuration(std::uint64_t ms) {
     return std::chrono::nanoseconds(static_cast<std::int64_t>(double(ms) * 1e6 / m_scale));
@@ -37,6 +40,19 @@ Clock& Get() {
     return c ? *c : RealClock();
 }
 
-void Set(Clock* clock) { g_clock.store(clock, std::memory_order_release); }
+void Set(Clock* clock) {
+    g_clock.store(clock, std::memory_order_release);
+}
+
+std::chrono::nanoseconds SliceUntil(std::uint64_t deadline) {
+    Clock& c = Get();
+    std::uint64_t now = c.Now();
+    if (now >= deadline) {
+        return std::chrono::nanoseconds::zero();
+    }
+    // At least a microsecond, so that a fast clock never spins on zero waits.
+    auto real = std::max(c.RealDuration(deadline - now), std::chrono::nanoseconds(1000));
+    return std::min<std::chrono::nanoseconds>(real, kWaitSlice);
+}
 
 }  // namespace clk

@@ -40,12 +40,22 @@ Clock& Get();
 // Installs a clock (nullptr restores the real-time one). Not owned.
 void Set(Clock* clock);
 
-inline std::uint64_t Now() { return Get().Now(); }
-inline std::uint32_t GetTickCount() { return static_cast<std::uint32_t>(Get().Now()); }
-inline void Sleep(std::uint32_t ms) { Get().Sleep(ms); }
+inline std::uint64_t Now() {
+    return Get().Now();
+}
+inline std::uint32_t GetTickCount() {
+    return static_cast<std::uint32_t>(Get().Now());
+}
+inline void Sleep(std::uint32_t ms) {
+    Get().Sleep(ms);
+}
 
 // Longest real time a deadline wait blocks before looking at the clock again,
 // so that Advance() and scale changes are noticed.
 constexpr std::chrono::milliseconds kWaitSlice{20};
+
+// Real time to block before looking at the clock again while waiting for
+// deadline (the clock's time): at most kWaitSlice, zero once it has passed.
+std::chrono::nanoseconds SliceUntil(std::uint64_t deadline);
 
 }  // namespace clk

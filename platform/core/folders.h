@@ -1,6 +1,7 @@
 #pragma once
 // Where the system keeps its files; each folder is created when missing.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace folders {
@@ -17,11 +18,17 @@ std::filesystem::path TempFolder();
 // The last component of a stored Windows path ("C:\a\b.bmp" -> "b.bmp").
 std::string BaseName(const std::string& windowsPath);
 // folder / BaseName(name), or empty when the name has no usable base name
-// ("", ".", ".."), so a stored name never leaves its folder.
+// ("", ".", ".."), so a stored name never leaves its folder. The name is
+// code-page bytes; the path holds its UTF-8 form, as file names on disk do.
 std::filesystem::path InFolder(const std::filesystem::path& folder, const std::string& name);
 
 // Replaces a whole file: writes a temporary file in the same folder, flushes
 // it and renames it over the old one. false (old file intact) on failure.
 bool WriteFileAtomic(const std::filesystem::path& file, const std::string& bytes);
+
+// For tests: called with the temporary file's path after it was written and
+// flushed, just before the rename (a test may end the process there to play
+// a crash). nullptr removes it.
+void SetBeforeRenameHook(std::function<void(const std::filesystem::path& temporary)> hook);
 
 }  // namespace folders

@@ -50,7 +50,9 @@ void SetPump(Pump* pump);  // not owned; nullptr restores the plain one
 
 // Wakes the pump in use; any thread calls it when a wait's condition may
 // have changed.
-inline void WakePump() { GetPump().Wake(); }
+inline void WakePump() {
+    GetPump().Wake();
+}
 
 // A target that queues its messages and hands them to a handler when the
 // thread that owns it pumps. Used below the GUI layer and in tests.
@@ -70,6 +72,12 @@ private:
     std::shared_ptr<State> m_state;
     HWND m_hwnd;
 };
+
+// Dispatches what is pending for the queue targets created on the calling
+// thread (messages sent from other threads first, then those posted before
+// the call, in posting order); returns whether anything was. The plain pump
+// runs on it; a GUI pump calls it too, so queue targets work under it.
+bool DispatchQueued();
 
 // The plain pump: dispatches the queue targets created on its thread.
 class PlainPump : public Pump {

@@ -13,8 +13,8 @@ enum class Hive { CurrentUser, LocalMachine };
 struct Value {
     enum class Type { String, Dword, Binary };
     Type type = Type::String;
-    std::string str;             // String: code-page bytes
-    std::uint32_t dword = 0;     // Dword
+    std::string str;                // String: code-page bytes
+    std::uint32_t dword = 0;        // Dword
     std::vector<std::uint8_t> bin;  // Binary
 
     static Value String(std::string s);

@@ -2,10 +2,14 @@
 // Named synchronisation objects: mutexes and manual-reset events shared by
 // name inside the process, and the one cross-process lock that says the
 // program is already running.
+//
+// The namespace is synch, not sync: <unistd.h> declares a global function
+// sync(), and <atomic> pulls that header in under C++20, so a namespace
+// called sync fails to compile next to it.
 #include <memory>
 #include <string>
 
-namespace sync {
+namespace synch {
 
 // Waits take the system's milliseconds (through the clock); a negative
 // timeout waits without limit.
@@ -65,4 +69,4 @@ private:
     int m_fd = -1;
 };
 
-}  // namespace sync
+}  // namespace synch

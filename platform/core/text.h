@@ -24,6 +24,8 @@ std::string Cut(std::string_view bytes, std::size_t maxBytes);
 // Case-insensitive comparison of names (ASCII letters fold, trail bytes of
 // double-byte characters compare as they are). <0, 0 or >0.
 int CompareNoCase(std::string_view a, std::string_view b);
-inline bool EqualNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+inline bool EqualNoCase(std::string_view a, std::string_view b) {
+    return CompareNoCase(a, b) == 0;
+}
 
 }  // namespace cp932
