@@ -1,0 +1,500 @@
+#include "link/comm_driver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "link/link_ui.h"
+#include "link/notify_table.h"
+#include "link/serial_log_dlg.h"
+#include "link/serial_port.h"
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "platform/core/messages.h"
+#include "platform/core/text.h"
+
+namespace {
+
+constexpr UINT kMsgNotify = WM_USER;
+constexpr UINT kMsgQuit = WM_USER + 13;
+constexpr UINT kMsgEndDialog = WM_USER + 15;
+constexpr UINT kDeviceTreeChanged = 7;
+constexpr int kMaxRequest = 63;  // so that the frame's length byte stays within 0x40
+
+std::mutex g_factoryLock;
+CommDriver::TransportFactory g_factory;
+
+std::unique_ptr<CLinkTransport> MakeRealTransport(int port, int* result) {
+    *result = 0;
+    if (port >= 1 && port <= 4) {
+        auto serial = std::make_unique<CSerialPort>();
+        *result = serial->Open(port);
+        if (*result != 0) {
+            return nullptr;
+        }
+        return serial;
+    }
+    if (port == CommDriver::kPortUsb) {
+        // No USB transport in this build: the kit cannot be opened.
+        *result = -10402;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<CLinkTransport> MakeTransport(int port, int* result) {
+    CommDriver::TransportFactory factory;
+    {
+        std::lock_guard<std::mutex> guard(g_factoryLock);
+        factory = g_factory;
+    }
+    return factory ? factory(port, result) : MakeRealTransport(port, result);
+}
+
+void PumpFor(int ms) {
+    msg::GetPump().WaitWhilePumping([] { return false; }, ms);
+}
+
+struct AttendBit {
+    BYTE address;
+    int bit;
+};
+constexpr AttendBit kAttendBits[] = {
+    {0x98, 0x001}, {0xB8, 0x002}, {0xB9, 0x004}, {0xAC, 0x008}, {0xC8, 0x010},
+    {0xCB, 0x020}, {0xC9, 0x040}, {0xCA, 0x080}, {0x48, 0x100}, {0x58, 0x200},
+};
+
+}  // namespace
+
+void CommDriver::SetTransportFactory(TransportFactory factory) {
+    std::lock_guard<std::mutex> guard(g_factoryLock);
+    g_factory = std::move(factory);
+}
+
+CommDriver::CommDriver(int logLevel) : m_logLevel(logLevel) {
+    if (m_logLevel != 0) {
+        m_monitor = std::make_unique<CSerialLogDlg>();
+        m_monitor->Show();
+    }
+}
+
+CommDriver::~CommDriver() {
+    if (m_threadStart) {
+        Close();
+    }
+    // A transport without a thread (a failed thread start) still closes.
+    StopThread();
+    m_transport.reset();
+    m_monitor.reset();
+}
+
+int CommDriver::Open(int port) {
+    // A retry of the connection step: the exclusive port must not be opened
+    // twice, so the old transport and its thread go first.
+    if (m_transport || m_receiveThread.joinable()) {
+        Close();
+    }
+    m_port = port;
+    int result = 0;
+    std::unique_ptr<CLinkTransport> transport = MakeTransport(port, &result);
+    if (!transport && result != 0) {
+        return kErrOpen;
+    }
+    m_transport = std::move(transport);
+    m_attendFlags = 0;
+    m_linkOpen = 1;
+    m_queue.Clear();
+    m_threadStart = std::make_unique<synch::NamedEvent>("Comm Thead Start");
+    m_stop = 0;
+    m_threadRunning = true;
+    m_receiveThread = std::thread(&CommDriver::ReceiveThread, this);
+    if (m_threadStart->Wait(kThreadStartTimeoutMs)) {
+        return 0;
+    }
+    LinkMessageBox(cp932::FromUtf8("Comm通信スレッドが起動できません"), kLinkBoxStop);
+    return kErrThread;
+}
+
+int CommDriver::CheckPresence() {
+    PumpFor(kPresenceBeforeMs);
+    SendAttention();
+    PumpFor(kPresenceAfterMs);
+    return m_attendFlags != 0 ? 0 : kErrNoUnit;
+}
+
+int CommDriver::SendAttention() {
+    clk::Sleep(kAttentionDelayMs);
+    if (m_transport && !m_transport->IsUsb()) {
+        static constexpr BYTE kFirst[] = {0x03, 0x0A, 0xF0};
+        static constexpr BYTE kSecond[] = {0x03, 0xCF, 0xF0};
+        Send(kFirst, sizeof kFirst);
+        Send(kSecond, sizeof kSecond);
+    }
+    return 0;
+}
+
+int CommDriver::Close() {
+    m_notifyMode = 0;
+    MarkClosed();
+    m_stop = 1;
+    if (m_transport && m_transport->IsUsb()) {
+        static constexpr BYTE kClosing[] = {0x00, 0x60, 0x02};
+        m_transport->Send(kClosing, sizeof kClosing);
+    }
+    StopThread();
+    m_threadStart.reset();
+    if (m_transport) {
+        m_transport->Close();
+        m_transport.reset();
+    }
+    return 0;
+}
+
+void CommDriver::StopThread() {
+    if (!m_receiveThread.joinable()) {
+        return;
+    }
+    m_stop = 1;
+    // Window messages keep flowing: the thread may be inside a SendMessage
+    // to the notify window, which only this thread can answer.
+    msg::GetPump().WaitWhilePumping([this] { return !m_threadRunning.load(); }, synch::kInfinite);
+    m_receiveThread.join();
+}
+
+int CommDriver::BuildFrame(const BYTE* request, int length, BYTE* frame) {
+    frame[0] = static_cast<BYTE>(length + 1);
+    frame[1] = 0x00;
+    frame[2] = 0x60;
+    std::memcpy(frame + 3, request + 1, static_cast<size_t>(length - 1));
+    return length + 2;
+}
+
+int CommDriver::Send(const BYTE* request, int length) {
+    if (request == nullptr || length < 2 || length > kMaxRequest) {
+        logs::Write("link: request of " + std::to_string(length) + " bytes not sent");
+        return m_transport ? CSerialPort::kErrWrite : kErrNoTransport;
+    }
+    BYTE frame[kMaxRequest + 2];
+    const int frameLength = BuildFrame(request, length, frame);
+    LogFrame(frame, frameLength);
+    if (!m_transport) {
+        return kErrNoTransport;
+    }
+    return m_transport->Send(frame, frameLength);
+}
+
+int CommDriver::Receive(BYTE* buffer, BYTE key1, BYTE key2) {
+    if (!m_linkOpen) {
+        return kErrNotOpen;
+    }
+    const int length = m_queue.Pop(buffer + 1, key1, key2);
+    buffer[0] = static_cast<BYTE>(length);
+    return length;
+}
+
+void CommDriver::EnterWait(int phase) {
+    if (phase == 0) {
+        --m_waitCounter;
+    } else if (m_waitCounter <= 0) {
+        ++m_waitCounter;
+    }
+}
+
+int CommDriver::GetEventData(WORD key, BYTE* buffer) {
+    const int length = m_events.Take(key, buffer);
+    if (length < 0) {
+        LinkMessageBox(cp932::FromUtf8("デバイスイベントが見つからない"), kLinkBoxPlain);
+        return -1;
+    }
+    return length;
+}
+
+void CommDriver::ResetLink() {
+    if (m_transport) {
+        m_transport->ResetLink();
+    }
+}
+
+void CommDriver::SetUsbFlag(int flag) {
+    if (m_transport && m_transport->IsUsb()) {
+        const BYTE frame[] = {0x00, 0x60, 0x17, static_cast<BYTE>(flag != 0 ? 1 : 0)};
+        m_transport->Send(frame, sizeof frame);
+    }
+}
+
+int CommDriver::GetKitVersion(WORD* out) {
+    if (!m_transport || !m_transport->IsUsb()) {
+        return -1;
+    }
+    EnterWait(0);
+    static constexpr BYTE kAsk[] = {0x00, 0x60, 0x12};
+    m_transport->Send(kAsk, sizeof kAsk);
+    const std::uint64_t start = clk::Now();
+    msg::Pump& pump = msg::GetPump();
+    while (clk::Now() - start < static_cast<std::uint64_t>(kKitVersionTimeoutMs)) {
+        pump.DispatchPending();
+        BYTE packet[CPacketQueue::kEntrySize] = {};
+        const int length = m_transport->Receive(packet);
+        if (length >= 3 && packet[1] == 0x60 && packet[2] == 0x13) {
+            *out = static_cast<WORD>(packet[3] * 256 + packet[4]);
+            EnterWait(1);
+            return 0;
+        }
+        if (length <= 0) {
+            // Nothing yet: a short pumping pause rather than a busy loop.
+            pump.WaitWhilePumping([] { return false; }, 1);
+        }
+    }
+    EnterWait(1);
+    return -1;
+}
+
+int CommDriver::OnDeviceChange(UINT event, std::uintptr_t /*data*/) {
+    if (!m_transport || !m_transport->IsUsb() || event != kDeviceTreeChanged) {
+        return 0;
+    }
+    if (m_transport->GetPipeState() != 2) {
+        return 0;
+    }
+    MarkClosed();
+    msg::SendMessage(m_notifyWindow, kMsgQuit, 0, 0);
+    return 1;
+}
+
+int CommDriver::MarkClosed() {
+    m_linkOpen = 0;
+    m_waitCounter = 1;
+    return 0;
+}
+
+void CommDriver::LogFrame(const BYTE* bytes, int length) {
+    if (m_logLevel == 0 || !m_monitor) {
+        return;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string line;
+    line.reserve(static_cast<size_t>(length) * 2 + 2);
+    for (int i = 0; i < length; ++i) {
+        line += kHex[bytes[i] >> 4];
+        line += kHex[bytes[i] & 0x0F];
+    }
+    line += "\r\n";
+    m_monitor->AddLog(line, m_logLevel);
+}
+
+void CommDriver::ReceiveThread() {
+    m_threadStart->Set();
+    BYTE frame[CPacketQueue::kEntrySize];
+    for (;;) {
+        if (m_transport) {
+            const bool usb = m_transport->IsUsb();
+            bool stopped = false;
+            for (;;) {
+                if (m_stop) {
+                    stopped = true;
+                    break;
+                }
+                const int length = m_transport->Receive(frame);
+                if (length <= 0 || !HandleReceived(frame, length)) {
+                    break;
+                }
+            }
+            if (stopped && !usb) {
+                break;
+            }
+        }
+        if (m_stop) {
+            break;
+        }
+        if (m_waitCounter > 0) {
+            for (int i = 0; i < kDispatchPerPass; ++i) {
+                DispatchQueued();
+            }
+        }
+        clk::Sleep(kPassMs);
+    }
+    m_stop = 0;
+    m_threadRunning = false;
+    msg::WakePump();
+}
+
+int CommDriver::StripFrame(const BYTE* frame, int length, const BYTE** payload) {
+    if (length < 1 || frame[0] <= 2) {
+        return 0;  // kit control frames and empty frames carry nothing
+    }
+    // Never past the bytes that were received, whatever the length byte says.
+    const int size = std::min<int>(frame[0] - 2, length - 3);
+    if (size < 2) {
+        return 0;  // shorter than [address][code]
+    }
+    *payload = frame + 3;
+    return size;
+}
+
+bool CommDriver::HandleReceived(const BYTE* frame, int length) {
+    LogFrame(frame, length);
+    const BYTE* payload = nullptr;
+    const int size = StripFrame(frame, length, &payload);
+    if (size == 0) {
+        return true;
+    }
+    if (payload[1] == 0xF0) {
+        OnAttend(payload, size);
+        return true;
+    }
+    if (m_waitCounter != 0) {
+        m_queue.Push(payload, size);
+        return true;
+    }
+    // A command object waits: these two cannot wait for it.
+    if (!m_notifyMode && payload[0] == 0xB8 && payload[1] == 0xD8) {
+        Dispatch(payload, size);
+        return false;
+    }
+    if (payload[0] == 0x98 && payload[1] == 0xCD) {
+        Dispatch(payload, size);
+        return true;
+    }
+    m_queue.Push(payload, size);
+    return true;
+}
+
+void CommDriver::DispatchQueued() {
+    BYTE payload[CPacketQueue::kEntrySize];
+    const int length = m_queue.Pop(payload, CPacketQueue::kAnyKey, CPacketQueue::kAnyKey);
+    if (length > 0) {
+        Dispatch(payload, length);
+    }
+}
+
+void CommDriver::Dispatch(const BYTE* payload, int length) {
+    if (length < 2) {
+        return;
+    }
+    if (payload[1] == 0xF0) {
+        OnAttend(payload, length);
+        return;
+    }
+    const BYTE cls = payload[0] & ~0x08;
+    if (cls == 0x02) {
+        if (payload[1] == 0xC0) {
+            PostNotification(payload[0], payload[1], payload + 2, length - 2, 1);
+        }
+    } else if (cls >= 0x90 && cls <= 0x95) {
+        OnCdEvent(payload, length);
+    } else if (cls == 0xA4) {
+        OnAuxEvent(payload, length);
+    } else if (cls == 0xB0 || cls == 0xB1) {
+        OnMdEvent(payload, length);
+    } else if (cls == 0xC0) {
+        OnSystemEvent(payload, length);
+    } else if (cls == 0xC1) {
+        OnTunerEvent(payload, length);
+    } else if (cls == 0xC2) {
+        OnTimerEvent(payload, length);
+    }
+}
+
+void CommDriver::OnClassEvent(const BYTE* payload, int length, BYTE classBit) {
+    if ((payload[0] & 0x08) == 0 || (m_notifyClasses & classBit) == 0) {
+        return;
+    }
+    const int dataLength = NotifyDataLength(payload[0], payload[1]);
+    if (dataLength >= 0) {
+        PostNotification(payload[0], payload[1], payload + 2, length - 2, dataLength);
+    }
+}
+
+void CommDriver::OnCdEvent(const BYTE* payload, int length) {
+    OnClassEvent(payload, length, kNotifyCd);
+}
+
+void CommDriver::OnMdEvent(const BYTE* payload, int length) {
+    if ((payload[0] & 0x08) == 0) {
+        return;
+    }
+    if (payload[1] == 0xD8) {
+        const HWND window = m_notifyWindow;
+        if (m_notifyMode) {
+            if (window != nullptr) {
+                msg::SendMessage(window, kMsgEndDialog, 0, 0);
+                msg::PostMessage(window, kMsgQuit, 0, 0);
+            }
+        } else if (m_transport && m_transport->IsUsb()) {
+            const BYTE echo[] = {payload[0], payload[1],
+                                 static_cast<BYTE>(length > 2 ? payload[2] : 0)};
+            m_transport->Send(echo, sizeof echo);
+        }
+        return;
+    }
+    OnClassEvent(payload, length, kNotifyMd);
+}
+
+void CommDriver::OnAuxEvent(const BYTE* payload, int length) {
+    OnClassEvent(payload, length, kNotifyAux);
+}
+
+void CommDriver::OnSystemEvent(const BYTE* payload, int length) {
+    OnClassEvent(payload, length, kNotifySystem);
+    if (payload[1] == 0x2F && (payload[0] & 0x08) != 0 && (m_notifyClasses & kNotifySystem) != 0) {
+        // The system is switching off: nothing more is posted, waits end.
+        m_aborted = 1;
+    }
+}
+
+void CommDriver::OnTunerEvent(const BYTE* payload, int length) {
+    OnClassEvent(payload, length, kNotifyTuner);
+}
+
+void CommDriver::OnTimerEvent(const BYTE* payload, int length) {
+    OnClassEvent(payload, length, kNotifyTimer);
+}
+
+void CommDriver::OnAttend(const BYTE* payload, int /*length*/) {
+    const BYTE address = payload[0];
+    if (address == 0xCF) {
+        if (m_transport && !m_transport->IsUsb()) {
+            static constexpr BYTE kAgain[] = {0x04, 0x00, 0x60, 0x0A, 0xF0};
+            m_transport->Send(kAgain, sizeof kAgain);
+        }
+        return;
+    }
+    for (const AttendBit& entry : kAttendBits) {
+        if (entry.address == address) {
+            m_attendFlags |= entry.bit;
+        }
+    }
+    if (m_logLevel != 0 && m_monitor) {
+        char line[32];
+        std::snprintf(line, sizeof line, "### Attend %02x ###\r\n", address);
+        m_monitor->AddLog(line, m_logLevel);
+    }
+}
+
+void CommDriver::PostNotification(BYTE address, BYTE code, const BYTE* data, int available,
+                                  int length) {
+    if (m_aborted || !m_notifyMode) {
+        return;
+    }
+    // A short frame: the bytes it lacks count as 0.
+    BYTE bytes[DeviceEvent::kMaxData] = {};
+    length = std::clamp(length, 0, DeviceEvent::kMaxData);
+    std::memcpy(bytes, data, static_cast<size_t>(std::clamp(available, 0, length)));
+    const WPARAM wParam = static_cast<WPARAM>(address) * 256 + code;
+    LPARAM lParam = 0;
+    if (length <= 4) {
+        DWORD value = 0;
+        for (int i = length - 1; i >= 0; --i) {
+            value = (value << 8) | bytes[i];
+        }
+        lParam = static_cast<LPARAM>(value);
+    } else {
+        const short key = m_nextKey;
+        m_nextKey = static_cast<short>((key + 1) % kKeyModulus);
+        m_events.Add(bytes, length, static_cast<WORD>(key));
+        lParam = key;
+    }
+    if (const HWND window = m_notifyWindow; window != nullptr) {
+        msg::PostMessage(window, kMsgNotify, wParam, lParam);
+    }
+}

@@ -1,0 +1,138 @@
+#pragma once
+// The one link object of the application: opens the transport, frames the
+// requests, and on its receive thread sorts what the units send: attention
+// answers set attendance bits, replies wait in the frame queue for the
+// command object that asked, reports become WM_USER messages to the notify
+// window, their long payloads kept in the event store under a key.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "link/event_store.h"
+#include "link/link_transport.h"
+#include "link/packet_queue.h"
+#include "platform/core/sync.h"
+#include "platform/core/types.h"
+
+class CSerialLogDlg;
+
+class CommDriver {
+public:
+    static constexpr int kErrNoTransport = -10101;
+    static constexpr int kErrOpen = -10102;
+    static constexpr int kErrThread = -10103;
+    static constexpr int kErrNoUnit = -10105;
+    static constexpr int kErrNotOpen = -10106;
+
+    static constexpr int kPortUsb = 10;
+    static constexpr int kThreadStartTimeoutMs = 5000;
+    static constexpr int kPassMs = 10;
+    static constexpr int kDispatchPerPass = 10;
+    static constexpr int kPresenceBeforeMs = 500;
+    static constexpr int kPresenceAfterMs = 1500;
+    static constexpr int kAttentionDelayMs = 500;
+    static constexpr int kKitVersionTimeoutMs = 5000;
+    static constexpr int kKeyModulus = 32000;
+    // Receive() buffers: the length byte and the longest payload.
+    static constexpr int kReceiveBufferSize = 1 + CPacketQueue::kEntrySize;
+
+    // Makes the transport for a port: 1 to 4 serial, 10 USB. Sets *result to
+    // 0 or the transport's code; nullptr when there is none for the port.
+    using TransportFactory = std::function<std::unique_ptr<CLinkTransport>(int port, int* result)>;
+    // Tests put a transport of their own in place; an empty one restores the
+    // real ports.
+    static void SetTransportFactory(TransportFactory factory);
+
+    // logLevel: 0 no logging, 1 "SerialLog.txt", 2 the file and the window.
+    explicit CommDriver(int logLevel);
+    virtual ~CommDriver();
+    CommDriver(const CommDriver&) = delete;
+    CommDriver& operator=(const CommDriver&) = delete;
+
+    int Open(int port);
+    int CheckPresence();
+    int SendAttention();
+    int Close();
+    // request: [count][address][opcode][arguments], length = count + 1.
+    int Send(const BYTE* request, int length);
+    // buffer (kReceiveBufferSize): [payload length][address][code][data...].
+    int Receive(BYTE* buffer, BYTE key1, BYTE key2);
+    void EnterWait(int phase);
+    // buffer holds DeviceEvent::kMaxData bytes.
+    int GetEventData(WORD key, BYTE* buffer);
+    int GetAttendFlags() const { return m_attendFlags; }
+    void SetNotifyMode(int mode) { m_notifyMode = mode; }
+    void SetNotifyClasses(BYTE mask) { m_notifyClasses = mask; }
+    void SetNotifyWindow(HWND window) { m_notifyWindow = window; }
+    void ResetLink();
+    void SetUsbFlag(int flag);
+    int GetKitVersion(WORD* out);
+    int OnDeviceChange(UINT event, std::uintptr_t data);
+    int IsOpen() const { return m_linkOpen; }
+    int MarkClosed();
+    void LogFrame(const BYTE* bytes, int length);
+
+    // Read by the command objects and the device objects.
+    int IsAborted() const { return m_aborted; }
+    int GetWaitCounter() const { return m_waitCounter; }
+    int GetLogLevel() const { return m_logLevel; }
+    CSerialLogDlg* GetMonitor() const { return m_monitor.get(); }
+    int GetModelIndex() const { return m_modelIndex; }
+    void SetModelIndex(int index) { m_modelIndex = index; }
+    int GetConfiguration() const { return m_configuration; }
+    void SetConfiguration(int configuration) { m_configuration = configuration; }
+    int GetPort() const { return m_port; }
+    bool HasTransport() const { return m_transport != nullptr; }
+
+    // The receive thread's steps, public so that tests and the fuzzer can
+    // drive them without a line. One received frame or USB packet: strips it
+    // and queues or dispatches the payload. false when the pass must stop
+    // taking from this transport (an MD 0xD8 handled at once).
+    bool HandleReceived(const BYTE* frame, int length);
+    // Takes the oldest queued payload of any address and dispatches it.
+    void DispatchQueued();
+    // payload: [address][code][data...].
+    void Dispatch(const BYTE* payload, int length);
+
+private:
+    void ReceiveThread();
+    void StopThread();
+    // [length + 1][0x00][0x60][address...]; returns the frame length.
+    static int BuildFrame(const BYTE* request, int length, BYTE* frame);
+    // The payload of a frame ([address][code][data]): its length, 0 when the
+    // frame carries none.
+    static int StripFrame(const BYTE* frame, int length, const BYTE** payload);
+    void OnClassEvent(const BYTE* payload, int length, BYTE classBit);
+    void OnCdEvent(const BYTE* payload, int length);
+    void OnMdEvent(const BYTE* payload, int length);
+    void OnAuxEvent(const BYTE* payload, int length);
+    void OnSystemEvent(const BYTE* payload, int length);
+    void OnTunerEvent(const BYTE* payload, int length);
+    void OnTimerEvent(const BYTE* payload, int length);
+    void OnAttend(const BYTE* payload, int length);
+    // data holds the bytes the frame carried (available); the report's
+    // table length says how many travel, missing ones as 0.
+    void PostNotification(BYTE address, BYTE code, const BYTE* data, int available, int length);
+
+    std::atomic<int> m_aborted{0};
+    int m_modelIndex = -1;
+    const int m_logLevel;
+    std::unique_ptr<CSerialLogDlg> m_monitor;
+    int m_configuration = 0;
+    std::atomic<int> m_waitCounter{1};
+    std::unique_ptr<CLinkTransport> m_transport;
+    CPacketQueue m_queue;
+    std::unique_ptr<synch::NamedEvent> m_threadStart;
+    std::atomic<int> m_stop{0};
+    std::atomic<int> m_notifyMode{0};
+    std::atomic<BYTE> m_notifyClasses{0};
+    int m_port = 0;
+    short m_nextKey = 0;
+    EventStore m_events;
+    std::thread m_receiveThread;
+    std::atomic<bool> m_threadRunning{false};
+    std::atomic<int> m_attendFlags{0};
+    std::atomic<HWND> m_notifyWindow{nullptr};
+    std::atomic<int> m_linkOpen{0};
+};

@@ -1,0 +1,128 @@
+#include "link/serial_port.h"
+
+#include <cstring>
+#include <new>
+
+#include "link/link_ui.h"
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "platform/core/messages.h"
+#include "platform/core/text.h"
+
+CSerialPort::CSerialPort() = default;
+
+CSerialPort::~CSerialPort() {
+    if (IsOpen()) {
+        Close();
+    }
+}
+
+int CSerialPort::Open(int port) {
+    if (IsOpen()) {
+        Close();
+    }
+    const std::string path = dev::SerialDevicePath(port);
+    if (path.empty()) {
+        return kErrPort;
+    }
+    if (const int err = m_device.Open(path); err != 0) {
+        logs::Write("serial: cannot open " + path + ": " + std::strerror(-err));
+        return kErrOpen;
+    }
+    m_sendLockTimeout = kSendLockTimeoutMs;
+    try {
+        m_queue = std::make_unique<CPacketQueue>();
+    } catch (const std::bad_alloc&) {
+        m_device.Close();
+        return kErrNoQueue;
+    }
+    m_cutter.Reset();
+    m_threadStart = std::make_unique<synch::NamedEvent>("Read Thead Start");
+    m_sendLock = std::make_unique<synch::NamedMutex>("Send Mutex");
+    m_stop = 0;
+    m_device.ClearWake();
+    m_threadRunning = true;
+    m_readThread = std::thread(&CSerialPort::ReadThread, this);
+    if (m_threadStart->Wait(kThreadStartTimeoutMs)) {
+        return 0;
+    }
+    LinkMessageBox(cp932::FromUtf8("通信スレッドが起動できません"), kLinkBoxStop);
+    return kErrThread;
+}
+
+int CSerialPort::Close() {
+    if (!IsOpen()) {
+        return kErrNotOpen;
+    }
+    if (m_readThread.joinable()) {
+        m_stop = 1;
+        m_device.PurgeInput();
+        m_device.Wake();
+        // Keep the window messages going: the thread may wait on a window.
+        msg::GetPump().WaitWhilePumping([this] { return !m_threadRunning.load(); },
+                                        synch::kInfinite);
+        m_readThread.join();
+    }
+    m_device.Close();
+    m_queue.reset();
+    m_threadStart.reset();
+    m_sendLock.reset();
+    return 0;
+}
+
+int CSerialPort::Send(const BYTE* frame, int length) {
+    if (!IsOpen() || !m_sendLock) {
+        return kErrNotOpen;
+    }
+    if (!m_sendLock->Lock(m_sendLockTimeout)) {
+        return kErrSendLock;
+    }
+    clk::Sleep(kSendDelayMs);
+    const int result = m_device.Write(frame, length, kWriteTimeoutMs) == 0 ? 0 : kErrWrite;
+    m_sendLock->Unlock();
+    return result;
+}
+
+int CSerialPort::Receive(BYTE* buffer) {
+    if (!IsOpen() || !m_queue) {
+        return kErrNotOpen;
+    }
+    return m_queue->Pop(buffer, CPacketQueue::kAnyKey, 0x00);
+}
+
+void CSerialPort::ResetLine() {
+    // A pseudo-terminal has no DTR: the calls fail and the timing stays.
+    m_device.SetDtr(false);
+    for (int i = 0; i < 3; ++i) {
+        clk::Sleep(kDtrStepMs);
+        m_device.SetDtr(true);
+        clk::Sleep(kDtrStepMs);
+        m_device.SetDtr(false);
+    }
+    clk::Sleep(kDtrSettleMs);
+}
+
+void CSerialPort::ReadThread() {
+    m_threadStart->Set();
+    BYTE chunk[4096];
+    for (;;) {
+        if (m_stop) {
+            m_stop = 0;
+            break;
+        }
+        if (m_device.WaitReadable() <= 0) {
+            continue;  // woken to stop, or a failed wait: look again
+        }
+        int waiting = m_device.BytesWaiting();
+        while (waiting > 0 && !m_stop) {
+            const int got = m_device.Read(chunk, std::min<int>(waiting, sizeof chunk));
+            if (got <= 0) {
+                break;
+            }
+            m_cutter.Feed(chunk, got, *m_queue);
+            waiting -= got;
+        }
+    }
+    m_threadRunning = false;
+    msg::WakePump();
+}
