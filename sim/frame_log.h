@@ -28,7 +28,8 @@ struct FrameRecord {
     Direction direction = Direction::kFromProgram;
     RecordKind kind = RecordKind::kFrame;
     std::vector<std::uint8_t> bytes;
-    std::string note;  // why bytes were junk, what an event was
+    std::string note;       // why bytes were junk, what an event was
+    bool delivered = true;  // false: meant for the program, but the line was closed
 };
 
 using FrameMatch = std::function<bool(const FrameRecord&)>;

@@ -85,7 +85,8 @@ struct Scenario {
     std::string model = "QX-A230";  // the name 0x6A answers (at most 14 bytes)
     Transport transport = Transport::kSerial;
     std::uint32_t units = kUnitCd | kUnitMdA | kUnitSystem | kUnitC3 | kUnitTuner | kUnitTimer;
-    std::uint8_t secondByte = 0x60;  // second byte of every frame sent (0x00 is also legal)
+    // Byte 2 of every frame sent: 0x60, or 0x00, which received frames may also carry.
+    std::uint8_t markerByte = 0x60;
     std::uint32_t replyDelayMs = 0;  // latency of every answer
     bool powerOffReport = true;      // a real switch-off: the report C8 2F follows D8
     std::string socketPath;          // USB: where to listen; empty: a fresh path

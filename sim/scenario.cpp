@@ -1,0 +1,574 @@
+#include "sim/scenario.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace sim {
+
+namespace {
+
+struct UnitInfo {
+    std::uint32_t bit;
+    std::uint8_t address;
+    const char* name;
+};
+
+// Bus order: the order in which the units answer the attention request.
+constexpr UnitInfo kUnits[] = {
+    {kUnitCd, 0x90, "cd"},       {kUnitMdA, 0xB0, "md_a"},      {kUnitMdB, 0xB1, "md_b"},
+    {kUnitA4, 0xA4, "a4"},       {kUnitSystem, 0xC0, "system"}, {kUnitC3, 0xC3, "c3"},
+    {kUnitTuner, 0xC1, "tuner"}, {kUnitTimer, 0xC2, "timer"},   {kUnit40, 0x40, "u40"},
+    {kUnit50, 0x50, "u50"},
+};
+
+struct ModelRow {
+    const char* name;
+    std::uint32_t units;
+};
+
+// The connection table's rows and the units each needs; the models read
+// their name from the system unit where they have one.
+constexpr std::uint32_t kFull =
+    kUnitCd | kUnitMdA | kUnitSystem | kUnitC3 | kUnitTuner | kUnitTimer;
+constexpr std::uint32_t kNoC3 = kUnitCd | kUnitMdA | kUnitSystem | kUnitTuner | kUnitTimer;
+constexpr ModelRow kModels[] = {
+    {"QX-A230", kFull},
+    {"QX-A220", kNoC3},
+    {"QX-A210", kNoC3},
+    {"QX-A200", kUnitCd | kUnitMdA | kUnitSystem},
+    {"QX-A190", kUnitMdA},
+    {"QX-A180", kUnitMdA},
+    {"QX-A170", kUnitMdA},
+    {"QX-A160", kUnitMdA},
+    {"QX-A150", kUnitMdA},
+    {"QX-A140", kFull},
+    {"QX-A130", kUnitCd | kUnitMdA | kUnitSystem},
+    {"QX-A120", kFull},
+    {"Dummy", kUnitSystem},
+};
+
+std::string Trim(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) {
+        ++b;
+    }
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) {
+        --e;
+    }
+    return s.substr(b, e - b);
+}
+
+std::vector<std::string> Split(const std::string& s) {
+    std::vector<std::string> out;
+    std::string token;
+    for (char c : s) {
+        if (std::isspace(static_cast<unsigned char>(c)) || c == ',') {
+            if (!token.empty()) {
+                out.push_back(token);
+                token.clear();
+            }
+        } else {
+            token += c;
+        }
+    }
+    if (!token.empty()) {
+        out.push_back(token);
+    }
+    return out;
+}
+
+// A number: decimal, or hex with 0x.
+bool ParseNumber(const std::string& text, long min, long max, long& out) {
+    std::string t = Trim(text);
+    if (t.empty()) {
+        return false;
+    }
+    int base = 10;
+    std::size_t start = 0;
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        base = 16;
+        start = 2;
+    } else if (t[0] == '-') {
+        start = 1;
+    }
+    for (std::size_t i = start; i < t.size(); ++i) {
+        if (!(base == 16 ? std::isxdigit(static_cast<unsigned char>(t[i]))
+                         : std::isdigit(static_cast<unsigned char>(t[i])))) {
+            return false;
+        }
+    }
+    if (start == t.size()) {
+        return false;
+    }
+    char* end = nullptr;
+    long v = std::strtol(t.c_str(), &end, base);
+    if (v < min || v > max) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+// A byte list: hex tokens ("04 00 60" as the log writes them), 0x allowed.
+bool ParseBytes(const std::string& text, std::vector<std::uint8_t>& out) {
+    out.clear();
+    for (const std::string& token : Split(text)) {
+        std::string t = token;
+        if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+            t = t.substr(2);
+        }
+        if (t.empty() || t.size() > 2) {
+            return false;
+        }
+        for (char c : t) {
+            if (!std::isxdigit(static_cast<unsigned char>(c))) {
+                return false;
+            }
+        }
+        out.push_back(static_cast<std::uint8_t>(std::strtol(t.c_str(), nullptr, 16)));
+    }
+    return true;
+}
+
+bool ParseBool(const std::string& text, bool& out) {
+    std::string t = Trim(text);
+    if (t == "yes" || t == "on" || t == "true" || t == "1") {
+        out = true;
+        return true;
+    }
+    if (t == "no" || t == "off" || t == "false" || t == "0") {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+// Track time "m:ss" or plain seconds.
+bool ParseSeconds(const std::string& text, std::uint32_t& out) {
+    std::size_t colon = text.find(':');
+    long m = 0, s = 0;
+    if (colon == std::string::npos) {
+        if (!ParseNumber(text, 0, 24 * 3600, s)) {
+            return false;
+        }
+    } else if (!ParseNumber(text.substr(0, colon), 0, 999, m) ||
+               !ParseNumber(text.substr(colon + 1), 0, 59, s)) {
+        return false;
+    }
+    out = static_cast<std::uint32_t>(m * 60 + s);
+    return true;
+}
+
+// "slot ["title"] time time ..."
+bool ParseDisc(const std::string& text, Disc& disc) {
+    std::string rest = Trim(text);
+    std::size_t quote = rest.find('"');
+    std::string head = rest, tail;
+    if (quote != std::string::npos) {
+        std::size_t close = rest.find('"', quote + 1);
+        if (close == std::string::npos) {
+            return false;
+        }
+        disc.title = rest.substr(quote + 1, close - quote - 1);
+        head = rest.substr(0, quote);
+        tail = rest.substr(close + 1);
+    }
+    std::vector<std::string> headTokens = Split(head);
+    if (headTokens.empty()) {
+        return false;
+    }
+    long slot = 0;
+    if (!ParseNumber(headTokens[0], 1, 400, slot)) {
+        return false;
+    }
+    disc.slot = static_cast<int>(slot);
+    std::vector<std::string> times(headTokens.begin() + 1, headTokens.end());
+    for (const std::string& t : Split(tail)) {
+        times.push_back(t);
+    }
+    if (quote != std::string::npos && headTokens.size() > 1) {
+        return false;  // times go after the title
+    }
+    for (const std::string& t : times) {
+        std::uint32_t seconds = 0;
+        if (!ParseSeconds(t, seconds)) {
+            return false;
+        }
+        disc.seconds.push_back(seconds);
+    }
+    return true;
+}
+
+template <std::size_t N>
+bool SetArray(std::array<std::uint8_t, N>& array, const std::string& key, const std::string& value,
+              bool allowShort) {
+    // "name[index] = number" sets one byte, "name = bytes" the whole array.
+    std::size_t bracket = key.find('[');
+    if (bracket != std::string::npos) {
+        long index = 0, v = 0;
+        if (key.back() != ']' ||
+            !ParseNumber(key.substr(bracket + 1, key.size() - bracket - 2), 0, N - 1, index) ||
+            !ParseNumber(value, 0, 255, v)) {
+            return false;
+        }
+        array[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(v);
+        return true;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (!ParseBytes(value, bytes) || bytes.size() > N || (!allowShort && bytes.size() != N)) {
+        return false;
+    }
+    array.fill(0);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        array[i] = bytes[i];
+    }
+    return true;
+}
+
+bool ParseFault(const std::string& value, UnitControl& control) {
+    static const std::pair<const char*, AnswerFault> kFaults[] = {
+        {"none", AnswerFault::kNone},
+        {"garbage", AnswerFault::kGarbage},
+        {"garbage_before", AnswerFault::kGarbageBefore},
+        {"bad_second_byte", AnswerFault::kBadSecondByte},
+        {"short_frame", AnswerFault::kShortFrame},
+        {"split", AnswerFault::kSplit},
+    };
+    std::vector<std::string> tokens = Split(value);
+    if (tokens.empty() || tokens.size() > 2) {
+        return false;
+    }
+    for (const auto& [name, fault] : kFaults) {
+        if (tokens[0] == name) {
+            long count = -1;
+            if (tokens.size() == 2 && !ParseNumber(tokens[1], -1, 1000000, count)) {
+                return false;
+            }
+            control.fault = fault;
+            control.faultCount = fault == AnswerFault::kNone ? 0 : static_cast<int>(count);
+            return true;
+        }
+    }
+    return false;
+}
+
+// "<unit>.silent", ".late", ".refuse", ".fault", ".garbage".
+bool SetControl(UnitControl& control, const std::string& field, const std::string& value) {
+    if (field == "silent") {
+        return ParseBool(value, control.silent);
+    }
+    if (field == "late") {
+        long ms = 0;
+        if (!ParseNumber(value, 0, 3600000, ms)) {
+            return false;
+        }
+        control.lateMs = static_cast<std::uint32_t>(ms);
+        return true;
+    }
+    if (field == "refuse") {
+        // "opcode[:code] ...", code 0x0E unless given.
+        for (const std::string& token : Split(value)) {
+            std::size_t colon = token.find(':');
+            long op = 0, code = 0x0E;
+            if (!ParseNumber(token.substr(0, colon), 0, 255, op) ||
+                (colon != std::string::npos &&
+                 (!ParseNumber(token.substr(colon + 1), 0, 255, code) ||
+                  (code != 0x0E && code != 0x0F)))) {
+                return false;
+            }
+            control.refusals[static_cast<std::uint8_t>(op)] = static_cast<std::uint8_t>(code);
+        }
+        return true;
+    }
+    if (field == "fault") {
+        return ParseFault(value, control);
+    }
+    if (field == "garbage") {
+        return ParseBytes(value, control.garbage) && !control.garbage.empty();
+    }
+    return false;
+}
+
+bool SetUnits(const std::string& value, std::uint32_t& units) {
+    long mask = 0;
+    if (ParseNumber(value, 0, 0x3FF, mask)) {
+        units = static_cast<std::uint32_t>(mask);
+        return true;
+    }
+    std::uint32_t out = 0;
+    for (const std::string& name : Split(value)) {
+        std::uint32_t bit = UnitByName(name);
+        if (bit == 0) {
+            return false;
+        }
+        out |= bit;
+    }
+    units = out;
+    return true;
+}
+
+bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::string& why) {
+    long n = 0;
+    bool flag = false;
+    if (key == "builtin") {
+        Scenario fresh;
+        if (!BuiltinScenario(value, fresh)) {
+            why = "unknown model";
+            return false;
+        }
+        s = fresh;
+        return true;
+    }
+    if (key == "model") {
+        if (value.empty() || value.size() > 14) {
+            why = "the model name takes 1 to 14 bytes";
+            return false;
+        }
+        s.model = value;
+        return true;
+    }
+    if (key == "transport") {
+        if (value == "serial") {
+            s.transport = Transport::kSerial;
+        } else if (value == "usb") {
+            s.transport = Transport::kUsb;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (key == "units") {
+        return SetUnits(value, s.units);
+    }
+    if (key == "marker_byte") {
+        if (!ParseNumber(value, 0, 255, n) || (n != 0x00 && n != 0x60)) {
+            why = "the marker byte is 0x00 or 0x60";
+            return false;
+        }
+        s.markerByte = static_cast<std::uint8_t>(n);
+        return true;
+    }
+    if (key == "reply_delay") {
+        if (!ParseNumber(value, 0, 3600000, n)) {
+            return false;
+        }
+        s.replyDelayMs = static_cast<std::uint32_t>(n);
+        return true;
+    }
+    if (key == "power_off_report") {
+        return ParseBool(value, s.powerOffReport);
+    }
+    if (key == "socket") {
+        s.socketPath = value;
+        return true;
+    }
+    if (key == "kit.version") {
+        if (!ParseNumber(value, 0, 0xFFFF, n)) {
+            return false;
+        }
+        s.kit.version = static_cast<std::uint16_t>(n);
+        return true;
+    }
+    if (key == "kit.send_delay") {
+        if (!ParseNumber(value, -1, 0xFFFF, n)) {
+            return false;
+        }
+        s.kit.sendDelay = static_cast<int>(n);
+        return true;
+    }
+    if (key == "kit.busy_attention") {
+        if (!ParseNumber(value, 0, 1000, n)) {
+            return false;
+        }
+        s.kit.busyAttention = static_cast<int>(n);
+        return true;
+    }
+    if (key == "system.power") {
+        if (!ParseBool(value, flag)) {
+            return false;
+        }
+        s.system.poweredOn = flag;
+        return true;
+    }
+    if (key == "system.input") {
+        if (!ParseNumber(value, 0, 255, n)) {
+            return false;
+        }
+        s.system.state[0] = static_cast<std::uint8_t>(n);
+        return true;
+    }
+    if (key.rfind("system.state", 0) == 0) {
+        return SetArray(s.system.state, key, value, false);
+    }
+    if (key.rfind("system.status", 0) == 0) {
+        return SetArray(s.system.status, key, value, false);
+    }
+    if (key == "system.destination" || key == "system.volume") {
+        if (!ParseNumber(value, 0, 255, n)) {
+            return false;
+        }
+        (key == "system.volume" ? s.system.volume : s.system.destination) =
+            static_cast<std::uint8_t>(n);
+        return true;
+    }
+    if (key.rfind("md_a.", 0) == 0 || key.rfind("md_b.", 0) == 0) {
+        MdDeckState& deck = key[3] == 'a' ? s.mdA : s.mdB;
+        std::string field = key.substr(5);
+        if (field.rfind("status", 0) == 0) {
+            return SetArray(deck.status, field, value, false);
+        }
+        if (field.rfind("info", 0) == 0) {
+            return SetArray(deck.info, field, value, true);
+        }
+    }
+    if (key.rfind("timer.status", 0) == 0) {
+        return SetArray(s.timerStatus, key, value, false);
+    }
+    if (key.rfind("capability.", 0) == 0) {
+        std::uint32_t bit = UnitByName(key.substr(11));
+        if (bit == 0) {
+            why = "unknown unit";
+            return false;
+        }
+        std::array<std::uint8_t, 6> data{};
+        if (!SetArray(data, "capability", value, true)) {
+            return false;
+        }
+        s.capabilities[UnitAddress(bit)] = data;
+        return true;
+    }
+    if (key == "cd.disc" || key == "md.disc") {
+        Disc disc;
+        if (!ParseDisc(value, disc)) {
+            why = "a disc is: slot [\"title\"] m:ss ...";
+            return false;
+        }
+        (key == "cd.disc" ? s.cdDiscs : s.mdDiscs).push_back(disc);
+        return true;
+    }
+    std::size_t dot = key.find('.');
+    if (dot != std::string::npos) {
+        std::uint32_t bit = UnitByName(key.substr(0, dot));
+        if (bit != 0) {
+            return SetControl(s.controls[UnitAddress(bit)], key.substr(dot + 1), value);
+        }
+    }
+    why = "unknown key";
+    return false;
+}
+
+}  // namespace
+
+std::uint8_t UnitAddress(std::uint32_t unitBit) {
+    for (const UnitInfo& u : kUnits) {
+        if (u.bit == unitBit) {
+            return u.address;
+        }
+    }
+    return 0;
+}
+
+std::uint32_t UnitBit(std::uint8_t address) {
+    // The CD changer answers for 0x90 to 0x95 (the eject requests reach them all).
+    if (address >= 0x90 && address <= 0x95) {
+        return kUnitCd;
+    }
+    for (const UnitInfo& u : kUnits) {
+        if (u.address == address) {
+            return u.bit;
+        }
+    }
+    return 0;
+}
+
+const char* UnitName(std::uint32_t unitBit) {
+    for (const UnitInfo& u : kUnits) {
+        if (u.bit == unitBit) {
+            return u.name;
+        }
+    }
+    return "";
+}
+
+std::uint32_t UnitByName(const std::string& name) {
+    for (const UnitInfo& u : kUnits) {
+        if (name == u.name) {
+            return u.bit;
+        }
+    }
+    return 0;
+}
+
+bool BuiltinScenario(const std::string& model, Scenario& out) {
+    out = Scenario{};
+    for (const ModelRow& row : kModels) {
+        if (model == row.name) {
+            out.model = row.name;
+            out.units = row.units;
+            return true;
+        }
+    }
+    out.model = model.substr(0, 14);
+    return false;
+}
+
+int ParseScenario(const std::string& text, Scenario& out, std::string* error) {
+    Scenario s = out;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::size_t hash = line.find('#');
+        // A '#' inside a quoted title is text, not a comment.
+        std::size_t quote = line.find('"');
+        if (hash != std::string::npos && (quote == std::string::npos || hash < quote)) {
+            line = line.substr(0, hash);
+        }
+        line = Trim(line);
+        if (line.empty()) {
+            continue;
+        }
+        std::size_t eq = line.find('=');
+        std::string why;
+        if (eq == std::string::npos) {
+            why = "expected key = value";
+        } else {
+            std::string key = Trim(line.substr(0, eq));
+            std::string value = Trim(line.substr(eq + 1));
+            if (SetKey(s, key, value, why)) {
+                continue;
+            }
+            if (why.empty()) {
+                why = "bad value for " + key;
+            }
+        }
+        if (error) {
+            *error = "line " + std::to_string(number) + ": " + why;
+        }
+        return -1;
+    }
+    out = s;
+    return 0;
+}
+
+int LoadScenario(const std::string& path, Scenario& out, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        if (error) {
+            *error = path + ": cannot be read";
+        }
+        return -1;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    int rc = ParseScenario(text.str(), out, error);
+    if (rc != 0 && error) {
+        *error = path + ": " + *error;
+    }
+    return rc;
+}
+
+}  // namespace sim

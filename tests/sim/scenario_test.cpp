@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+#include "sim/scenario.h"
+
+namespace {
+
+using sim::Scenario;
+
+TEST(Scenario, BuiltinModelsBringTheUnitsTheyNeed) {
+    struct Case {
+        const char* model;
+        std::uint32_t units;
+    } const cases[] = {
+        {"QX-A230", 0xF3}, {"QX-A220", 0xD3}, {"QX-A210", 0xD3}, {"QX-A200", 0x13},
+        {"QX-A190", 0x02}, {"QX-A150", 0x02}, {"QX-A140", 0xF3}, {"QX-A130", 0x13},
+        {"QX-A120", 0xF3}, {"Dummy", 0x10},
+    };
+    for (const Case& c : cases) {
+        Scenario s;
+        EXPECT_TRUE(sim::BuiltinScenario(c.model, s)) << c.model;
+        EXPECT_EQ(s.model, c.model);
+        EXPECT_EQ(s.units, c.units) << c.model;
+    }
+    Scenario s;
+    EXPECT_FALSE(sim::BuiltinScenario("QX-A110", s));
+    EXPECT_EQ(s.model, "QX-A110");
+}
+
+TEST(Scenario, ParsesEveryKindOfLine) {
+    struct Case {
+        const char* text;
+        std::function<bool(const Scenario&)> check;
+    } const cases[] = {
+        {"model = QX-A999", [](const Scenario& s) { return s.model == "QX-A999"; }},
+        {"transport = usb", [](const Scenario& s) { return s.transport == sim::Transport::kUsb; }},
+        {"units = cd md_a system # a comment", [](const Scenario& s) { return s.units == 0x13; }},
+        {"units = 0x2", [](const Scenario& s) { return s.units == 0x02; }},
+        {"builtin = QX-A190\nmodel = X",
+         [](const Scenario& s) { return s.units == 0x02 && s.model == "X"; }},
+        {"marker_byte = 0x00", [](const Scenario& s) { return s.markerByte == 0x00; }},
+        {"reply_delay = 25", [](const Scenario& s) { return s.replyDelayMs == 25; }},
+        {"power_off_report = no", [](const Scenario& s) { return !s.powerOffReport; }},
+        {"kit.version = 0x0203\nkit.send_delay = -1\nkit.busy_attention = 2",
+         [](const Scenario& s) {
+             return s.kit.version == 0x0203 && s.kit.sendDelay == -1 && s.kit.busyAttention == 2;
+         }},
+        {"system.input = 0x19", [](const Scenario& s) { return s.system.state[0] == 0x19; }},
+        {"system.status = 01 02 03 04 05 06",
+         [](const Scenario& s) { return s.system.status[0] == 1 && s.system.status[5] == 6; }},
+        {"system.destination = 3\nsystem.power = off",
+         [](const Scenario& s) { return s.system.destination == 3 && !s.system.poweredOn; }},
+        {"md_a.status[4] = 21\nmd_a.status[5] = 0x04",
+         [](const Scenario& s) { return s.mdA.status[4] == 21 && s.mdA.status[5] == 4; }},
+        {"md_b.info = 00 02 01",
+         [](const Scenario& s) { return s.mdB.info[1] == 2 && s.mdB.info[20] == 0; }},
+        {"timer.status = 0x01 0x80",
+         [](const Scenario& s) { return s.timerStatus[0] == 1 && s.timerStatus[1] == 0x80; }},
+        {"capability.tuner = 00 00 00 00 01 06",
+         [](const Scenario& s) {
+             return s.capabilities.at(0xC1)[4] == 1 && s.capabilities.at(0xC1)[5] == 6;
+         }},
+        {"cd.disc = 2 \"Best # of\" 3:45 250",
+         [](const Scenario& s) {
+             return s.cdDiscs.size() == 1 && s.cdDiscs[0].slot == 2 &&
+                    s.cdDiscs[0].title == "Best # of" &&
+                    s.cdDiscs[0].seconds == std::vector<std::uint32_t>{225, 250};
+         }},
+        {"md.disc = 1 60 61",
+         [](const Scenario& s) { return s.mdDiscs.at(0).seconds.size() == 2; }},
+        {"system.silent = yes\nmd_a.late = 3000",
+         [](const Scenario& s) {
+             return s.controls.at(0xC0).silent && s.controls.at(0xB0).lateMs == 3000;
+         }},
+        {"md_a.refuse = 0x0F 0x22:0x0F",
+         [](const Scenario& s) {
+             const auto& r = s.controls.at(0xB0).refusals;
+             return r.at(0x0F) == 0x0E && r.at(0x22) == 0x0F;
+         }},
+        {"cd.fault = split 3\ncd.garbage = 41 12",
+         [](const Scenario& s) {
+             const auto& c = s.controls.at(0x90);
+             return c.fault == sim::AnswerFault::kSplit && c.faultCount == 3 &&
+                    c.garbage == std::vector<std::uint8_t>{0x41, 0x12};
+         }},
+        {"system.fault = short_frame",
+         [](const Scenario& s) { return s.controls.at(0xC0).faultCount == -1; }},
+    };
+    for (const Case& c : cases) {
+        Scenario s;
+        std::string error;
+        ASSERT_EQ(sim::ParseScenario(c.text, s, &error), 0) << c.text << ": " << error;
+        EXPECT_TRUE(c.check(s)) << c.text;
+    }
+}
+
+TEST(Scenario, RejectsBadLinesWithTheirNumberAndKeepsTheScenario) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } const cases[] = {
+        {"model = QX-A230\nnonsense", "line 2: expected key = value"},
+        {"colour = red", "line 1: unknown key"},
+        {"\n\nunits = cd bogus", "line 3: bad value for units"},
+        {"model = ABCDEFGHIJKLMNO", "line 1: the model name takes 1 to 14 bytes"},
+        {"marker_byte = 0x12", "line 1: the marker byte is 0x00 or 0x60"},
+        {"system.status = 01 02", "line 1: bad value for system.status"},
+        {"md_a.status[13] = 1", "line 1: bad value for md_a.status[13]"},
+        {"md_a.refuse = 0x22:0x10", "line 1: bad value for md_a.refuse"},
+        {"cd.disc = 1 3:75", "line 1: a disc is: slot [\"title\"] m:ss ..."},
+        {"builtin = QX-Z1", "line 1: unknown model"},
+        {"kit.version = 0x10000", "line 1: bad value for kit.version"},
+        {"capability.nobody = 00", "line 1: unknown unit"},
+    };
+    for (const Case& c : cases) {
+        Scenario s;
+        s.model = "kept";
+        std::string error;
+        EXPECT_EQ(sim::ParseScenario(c.text, s, &error), -1) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(s.model, "kept") << c.text;
+    }
+}
+
+TEST(Scenario, LoadsAFileAndNamesAMissingOne) {
+    std::string path = ::testing::TempDir() + "/scenario_test.txt";
+    {
+        std::ofstream f(path);
+        f << "# a QX-A190 that is recording\nbuiltin = QX-A190\nmd_a.status[4] = 21\n";
+    }
+    Scenario s;
+    std::string error;
+    ASSERT_EQ(sim::LoadScenario(path, s, &error), 0) << error;
+    EXPECT_EQ(s.model, "QX-A190");
+    EXPECT_EQ(s.mdA.status[4], 21);
+    std::remove(path.c_str());
+    EXPECT_EQ(sim::LoadScenario(path, s, &error), -1);
+    EXPECT_EQ(error, path + ": cannot be read");
+}
+
+}  // namespace
