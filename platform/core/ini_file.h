@@ -12,10 +12,15 @@ namespace ini {
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue,
                                     const std::filesystem::path& file);
-// The leading decimal number of the value (as Windows reads it), else the default.
+// The leading decimal number of the value (as Windows reads it: an optional
+// sign, then digits; a value with no digits reads as 0); the default when the
+// key is missing or its value empty.
 int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
                          const std::filesystem::path& file);
 // Writes the value; the file is replaced through a temporary file and a rename.
+// A value is stored up to its first line break; a section or key name that
+// cannot stand on an INI line (empty, a line break, "]" in a section, "=" in
+// a key) is refused with false.
 bool WritePrivateProfileString(const std::string& section, const std::string& key,
                                const std::string& value, const std::filesystem::path& file);
 // Removes a key, or a whole section when key is empty.

@@ -10,6 +10,8 @@ namespace profile {
 // The root key below HKCU, e.g. "Software\Corvane Corporation\Tessaly";
 // empty until set, and then every call fails and returns the default.
 void SetRoot(const std::string& root);
+// The program's own root.
+inline constexpr char kTessalyRoot[] = "Software\\Corvane Corporation\\Tessaly";
 const std::string& Root();
 
 // Sections with "\" are nested keys ("SubWindow\Position").

@@ -1,0 +1,266 @@
+#include "platform/core/registry.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "platform/core/folders.h"
+#include "platform/core/log.h"
+#include "platform/core/profile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using reg::Hive;
+using reg::Value;
+
+constexpr char kKey[] = "Software\\Corvane Corporation\\Tessaly\\MainBar";
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class Registry : public testing::Test {
+protected:
+    void SetUp() override {
+        std::error_code ec;
+        fs::remove_all(folders::HiveFolder(), ec);
+        reg::Registry::Instance().Reset();
+        logs::SetSink([this](const std::string& line) { m_log.push_back(line); });
+    }
+    void TearDown() override {
+        logs::SetSink(nullptr);
+        folders::SetBeforeRenameHook(nullptr);
+        reg::Registry::Instance().Reset();
+    }
+    static reg::Registry& R() { return reg::Registry::Instance(); }
+    static fs::path HiveFile() { return folders::HiveFolder() / "HKEY_CURRENT_USER.hive"; }
+
+    std::vector<std::string> m_log;
+};
+
+TEST_F(Registry, ValuesSurviveAReopen) {
+    // Texts with every byte the file format must escape, a trail byte that is
+    // "\" (in "hyou"), and names that differ from the stored ones only in case.
+    struct Case {
+        std::string key;
+        std::string name;
+        Value value;
+    } cases[] = {
+        {kKey, "Left", Value::Dword(0xFFFFFFFF)},
+        {kKey, "Title", Value::String("A \"quoted\" \\ title\r\n\ttab")},
+        {kKey, "", Value::String("the key's default value")},
+        {kKey, "Empty", Value::String("")},
+        {kKey, "Blob", Value::Binary({0x00, 0x0A, 0x5C, 0xFF})},
+        {kKey, "NoBytes", Value::Binary({})},
+        {"Software\\\x95\x5C\\Sub", "\x95\x5C\x8E\xA6", Value::String("\x95\x5C")},
+        {"", "RootValue", Value::Dword(7)},
+        {"AppEvents\\Schemes\\Apps\\.Default\\[odd] name=\"x\"", "=", Value::Dword(1)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(R().SetValue(Hive::CurrentUser, c.key, c.name, c.value)) << c.name;
+    }
+    ASSERT_TRUE(R().SetValue(Hive::LocalMachine, "SOFTWARE\\HISAGO\\SJJLIGHT", "Path",
+                             Value::String("/opt/label")));
+    R().Reset();  // as a new start of the program
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto v = R().QueryValue(Hive::CurrentUser, c.key, c.name);
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(*v, c.value);
+    }
+    EXPECT_EQ(R().QueryValue(Hive::CurrentUser, "software\\CORVANE corporation\\tessaly\\mainbar",
+                             "TITLE"),
+              cases[1].value);
+    EXPECT_FALSE(R().QueryValue(Hive::CurrentUser, "SOFTWARE\\HISAGO\\SJJLIGHT", "Path"))
+        << "hives are apart";
+    EXPECT_EQ(R().QueryValue(Hive::LocalMachine, "software\\hisago\\sjjlight", "path")->str,
+              "/opt/label");
+    EXPECT_TRUE(m_log.empty());
+}
+
+TEST_F(Registry, KeysAreCreatedEnumeratedAndDeleted) {
+    const std::string root = "Software\\Corvane Corporation\\Tessaly";
+    ASSERT_TRUE(R().CreateKey(Hive::CurrentUser, root + "\\SubWindow\\Position"));
+    ASSERT_TRUE(R().SetValue(Hive::CurrentUser, root + "\\Sound", "b", Value::Dword(2)));
+    ASSERT_TRUE(R().SetValue(Hive::CurrentUser, root + "\\Sound", "a", Value::Dword(1)));
+    ASSERT_TRUE(R().SetValue(Hive::CurrentUser, root + "\\option", "x", Value::Dword(1)));
+    R().Reset();
+    EXPECT_TRUE(R().KeyExists(Hive::CurrentUser, root + "\\subwindow\\POSITION"));
+    EXPECT_EQ(R().EnumSubkeys(Hive::CurrentUser, root),
+              (std::vector<std::string>{"option", "Sound", "SubWindow"}));
+    EXPECT_EQ(R().EnumValues(Hive::CurrentUser, root + "\\Sound"),
+              (std::vector<std::string>{"b", "a"}));
+
+    EXPECT_TRUE(R().DeleteValue(Hive::CurrentUser, root + "\\Sound", "B"));
+    EXPECT_FALSE(R().DeleteValue(Hive::CurrentUser, root + "\\Sound", "b"));
+    EXPECT_TRUE(R().DeleteKey(Hive::CurrentUser, root + "\\SUBWINDOW"));
+    EXPECT_FALSE(R().DeleteKey(Hive::CurrentUser, ""));
+    R().Reset();
+    EXPECT_FALSE(R().KeyExists(Hive::CurrentUser, root + "\\SubWindow\\Position"));
+    EXPECT_EQ(R().EnumValues(Hive::CurrentUser, root + "\\Sound"), (std::vector<std::string>{"a"}));
+    EXPECT_TRUE(R().EnumSubkeys(Hive::CurrentUser, "No\\Such\\Key").empty());
+}
+
+TEST_F(Registry, AWriteInterruptedBeforeTheRenameLeavesTheOldFile) {
+    ASSERT_TRUE(R().SetValue(Hive::CurrentUser, kKey, "Title", Value::String("old")));
+    const std::string before = ReadAll(HiveFile());
+
+    pid_t child = fork();
+    if (child == 0) {
+        // The new file is written and flushed; the process dies before the rename.
+        folders::SetBeforeRenameHook([](const fs::path&) { _exit(0); });
+        R().SetValue(Hive::CurrentUser, kKey, "Title", Value::String("new"));
+        _exit(3);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the hook ran";
+
+    EXPECT_EQ(ReadAll(HiveFile()), before);
+    R().Reset();
+    EXPECT_EQ(R().QueryValue(Hive::CurrentUser, kKey, "Title")->str, "old");
+
+    // The next write takes the hive's lock and clears what the dead one left.
+    ASSERT_TRUE(R().SetValue(Hive::CurrentUser, kKey, "Left", Value::Dword(1)));
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(folders::HiveFolder())) {
+        files.push_back(e.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"HKEY_CURRENT_USER.hive", "HKEY_CURRENT_USER.hive.lock"}));
+    EXPECT_TRUE(m_log.empty());
+}
+
+TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
+    // Each process has read the hive before the others write, so a write
+    // that did not re-read under the lock would drop the others' values.
+    ASSERT_TRUE(R().SetValue(Hive::CurrentUser, kKey, "Start", Value::Dword(0)));
+    constexpr int kProcesses = 3;
+    constexpr int kValues = 40;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        pid_t child = fork();
+        if (child == 0) {
+            close(go[1]);
+            R().QueryValue(Hive::CurrentUser, kKey, "Start");
+            char c;
+            if (read(go[0], &c, 1) != 0) {  // the parent closes its end: all start
+                _exit(2);
+            }
+            bool ok = true;
+            for (int i = 0; i < kValues; ++i) {
+                ok = R().SetValue(Hive::CurrentUser, kKey,
+                                  "P" + std::to_string(p) + "V" + std::to_string(i),
+                                  Value::Dword(static_cast<std::uint32_t>(p * 1000 + i))) &&
+                     ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        children.push_back(child);
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int p = 0; p < kProcesses; ++p) {
+        for (int i = 0; i < kValues; ++i) {
+            auto v = R().QueryValue(Hive::CurrentUser, kKey,
+                                    "P" + std::to_string(p) + "V" + std::to_string(i));
+            ASSERT_TRUE(v.has_value()) << p << "/" << i;
+            EXPECT_EQ(v->dword, static_cast<std::uint32_t>(p * 1000 + i));
+        }
+    }
+    EXPECT_TRUE(R().QueryValue(Hive::CurrentUser, kKey, "Start").has_value());
+}
+
+TEST_F(Registry, ADamagedFileIsKeptAsideAndTheHiveStartsEmpty) {
+    const std::string good = "tessaly-hive 1\n[Software]\n\"A\"=dword:00000001\nend\n";
+    const std::string damaged[] = {
+        "garbage\n",
+        "tessaly-hive 1\n[Software]\n\"A\"=dword:00000001\n",  // cut: no end
+        "tessaly-hive 1\n[Software]\n\"A\"=dword:0000001\nend\n",
+        "tessaly-hive 1\n[Software]\n\"A\"=\"unterminated\nend\n",
+        "tessaly-hive 1\n[Software]\n\"A\"=\"bad \\q escape\"\nend\n",
+        "tessaly-hive 1\n\"A\"=hex:0g\nend\n",
+        "tessaly-hive 1\nend\nmore\n",
+        std::string("\0\0\0\0", 4),
+    };
+    ASSERT_TRUE(folders::WriteFileAtomic(HiveFile(), good));
+    EXPECT_EQ(R().QueryValue(Hive::CurrentUser, "software", "a")->dword, 1u);
+    for (const std::string& bytes : damaged) {
+        SCOPED_TRACE(bytes);
+        std::error_code ec;
+        fs::remove_all(folders::HiveFolder(), ec);
+        R().Reset();
+        m_log.clear();
+        ASSERT_TRUE(folders::WriteFileAtomic(HiveFile(), bytes));
+        EXPECT_FALSE(R().QueryValue(Hive::CurrentUser, "Software", "A").has_value());
+        ASSERT_EQ(m_log.size(), 1u);
+        EXPECT_NE(m_log[0].find("damaged"), std::string::npos) << m_log[0];
+        fs::path aside;
+        for (const auto& e : fs::directory_iterator(folders::HiveFolder())) {
+            if (e.path().filename().string().find(".damaged-") != std::string::npos) {
+                aside = e.path();
+            }
+        }
+        ASSERT_FALSE(aside.empty());
+        EXPECT_EQ(ReadAll(aside), bytes) << "kept as it was";
+        EXPECT_NE(m_log[0].find(aside.string()), std::string::npos);
+        // The program goes on with an empty hive and writes a good file.
+        ASSERT_TRUE(R().SetValue(Hive::CurrentUser, "Software", "B", Value::Dword(2)));
+        R().Reset();
+        EXPECT_EQ(R().QueryValue(Hive::CurrentUser, "Software", "B")->dword, 2u);
+    }
+}
+
+TEST_F(Registry, ChangesByAnotherProcessAreSeenWithoutAReset) {
+    ASSERT_TRUE(R().SetValue(Hive::CurrentUser, kKey, "Left", Value::Dword(1)));
+    pid_t child = fork();
+    if (child == 0) {
+        _exit(R().SetValue(Hive::CurrentUser, kKey, "Left", Value::Dword(2)) ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(R().QueryValue(Hive::CurrentUser, kKey, "Left")->dword, 2u);
+}
+
+TEST_F(Registry, ProfileUnderTheProgramsRoot) {
+    EXPECT_EQ(profile::GetProfileInt("MainBar", "Left", 255), 255) << "no root set yet";
+    EXPECT_FALSE(profile::WriteProfileInt("MainBar", "Left", 1));
+
+    profile::SetRoot(profile::kTessalyRoot);
+    EXPECT_EQ(profile::GetProfileInt("MainBar", "Left", 255), 255);
+    EXPECT_EQ(profile::GetProfileString("PrintApp", "Path", "none"), "none");
+    ASSERT_TRUE(profile::WriteProfileInt("MainBar", "Left", -20));
+    ASSERT_TRUE(profile::WriteProfileString("SubWindow\\Position", "Timer", "10,20,30,40"));
+    ASSERT_TRUE(profile::WriteProfileBinary("Option", "Bits", {1, 2, 3}));
+    R().Reset();
+    EXPECT_EQ(profile::GetProfileInt("mainbar", "left", 255), -20);
+    EXPECT_EQ(profile::GetProfileString("SubWindow\\Position", "Timer"), "10,20,30,40");
+    std::vector<std::uint8_t> bits;
+    EXPECT_TRUE(profile::GetProfileBinary("Option", "Bits", bits));
+    EXPECT_EQ(bits, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(R().KeyExists(Hive::CurrentUser,
+                              "Software\\Corvane Corporation\\Tessaly\\SubWindow\\Position"));
+    // A value of another type reads as missing.
+    EXPECT_EQ(profile::GetProfileInt("SubWindow\\Position", "Timer", 255), 255);
+    EXPECT_EQ(profile::GetProfileString("MainBar", "Left", "d"), "d");
+    profile::SetRoot("");
+}
+
+}  // namespace
