@@ -507,6 +507,9 @@ bool BuiltinScenario(const std::string& model, Scenario& out) {
         if (model == row.name) {
             out.model = row.name;
             out.units = row.units;
+            out.system.status[0] = static_cast<std::uint8_t>(((row.units & kUnitCd) ? 0x04 : 0) |
+                                                             ((row.units & kUnitMdA) ? 0x10 : 0) |
+                                                             ((row.units & kUnitTuner) ? 0x01 : 0));
             return true;
         }
     }

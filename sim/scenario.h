@@ -51,8 +51,10 @@ struct SystemUnitState {
     bool poweredOn = true;
     // Answer to 0x0F (reply 0x70): d0 is the current input code.
     std::array<std::uint8_t, 4> state{0x02, 0x00, 0x00, 0x00};
-    // Answer to 0x22 (reply 0x61).
-    std::array<std::uint8_t, 6> status{};
+    // Answer to 0x22 (reply 0x61). Byte 0 names the units the system unit
+    // expects: 0x04 CD changer, 0x10 MD deck A, 0x01 tuner (the built-in
+    // scenarios set it from their units; "units =" in a file does not).
+    std::array<std::uint8_t, 6> status{0x15, 0x00, 0x00, 0x00, 0x00, 0x00};
     std::uint8_t destination = 0x00;  // answer to 0x6B
     std::uint8_t volume = 10;         // answer to 0xC7
 };

@@ -11,19 +11,23 @@ namespace {
 using sim::Scenario;
 
 TEST(Scenario, BuiltinModelsBringTheUnitsTheyNeed) {
+    // The system unit's status byte 0 names the units it expects.
     struct Case {
         const char* model;
         std::uint32_t units;
+        std::uint8_t status0;
     } const cases[] = {
-        {"QX-A230", 0xF3}, {"QX-A220", 0xD3}, {"QX-A210", 0xD3}, {"QX-A200", 0x13},
-        {"QX-A190", 0x02}, {"QX-A150", 0x02}, {"QX-A140", 0xF3}, {"QX-A130", 0x13},
-        {"QX-A120", 0xF3}, {"Dummy", 0x10},
+        {"QX-A230", 0xF3, 0x15}, {"QX-A220", 0xD3, 0x15}, {"QX-A210", 0xD3, 0x15},
+        {"QX-A200", 0x13, 0x14}, {"QX-A190", 0x02, 0x10}, {"QX-A150", 0x02, 0x10},
+        {"QX-A140", 0xF3, 0x15}, {"QX-A130", 0x13, 0x14}, {"QX-A120", 0xF3, 0x15},
+        {"Dummy", 0x10, 0x00},
     };
     for (const Case& c : cases) {
         Scenario s;
         EXPECT_TRUE(sim::BuiltinScenario(c.model, s)) << c.model;
         EXPECT_EQ(s.model, c.model);
         EXPECT_EQ(s.units, c.units) << c.model;
+        EXPECT_EQ(s.system.status[0], c.status0) << c.model;
     }
     Scenario s;
     EXPECT_FALSE(sim::BuiltinScenario("QX-A110", s));
