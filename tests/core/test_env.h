@@ -1,6 +1,7 @@
 #pragma once
-// Every core test runs with the program, Windows, hive and temporary folders
-// inside one fresh temporary folder, never the user's own.
+// Every test of an executable that links tessaly_test_env runs with the
+// program, Windows, data, hive and temporary folders inside one fresh
+// temporary folder per process (removed at the end), never the user's own.
 #include <filesystem>
 
 namespace coretest {
