@@ -1,0 +1,802 @@
+#include "platform/gui/dc.h"
+
+#include <algorithm>
+#include <functional>
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "platform/gui/qt_text.h"
+#include "platform/gui/raster.h"
+#include "platform/gui/wnd.h"
+
+namespace {
+
+// COLORREF is 0x00bbggrr, Qt's pixels 0xAArrggbb.
+QRgb ToRgb(COLORREF c) {
+    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+COLORREF ToColorRef(QRgb p) {
+    return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+QColor ToColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+bool IsWhite(QRgb p) {
+    return (p & 0xFFFFFF) != 0;
+}
+std::uint32_t MonoOf(std::uint32_t rgb) {
+    const int lum = (qRed(rgb) * 30 + qGreen(rgb) * 59 + qBlue(rgb) * 11) / 100;
+    return lum >= 128 ? 0xFFFFFFu : 0u;
+}
+
+Pen& DefaultPen() {
+    static Pen pen(PS_SOLID, 1, 0);
+    return pen;
+}
+Brush& DefaultBrush() {
+    static Brush brush(0xFFFFFF);
+    return brush;
+}
+Font& DefaultFont() {
+    static Font font = [] {
+        Font f;
+        f.CreateFont(16, FW_NORMAL, false, false, "Arial");
+        return f;
+    }();
+    return font;
+}
+
+// The system's text with its prefix characters: "&&" is one "&", a single
+// "&" underlines what follows (not drawn here).
+QString StripPrefix(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('&')) {
+            if (i + 1 < s.size() && s[i + 1] == QLatin1Char('&')) {
+                out += QLatin1Char('&');
+                ++i;
+            }
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+Dc::Dc() {
+    m_state.pen = &DefaultPen();
+    m_state.brush = &DefaultBrush();
+    m_state.font = &DefaultFont();
+}
+
+Dc::~Dc() = default;
+
+bool Dc::CreateCompatibleDC(Dc*) {
+    m_memory = true;
+    m_wnd = nullptr;
+    m_defaultBitmap.CreateBitmap(1, 1, 1);
+    m_bitmap = &m_defaultBitmap;
+    return true;
+}
+
+void Dc::DeleteDC() {
+    m_bitmap = nullptr;
+    m_memory = false;
+    m_wnd = nullptr;
+}
+
+void Dc::AttachWindow(Wnd* wnd, const std::optional<QRegion>& base) {
+    m_wnd = wnd;
+    m_baseClip = base;
+    m_memory = false;
+    m_bitmap = nullptr;
+}
+
+void Dc::Detach() {
+    m_wnd = nullptr;
+}
+
+bool Dc::IsMono() const {
+    return m_bitmap && m_bitmap->IsMono();
+}
+
+QImage* Dc::Surface() const {
+    if (m_wnd) {
+        return &m_wnd->BackBuffer();
+    }
+    if (m_bitmap && !m_bitmap->IsNull()) {
+        return &m_bitmap->Image();
+    }
+    return nullptr;
+}
+
+Bitmap* Dc::SelectObject(Bitmap* bitmap) {
+    if (!m_memory || !bitmap) {
+        return nullptr;
+    }
+    Bitmap* old = m_bitmap;
+    m_bitmap = bitmap;
+    return old == &m_defaultBitmap ? nullptr : old;
+}
+
+Pen* Dc::SelectObject(Pen* pen) {
+    Pen* old = m_state.pen;
+    m_state.pen = pen ? pen : &DefaultPen();
+    return old;
+}
+
+Brush* Dc::SelectObject(Brush* brush) {
+    Brush* old = m_state.brush;
+    m_state.brush = brush ? brush : &DefaultBrush();
+    return old;
+}
+
+Font* Dc::SelectObject(Font* font) {
+    Font* old = m_state.font;
+    m_state.font = font ? font : &DefaultFont();
+    return old;
+}
+
+Pen* Dc::StockPen(int which) {
+    static Pen white(PS_SOLID, 1, 0xFFFFFF);
+    static Pen black(PS_SOLID, 1, 0);
+    static Pen none(PS_NULL, 1, 0);
+    return which == WHITE_PEN ? &white : which == NULL_PEN ? &none : &black;
+}
+
+Brush* Dc::StockBrush(int which) {
+    static Brush white(0xFFFFFF);
+    static Brush black(0x000000);
+    static Brush hollow = Brush::Hollow();
+    return which == BLACK_BRUSH ? &black : which == NULL_BRUSH ? &hollow : &white;
+}
+
+COLORREF Dc::SetTextColor(COLORREF c) {
+    return std::exchange(m_state.text, c & 0xFFFFFF);
+}
+COLORREF Dc::SetBkColor(COLORREF c) {
+    return std::exchange(m_state.bk, c & 0xFFFFFF);
+}
+int Dc::SetBkMode(int mode) {
+    return std::exchange(m_state.bkMode, mode);
+}
+int Dc::SetStretchBltMode(int mode) {
+    return std::exchange(m_state.stretchMode, mode);
+}
+
+// ---- clipping ----
+
+QRegion Dc::Clip(const QRect& area) const {
+    QImage* s = Surface();
+    if (!s) {
+        return QRegion();
+    }
+    QRegion r = QRegion(area) & QRect(0, 0, s->width(), s->height());
+    if (m_baseClip) {
+        r &= *m_baseClip;
+    }
+    if (m_state.clip) {
+        r &= *m_state.clip;
+    }
+    return r;
+}
+
+static int RegionKind(const QRegion& r) {
+    return r.isEmpty() ? NULLREGION : r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+int Dc::SelectClipRgn(const Rgn* rgn) {
+    if (!rgn) {
+        m_state.clip.reset();
+        return SIMPLEREGION;
+    }
+    m_state.clip = rgn->Region();
+    return RegionKind(*m_state.clip);
+}
+
+int Dc::IntersectClipRect(int left, int top, int right, int bottom) {
+    const QRect r(left, top, right - left, bottom - top);
+    if (m_state.clip) {
+        *m_state.clip &= r;
+    } else {
+        m_state.clip = QRegion(r);
+    }
+    return RegionKind(*m_state.clip);
+}
+
+int Dc::ExcludeClipRect(int left, int top, int right, int bottom) {
+    QImage* s = Surface();
+    if (!m_state.clip) {
+        m_state.clip = QRegion(0, 0, s ? s->width() : 0, s ? s->height() : 0);
+    }
+    *m_state.clip -= QRect(left, top, right - left, bottom - top);
+    return RegionKind(*m_state.clip);
+}
+
+RECT Dc::GetClipBox() const {
+    QImage* s = Surface();
+    if (!s) {
+        return {};
+    }
+    const QRect b = Clip(QRect(0, 0, s->width(), s->height())).boundingRect();
+    return {b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+}
+
+int Dc::SaveDC() {
+    m_saved.push_back(m_state);
+    return static_cast<int>(m_saved.size());
+}
+
+bool Dc::RestoreDC(int saved) {
+    if (m_saved.empty()) {
+        return false;
+    }
+    const std::size_t index = saved < 0 ? m_saved.size() - 1 : static_cast<std::size_t>(saved - 1);
+    if (index >= m_saved.size()) {
+        return false;
+    }
+    m_state = m_saved[index];
+    m_saved.resize(index);
+    return true;
+}
+
+void Dc::Touched(const QRect& area) {
+    if (m_wnd) {
+        m_wnd->update(area);
+    }
+}
+
+// ---- blits ----
+
+bool Dc::Blit(int x, int y, int w, int h, const QImage* src, bool srcMono, COLORREF srcBk, int sx,
+              int sy, DWORD rop) {
+    QImage* dst = Surface();
+    if (!dst || w <= 0 || h <= 0) {
+        return false;
+    }
+    const auto code = static_cast<std::uint8_t>((rop >> 16) & 0xFF);
+    const bool useSrc = raster::UsesSource(code);
+    if (useSrc && !src) {
+        return false;
+    }
+    const bool dstMono = IsMono();
+    std::uint32_t pat =
+        m_state.brush->IsHollow() ? 0xFFFFFFu : ToRgb(m_state.brush->Colour()) & 0xFFFFFF;
+    if (dstMono) {
+        pat = MonoOf(pat);
+    }
+    // A monochrome source takes the destination's text colour for black and
+    // its background colour for white; a colour source going to a monochrome
+    // destination is white where it has the source's background colour.
+    const std::uint32_t fore = ToRgb(m_state.text) & 0xFFFFFF;
+    const std::uint32_t back = ToRgb(m_state.bk) & 0xFFFFFF;
+    const std::uint32_t srcBack = ToRgb(srcBk) & 0xFFFFFF;
+    QRect area(x, y, w, h);
+    if (useSrc) {
+        area &= QRect(x - sx, y - sy, src->width(), src->height());
+    }
+    const QRegion clip = Clip(area);
+    // Reading the source while writing the same image needs a copy.
+    QImage copy;
+    if (useSrc && src == dst) {
+        copy = src->copy();
+        src = &copy;
+    }
+    for (const QRect& r : clip) {
+        for (int yy = r.top(); yy <= r.bottom(); ++yy) {
+            auto* d = reinterpret_cast<QRgb*>(dst->scanLine(yy)) + r.left();
+            const QRgb* s = useSrc
+                                ? reinterpret_cast<const QRgb*>(src->constScanLine(yy - y + sy)) +
+                                      (r.left() - x + sx)
+                                : nullptr;
+            for (int xx = r.left(); xx <= r.right(); ++xx, ++d) {
+                std::uint32_t sv = 0;
+                if (s) {
+                    const QRgb px = *s++;
+                    if (srcMono && !dstMono) {
+                        sv = IsWhite(px) ? back : fore;
+                    } else if (!srcMono && dstMono) {
+                        sv = (px & 0xFFFFFF) == srcBack ? 0xFFFFFFu : 0u;
+                    } else {
+                        sv = px & 0xFFFFFF;
+                    }
+                }
+                std::uint32_t out = raster::Rop3(code, pat, sv, *d & 0xFFFFFF);
+                if (dstMono && out != 0 && out != 0xFFFFFF) {
+                    out = MonoOf(out);
+                }
+                *d = 0xFF000000u | out;
+            }
+        }
+    }
+    Touched(clip.boundingRect());
+    return true;
+}
+
+bool Dc::BitBlt(int x, int y, int w, int h, Dc* src, int sx, int sy, DWORD rop) {
+    const QImage* s = src ? src->Surface() : nullptr;
+    return Blit(x, y, w, h, s, src && src->IsMono(), src ? src->m_state.bk : 0, sx, sy, rop);
+}
+
+bool Dc::PatBlt(int x, int y, int w, int h, DWORD rop) {
+    return Blit(x, y, w, h, nullptr, false, 0, 0, 0, rop);
+}
+
+bool Dc::StretchBlt(int x, int y, int w, int h, Dc* src, int sx, int sy, int sw, int sh,
+                    DWORD rop) {
+    if (w == sw && h == sh) {
+        return BitBlt(x, y, w, h, src, sx, sy, rop);
+    }
+    const QImage* s = src ? src->Surface() : nullptr;
+    if (!s || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) {
+        return false;
+    }
+    bool mono = src->IsMono();
+    QImage scaled;
+    if (m_state.stretchMode == HALFTONE) {
+        QImage part = s->copy(sx, sy, sw, sh);
+        if (mono && !IsMono()) {
+            // Averaging needs the colours the mask stands for.
+            const QRgb fore = ToRgb(m_state.text);
+            const QRgb back = ToRgb(m_state.bk);
+            for (int yy = 0; yy < part.height(); ++yy) {
+                auto* line = reinterpret_cast<QRgb*>(part.scanLine(yy));
+                for (int xx = 0; xx < part.width(); ++xx) {
+                    line[xx] = IsWhite(line[xx]) ? back : fore;
+                }
+            }
+            mono = false;
+        }
+        scaled = part.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     .convertToFormat(QImage::Format_RGB32);
+    } else {
+        scaled = QImage(w, h, QImage::Format_RGB32);
+        for (int yy = 0; yy < h; ++yy) {
+            const int syy = std::clamp(sy + yy * sh / h, 0, s->height() - 1);
+            const auto* in = reinterpret_cast<const QRgb*>(s->constScanLine(syy));
+            auto* out = reinterpret_cast<QRgb*>(scaled.scanLine(yy));
+            for (int xx = 0; xx < w; ++xx) {
+                const int sxx = sx + xx * sw / w;
+                out[xx] = (sxx >= 0 && sxx < s->width()) ? in[sxx] : 0xFF000000u;
+            }
+        }
+    }
+    return Blit(x, y, w, h, &scaled, mono, src->m_state.bk, 0, 0, rop);
+}
+
+// ---- rectangles ----
+
+void Dc::Fill(const QRect& area, COLORREF c) {
+    QImage* dst = Surface();
+    if (!dst) {
+        return;
+    }
+    QRgb v = ToRgb(c);
+    if (IsMono()) {
+        v = 0xFF000000u | MonoOf(v);
+    }
+    const QRegion clip = Clip(area);
+    for (const QRect& r : clip) {
+        for (int yy = r.top(); yy <= r.bottom(); ++yy) {
+            auto* d = reinterpret_cast<QRgb*>(dst->scanLine(yy));
+            std::fill(d + r.left(), d + r.right() + 1, v);
+        }
+    }
+    Touched(clip.boundingRect());
+}
+
+void Dc::FillRect(const RECT& r, const Brush* brush) {
+    if (brush && !brush->IsHollow()) {
+        Fill(QRect(r.left, r.top, r.Width(), r.Height()), brush->Colour());
+    }
+}
+
+void Dc::FillSolidRect(const RECT& r, COLORREF c) {
+    SetBkColor(c);
+    Fill(QRect(r.left, r.top, r.Width(), r.Height()), c);
+}
+
+void Dc::FrameRect(const RECT& r, const Brush* brush) {
+    if (!brush || brush->IsHollow() || IsRectEmpty(r)) {
+        return;
+    }
+    const COLORREF c = brush->Colour();
+    Fill(QRect(r.left, r.top, r.Width(), 1), c);
+    Fill(QRect(r.left, r.bottom - 1, r.Width(), 1), c);
+    Fill(QRect(r.left, r.top, 1, r.Height()), c);
+    Fill(QRect(r.right - 1, r.top, 1, r.Height()), c);
+}
+
+void Dc::DrawFocusRect(const RECT& r) {
+    QImage* dst = Surface();
+    if (!dst || IsRectEmpty(r)) {
+        return;
+    }
+    // Every other pixel of the frame, by screen parity, so that a second
+    // call restores exactly what the first changed.
+    QRegion frame = QRegion(r.left, r.top, r.Width(), r.Height());
+    if (r.Width() > 2 && r.Height() > 2) {
+        frame -= QRect(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2);
+    }
+    const QRegion clip = Clip(frame.boundingRect()) & frame;
+    for (const QRect& c : clip) {
+        for (int yy = c.top(); yy <= c.bottom(); ++yy) {
+            auto* d = reinterpret_cast<QRgb*>(dst->scanLine(yy));
+            for (int xx = c.left(); xx <= c.right(); ++xx) {
+                if (((xx + yy) & 1) == 0) {
+                    d[xx] ^= 0x00FFFFFFu;
+                }
+            }
+        }
+    }
+    Touched(clip.boundingRect());
+}
+
+void Dc::InvertRect(const RECT& r) {
+    PatBlt(r.left, r.top, r.Width(), r.Height(), DSTINVERT);
+}
+
+// ---- lines and shapes ----
+
+POINT Dc::MoveTo(int x, int y) {
+    return std::exchange(m_state.pos, POINT{x, y});
+}
+
+void Dc::DrawPenLine(int x0, int y0, int x1, int y1) {
+    const Pen* pen = m_state.pen;
+    QImage* dst = Surface();
+    if (!dst || pen->Style() == PS_NULL) {
+        return;
+    }
+    if (pen->PenWidth() > 1) {
+        QPainter p(dst);
+        BeginPainter(p);
+        QPen qp(ToColor(pen->Colour()), pen->PenWidth());
+        qp.setCapStyle(Qt::FlatCap);
+        p.setPen(qp);
+        p.drawLine(x0, y0, x1, y1);
+        Touched(
+            QRect(QPoint(std::min(x0, x1), std::min(y0, y1)),
+                  QPoint(std::max(x0, x1), std::max(y0, y1)))
+                .adjusted(-pen->PenWidth(), -pen->PenWidth(), pen->PenWidth(), pen->PenWidth()));
+        return;
+    }
+    // One-pixel lines stop before their end point; dotted pens draw 3 on,
+    // 3 off, their gaps in the background colour when it is opaque.
+    const QRgb c = ToRgb(pen->Colour());
+    const QRgb bk = ToRgb(m_state.bk);
+    const int on = pen->Style() == PS_DOT ? 3 : pen->Style() == PS_DASH ? 18 : 0;
+    const int off = pen->Style() == PS_DOT ? 3 : 6;
+    const QRegion clip = Clip(QRect(QPoint(std::min(x0, x1), std::min(y0, y1)),
+                                    QPoint(std::max(x0, x1), std::max(y0, y1))));
+    int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    int x = x0, y = y0, n = 0;
+    while (x != x1 || y != y1) {
+        QRgb v = c;
+        bool draw = true;
+        if (on > 0 && n % (on + off) >= on) {
+            draw = m_state.bkMode == OPAQUE;
+            v = bk;
+        }
+        if (draw && clip.contains(QPoint(x, y))) {
+            reinterpret_cast<QRgb*>(dst->scanLine(y))[x] = IsMono() ? 0xFF000000u | MonoOf(v) : v;
+        }
+        ++n;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    Touched(clip.boundingRect());
+}
+
+bool Dc::LineTo(int x, int y) {
+    DrawPenLine(m_state.pos.x, m_state.pos.y, x, y);
+    m_state.pos = {x, y};
+    return true;
+}
+
+bool Dc::Rectangle(int left, int top, int right, int bottom) {
+    if (right <= left || bottom <= top) {
+        return false;
+    }
+    const bool noPen = m_state.pen->Style() == PS_NULL;
+    // Without a pen the filled area ends one pixel short, as on the system.
+    if (!m_state.brush->IsHollow()) {
+        Fill(noPen ? QRect(left, top, right - left - 1, bottom - top - 1)
+                   : QRect(left, top, right - left, bottom - top),
+             m_state.brush->Colour());
+    }
+    if (!noPen) {
+        const POINT saved = m_state.pos;
+        MoveTo(left, top);
+        LineTo(right - 1, top);
+        LineTo(right - 1, bottom - 1);
+        LineTo(left, bottom - 1);
+        LineTo(left, top);
+        m_state.pos = saved;
+    }
+    return true;
+}
+
+void Dc::BeginPainter(QPainter& p) const {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    QImage* s = Surface();
+    QRegion clip(0, 0, s->width(), s->height());
+    if (m_baseClip) {
+        clip &= *m_baseClip;
+    }
+    if (m_state.clip) {
+        clip &= *m_state.clip;
+    }
+    p.setClipRegion(clip);
+}
+
+void Dc::PaintShape(const std::function<void(QPainter&)>& shape, const QRect& bounds) {
+    QImage* dst = Surface();
+    if (!dst) {
+        return;
+    }
+    {
+        QPainter p(dst);
+        BeginPainter(p);
+        const Pen* pen = m_state.pen;
+        const Brush* brush = m_state.brush;
+        p.setPen(pen->Style() == PS_NULL
+                     ? QPen(Qt::NoPen)
+                     : QPen(ToColor(pen->Colour()), pen->PenWidth() > 1 ? pen->PenWidth() : 0));
+        p.setBrush(brush->IsHollow() ? QBrush(Qt::NoBrush) : QBrush(ToColor(brush->Colour())));
+        shape(p);
+    }
+    Touched(bounds.adjusted(-m_state.pen->PenWidth(), -m_state.pen->PenWidth(),
+                            m_state.pen->PenWidth(), m_state.pen->PenWidth()));
+}
+
+bool Dc::RoundRect(int left, int top, int right, int bottom, int ellipseW, int ellipseH) {
+    const QRect r(left, top, right - left - 1, bottom - top - 1);
+    PaintShape([&](QPainter& p) { p.drawRoundedRect(r, ellipseW / 2.0, ellipseH / 2.0); }, r);
+    return true;
+}
+
+bool Dc::Ellipse(int left, int top, int right, int bottom) {
+    const QRect r(left, top, right - left - 1, bottom - top - 1);
+    PaintShape([&](QPainter& p) { p.drawEllipse(r); }, r);
+    return true;
+}
+
+bool Dc::Polygon(const POINT* points, int count) {
+    if (count < 2) {
+        return false;
+    }
+    QPolygon poly;
+    for (int i = 0; i < count; ++i) {
+        poly << QPoint(points[i].x, points[i].y);
+    }
+    PaintShape([&](QPainter& p) { p.drawPolygon(poly); }, poly.boundingRect());
+    return true;
+}
+
+bool Dc::FillRgn(const Rgn* rgn, const Brush* brush) {
+    if (!rgn || !brush || brush->IsHollow()) {
+        return false;
+    }
+    for (const QRect& r : rgn->Region()) {
+        Fill(r, brush->Colour());
+    }
+    return true;
+}
+
+COLORREF Dc::GetPixel(int x, int y) const {
+    QImage* s = Surface();
+    if (!s || x < 0 || y < 0 || x >= s->width() || y >= s->height()) {
+        return 0xFFFFFFFFu;  // CLR_INVALID
+    }
+    return ToColorRef(s->pixel(x, y));
+}
+
+COLORREF Dc::SetPixel(int x, int y, COLORREF c) {
+    QImage* s = Surface();
+    if (!s || !Clip(QRect(x, y, 1, 1)).contains(QPoint(x, y))) {
+        return 0xFFFFFFFFu;
+    }
+    QRgb v = ToRgb(c);
+    if (IsMono()) {
+        v = 0xFF000000u | MonoOf(v);
+    }
+    s->setPixel(x, y, v);
+    Touched(QRect(x, y, 1, 1));
+    return ToColorRef(v);
+}
+
+// ---- text ----
+
+SIZE Dc::GetTextExtent(const std::string& text) const {
+    const QFontMetrics fm(m_state.font->QtFont());
+    return {fm.horizontalAdvance(ToQString(text)), fm.height()};
+}
+
+bool Dc::GetTextMetrics(TEXTMETRIC* tm) const {
+    const QFontMetrics fm(m_state.font->QtFont());
+    tm->tmHeight = fm.height();
+    tm->tmAscent = fm.ascent();
+    tm->tmDescent = fm.descent();
+    tm->tmAveCharWidth = fm.averageCharWidth();
+    tm->tmMaxCharWidth = fm.maxWidth();
+    tm->tmExternalLeading = std::max(0, fm.leading());
+    return true;
+}
+
+bool Dc::TextOut(int x, int y, const std::string& text) {
+    QImage* dst = Surface();
+    if (!dst) {
+        return false;
+    }
+    const QString s = ToQString(text);
+    const QFontMetrics fm(m_state.font->QtFont());
+    const QRect cell(x, y, fm.horizontalAdvance(s), fm.height());
+    QPainter p(dst);
+    BeginPainter(p);
+    if (m_state.bkMode == OPAQUE) {
+        p.fillRect(cell, ToColor(m_state.bk));
+    }
+    p.setFont(m_state.font->QtFont());
+    p.setPen(ToColor(m_state.text));
+    p.drawText(x, y + fm.ascent(), s);
+    Touched(cell);
+    return true;
+}
+
+int Dc::DrawText(const std::string& text, RECT* rect, UINT format) {
+    QImage* dst = Surface();
+    if (!rect) {
+        return 0;
+    }
+    // With DT_TABSTOP the second byte holds the tab width in characters
+    // instead of flags.
+    int tabChars = 8;
+    if (format & DT_TABSTOP) {
+        tabChars = static_cast<int>((format >> 8) & 0xFF);
+        format &= 0xFF;
+    }
+    const QFont& font = m_state.font->QtFont();
+    const QFontMetrics fm(font);
+    const int lineHeight = fm.height();
+    const int tabWidth = std::max(1, tabChars) * std::max(1, fm.averageCharWidth());
+    QString s = ToQString(text);
+    if (!(format & DT_NOPREFIX)) {
+        s = StripPrefix(s);
+    }
+    const bool expandTabs = format & DT_EXPANDTABS;
+    auto width = [&](const QString& line) {
+        if (!expandTabs) {
+            return fm.horizontalAdvance(line);
+        }
+        int w = 0;
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        for (int i = 0; i < parts.size(); ++i) {
+            w += fm.horizontalAdvance(parts[i]);
+            if (i + 1 < parts.size()) {
+                w = (w / tabWidth + 1) * tabWidth;
+            }
+        }
+        return w;
+    };
+
+    QStringList lines;
+    if (format & DT_SINGLELINE) {
+        s.remove(QLatin1Char('\r'));
+        s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        lines << s;
+    } else {
+        s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        lines = s.split(QLatin1Char('\n'));
+    }
+    const int boxWidth = rect->Width();
+    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
+        QStringList wrapped;
+        for (const QString& line : lines) {
+            QString current;
+            for (const QString& word : line.split(QLatin1Char(' '))) {
+                const QString candidate =
+                    current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+                if (!current.isEmpty() && width(candidate) > boxWidth) {
+                    wrapped << current;
+                    current = word;
+                } else {
+                    current = candidate;
+                }
+            }
+            wrapped << current;
+        }
+        lines = wrapped;
+    }
+    if (format & DT_END_ELLIPSIS) {
+        const QString dots = QStringLiteral("...");
+        for (QString& line : lines) {
+            if (width(line) > boxWidth) {
+                while (!line.isEmpty() && width(line + dots) > boxWidth) {
+                    line.chop(1);
+                }
+                line += dots;
+            }
+        }
+    }
+    int textWidth = 0;
+    for (const QString& line : lines) {
+        textWidth = std::max(textWidth, width(line));
+    }
+    const int textHeight = lineHeight * static_cast<int>(lines.size());
+
+    int y = rect->top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER) {
+            y = rect->top + (rect->Height() - lineHeight) / 2;
+        } else if (format & DT_BOTTOM) {
+            y = rect->bottom - lineHeight;
+        }
+    }
+    if (format & DT_CALCRECT) {
+        rect->right = rect->left + textWidth;
+        rect->bottom = rect->top + textHeight;
+        return textHeight;
+    }
+    if (!dst) {
+        return 0;
+    }
+    QPainter p(dst);
+    BeginPainter(p);
+    if (!(format & DT_NOCLIP)) {
+        p.setClipRect(QRect(rect->left, rect->top, rect->Width(), rect->Height()),
+                      Qt::IntersectClip);
+    }
+    p.setFont(font);
+    p.setPen(ToColor(m_state.text));
+    QRect touched;
+    int lineY = y;
+    for (const QString& line : lines) {
+        const int w = width(line);
+        int x = rect->left;
+        if (format & DT_CENTER) {
+            x = rect->left + (boxWidth - w) / 2;
+        } else if (format & DT_RIGHT) {
+            x = rect->right - w;
+        }
+        const QRect cell(x, lineY, w, lineHeight);
+        if (m_state.bkMode == OPAQUE) {
+            p.fillRect(cell, ToColor(m_state.bk));
+        }
+        if (expandTabs && line.contains(QLatin1Char('\t'))) {
+            int cx = 0;
+            const QStringList parts = line.split(QLatin1Char('\t'));
+            for (int i = 0; i < parts.size(); ++i) {
+                p.drawText(x + cx, lineY + fm.ascent(), parts[i]);
+                cx += fm.horizontalAdvance(parts[i]);
+                if (i + 1 < parts.size()) {
+                    cx = (cx / tabWidth + 1) * tabWidth;
+                }
+            }
+        } else {
+            p.drawText(x, lineY + fm.ascent(), line);
+        }
+        touched |= cell;
+        lineY += lineHeight;
+    }
+    Touched(touched);
+    return (format & (DT_VCENTER | DT_BOTTOM)) && (format & DT_SINGLELINE)
+               ? y - rect->top + lineHeight
+               : textHeight;
+}

@@ -1,0 +1,65 @@
+#include "platform/gui/gui_init.h"
+
+#include <QAbstractEventDispatcher>
+#include <QFont>
+#include <QThread>
+
+#include "platform/core/messages.h"
+#include "platform/gui/key_state.h"
+#include "platform/gui/qt_pump.h"
+
+namespace gui {
+namespace {
+
+std::function<void()> g_idle;
+bool g_inIdle = false;
+
+void InstallFaces() {
+    // Faces with the system's metrics: Liberation Sans measures as Arial
+    // does; IPA Gothic carries the Japanese texts.
+    const QStringList sans = {QStringLiteral("Liberation Sans"), QStringLiteral("IPAPGothic")};
+    const QStringList gothic = {QStringLiteral("IPAGothic"), QStringLiteral("Liberation Sans")};
+    const QStringList pgothic = {QStringLiteral("IPAPGothic"), QStringLiteral("Liberation Sans")};
+    QFont::insertSubstitutions(QStringLiteral("Arial"), sans);
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), sans);
+    QFont::insertSubstitutions(QStringLiteral("System"), sans);
+    QFont::insertSubstitutions(QStringLiteral("MS Gothic"), gothic);
+    QFont::insertSubstitutions(QString::fromUtf8("ＭＳ ゴシック"), gothic);
+    QFont::insertSubstitutions(QStringLiteral("MS PGothic"), pgothic);
+    QFont::insertSubstitutions(QString::fromUtf8("ＭＳ Ｐゴシック"), pgothic);
+    QFont::insertSubstitutions(QStringLiteral("MS UI Gothic"), pgothic);
+}
+
+}  // namespace
+
+void Init() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    InstallFaces();
+    static QtPump pump;
+    msg::SetPump(&pump);
+    if (QAbstractEventDispatcher* d = QThread::currentThread()->eventDispatcher()) {
+        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [] {
+            if (g_idle && !g_inIdle) {
+                g_inIdle = true;
+                auto hook = g_idle;
+                hook();
+                g_inIdle = false;
+            }
+        });
+    }
+    ReadKeyboardAtStart();
+}
+
+void SetIdleHook(std::function<void()> hook) {
+    g_idle = std::move(hook);
+}
+
+bool PumpMessage() {
+    return msg::GetPump().DispatchPending();
+}
+
+}  // namespace gui

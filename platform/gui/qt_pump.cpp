@@ -1,0 +1,68 @@
+#include "platform/gui/qt_pump.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+
+#include "platform/core/clock.h"
+
+QtPump::QtPump() : m_waker(new QObject) {}
+
+QtPump::~QtPump() {
+    delete m_waker;
+}
+
+bool QtPump::DispatchPending() {
+    QAbstractEventDispatcher* d = QThread::currentThread()->eventDispatcher();
+    return d && d->processEvents(QEventLoop::AllEvents);
+}
+
+bool QtPump::WaitWhilePumping(const std::function<bool()>& done, int timeoutMs) {
+    using namespace std::chrono;
+    if (done()) {
+        return true;
+    }
+    const std::uint64_t deadline = timeoutMs < 0
+                                       ? std::numeric_limits<std::uint64_t>::max()
+                                       : clk::Now() + static_cast<std::uint64_t>(timeoutMs);
+    QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher();
+    // Looks at the clock again at least every slice, so that a clock that a
+    // test advances, or the deadline itself, ends the wait.
+    QTimer slice;
+    slice.setSingleShot(true);
+    slice.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&slice, &QTimer::timeout, [] {});
+    while (true) {
+        if (done()) {
+            return true;
+        }
+        const std::uint64_t now = clk::Now();
+        if (now >= deadline) {
+            return false;
+        }
+        auto real = clk::kWaitSlice;
+        if (deadline != std::numeric_limits<std::uint64_t>::max()) {
+            real = std::min(real,
+                            duration_cast<milliseconds>(clk::Get().RealDuration(deadline - now)) +
+                                milliseconds(1));
+        }
+        slice.start(std::max<int>(1, static_cast<int>(real.count())));
+        if (!dispatcher) {
+            return done();
+        }
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void QtPump::Wake() {
+    // Any event for an object of the user-interface thread ends its wait for
+    // more events.
+    QCoreApplication::postEvent(m_waker, new QEvent(QEvent::User));
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Input for tests: clicks, drags and keys delivered to a window as the user's
+// would be, offscreen. Coordinates are the window's client coordinates.
+#include "platform/gui/wnd.h"
+
+namespace gui::test {
+
+void MouseDown(QWidget* w, int x, int y, bool right = false, Qt::KeyboardModifiers mods = {});
+void MouseUp(QWidget* w, int x, int y, bool right = false, Qt::KeyboardModifiers mods = {});
+void MouseMove(QWidget* w, int x, int y, bool leftHeld, Qt::KeyboardModifiers mods = {});
+void Click(QWidget* w, int x, int y, bool right = false, Qt::KeyboardModifiers mods = {});
+void DoubleClick(QWidget* w, int x, int y);
+// Press at from, moves in steps, release at to.
+void Drag(QWidget* w, POINT from, POINT to, int steps = 4);
+void Wheel(QWidget* w, int x, int y, int delta);
+// A key press and release; text is what the key types (UTF-8), if anything.
+void Key(QWidget* w, int vk, const char* text = nullptr, Qt::KeyboardModifiers mods = {});
+// Clicks the middle of a dialog control.
+void ClickItem(Wnd* dialog, UINT id);
+// Handles what is queued (posted messages, paints, timers due).
+void Pump();
+
+}  // namespace gui::test
