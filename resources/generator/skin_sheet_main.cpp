@@ -1,0 +1,139 @@
+// Contact sheet of the skin: every embedded bitmap with its id and size, so
+// the whole set can be looked at in one go.
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <map>
+
+#include "resources/generator/bitmap_table.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QString outPath = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("skin-sheet.png");
+    int zoom = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+
+    QFile tsv(":/tessaly/bitmaps.tsv");
+    if (!tsv.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "the bitmap table is not embedded\n");
+        return 1;
+    }
+    skin::BitmapTable table;
+    if (!table.ParseBitmaps(tsv.readAll().toStdString())) {
+        std::fprintf(stderr, "bitmaps.tsv: %s\n", table.Error().c_str());
+        return 1;
+    }
+
+    const int kWidth = 2320 * zoom;
+    const int kGap = 6;
+    const int kLabel = 12;
+    QFont font("Arial");
+    font.setPixelSize(10);
+
+    struct Tile {
+        int id;
+        QImage img;
+        QRect at;
+        QString label;
+    };
+    std::vector<Tile> tiles;
+    int x = kGap, y = kGap, rowH = 0, missing = 0;
+    for (const skin::BitmapEntry& e : table.Bitmaps()) {
+        QImage img(QString(":/tessaly/bitmaps/%1.png").arg(e.id));
+        if (img.isNull()) {
+            ++missing;
+            img = QImage(e.width, e.height, QImage::Format_RGB32);
+            img.fill(Qt::magenta);
+        }
+        // tiny pieces are shown doubled so their pixels can be seen
+        int scale = zoom * ((img.width() <= 24 && img.height() <= 40) ? 2 : 1);
+        QSize shown = img.size() * scale;
+        QString label = QString("%1 %2x%3").arg(e.id).arg(e.width).arg(e.height);
+        int w = std::max(shown.width(), 62);
+        if (x + w > kWidth - kGap) {
+            x = kGap;
+            y += rowH + kGap;
+            rowH = 0;
+        }
+        tiles.push_back({e.id, img.scaled(shown),
+                         QRect(QPoint(x, y), QSize(w, shown.height() + kLabel)), label});
+        x += w + kGap;
+        rowH = std::max(rowH, shown.height() + kLabel);
+    }
+    // Frame sets put together as their windows draw them: edges tiled, corners on top.
+    std::map<std::string, std::map<std::string, QImage>> sets;
+    for (const skin::BitmapEntry& e : table.Bitmaps()) {
+        if (e.look == "frame" && !e.Arg("set").empty()) {
+            sets[e.Arg("set")][e.Arg("piece")] =
+                QImage(QString(":/tessaly/bitmaps/%1.png").arg(e.id));
+        }
+    }
+    y += rowH + kGap;
+    x = kGap;
+    rowH = 0;
+    std::vector<std::pair<QRect, QImage>> composed;
+    for (auto& [name, pieces] : sets) {
+        const int w = 120 * zoom, h = 70 * zoom;
+        QImage box(120, 70, QImage::Format_ARGB32_Premultiplied);
+        box.fill(Qt::transparent);
+        QPainter bp(&box);
+        auto tile = [&](const QImage& img, QRect area) {
+            if (img.isNull())
+                return;
+            bp.save();
+            bp.setClipRect(area);
+            for (int ty = area.top(); ty <= area.bottom(); ty += img.height())
+                for (int tx = area.left(); tx <= area.right(); tx += img.width())
+                    bp.drawImage(tx, ty, img);
+            bp.restore();
+        };
+        const QImage& t = pieces["t"];
+        const QImage& b = pieces["b"];
+        const QImage& l = pieces["l"];
+        const QImage& r = pieces["r"];
+        tile(t, QRect(0, 0, 120, t.height()));
+        tile(b, QRect(0, 70 - b.height(), 120, b.height()));
+        tile(l, QRect(0, 0, l.width(), 70));
+        tile(r, QRect(120 - r.width(), 0, r.width(), 70));
+        auto put = [&](const char* k, int px, int py) {
+            const QImage& c = pieces[k];
+            if (!c.isNull())
+                bp.drawImage(px < 0 ? 120 - c.width() : px, py < 0 ? 70 - c.height() : py, c);
+        };
+        put("tl", 0, 0);
+        put("tr", -1, 0);
+        put("bl", 0, -1);
+        put("br", -1, -1);
+        bp.end();
+        if (x + w > kWidth - kGap) {
+            x = kGap;
+            y += rowH + kGap;
+            rowH = 0;
+        }
+        tiles.push_back({0, box.scaled(w, h), QRect(QPoint(x, y), QSize(w, h + kLabel)),
+                         QString("set %1").arg(QString::fromStdString(name))});
+        x += w + kGap;
+        rowH = std::max(rowH, h + kLabel);
+    }
+    QImage sheet(kWidth, y + rowH + kGap, QImage::Format_RGB32);
+    sheet.fill(QColor(0x58, 0x60, 0x68));
+    QPainter p(&sheet);
+    p.setFont(font);
+    for (const Tile& t : tiles) {
+        p.setPen(Qt::white);
+        p.drawText(QRect(t.at.left(), t.at.top(), t.at.width(), kLabel),
+                   Qt::AlignLeft | Qt::AlignVCenter, t.label);
+        p.drawImage(t.at.left(), t.at.top() + kLabel, t.img);
+    }
+    p.end();
+    if (!sheet.save(outPath, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
+    std::printf("%s: %zu bitmaps, %d missing\n", outPath.toLocal8Bit().constData(),
+                table.Bitmaps().size(), missing);
+    return missing ? 1 : 0;
+}
