@@ -67,11 +67,11 @@ UnitControl& CBus::Control(std::uint8_t address) {
     return m_s.controls[base ? base : address];
 }
 
-void CBus::Answer(std::uint8_t address, std::uint8_t code, const std::vector<std::uint8_t>& data,
+bool CBus::Answer(std::uint8_t address, std::uint8_t code, const std::vector<std::uint8_t>& data,
                   std::uint32_t delayMs, std::vector<Outgoing>& out) {
     UnitControl& c = Control(address);
     if (c.silent) {
-        return;
+        return false;
     }
     Outgoing o;
     o.delayMs = m_s.replyDelayMs + c.lateMs + delayMs;
@@ -116,6 +116,7 @@ void CBus::Answer(std::uint8_t address, std::uint8_t code, const std::vector<std
             break;
     }
     out.push_back(std::move(o));
+    return true;
 }
 
 void CBus::OnFrame(const std::vector<std::uint8_t>& frame, std::vector<Outgoing>& out) {
@@ -158,8 +159,7 @@ void CBus::AnswerAll(std::vector<Outgoing>& out) {
         }
     }
     if (Present(kUnitMdA) && !m_s.mdA.efSent) {
-        m_s.mdA.efSent = true;
-        Answer(0xB0, kCodeEf, {}, kEfDelayMs, out);
+        m_s.mdA.efSent = Answer(0xB0, kCodeEf, {}, kEfDelayMs, out);
     }
 }
 

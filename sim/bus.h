@@ -49,8 +49,9 @@ private:
     bool TimerRequest(std::uint8_t op, std::vector<Outgoing>& out);
     void PowerOff(std::vector<Outgoing>& out);
     void PowerOn();
-    // An answer of the unit at `address`, with its controls applied.
-    void Answer(std::uint8_t address, std::uint8_t code, const std::vector<std::uint8_t>& data,
+    // An answer of the unit at `address`, with its controls applied; false
+    // when the unit keeps silent.
+    bool Answer(std::uint8_t address, std::uint8_t code, const std::vector<std::uint8_t>& data,
                 std::uint32_t delayMs, std::vector<Outgoing>& out);
     UnitControl& Control(std::uint8_t address);
     bool Present(std::uint32_t unitBit) const { return (m_s.units & unitBit) != 0; }

@@ -35,6 +35,13 @@ RecordKind Classify(const std::vector<std::uint8_t>& b) {
     return RecordKind::kJunk;
 }
 
+// Controls live under the unit's own address (the CD changer's 0x90 for all
+// of 0x90 to 0x95).
+std::uint8_t ControlAddress(std::uint8_t address) {
+    std::uint8_t base = UnitAddress(UnitBit(address));
+    return base ? base : address;
+}
+
 }  // namespace
 
 class CSimulator::Impl {
@@ -540,19 +547,19 @@ void CSimulator::Modify(const std::function<void(Scenario&)>& change) {
 }
 
 void CSimulator::SetSilent(std::uint8_t address, bool silent) {
-    Modify([&](Scenario& s) { s.controls[address].silent = silent; });
+    Modify([&](Scenario& s) { s.controls[ControlAddress(address)].silent = silent; });
 }
 
 void CSimulator::SetLate(std::uint8_t address, std::uint32_t ms) {
-    Modify([&](Scenario& s) { s.controls[address].lateMs = ms; });
+    Modify([&](Scenario& s) { s.controls[ControlAddress(address)].lateMs = ms; });
 }
 
 void CSimulator::SetRefusal(std::uint8_t address, std::uint8_t opcode, std::uint8_t code) {
     Modify([&](Scenario& s) {
         if (code == 0) {
-            s.controls[address].refusals.erase(opcode);
+            s.controls[ControlAddress(address)].refusals.erase(opcode);
         } else {
-            s.controls[address].refusals[opcode] = code;
+            s.controls[ControlAddress(address)].refusals[opcode] = code;
         }
     });
 }
@@ -560,7 +567,7 @@ void CSimulator::SetRefusal(std::uint8_t address, std::uint8_t opcode, std::uint
 void CSimulator::SetAnswerFault(std::uint8_t address, AnswerFault fault, int count,
                                 std::vector<std::uint8_t> garbage) {
     Modify([&](Scenario& s) {
-        UnitControl& c = s.controls[address];
+        UnitControl& c = s.controls[ControlAddress(address)];
         c.fault = fault;
         c.faultCount = fault == AnswerFault::kNone ? 0 : count;
         c.garbage = std::move(garbage);
@@ -568,7 +575,7 @@ void CSimulator::SetAnswerFault(std::uint8_t address, AnswerFault fault, int cou
 }
 
 void CSimulator::ClearControls(std::uint8_t address) {
-    Modify([&](Scenario& s) { s.controls.erase(address); });
+    Modify([&](Scenario& s) { s.controls.erase(ControlAddress(address)); });
 }
 
 void CSimulator::SetSplitWrites(std::size_t piece, std::uint32_t gapMs) {

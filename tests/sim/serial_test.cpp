@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/core/clock.h"
 #include "sim/simulator.h"
 #include "tests/sim/test_client.h"
 
@@ -35,13 +36,18 @@ Bytes Name(const std::string& model) {
 
 class SerialSim : public ::testing::Test {
 protected:
+    void TearDown() override {
+        m_client.reset();
+        m_sim.reset();
+        clk::Set(nullptr);
+    }
     void Open(const sim::Scenario& s) {
         m_sim = std::make_unique<sim::CSimulator>(s);
         ASSERT_EQ(m_sim->Start(), 0);
         ASSERT_EQ(m_sim->GetEnvName(), "TESSALY_COM1");
         m_client = std::make_unique<SerialClient>(m_sim->GetDevicePath());
         ASSERT_TRUE(m_client->Ok());
-        ASSERT_TRUE(m_sim->WaitLineOpen(2000));
+        ASSERT_TRUE(m_sim->WaitLineOpen(100000));
     }
     void Open(const char* model = "QX-A230") {
         sim::Scenario s;
@@ -54,6 +60,7 @@ protected:
         return m_client->ReadFrame(timeoutMs);
     }
 
+    clk::ScaledClock m_fast{50.0};  // outlives the simulator that may use it
     std::unique_ptr<sim::CSimulator> m_sim;
     std::unique_ptr<SerialClient> m_client;
 };
@@ -231,6 +238,8 @@ TEST_F(SerialSim, RefusalSilenceAndLatenessAsAsked) {
     EXPECT_EQ(m_client->Drain(300).size(), 5u * 5);
     m_sim->ClearControls(0xB0);
     EXPECT_EQ(Ask(Request(0xB0, 0x0F)).size(), 18u);
+    m_client->Write(kAttention1);  // the deck answers again, and now announces itself
+    EXPECT_EQ(m_client->Drain(300).size(), 5u * 6 + 5);
 
     m_sim->SetLate(0xC0, 400);
     std::size_t from = m_sim->Log().Size();
@@ -381,6 +390,21 @@ TEST_F(SerialSim, ClosingTheLinkHangsUpOnTheProgram) {
     m_sim->SendReport(0xC8, 0x2F, {});
     long lost = m_sim->Log().WaitFor([](const sim::FrameRecord& r) { return !r.delivered; }, 1000);
     EXPECT_GE(lost, 0);
+}
+
+TEST_F(SerialSim, LatenessIsCountedOnTheSystemClock) {
+    clk::Set(&m_fast);
+    Open("QX-A230");
+    m_sim->SetLate(0xC0, 5000);  // 100 ms of real time
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Hex(Ask(Request(0xC0, 0x6B), 3000)), "05 00 60 C8 6B 00");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    auto records = m_sim->Log().Records();
+    long asked = m_sim->Log().Find(sim::FromProgram({0x04, 0x00, 0x60, 0xC0, 0x6B}));
+    long answered = m_sim->Log().Find(sim::ToProgram({0x05, 0x00, 0x60, 0xC8, 0x6B}));
+    ASSERT_GT(answered, asked);
+    ASSERT_GE(asked, 0);
+    EXPECT_GE(records[answered].timeMs - records[asked].timeMs, 5000u);
 }
 
 }  // namespace
