@@ -1,0 +1,816 @@
+#include "model/disc_database.h"
+
+#include <algorithm>
+#include <new>
+
+#include "platform/core/folders.h"
+#include "platform/core/text.h"
+
+namespace {
+
+std::string_view UpToZero(std::string_view text) {
+    return text.substr(0, std::min(text.find('\0'), text.size()));
+}
+
+std::string_view FieldView(const char* field, std::size_t width) {
+    return std::string_view(field, ::strnlen(field, width));
+}
+
+std::string FieldText(const char* field, std::size_t width) {
+    return std::string(FieldView(field, width));
+}
+
+// A text fills its field up to the width, cut on a whole character so that no
+// lone lead byte is stored; shorter texts are zero-padded.
+template <std::size_t N>
+void Store(char (&field)[N], std::string_view text) {
+    CopyText(field, N, text);
+}
+
+void Store(char (&field)[kTextWidth], const char (&title)[256]) {
+    CopyText(field, kTextWidth, FieldView(title, sizeof title));
+}
+
+template <std::size_t N, std::size_t M>
+void StoreArray(char (&field)[N], const char (&from)[M]) {
+    CopyText(field, N, FieldView(from, M));
+}
+
+}  // namespace
+
+void CopyText(char* field, std::size_t width, std::string_view text) {
+    const std::string_view t = UpToZero(text);
+    const std::size_t n = cp932::CutLength(t, width);
+    std::memset(field, 0, width);
+    std::memcpy(field, t.data(), n);
+}
+
+// A journaled edit: restarts the journal, journals while it runs, and stops
+// journaling whatever the outcome.
+class CDiscDatabase::Journaled {
+public:
+    explicit Journaled(CDiscDatabase& db) : m_db(db) {
+        m_db.RestartJournal();
+        m_db.m_journaling = true;
+    }
+    ~Journaled() { m_db.m_journaling = false; }
+    Journaled(const Journaled&) = delete;
+    Journaled& operator=(const Journaled&) = delete;
+
+private:
+    CDiscDatabase& m_db;
+};
+
+// ---- creating records ----
+
+int CDiscDatabase::AddDisc(const DiscInfo& info) {
+    DiscRecord rec = ZeroedRecord();
+    rec.genre = info.genre;
+    rec.attrC = info.attribute;
+    rec.key = info.key;
+    StoreArray(rec.textA, info.titleA);
+    StoreArray(rec.textB, info.titleB);
+    StoreArray(rec.textC, info.textC);
+    StoreArray(rec.jacketSam, info.jacketSam);
+    StoreArray(rec.jacketOrg, info.jacketOrg);
+    StoreArray(rec.url, info.url);
+    return AddRecord(kRecDisc, kNoLink, rec);
+}
+
+int CDiscDatabase::AddDisc2(int parent, const AlbumInfo& info) {
+    DiscRecord rec = ZeroedRecord();
+    rec.genre = info.genre;
+    rec.key = info.key;
+    StoreArray(rec.textB, info.name);
+    StoreArray(rec.textC, info.textC);
+    StoreArray(rec.jacketSam, info.jacketSam);
+    StoreArray(rec.jacketOrg, info.jacketOrg);
+    StoreArray(rec.url, info.url);
+    return AddRecord(kRecAlbum, parent, rec);
+}
+
+int CDiscDatabase::AddChildRecord(int parent, const std::string& name) {
+    DiscRecord rec = ZeroedRecord();
+    Store(rec.textB, name);
+    return AddRecord(kRecFolder, parent, rec);
+}
+
+int CDiscDatabase::InsertBlankTrack(int disc, int position) {
+    Journaled journaled(*this);
+    int d = Resolve(disc);
+    if (d < 0) {
+        return d;
+    }
+    DiscRecord dr;
+    int rc = ReadRecord(d, dr);
+    if (rc != 0) {
+        return rc;
+    }
+    const int type = dr.type == kRecDisc ? kRecDiscTrack : kRecFileTrack;
+    if (position > 0) {
+        DiscRecord at;
+        if ((rc = FindTrack(d, position, at)) < 0) {
+            return rc;
+        }
+        if ((rc = Renumber(at.next, position + 2, kNoLink)) != 0) {
+            return rc;
+        }
+    }
+    DiscRecord rec = ZeroedRecord();
+    rec.trackNumber = static_cast<WORD>(position + 1);
+    return AddRecord(type, d, rec);
+}
+
+// ---- reading ----
+
+int CDiscDatabase::GetTrackCount(int record) {
+    DiscRecord rec;
+    int rc = ReadRecord(record, rec);
+    return rc != 0 ? rc : rec.childCount;
+}
+
+int CDiscDatabase::GetDiscGenre(int record) {
+    DiscRecord rec;
+    int rc = ReadRecord(record, rec);
+    return rc != 0 ? rc : rec.genre;
+}
+
+int CDiscDatabase::GetDiscTitles(int record, std::string& a, std::string& b) {
+    a.clear();
+    b.clear();
+    DiscRecord rec;
+    int rc = ReadRecord(record, rec);
+    if (rc == 0) {
+        a = FieldText(rec.textA, kTextWidth);
+        b = FieldText(rec.textB, kTextWidth);
+    }
+    return rc;
+}
+
+int CDiscDatabase::GetTrackTitles(int disc, int track, std::string& a, std::string& b) {
+    a.clear();
+    b.clear();
+    DiscRecord rec;
+    int rc = ReadTrack(disc, track, rec);
+    if (rc < 0) {
+        return rc;
+    }
+    a = FieldText(rec.textA, kTextWidth);
+    b = FieldText(rec.textB, kTextWidth);
+    return 0;
+}
+
+namespace {
+
+template <std::size_t N>
+int ReadField(CDiscDatabase& db, int record, char (DiscRecord::*field)[N], std::string& out) {
+    out.clear();
+    DiscRecord rec;
+    int rc = db.ReadRecord(record, rec);
+    if (rc == 0) {
+        out = FieldText(rec.*field, N);
+    }
+    return rc;
+}
+
+}  // namespace
+
+int CDiscDatabase::GetDiscTextC(int record, std::string& text) {
+    return ReadField(*this, record, &DiscRecord::textC, text);
+}
+
+int CDiscDatabase::GetDiscText340(int record, std::string& text) {
+    return ReadField(*this, record, &DiscRecord::textD, text);
+}
+
+int CDiscDatabase::GetTrackText340(int disc, int track, std::string& text) {
+    text.clear();
+    DiscRecord rec;
+    int rc = ReadTrack(disc, track, rec);
+    if (rc < 0) {
+        return rc;
+    }
+    text = FieldText(rec.textD, kTextWidth);
+    return 0;
+}
+
+int CDiscDatabase::GetJacketSam(int record, std::string& name) {
+    return ReadField(*this, record, &DiscRecord::jacketSam, name);
+}
+
+int CDiscDatabase::GetJacketOrg(int record, std::string& name) {
+    return ReadField(*this, record, &DiscRecord::jacketOrg, name);
+}
+
+int CDiscDatabase::JacketPath(int record, bool small, const std::filesystem::path& folder,
+                              std::filesystem::path& path) {
+    path.clear();
+    std::string name;
+    int rc = small ? GetJacketSam(record, name) : GetJacketOrg(record, name);
+    if (rc == 0 && !name.empty()) {
+        path = folders::InFolder(folder, name);
+    }
+    return rc;
+}
+
+int CDiscDatabase::GetJacketSamPath(int record, const std::filesystem::path& folder,
+                                    std::filesystem::path& path) {
+    return JacketPath(record, true, folder, path);
+}
+
+int CDiscDatabase::GetJacketOrgPath(int record, const std::filesystem::path& folder,
+                                    std::filesystem::path& path) {
+    return JacketPath(record, false, folder, path);
+}
+
+int CDiscDatabase::GetUrl(int record, std::string& url) {
+    return ReadField(*this, record, &DiscRecord::url, url);
+}
+
+int CDiscDatabase::GetDiscKey(int record, DiscKey* key) {
+    DiscRecord rec;
+    int rc = ReadRecord(record, rec);
+    *key = rc == 0 ? rec.key : DiscKey{};
+    return rc;
+}
+
+int CDiscDatabase::GetTrackLength(int disc, int track) {
+    DiscRecord rec;
+    return ReadTrack(disc, track, rec) < 0 ? 0 : rec.length;
+}
+
+int CDiscDatabase::GetTrackAttrB(int disc, int track) {
+    DiscRecord rec;
+    return ReadTrack(disc, track, rec) < 0 ? 0 : rec.attrB;
+}
+
+int CDiscDatabase::GetTrackAttr26(int disc, int track) {
+    DiscRecord rec;
+    return ReadTrack(disc, track, rec) < 0 ? 0 : rec.attrC;
+}
+
+int CDiscDatabase::GetTrackAttr2(int disc, int track) {
+    DiscRecord rec;
+    return ReadTrack(disc, track, rec) < 0 ? 0 : rec.trackFlag;
+}
+
+int CDiscDatabase::GetLink(int record, int kind) {
+    if (kind == 1) {
+        return IsOpen() ? m_header.firstTop : kNoLink;
+    }
+    DiscRecord rec;
+    if (ReadRecord(record, rec) != 0) {
+        return kNoLink;
+    }
+    switch (kind) {
+        case 2:
+            return rec.parent;
+        case 3:
+            return rec.firstChild;
+        case 4:
+            return rec.next;
+        default:
+            return kNoLink;
+    }
+}
+
+template <class Match>
+int CDiscDatabase::ScanRaw(Match match) {
+    if (!IsOpen()) {
+        return kDbErrNotOpen;
+    }
+    // Whole blocks of records per read: a search costs about what reading the
+    // file costs.
+    constexpr int kBlock = 256;
+    std::vector<BYTE> buf(std::size_t(kBlock) * kDiscRecordSize);
+    for (int first = 0; first < m_header.allocated; first += kBlock) {
+        const int want = std::min(kBlock, m_header.allocated - first);
+        const int got = ReadRawRecords(first, want, buf.data());
+        if (got < 0) {
+            return got;
+        }
+        for (int k = 0; k < got; ++k) {
+            if (match(first + k, buf.data() + std::size_t(k) * kDiscRecordSize)) {
+                return 0;
+            }
+        }
+        if (got < want) {
+            return kDbErrRead;
+        }
+    }
+    return 0;
+}
+
+int CDiscDatabase::FindDiscByKey(const DiscKey* key) {
+    int found = kNoLink;
+    int rc = ScanRaw([&](int index, const BYTE* raw) {
+        const BYTE type = raw[kRecOffType];
+        if ((type == kRecDisc || type == kRecAlbum) &&
+            std::memcmp(raw + kRecOffKey, key->bytes, sizeof key->bytes) == 0) {
+            found = index;
+            return true;
+        }
+        return false;
+    });
+    return rc != 0 ? rc : found;
+}
+
+// ---- writing single fields ----
+
+template <class Change>
+int CDiscDatabase::EditRecord(int record, bool journal, Change change) {
+    auto edit = [&] {
+        DiscRecord rec;
+        int rc = ReadRecord(record, rec);
+        if (rc != 0) {
+            return rc;
+        }
+        Touch(rec);
+        change(rec);
+        return WriteRecord(rec.self, rec);
+    };
+    if (journal) {
+        Journaled journaled(*this);
+        return edit();
+    }
+    return edit();
+}
+
+template <class Change>
+int CDiscDatabase::EditTrack(int disc, int track, bool journal, Change change) {
+    auto edit = [&] {
+        DiscRecord rec;
+        int rc = FindTrack(disc, track, rec);
+        if (rc < 0) {
+            return rc;
+        }
+        Touch(rec);
+        change(rec);
+        return WriteRecord(rec.self, rec);
+    };
+    if (journal) {
+        Journaled journaled(*this);
+        return edit();
+    }
+    return edit();
+}
+
+int CDiscDatabase::SetDiscGenre(int record, int genre) {
+    return EditRecord(record, false, [&](DiscRecord& r) { r.genre = BYTE(genre); });
+}
+
+int CDiscDatabase::SetDiscTitles(int record, const std::string& a, const std::string& b) {
+    return EditRecord(record, true, [&](DiscRecord& r) {
+        Store(r.textA, a);
+        Store(r.textB, b);
+    });
+}
+
+int CDiscDatabase::SetDiscTitle(int record, int which, const std::string& text) {
+    return EditRecord(record, true, [&](DiscRecord& r) {
+        if (which == 0) {
+            Store(r.textA, text);
+        } else {
+            Store(r.textB, text);
+        }
+    });
+}
+
+int CDiscDatabase::SetTrackTitle(int disc, int track, int which, const std::string& text) {
+    return EditTrack(disc, track, true, [&](DiscRecord& r) {
+        if (which == 0) {
+            Store(r.textA, text);
+        } else {
+            Store(r.textB, text);
+        }
+    });
+}
+
+int CDiscDatabase::SetDiscTextC(int record, const std::string& text) {
+    return EditRecord(record, true, [&](DiscRecord& r) { Store(r.textC, text); });
+}
+
+int CDiscDatabase::SetDiscText340(int record, const std::string& text) {
+    return EditRecord(record, false, [&](DiscRecord& r) { Store(r.textD, text); });
+}
+
+int CDiscDatabase::SetJacketSam(int record, const std::string& name) {
+    return EditRecord(record, false, [&](DiscRecord& r) { Store(r.jacketSam, name); });
+}
+
+int CDiscDatabase::SetJacketOrg(int record, const std::string& name) {
+    return EditRecord(record, false, [&](DiscRecord& r) { Store(r.jacketOrg, name); });
+}
+
+int CDiscDatabase::SetUrl(int record, const std::string& url) {
+    return EditRecord(record, false, [&](DiscRecord& r) { Store(r.url, url); });
+}
+
+int CDiscDatabase::SetDiscKey(int record, const DiscKey* key) {
+    return EditRecord(record, false, [&](DiscRecord& r) { r.key = *key; });
+}
+
+int CDiscDatabase::SetTrackLength(int disc, int track, int seconds, int journal) {
+    return EditTrack(disc, track, journal != 0,
+                     [&](DiscRecord& r) { r.length = static_cast<WORD>(seconds); });
+}
+
+int CDiscDatabase::SetTrackAttr25(int disc, int track, int value) {
+    return EditTrack(disc, track, false, [&](DiscRecord& r) { r.attrB = BYTE(value); });
+}
+
+int CDiscDatabase::SetTrackAttr2(int disc, int track, int value) {
+    return EditTrack(disc, track, false, [&](DiscRecord& r) { r.trackFlag = BYTE(value); });
+}
+
+int CDiscDatabase::SetTrackInfo(int disc, int track, const TrackInfo* info, int journal) {
+    return EditTrack(disc, track, journal != 0, [&](DiscRecord& r) {
+        r.attrB = info->attrB;
+        r.attrC = info->attrC;
+        r.length = info->length;
+        Store(r.textA, info->titleA);
+        Store(r.textB, info->titleB);
+    });
+}
+
+int CDiscDatabase::SetTrackFull(int disc, int track, const TrackFullInfo* info, int journal) {
+    return EditTrack(disc, track, journal != 0, [&](DiscRecord& r) {
+        r.attrB = info->attrB;
+        r.attrC = info->attrC;
+        r.genre = info->genre;
+        r.length = info->length;
+        Store(r.textA, info->titleA);
+        Store(r.textB, info->titleB);
+        StoreArray(r.textC, info->textC);
+        StoreArray(r.textD, info->textD);
+        StoreArray(r.url, info->url);
+    });
+}
+
+// ---- structure edits ----
+
+int CDiscDatabase::ChainOf(const DiscRecord& parent, std::vector<std::int32_t>& chain,
+                           std::vector<int>* numbers) {
+    chain.clear();
+    std::int32_t cur = parent.firstChild;
+    DiscRecord c;
+    for (std::int32_t steps = 0; cur != kNoLink; ++steps) {
+        if (!IsValidIndex(cur) || steps > m_header.allocated) {
+            ReportDamage("a child chain");
+            break;
+        }
+        int rc = ReadRecord(cur, c);
+        if (rc != 0) {
+            return rc;
+        }
+        chain.push_back(cur);
+        if (numbers) {
+            numbers->push_back(c.trackNumber);
+        }
+        cur = c.next;
+    }
+    return 0;
+}
+
+int CDiscDatabase::Renumber(std::int32_t start, int first, std::int32_t stop) {
+    std::int32_t cur = start;
+    int number = first;
+    DiscRecord c;
+    for (std::int32_t steps = 0; cur != kNoLink; ++steps, ++number) {
+        if (!IsValidIndex(cur) || steps > m_header.allocated) {
+            ReportDamage("a child chain");
+            break;
+        }
+        int rc = ReadRecord(cur, c);
+        if (rc != 0) {
+            return rc;
+        }
+        if (c.trackNumber != WORD(number)) {
+            Touch(c);
+            c.trackNumber = WORD(number);
+            if ((rc = WriteRecord(cur, c)) != 0) {
+                return rc;
+            }
+        }
+        if (cur == stop) {
+            break;
+        }
+        cur = c.next;
+    }
+    return 0;
+}
+
+int CDiscDatabase::MoveTrack(int disc, int from, int to) {
+    Journaled journaled(*this);
+    int d = Resolve(disc);
+    if (d < 0) {
+        return d;
+    }
+    DiscRecord dr;
+    int rc = ReadRecord(d, dr);
+    if (rc != 0) {
+        return rc;
+    }
+    std::vector<std::int32_t> chain;
+    std::vector<int> numbers;
+    try {
+        if ((rc = ChainOf(dr, chain, &numbers)) != 0) {
+            return rc;
+        }
+    } catch (const std::bad_alloc&) {
+        return kDbErrNoMemory;
+    }
+    const auto at = [&](int number) {
+        return std::find(numbers.begin(), numbers.end(), number) - numbers.begin();
+    };
+    const std::size_t mPos = std::size_t(at(from));
+    const std::size_t tPos = std::size_t(at(to));
+    if (mPos >= chain.size() || tPos >= chain.size()) {
+        return kDbErrNotFound;
+    }
+    const std::int32_t m = chain[mPos];
+    const std::int32_t prevOld = mPos > 0 ? chain[mPos - 1] : kNoLink;
+    std::int32_t anchor;
+    if (from < to) {
+        anchor = chain[tPos];
+    } else {
+        anchor = tPos > 0 ? chain[tPos - 1] : kNoLink;
+        if (anchor == m) {
+            anchor = prevOld;
+        }
+    }
+    DiscRecord mr;
+    if ((rc = ReadRecord(m, mr)) != 0) {
+        return rc;
+    }
+    m_journalMoved = m;
+    if ((rc = MarkInTransit(m)) != 0 || (rc = Unlink(mr)) != 0) {
+        return rc;
+    }
+    mr.trackNumber = WORD(to);
+    if ((rc = LinkAfter(anchor, mr)) != 0 || (rc = MarkInTransit(kNoLink)) != 0) {
+        return rc;
+    }
+    if (from < to) {
+        // Positions from..to take the numbers from..to.
+        if ((rc = ReadRecord(d, dr)) != 0 || (rc = ChainOf(dr, chain, nullptr)) != 0) {
+            return rc;
+        }
+        if (std::size_t(from) >= 1 && std::size_t(from) <= chain.size()) {
+            rc = Renumber(chain[std::size_t(from) - 1], from,
+                          chain[std::min<std::size_t>(std::size_t(to), chain.size()) - 1]);
+        }
+        return rc;
+    }
+    return Renumber(mr.next, to + 1, prevOld);
+}
+
+int CDiscDatabase::MoveTrackToDisc(int source, int track, int target, int number) {
+    Journaled journaled(*this);
+    int s = Resolve(source);
+    int t = Resolve(target);
+    if (s < 0 || t < 0) {
+        return s < 0 ? s : t;
+    }
+    DiscRecord mr;
+    int rc = FindTrack(s, track, mr);
+    if (rc < 0) {
+        return rc;
+    }
+    // The target is checked before the track leaves its disc, so that a bad
+    // target cannot lose it.
+    DiscRecord tr;
+    if ((rc = ReadRecord(t, tr)) != 0) {
+        return rc;
+    }
+    if (!tr.IsContainer() || t == mr.self) {
+        return kDbErrNotFound;
+    }
+    const std::int32_t oldNext = mr.next;
+    m_journalMoved = mr.self;
+    if ((rc = MarkInTransit(mr.self)) != 0 || (rc = Unlink(mr)) != 0) {
+        return rc;
+    }
+    if ((rc = Renumber(oldNext, track, kNoLink)) != 0) {
+        return rc;
+    }
+    mr.parent = t;
+    mr.trackNumber = WORD(number);
+    if ((rc = InsertChild(t, mr)) != 0 || (rc = MarkInTransit(kNoLink)) != 0) {
+        return rc;
+    }
+    return Renumber(mr.next, number + 1, kNoLink);
+}
+
+int CDiscDatabase::DeleteTracks(int disc, const int* tracks) {
+    Journaled journaled(*this);
+    int d = Resolve(disc);
+    if (d < 0) {
+        return d;
+    }
+    std::vector<std::int32_t> found;
+    try {
+        std::size_t n = 0;
+        while (tracks[n] != 0) {
+            ++n;
+        }
+        found.reserve(n);
+        // Every listed track is found before anything is deleted.
+        for (std::size_t k = 0; k < n; ++k) {
+            DiscRecord rec;
+            int rc = FindTrack(d, tracks[k], rec);
+            if (rc < 0) {
+                return rc;
+            }
+            found.push_back(rc);
+        }
+    } catch (const std::bad_alloc&) {
+        return kDbErrNoMemory;
+    }
+    int rc;
+    for (std::int32_t index : found) {
+        if ((rc = DeleteRecord(index)) != 0) {
+            return rc;
+        }
+    }
+    DiscRecord dr;
+    if ((rc = ReadRecord(d, dr)) != 0) {
+        return rc;
+    }
+    return Renumber(dr.firstChild, 1, kNoLink);
+}
+
+int CDiscDatabase::MoveDisc(int record, int parent) {
+    Journaled journaled(*this);
+    int r = Resolve(record);
+    if (r < 0) {
+        return r;
+    }
+    DiscRecord rr;
+    int rc = ReadRecord(r, rr);
+    if (rc != 0) {
+        return rc;
+    }
+    if (parent != kNoLink) {
+        DiscRecord pr;
+        if ((rc = ReadRecord(parent, pr)) != 0) {
+            return rc;
+        }
+        // Never under itself or one of its own children: the whole branch
+        // would drop out of every chain.
+        std::int32_t up = parent;
+        for (std::int32_t steps = 0; up != kNoLink && steps <= m_header.allocated; ++steps) {
+            if (up == r) {
+                return kDbErrNotFound;
+            }
+            DiscRecord a;
+            if (!IsValidIndex(up) || ReadRecord(up, a) != 0) {
+                break;
+            }
+            up = a.parent;
+        }
+    }
+    m_journalMoved = r;
+    if ((rc = MarkInTransit(r)) != 0 || (rc = UnlinkAny(rr)) != 0) {
+        return rc;
+    }
+    if (parent == kNoLink) {
+        rr.parent = kNoLink;
+        rc = AppendTopLevel(rr);
+    } else {
+        DiscRecord pr;
+        if ((rc = ReadRecord(parent, pr)) == 0) {
+            rr.parent = parent;
+            rc = AppendChild(pr, rr);
+        }
+    }
+    if (rc != 0) {
+        return rc;
+    }
+    return MarkInTransit(kNoLink);
+}
+
+int CDiscDatabase::ClearDisc(int disc) {
+    Journaled journaled(*this);
+    int d = Resolve(disc);
+    if (d < 0) {
+        return d;
+    }
+    DiscRecord dr;
+    int rc = ReadRecord(d, dr);
+    if (rc != 0) {
+        return rc;
+    }
+    std::vector<std::int32_t> chain;
+    try {
+        if ((rc = ChainOf(dr, chain, nullptr)) != 0) {
+            return rc;
+        }
+    } catch (const std::bad_alloc&) {
+        return kDbErrNoMemory;
+    }
+    for (std::int32_t child : chain) {
+        if ((rc = DeleteRecord(child)) != 0) {
+            return rc;
+        }
+    }
+    if ((rc = ReadRecord(d, dr)) != 0) {
+        return rc;
+    }
+    Touch(dr);
+    std::memset(dr.textA, 0, sizeof dr.textA);
+    std::memset(dr.textB, 0, sizeof dr.textB);
+    std::memset(dr.textC, 0, sizeof dr.textC);
+    std::memset(dr.textD, 0, sizeof dr.textD);
+    std::memset(dr.jacketSam, 0, sizeof dr.jacketSam);
+    std::memset(dr.url, 0, sizeof dr.url);
+    dr.length = 0;
+    dr.trackNumber = 0;
+    dr.childCount = 0;
+    return WriteRecord(d, dr);
+}
+
+int CDiscDatabase::Undo() {
+    return UndoJournal();
+}
+
+// ---- search ----
+
+namespace {
+
+bool FieldMatches(const BYTE* field, std::string_view needle, bool contains) {
+    const auto* f = reinterpret_cast<const char*>(field);
+    const std::size_t len = ::strnlen(f, kTextWidth);
+    if (contains) {
+        if (needle.size() > len) {
+            return false;
+        }
+        return needle.empty() || ::memmem(f, len, needle.data(), needle.size()) != nullptr;
+    }
+    // As zero-terminated strings over at most the field's width.
+    if (len < std::size_t(kTextWidth)) {
+        return needle.size() == len && std::memcmp(f, needle.data(), len) == 0;
+    }
+    return needle.size() >= len && std::memcmp(f, needle.data(), len) == 0;
+}
+
+}  // namespace
+
+int CDiscDatabase::SearchText(int flags, const std::string& text) {
+    m_results.clear();
+    const std::string_view needle = UpToZero(text);
+    const bool contains = (flags & kSearchContains) != 0;
+    int rc = ScanRaw([&](int index, const BYTE* raw) {
+        bool titles = false;
+        bool artist = false;
+        switch (raw[kRecOffType]) {
+            case kRecDisc:
+            case kRecAlbum:
+                titles = flags & kSearchDiscs;
+                artist = flags & kSearchArtist;
+                break;
+            case kRecDiscTrack:
+                titles = flags & kSearchDiscTracks;
+                break;
+            case kRecFileTrack:
+                titles = flags & kSearchFiles;
+                artist = flags & kSearchArtist;
+                break;
+            default:
+                return false;
+        }
+        if ((titles && (FieldMatches(raw + kRecOffTextA, needle, contains) ||
+                        FieldMatches(raw + kRecOffTextB, needle, contains))) ||
+            (artist && FieldMatches(raw + kRecOffTextC, needle, contains))) {
+            m_results.push_back(index);
+        }
+        return false;
+    });
+    return rc != 0 ? rc : int(m_results.size());
+}
+
+int CDiscDatabase::SearchGenre(int genre) {
+    m_results.clear();
+    const BYTE wanted = BYTE(genre & 0xFF);
+    int rc = ScanRaw([&](int index, const BYTE* raw) {
+        const BYTE type = raw[kRecOffType];
+        if ((type == kRecDisc || type == kRecAlbum || type == kRecFileTrack) &&
+            raw[kRecOffGenre] == wanted) {
+            m_results.push_back(index);
+        }
+        return false;
+    });
+    return rc != 0 ? rc : int(m_results.size());
+}
+
+int CDiscDatabase::GetSearchResult(int n, DiscRecord& rec) {
+    if (m_results.empty()) {
+        return kDbErrNotFound;
+    }
+    if (n < 0 || std::size_t(n) >= m_results.size()) {
+        return kDbErrNoRecord;
+    }
+    const std::int32_t index = m_results[std::size_t(n)];
+    int rc = ReadRecord(index, rec);
+    return rc != 0 ? rc : index;
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The typed face of one disc database file: discs, albums, folders and tracks,
+// their fields, lookup by key, text and genre search, the track edits that
+// follow the MD edits, and the one-level undo of the MD databases.
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "model/disc_db_file.h"
+
+// Caller records: text members are byte arrays, zero-padded when shorter.
+struct DiscInfo {
+    BYTE genre = kNewGenre;
+    BYTE attribute = 0;
+    DiscKey key;
+    char titleA[kTextWidth] = {};
+    char titleB[kTextWidth] = {};
+    char textC[kTextWidth] = {};
+    char jacketSam[kJacketWidth] = {};
+    char jacketOrg[kJacketWidth] = {};
+    char url[kUrlWidth] = {};
+};
+
+struct AlbumInfo {
+    BYTE genre = kNewGenre;
+    DiscKey key;
+    char name[kTextWidth] = {};  // stored in text B
+    char textC[kTextWidth] = {};
+    char jacketSam[kJacketWidth] = {};
+    char jacketOrg[kJacketWidth] = {};
+    char url[kUrlWidth] = {};
+};
+
+struct TrackInfo {
+    BYTE attrB = 0;
+    BYTE attrC = 0;
+    WORD length = kNoLength;
+    char titleA[256] = {};  // 100 bytes of each title are stored
+    char titleB[256] = {};
+};
+
+struct TrackFullInfo {
+    BYTE attrB = 0;
+    BYTE attrC = 0;
+    BYTE genre = kNewGenre;
+    WORD length = kNoLength;
+    char titleA[256] = {};
+    char titleB[256] = {};
+    char textC[kTextWidth] = {};
+    char textD[kTextWidth] = {};
+    char url[kUrlWidth] = {};
+};
+
+// Fills a caller record's text member: cut to its width on a whole character.
+void CopyText(char* field, std::size_t width, std::string_view text);
+template <std::size_t N>
+void CopyText(char (&field)[N], std::string_view text) {
+    CopyText(field, N, text);
+}
+
+// Search flags.
+enum : int {
+    kSearchDiscs = 0x01,       // discs and albums: texts A and B
+    kSearchDiscTracks = 0x02,  // tracks of discs: texts A and B
+    kSearchFiles = 0x08,       // music files: texts A and B
+    kSearchArtist = 0x10,      // discs, albums and music files: text C
+    kSearchContains = 0x100,   // containment instead of equality
+};
+
+class CDiscDatabase : public CDiscDbFile {
+public:
+    CDiscDatabase() = default;
+    ~CDiscDatabase() override = default;
+
+    // Creating records.
+    int AddDisc(const DiscInfo& info);
+    int AddDisc2(int parent, const AlbumInfo& info);
+    int AddChildRecord(int parent, const std::string& name);
+    int InsertBlankTrack(int disc, int position);  // journaled
+    void SetCurrentRecord(int index) { m_currentRecord = index; }
+
+    // Reading.
+    int GetTrackCount(int record);
+    int GetDiscGenre(int record);
+    int GetDiscTitles(int record, std::string& a, std::string& b);
+    int GetTrackTitles(int disc, int track, std::string& a, std::string& b);
+    int GetDiscTextC(int record, std::string& text);
+    int GetDiscText340(int record, std::string& text);
+    int GetTrackText340(int disc, int track, std::string& text);
+    int GetJacketSam(int record, std::string& name);
+    int GetJacketOrg(int record, std::string& name);
+    // The stored jacket names as files of the jacket folder: only their base
+    // name counts, so a stored name never leads out of the folder. Empty when
+    // no usable name is stored.
+    int GetJacketSamPath(int record, const std::filesystem::path& folder,
+                         std::filesystem::path& path);
+    int GetJacketOrgPath(int record, const std::filesystem::path& folder,
+                         std::filesystem::path& path);
+    int GetUrl(int record, std::string& url);
+    int GetDiscKey(int record, DiscKey* key);
+    int GetTrackLength(int disc, int track);
+    int GetTrackAttrB(int disc, int track);
+    int GetTrackAttr26(int disc, int track);
+    int GetTrackAttr2(int disc, int track);
+    int GetLink(int record, int kind);
+    int FindDiscByKey(const DiscKey* key);
+
+    // Writing single fields. Texts are cut to the field's width on a whole
+    // character. A record or track that is not there is left alone and its
+    // code returned.
+    int SetDiscGenre(int record, int genre);
+    int SetDiscTitles(int record, const std::string& a, const std::string& b);   // journaled
+    int SetDiscTitle(int record, int which, const std::string& text);            // journaled
+    int SetTrackTitle(int disc, int track, int which, const std::string& text);  // journaled
+    int SetDiscTextC(int record, const std::string& text);                       // journaled
+    int SetDiscText340(int record, const std::string& text);
+    int SetJacketSam(int record, const std::string& name);
+    int SetJacketOrg(int record, const std::string& name);
+    int SetUrl(int record, const std::string& url);
+    int SetDiscKey(int record, const DiscKey* key);
+    int SetTrackLength(int disc, int track, int seconds, int journal);
+    int SetTrackAttr25(int disc, int track, int value);
+    int SetTrackAttr2(int disc, int track, int value);
+    int SetTrackInfo(int disc, int track, const TrackInfo* info, int journal);
+    int SetTrackFull(int disc, int track, const TrackFullInfo* info, int journal);
+
+    // Structure edits, all journaled.
+    int MoveTrack(int disc, int from, int to);
+    int MoveTrackToDisc(int source, int track, int target, int number);
+    int DeleteTracks(int disc, const int* tracks);  // list ends with 0
+    int MoveDisc(int record, int parent);
+    int ClearDisc(int disc);
+    int Undo();
+
+    // Search.
+    int SearchText(int flags, const std::string& text);
+    int SearchGenre(int genre);
+    int GetSearchResult(int n, DiscRecord& rec);
+    int GetResultCount() const { return int(m_results.size()); }
+
+private:
+    class Journaled;
+    template <class Change>
+    int EditRecord(int record, bool journal, Change change);
+    template <class Change>
+    int EditTrack(int disc, int track, bool journal, Change change);
+    template <class Match>
+    int ScanRaw(Match match);
+    int ReadTrack(int disc, int track, DiscRecord& rec) { return FindTrack(disc, track, rec); }
+    // Numbers the chain from start consecutively from first; stops after the
+    // record stop when it comes.
+    int Renumber(std::int32_t start, int first, std::int32_t stop);
+    int ChainOf(const DiscRecord& parent, std::vector<std::int32_t>& chain,
+                std::vector<int>* numbers);
+    int JacketPath(int record, bool small, const std::filesystem::path& folder,
+                   std::filesystem::path& path);
+};

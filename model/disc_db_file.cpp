@@ -1,0 +1,1147 @@
+#include "model/disc_db_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <system_error>
+
+#include "platform/core/folders.h"
+#include "platform/core/log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::int64_t RecordOffset(std::int32_t index) {
+    return kDiscDbHeaderSize + std::int64_t(kDiscRecordSize) * index;
+}
+
+bool ReadFully(int fd, BYTE* buf, std::size_t size, std::int64_t offset, std::size_t& got) {
+    got = 0;
+    while (got < size) {
+        ssize_t n = ::pread(fd, buf + got, size - got, offset + std::int64_t(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n == 0;
+        }
+        got += std::size_t(n);
+    }
+    return true;
+}
+
+// A free record: every byte zero but its own index and the free-list link.
+DiscRecord FreeRecord(std::int32_t index, std::int32_t next) {
+    DiscRecord z = ZeroedRecord();
+    z.self = index;
+    z.next = next;
+    return z;
+}
+
+void DecrementCount(DiscRecord& rec) {
+    if (rec.childCount > 0) {
+        --rec.childCount;
+    }
+}
+
+void IncrementCount(DiscRecord& rec) {
+    if (rec.childCount < 0xFFFF) {
+        ++rec.childCount;
+    }
+}
+
+}  // namespace
+
+CDiscDbFile::CDiscDbFile() = default;
+
+CDiscDbFile::~CDiscDbFile() {
+    // The owner closes the file first; this only lets go of the descriptors.
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    if (m_journalFd >= 0) {
+        ::close(m_journalFd);
+    }
+}
+
+bool CDiscDbFile::WriteBytes(const BYTE* data, std::size_t size, std::int64_t offset) {
+    if (m_writeLimit == 0) {
+        return false;
+    }
+    if (m_writeLimit > 0) {
+        --m_writeLimit;
+    }
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pwrite(m_fd, data + done, size - done, offset + std::int64_t(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+int CDiscDbFile::WriteRaw(std::int32_t index, const DiscRecord& rec) {
+    // The slot just past the last one is where a new record goes; nothing is
+    // written further out, whatever a damaged link says.
+    if (index < 0 || index > m_header.allocated) {
+        return kDbErrWrite;
+    }
+    BYTE buf[kDiscRecordSize];
+    EncodeRecord(rec, buf);
+    return WriteBytes(buf, sizeof buf, RecordOffset(index)) ? 0 : kDbErrWrite;
+}
+
+int CDiscDbFile::WriteHeaderRaw() {
+    BYTE buf[kDiscDbHeaderSize];
+    EncodeHeader(m_header, buf);
+    return WriteBytes(buf, sizeof buf, 0) ? 0 : kDbErrWrite;
+}
+
+int CDiscDbFile::WriteHeader() {
+    if (!IsOpen()) {
+        return kDbErrNotOpen;
+    }
+    return WriteHeaderRaw();
+}
+
+void CDiscDbFile::ReportDamage(const std::string& what) {
+    if (m_damageReported) {
+        return;
+    }
+    m_damageReported = true;
+    logs::Write("Disc database " + m_path.string() + " is damaged: " + what +
+                "; the damaged part is skipped.");
+}
+
+int CDiscDbFile::Create(const fs::path& path, int kind) {
+    if (IsOpen()) {
+        return kDbErrCreateWhileOpen;
+    }
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() != fs::file_type::not_found) {
+        // Whatever is there failed to open; keep it for the user rather than
+        // truncating it.
+        fs::path aside;
+        for (int i = 0; i < 100 && aside.empty(); ++i) {
+            fs::path candidate = path;
+            candidate += i == 0 ? std::string(".bad") : "." + std::to_string(i) + ".bad";
+            if (fs::symlink_status(candidate, ec).type() == fs::file_type::not_found) {
+                aside = candidate;
+            }
+        }
+        if (aside.empty() || (fs::rename(path, aside, ec), ec)) {
+            logs::Write("Disc database " + path.string() +
+                        " cannot be opened and cannot be moved aside; it is left as it is.");
+            return kDbErrCannotCreate;
+        }
+        logs::Write("Disc database " + path.string() + " cannot be opened; it is kept as " +
+                    aside.string() + " and an empty database takes its place.");
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return kDbErrCannotCreate;
+    }
+    DiscDbHeader fresh;
+    fresh.created = static_cast<std::int32_t>(std::time(nullptr));
+    fresh.kind = static_cast<WORD>(kind);
+    BYTE buf[kDiscDbHeaderSize];
+    EncodeHeader(fresh, buf);
+    m_fd = fd;  // WriteBytes writes through m_fd
+    bool ok = WriteBytes(buf, sizeof buf, 0);
+    m_fd = -1;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(path.c_str());
+        return kDbErrWrite;
+    }
+    return 0;
+}
+
+int CDiscDbFile::Open(const fs::path& path) {
+    if (IsOpen()) {
+        return kDbErrAlreadyOpen;
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        return kDbErrCannotOpen;
+    }
+    BYTE buf[kDiscDbHeaderSize];
+    std::size_t got = 0;
+    struct stat st {};
+    if (!ReadFully(fd, buf, sizeof buf, 0, got) || got != sizeof buf || ::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return kDbErrRead;
+    }
+    m_fd = fd;
+    m_path = path;
+    m_damageReported = false;
+    DecodeHeader(buf, m_header);
+    // The count of slots decides where new records are written and how far
+    // searches read: never beyond what the file holds.
+    const std::int64_t slots = (std::int64_t(st.st_size) - kDiscDbHeaderSize) / kDiscRecordSize;
+    if (m_header.allocated < 0 || m_header.allocated > slots) {
+        ReportDamage("the record count " + std::to_string(m_header.allocated) +
+                     " does not match the file size");
+        m_header.allocated = static_cast<std::int32_t>(std::min<std::int64_t>(slots, INT32_MAX));
+    }
+    m_currentRecord = kNoLink;
+    m_results.clear();
+    ClearTrackCache();
+    m_journaling = false;
+    m_journalMoved = kNoLink;
+    FinishInterruptedMove();
+    if (m_header.kind == kDbKindMd) {
+        std::string tmpl = (folders::TempFolder() / "journal-XXXXXX").string();
+        int jfd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+        if (jfd < 0) {
+            m_snapshot = m_header;
+            return kDbErrCannotCreate;
+        }
+        // Unnamed from the start: it goes away with the process, however it ends.
+        ::unlink(tmpl.c_str());
+        m_journalFd = jfd;
+    }
+    m_journalCount = 0;
+    m_journaled.clear();
+    m_snapshot = m_header;
+    return 0;
+}
+
+int CDiscDbFile::Close() {
+    if (!IsOpen()) {
+        return kDbErrNotOpen;
+    }
+    int rc = WriteHeaderRaw();
+    ::close(m_fd);
+    m_fd = -1;
+    if (m_journalFd >= 0) {
+        ::close(m_journalFd);
+        m_journalFd = -1;
+    }
+    m_journalCount = 0;
+    m_journaled.clear();
+    m_journaling = false;
+    m_results.clear();
+    ClearTrackCache();
+    return rc;
+}
+
+int CDiscDbFile::Resolve(int index) const {
+    if (index == kNoLink) {
+        return m_currentRecord == kNoLink ? kDbErrNoRecord : m_currentRecord;
+    }
+    return index;
+}
+
+int CDiscDbFile::ReadRecord(int index, DiscRecord& rec) {
+    if (!IsOpen()) {
+        return kDbErrNotOpen;
+    }
+    int i = Resolve(index);
+    if (i < 0) {
+        return i == kDbErrNoRecord ? i : kDbErrRead;
+    }
+    if (!IsValidIndex(i)) {
+        return kDbErrRead;
+    }
+    BYTE buf[kDiscRecordSize];
+    std::size_t got = 0;
+    if (!ReadFully(m_fd, buf, sizeof buf, RecordOffset(i), got) || got != sizeof buf) {
+        return kDbErrRead;
+    }
+    DecodeRecord(buf, rec);
+    // The own index is the position by definition; a damaged one must not
+    // send a later write or undo elsewhere.
+    rec.self = i;
+    return 0;
+}
+
+int CDiscDbFile::ReadRawRecords(int first, int count, BYTE* buf) {
+    if (!IsOpen()) {
+        return kDbErrNotOpen;
+    }
+    if (first < 0 || count <= 0 || first >= m_header.allocated) {
+        return 0;
+    }
+    count = std::min(count, m_header.allocated - first);
+    std::size_t got = 0;
+    if (!ReadFully(m_fd, buf, std::size_t(count) * kDiscRecordSize, RecordOffset(first), got)) {
+        return kDbErrRead;
+    }
+    return int(got / kDiscRecordSize);
+}
+
+int CDiscDbFile::WriteRecord(int index, const DiscRecord& rec) {
+    if (!IsOpen()) {
+        return kDbErrNotOpen;
+    }
+    int i = Resolve(index);
+    if (i < 0) {
+        return i == kDbErrNoRecord ? i : kDbErrWrite;
+    }
+    if (!IsValidIndex(i)) {
+        return kDbErrWrite;
+    }
+    return WriteRaw(i, rec);
+}
+
+void CDiscDbFile::ClearTrackCache() {
+    m_cacheRecord = kNoLink;
+    m_cacheTrack = -1;
+    m_cacheDisc = kNoLink;
+}
+
+void CDiscDbFile::EndUndoUnlessJournaling() {
+    if (!m_journaling && m_journalFd >= 0 && m_journalCount > 0) {
+        RestartJournal();
+    }
+}
+
+int CDiscDbFile::MarkInTransit(std::int32_t index) {
+    m_header.inTransit = index;
+    return WriteHeaderRaw();
+}
+
+int CDiscDbFile::TakeIndex(DiscRecord& rec, bool& newSlot) {
+    const std::int32_t head = m_header.freeHead;
+    if (head != kNoLink) {
+        DiscRecord f;
+        // Only a record that is really free is reused: a free list that runs
+        // into a live record would have it overwritten.
+        if (IsValidIndex(head) && ReadRecord(head, f) == 0 && f.type == kRecFree) {
+            Touch(f);
+            m_header.freeHead = f.next;
+            m_header.freeCount = std::max(0, m_header.freeCount - 1);
+            rec.self = head;
+            newSlot = false;
+            return WriteHeaderRaw();
+        }
+        ReportDamage("the free list");
+        m_header.freeHead = kNoLink;
+        m_header.freeCount = 0;
+    }
+    if (m_header.allocated >= (INT32_MAX - kDiscDbHeaderSize) / kDiscRecordSize) {
+        return kDbErrWrite;
+    }
+    rec.self = m_header.allocated;
+    newSlot = true;
+    return 0;
+}
+
+int CDiscDbFile::CommitNewSlot(std::int32_t index) {
+    m_header.allocated = index + 1;
+    return WriteHeaderRaw();
+}
+
+int CDiscDbFile::FindTopLevelTail(std::int32_t& tail, std::int32_t avoid) {
+    tail = kNoLink;
+    std::int32_t start = m_header.lastTop;
+    DiscRecord rec;
+    // The record being linked in is never the tail, even where a stale last
+    // link still names it.
+    if (!(start != avoid && IsValidIndex(start) && ReadRecord(start, rec) == 0 && rec.IsLive() &&
+          rec.parent == kNoLink)) {
+        start = m_header.firstTop;
+        if (start == kNoLink) {
+            return 0;
+        }
+        if (!IsValidIndex(start)) {
+            ReportDamage("the first top-level link");
+            return 0;
+        }
+        int rc = ReadRecord(start, rec);
+        if (rc != 0) {
+            return rc;
+        }
+    }
+    // Normally the last record ends the chain; after an interrupted append the
+    // real end lies a step or two beyond it.
+    tail = start;
+    for (std::int32_t steps = 0; rec.next != kNoLink; ++steps) {
+        if (!IsValidIndex(rec.next) || steps > m_header.allocated) {
+            ReportDamage("the top-level chain");
+            break;
+        }
+        int rc = ReadRecord(rec.next, rec);
+        if (rc != 0) {
+            return rc;
+        }
+        tail = rec.self;
+    }
+    return 0;
+}
+
+int CDiscDbFile::FindChildTail(const DiscRecord& parent, std::int32_t& tail, std::int32_t avoid) {
+    tail = kNoLink;
+    std::int32_t start = parent.lastChild;
+    DiscRecord rec;
+    if (!(start != avoid && IsValidIndex(start) && ReadRecord(start, rec) == 0 && rec.IsLive() &&
+          rec.parent == parent.self)) {
+        start = parent.firstChild;
+        if (start == kNoLink) {
+            return 0;
+        }
+        if (!IsValidIndex(start)) {
+            ReportDamage("a child link");
+            return 0;
+        }
+        int rc = ReadRecord(start, rec);
+        if (rc != 0) {
+            return rc;
+        }
+    }
+    tail = start;
+    for (std::int32_t steps = 0; rec.next != kNoLink; ++steps) {
+        if (!IsValidIndex(rec.next) || steps > m_header.allocated) {
+            ReportDamage("a child chain");
+            break;
+        }
+        int rc = ReadRecord(rec.next, rec);
+        if (rc != 0) {
+            return rc;
+        }
+        tail = rec.self;
+    }
+    return 0;
+}
+
+int CDiscDbFile::AddRecord(int type, int parent, DiscRecord& rec) {
+    if (!IsOpen()) {
+        return kDbErrNotOpen;
+    }
+    if (type < kRecDisc || type > kRecFileTrack) {
+        return kDbErrNoRecord;
+    }
+    const bool track = type == kRecDiscTrack || type == kRecFileTrack;
+    std::int32_t p = parent;
+    if (track && p == kNoLink) {
+        if (m_currentRecord == kNoLink) {
+            return kDbErrNoRecord;
+        }
+        p = m_currentRecord;
+    }
+    DiscRecord pr;
+    if (p != kNoLink && ReadRecord(p, pr) != 0) {
+        return kDbErrRead;
+    }
+    EndUndoUnlessJournaling();
+    ClearTrackCache();
+    rec.type = static_cast<BYTE>(type);
+    rec.reserved1 = 0;
+    bool newSlot = false;
+    int rc = TakeIndex(rec, newSlot);
+    if (rc != 0) {
+        return rc;
+    }
+    rec.firstChild = kNoLink;
+    rec.lastChild = kNoLink;
+    if (p != kNoLink) {
+        rec.parent = p;
+        rc = InsertChildImpl(p, rec, newSlot, false);
+        return rc != 0 ? rc : rec.self;
+    }
+    // Top level: the record is complete on disk before anything links to it.
+    rec.next = kNoLink;
+    rec.parent = kNoLink;
+    if ((rc = WriteRaw(rec.self, rec)) != 0) {
+        return rc;
+    }
+    if (newSlot) {
+        m_header.allocated = rec.self + 1;
+    }
+    std::int32_t tail = kNoLink;
+    if (m_header.firstTop != kNoLink) {
+        if (newSlot && (rc = WriteHeaderRaw()) != 0) {
+            return rc;
+        }
+        if ((rc = FindTopLevelTail(tail, rec.self)) != 0) {
+            return rc;
+        }
+    }
+    if (tail == kNoLink) {
+        m_header.firstTop = rec.self;
+    } else {
+        DiscRecord last;
+        if ((rc = ReadRecord(tail, last)) != 0) {
+            return rc;
+        }
+        Touch(last);
+        last.next = rec.self;
+        if ((rc = WriteRaw(tail, last)) != 0) {
+            return rc;
+        }
+    }
+    m_header.lastTop = rec.self;
+    rc = WriteHeaderRaw();
+    return rc != 0 ? rc : rec.self;
+}
+
+int CDiscDbFile::InsertChild(int parent, DiscRecord& rec) {
+    if (!IsOpen()) {
+        return kDbErrNotOpen;
+    }
+    int p = Resolve(parent);
+    if (p < 0) {
+        return p == kDbErrNoRecord ? p : kDbErrRead;
+    }
+    if (!IsValidIndex(rec.self)) {
+        return kDbErrRead;
+    }
+    EndUndoUnlessJournaling();
+    ClearTrackCache();
+    return InsertChildImpl(p, rec, false, false);
+}
+
+int CDiscDbFile::AppendChild(DiscRecord& parent, DiscRecord& rec) {
+    return InsertChildImpl(parent.self, rec, false, true);
+}
+
+int CDiscDbFile::InsertChildImpl(std::int32_t p, DiscRecord& rec, bool commitSlot, bool append) {
+    DiscRecord pr;
+    if (ReadRecord(p, pr) != 0) {
+        return kDbErrRead;
+    }
+    if (p == rec.self) {
+        return kDbErrNotFound;
+    }
+    Touch(pr);
+    Touch(rec);
+    rec.parent = p;
+    int rc = 0;
+    std::int32_t prev = kNoLink;
+    std::int32_t cur = kNoLink;
+    DiscRecord prevRec;
+    if (rec.IsTrack() && !append) {
+        // In front of the first child numbered the same or higher.
+        cur = pr.firstChild;
+        for (std::int32_t steps = 0; cur != kNoLink; ++steps) {
+            if (!IsValidIndex(cur) || steps > m_header.allocated) {
+                ReportDamage("a child chain");
+                cur = kNoLink;
+                break;
+            }
+            if (cur == rec.self) {
+                return kDbErrNotFound;
+            }
+            DiscRecord c;
+            if (ReadRecord(cur, c) != 0) {
+                return kDbErrRead;
+            }
+            if (c.trackNumber >= rec.trackNumber) {
+                break;
+            }
+            prev = cur;
+            prevRec = c;
+            cur = c.next;
+        }
+    } else {
+        if ((rc = FindChildTail(pr, prev, rec.self)) != 0) {
+            return rc;
+        }
+        if (prev == rec.self) {
+            return kDbErrNotFound;
+        }
+        if (prev != kNoLink && (rc = ReadRecord(prev, prevRec)) != 0) {
+            return rc;
+        }
+    }
+    // The record first, complete with its link onward; then the link to it.
+    rec.next = cur;
+    if ((rc = WriteRaw(rec.self, rec)) != 0) {
+        return rc;
+    }
+    if (commitSlot && (rc = CommitNewSlot(rec.self)) != 0) {
+        return rc;
+    }
+    if (prev == kNoLink) {
+        pr.firstChild = rec.self;
+    } else {
+        Touch(prevRec);
+        prevRec.next = rec.self;
+        if ((rc = WriteRaw(prev, prevRec)) != 0) {
+            return rc;
+        }
+    }
+    if (cur == kNoLink) {
+        pr.lastChild = rec.self;
+    }
+    IncrementCount(pr);
+    return WriteRaw(p, pr);
+}
+
+int CDiscDbFile::LinkAfter(int after, DiscRecord& rec) {
+    if (!IsOpen()) {
+        return kDbErrNotOpen;
+    }
+    if (rec.parent == kNoLink) {
+        return LinkTopLevelAfter(after, rec);
+    }
+    if (!IsValidIndex(rec.self) || after == rec.self) {
+        return kDbErrNotFound;
+    }
+    EndUndoUnlessJournaling();
+    ClearTrackCache();
+    DiscRecord pr;
+    if (ReadRecord(rec.parent, pr) != 0) {
+        return kDbErrRead;
+    }
+    Touch(rec);
+    Touch(pr);
+    int rc;
+    if (after == kNoLink) {
+        rec.next = IsValidIndex(pr.firstChild) ? pr.firstChild : kNoLink;
+        if ((rc = WriteRaw(rec.self, rec)) != 0) {
+            return rc;
+        }
+        pr.firstChild = rec.self;
+    } else {
+        DiscRecord a;
+        if (after == pr.self || ReadRecord(after, a) != 0) {
+            return kDbErrRead;
+        }
+        Touch(a);
+        rec.next = a.next;
+        if ((rc = WriteRaw(rec.self, rec)) != 0) {
+            return rc;
+        }
+        a.next = rec.self;
+        if ((rc = WriteRaw(after, a)) != 0) {
+            return rc;
+        }
+    }
+    if (rec.next == kNoLink) {
+        pr.lastChild = rec.self;
+    }
+    IncrementCount(pr);
+    return WriteRaw(pr.self, pr);
+}
+
+int CDiscDbFile::LinkTopLevelAfter(int after, DiscRecord& rec) {
+    if (!IsOpen()) {
+        return kDbErrNotOpen;
+    }
+    if (!IsValidIndex(rec.self) || after == rec.self) {
+        return kDbErrNotFound;
+    }
+    EndUndoUnlessJournaling();
+    ClearTrackCache();
+    Touch(rec);
+    rec.parent = kNoLink;
+    int rc;
+    if (after == kNoLink) {
+        rec.next = IsValidIndex(m_header.firstTop) ? m_header.firstTop : kNoLink;
+        if ((rc = WriteRaw(rec.self, rec)) != 0) {
+            return rc;
+        }
+        m_header.firstTop = rec.self;
+        if (rec.next == kNoLink) {
+            m_header.lastTop = rec.self;
+        }
+        return WriteHeaderRaw();
+    }
+    DiscRecord a;
+    if (ReadRecord(after, a) != 0) {
+        return kDbErrRead;
+    }
+    Touch(a);
+    rec.next = a.next;
+    if ((rc = WriteRaw(rec.self, rec)) != 0) {
+        return rc;
+    }
+    a.next = rec.self;
+    if ((rc = WriteRaw(after, a)) != 0) {
+        return rc;
+    }
+    if (rec.next == kNoLink) {
+        m_header.lastTop = rec.self;
+        return WriteHeaderRaw();
+    }
+    return 0;
+}
+
+int CDiscDbFile::AppendTopLevel(DiscRecord& rec) {
+    std::int32_t tail = kNoLink;
+    int rc = FindTopLevelTail(tail, rec.self);
+    if (rc != 0) {
+        return rc;
+    }
+    return LinkTopLevelAfter(tail, rec);
+}
+
+int CDiscDbFile::UnlinkAny(DiscRecord& rec) {
+    return rec.parent == kNoLink ? UnlinkTopLevel(rec) : Unlink(rec);
+}
+
+int CDiscDbFile::Unlink(DiscRecord& rec) {
+    if (!IsOpen()) {
+        return kDbErrNotOpen;
+    }
+    if (rec.parent == kNoLink) {
+        return UnlinkTopLevel(rec);
+    }
+    EndUndoUnlessJournaling();
+    ClearTrackCache();
+    Touch(rec);
+    DiscRecord pr;
+    if (ReadRecord(rec.parent, pr) != 0) {
+        return kDbErrRead;
+    }
+    Touch(pr);
+    if (pr.firstChild == rec.self) {
+        pr.firstChild = rec.next;
+        if (pr.lastChild == rec.self) {
+            pr.lastChild = kNoLink;
+        }
+        DecrementCount(pr);
+        return WriteRaw(pr.self, pr);
+    }
+    DiscRecord b;
+    std::int32_t cur = pr.firstChild;
+    for (std::int32_t steps = 0;; ++steps) {
+        if (cur == kNoLink) {
+            return kDbErrNotFound;
+        }
+        if (!IsValidIndex(cur) || steps > m_header.allocated) {
+            ReportDamage("a child chain");
+            return kDbErrNotFound;
+        }
+        if (ReadRecord(cur, b) != 0) {
+            return kDbErrRead;
+        }
+        if (b.next == rec.self) {
+            break;
+        }
+        cur = b.next;
+    }
+    Touch(b);
+    // The parent first: should the process stop between the two writes, its
+    // last-child link must not name the record that is leaving.
+    if (pr.lastChild == rec.self) {
+        pr.lastChild = b.self;
+    }
+    DecrementCount(pr);
+    int rc = WriteRaw(pr.self, pr);
+    if (rc != 0) {
+        return rc;
+    }
+    b.next = rec.next;
+    return WriteRaw(b.self, b);
+}
+
+int CDiscDbFile::UnlinkTopLevel(DiscRecord& rec) {
+    if (!IsOpen()) {
+        return kDbErrNotOpen;
+    }
+    EndUndoUnlessJournaling();
+    ClearTrackCache();
+    Touch(rec);
+    if (m_header.firstTop == rec.self) {
+        m_header.firstTop = rec.next;
+        if (m_header.lastTop == rec.self) {
+            m_header.lastTop = kNoLink;
+        }
+        return WriteHeaderRaw();
+    }
+    DiscRecord b;
+    std::int32_t cur = m_header.firstTop;
+    for (std::int32_t steps = 0;; ++steps) {
+        if (cur == kNoLink) {
+            return kDbErrNotFound;
+        }
+        if (!IsValidIndex(cur) || steps > m_header.allocated) {
+            ReportDamage("the top-level chain");
+            return kDbErrNotFound;
+        }
+        if (ReadRecord(cur, b) != 0) {
+            return kDbErrRead;
+        }
+        if (b.next == rec.self) {
+            break;
+        }
+        cur = b.next;
+    }
+    Touch(b);
+    int rc;
+    if (m_header.lastTop == rec.self) {
+        m_header.lastTop = b.self;
+        if ((rc = WriteHeaderRaw()) != 0) {
+            return rc;
+        }
+    }
+    b.next = rec.next;
+    return WriteRaw(b.self, b);
+}
+
+int CDiscDbFile::CollectSubtree(std::int32_t root, std::vector<std::int32_t>& postOrder) {
+    // Depth first without recursion, each record visited once, so that a deep
+    // or looping chain in a damaged file ends.
+    struct Frame {
+        std::int32_t index;
+        std::int32_t nextChild;
+    };
+    std::vector<bool> visited(std::size_t(m_header.allocated), false);
+    std::vector<Frame> stack;
+    DiscRecord rec;
+    int rc = ReadRecord(root, rec);
+    if (rc != 0) {
+        return rc;
+    }
+    visited[std::size_t(root)] = true;
+    stack.push_back({root, rec.IsContainer() ? rec.firstChild : kNoLink});
+    while (!stack.empty()) {
+        const std::int32_t c = stack.back().nextChild;
+        if (c == kNoLink || !IsValidIndex(c)) {
+            if (c != kNoLink) {
+                ReportDamage("a child chain");
+            }
+            postOrder.push_back(stack.back().index);
+            stack.pop_back();
+            continue;
+        }
+        if ((rc = ReadRecord(c, rec)) != 0) {
+            return rc;
+        }
+        if (visited[std::size_t(c)]) {
+            ReportDamage("a child chain");
+            stack.back().nextChild = kNoLink;
+            continue;
+        }
+        visited[std::size_t(c)] = true;
+        stack.back().nextChild = rec.next;
+        if (!rec.IsLive()) {
+            continue;  // already free: not freed twice
+        }
+        if (rec.IsContainer()) {
+            stack.push_back({c, rec.firstChild});
+        } else {
+            postOrder.push_back(c);
+        }
+    }
+    return 0;
+}
+
+int CDiscDbFile::FreeChain(const std::vector<std::int32_t>& order) {
+    std::int32_t head = m_header.freeHead;
+    if (head != kNoLink && !IsValidIndex(head)) {
+        ReportDamage("the free list");
+        head = kNoLink;
+    }
+    int rc;
+    for (std::int32_t x : order) {
+        if (m_journaling) {
+            DiscRecord before;
+            if ((rc = ReadRecord(x, before)) != 0) {
+                return rc;
+            }
+            Touch(before);
+        }
+        // Unreachable already; until the header names them they are merely
+        // unused, never both linked and free.
+        if ((rc = WriteRaw(x, FreeRecord(x, head))) != 0) {
+            return rc;
+        }
+        head = x;
+    }
+    m_header.freeHead = head;
+    m_header.freeCount += std::int32_t(order.size());
+    return WriteHeaderRaw();
+}
+
+int CDiscDbFile::DeleteRecord(int index) {
+    if (!IsOpen()) {
+        return kDbErrNotOpen;
+    }
+    int i = Resolve(index);
+    if (i < 0) {
+        return i == kDbErrNoRecord ? i : kDbErrRead;
+    }
+    DiscRecord rec;
+    int rc = ReadRecord(i, rec);
+    if (rc != 0) {
+        return rc;
+    }
+    if (!rec.IsLive()) {
+        return 0;
+    }
+    EndUndoUnlessJournaling();
+    ClearTrackCache();
+    std::vector<std::int32_t> order;
+    try {
+        if ((rc = CollectSubtree(i, order)) != 0) {
+            return rc;
+        }
+    } catch (const std::bad_alloc&) {
+        return kDbErrNoMemory;
+    }
+    // Out of its chain first: the whole subtree leaves in one write, so an
+    // interrupted delete never leaves a freed record linked.
+    if ((rc = UnlinkAny(rec)) != 0) {
+        return rc;
+    }
+    return FreeChain(order);
+}
+
+int CDiscDbFile::FindTrack(int disc, int track, DiscRecord& out) {
+    if (!IsOpen()) {
+        return kDbErrNotOpen;
+    }
+    int d = Resolve(disc);
+    if (d < 0) {
+        return d == kDbErrNoRecord ? d : kDbErrRead;
+    }
+    DiscRecord dr;
+    int rc = ReadRecord(d, dr);
+    if (rc != 0) {
+        return rc;
+    }
+    // The cache answers only for a track of this very disc.
+    auto ofDisc = [&](const DiscRecord& c) { return c.IsTrack() && c.parent == d; };
+    if (m_cacheDisc == d && IsValidIndex(m_cacheRecord)) {
+        DiscRecord c;
+        if (m_cacheTrack == track && ReadRecord(m_cacheRecord, c) == 0 && ofDisc(c) &&
+            c.trackNumber == track) {
+            out = c;
+            return c.self;
+        }
+        if (m_cacheTrack == track - 1 && ReadRecord(m_cacheRecord, c) == 0 && ofDisc(c) &&
+            IsValidIndex(c.next) && ReadRecord(c.next, out) == 0 && ofDisc(out) &&
+            out.trackNumber == track) {
+            m_cacheRecord = out.self;
+            m_cacheTrack = track;
+            return out.self;
+        }
+    }
+    std::int32_t cur = dr.firstChild;
+    for (std::int32_t steps = 0; cur != kNoLink; ++steps) {
+        if (!IsValidIndex(cur) || steps > m_header.allocated) {
+            ReportDamage("a child chain");
+            break;
+        }
+        if (ReadRecord(cur, out) != 0) {
+            ClearTrackCache();
+            return kDbErrRead;
+        }
+        if (out.trackNumber == track) {
+            m_cacheRecord = cur;
+            m_cacheTrack = track;
+            m_cacheDisc = d;
+            return cur;
+        }
+        cur = out.next;
+    }
+    ClearTrackCache();
+    return kDbErrNotFound;
+}
+
+int CDiscDbFile::RestartJournal() {
+    m_journaling = false;
+    m_journalMoved = kNoLink;
+    m_snapshot = m_header;
+    if (m_journalFd < 0) {
+        return 0;
+    }
+    m_journalCount = 0;
+    m_journaled.clear();
+    if (::ftruncate(m_journalFd, 0) != 0) {
+        logs::Write("The undo journal of " + m_path.string() +
+                    " cannot be restarted; undo is off.");
+        ::close(m_journalFd);
+        m_journalFd = -1;
+        return kDbErrCannotCreate;
+    }
+    return 0;
+}
+
+void CDiscDbFile::AppendJournal(const DiscRecord& rec) {
+    if (m_journalFd < 0 || rec.self < 0 || rec.self > m_header.allocated) {
+        return;
+    }
+    // The oldest image of a record is the one undo restores; later ones add nothing.
+    const auto idx = std::size_t(rec.self);
+    if (idx < m_journaled.size() && m_journaled[idx]) {
+        return;
+    }
+    BYTE buf[kDiscRecordSize];
+    EncodeRecord(rec, buf);
+    const std::int64_t offset = std::int64_t(m_journalCount) * kDiscRecordSize;
+    if (::pwrite(m_journalFd, buf, sizeof buf, offset) != ssize_t(sizeof buf)) {
+        // An incomplete journal would undo half an edit: no undo at all instead.
+        logs::Write("The undo journal of " + m_path.string() + " cannot be written; undo is off.");
+        ::close(m_journalFd);
+        m_journalFd = -1;
+        m_journalCount = 0;
+        return;
+    }
+    if (idx >= m_journaled.size()) {
+        m_journaled.resize(idx + 1, false);
+    }
+    m_journaled[idx] = true;
+    ++m_journalCount;
+}
+
+int CDiscDbFile::ReadJournal(int n, DiscRecord& rec) {
+    if (m_journalFd < 0 || n < 0 || n >= m_journalCount) {
+        return kDbErrRead;
+    }
+    BYTE buf[kDiscRecordSize];
+    std::size_t got = 0;
+    if (!ReadFully(m_journalFd, buf, sizeof buf, std::int64_t(n) * kDiscRecordSize, got) ||
+        got != sizeof buf) {
+        return kDbErrRead;
+    }
+    DecodeRecord(buf, rec);
+    return 0;
+}
+
+void CDiscDbFile::AddResult(const DiscRecord& rec) {
+    m_results.push_back(rec.self);
+}
+
+void CDiscDbFile::FinishInterruptedMove() {
+    const std::int32_t m = m_header.inTransit;
+    if (m == kNoLink) {
+        return;
+    }
+    DiscRecord rec;
+    bool linked = true;
+    if (IsValidIndex(m) && ReadRecord(m, rec) == 0 && rec.IsLive()) {
+        // Is it in the chain its parent field names?
+        std::int32_t cur = m_header.firstTop;
+        DiscRecord pr;
+        if (rec.parent != kNoLink) {
+            if (!IsValidIndex(rec.parent) || ReadRecord(rec.parent, pr) != 0 || !pr.IsLive()) {
+                pr = DiscRecord();
+                rec.parent = kNoLink;  // no home left: the top level keeps it reachable
+            } else {
+                cur = pr.firstChild;
+            }
+        }
+        linked = false;
+        DiscRecord c;
+        for (std::int32_t steps = 0; cur != kNoLink && IsValidIndex(cur) &&
+                                     steps <= m_header.allocated && ReadRecord(cur, c) == 0;
+             ++steps) {
+            if (cur == m) {
+                linked = true;
+                break;
+            }
+            cur = c.next;
+        }
+        if (!linked) {
+            logs::Write("Disc database " + m_path.string() +
+                        ": finishing a move that was interrupted (record " + std::to_string(m) +
+                        ").");
+            if (rec.parent == kNoLink) {
+                AppendTopLevel(rec);
+            } else {
+                InsertChildImpl(rec.parent, rec, false, !rec.IsTrack());
+            }
+        }
+    }
+    m_header.inTransit = kNoLink;
+    WriteHeaderRaw();
+}
+
+int CDiscDbFile::UndoJournal() {
+    if (!IsOpen()) {
+        return kDbErrNotOpen;
+    }
+    if (m_journalFd < 0) {
+        return 0;
+    }
+    if (m_journalCount == 0) {
+        // Nothing journaled since the last restart: the header as it stands is
+        // the one to keep (the snapshot may predate changes that were not
+        // journaled, and restoring it would orphan their records).
+        return RestartJournal();
+    }
+    // Read everything first: a journal that cannot be read changes nothing.
+    std::vector<DiscRecord> images(static_cast<std::size_t>(m_journalCount));
+    std::vector<DiscRecord> current(images.size());
+    std::vector<bool> gone(images.size(), false);
+    for (int n = 0; n < m_journalCount; ++n) {
+        int rc = ReadJournal(n, images[std::size_t(n)]);
+        if (rc != 0) {
+            return rc;
+        }
+        DiscRecord& cur = current[std::size_t(n)];
+        if (!IsValidIndex(images[std::size_t(n)].self)) {
+            gone[std::size_t(n)] = true;  // beyond the file now: nothing to restore
+        } else if ((rc = ReadRecord(images[std::size_t(n)].self, cur)) != 0) {
+            return rc;
+        }
+    }
+    ClearTrackCache();
+    // Order: records freed by the edit get their contents back before any
+    // link reaches them; the moved record (if any) is unlinked before it is
+    // rewritten and relinked; records the edit took get freed only once no
+    // link reaches them.
+    const std::int32_t moved = m_journalMoved;
+    std::vector<DiscRecord> writes;
+    auto pick = [&](auto pred) {
+        for (std::size_t n = 0; n < images.size(); ++n) {
+            if (!gone[n] && pred(images[n], current[n])) {
+                writes.push_back(images[n]);
+            }
+        }
+    };
+    auto bothLive = [](const DiscRecord& img, const DiscRecord& cur) {
+        return cur.IsLive() && img.IsLive();
+    };
+    auto pointsToMoved = [&](const DiscRecord& r) {
+        return moved != kNoLink && (r.next == moved || r.firstChild == moved);
+    };
+    pick([](const DiscRecord&, const DiscRecord& cur) { return !cur.IsLive(); });
+    const std::size_t firstLive = writes.size();
+    if (moved != kNoLink) {
+        // Links to the moved record go first, each alone: a record whose old
+        // image links the moved record elsewhere gets that link only later.
+        for (std::size_t n = 0; n < images.size(); ++n) {
+            const DiscRecord& cur = current[n];
+            if (!gone[n] && bothLive(images[n], cur) && cur.self != moved && pointsToMoved(cur)) {
+                DiscRecord step = cur;
+                if (cur.next == moved) {
+                    step.next = images[n].next == moved ? cur.next : images[n].next;
+                }
+                if (cur.firstChild == moved) {
+                    step.firstChild =
+                        images[n].firstChild == moved ? cur.firstChild : images[n].firstChild;
+                }
+                writes.push_back(step);
+            }
+        }
+        pick([&](const DiscRecord& img, const DiscRecord& cur) {
+            return bothLive(img, cur) && img.self == moved;
+        });
+    }
+    pick([&](const DiscRecord& img, const DiscRecord& cur) {
+        return bothLive(img, cur) && img.self != moved;
+    });
+    pick(
+        [](const DiscRecord& img, const DiscRecord& cur) { return cur.IsLive() && !img.IsLive(); });
+    int rc;
+    for (std::size_t k = 0; k < writes.size(); ++k) {
+        if (k == firstLive && moved != kNoLink && (rc = MarkInTransit(moved)) != 0) {
+            return rc;
+        }
+        if ((rc = WriteRaw(writes[k].self, writes[k])) != 0) {
+            return rc;
+        }
+    }
+    m_header = m_snapshot;
+    m_header.inTransit = kNoLink;
+    if ((rc = WriteHeaderRaw()) != 0) {
+        return rc;
+    }
+    return RestartJournal();
+}

@@ -1,0 +1,135 @@
+#pragma once
+// The record file under every disc database: a 128-byte header and 640-byte
+// records in chains (top level, children, free list), and for the MD
+// databases an undo journal of the records the last journaled edit changed.
+//
+// Every operation orders its writes (new record, links, header) so that a
+// process killed between two writes leaves a file that opens and still
+// reaches every record it reached before; a damaged file cannot make a walk
+// loop or a write land outside the file.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/disc_record.h"
+
+enum : int {
+    kDbErrAlreadyOpen = -11002,
+    kDbErrCannotOpen = -11004,
+    kDbErrCreateWhileOpen = -11005,
+    kDbErrCannotCreate = -11006,
+    kDbErrNotOpen = -11007,
+    kDbErrNotFound = -11008,
+    kDbErrNoRecord = -11009,
+    kDbErrNoMemory = -11017,
+    kDbErrRead = -11018,
+    kDbErrWrite = -11019,
+};
+
+class CDiscDbFile {
+public:
+    CDiscDbFile();
+    virtual ~CDiscDbFile();
+    CDiscDbFile(const CDiscDbFile&) = delete;
+    CDiscDbFile& operator=(const CDiscDbFile&) = delete;
+
+    // Writes a fresh file and closes it again. A file already at the path is
+    // renamed aside ("<name>.bad"), never truncated, so its titles survive.
+    int Create(const std::filesystem::path& path, int kind);
+    int Open(const std::filesystem::path& path);
+    int Close();
+    bool IsOpen() const { return m_fd >= 0; }
+
+    int ReadRecord(int index, DiscRecord& rec);
+    int WriteRecord(int index, const DiscRecord& rec);  // never journals
+    int AddRecord(int type, int parent, DiscRecord& rec);
+    int InsertChild(int parent, DiscRecord& rec);
+    int LinkAfter(int after, DiscRecord& rec);
+    int LinkTopLevelAfter(int after, DiscRecord& rec);
+    int Unlink(DiscRecord& rec);
+    int UnlinkTopLevel(DiscRecord& rec);
+    int DeleteRecord(int index);
+    // The child of disc whose track number is track; returns its index.
+    int FindTrack(int disc, int track, DiscRecord& out);
+    int GetUsedCount() const { return m_header.allocated - m_header.freeCount; }
+
+    int RestartJournal();
+    void AppendJournal(const DiscRecord& rec);
+    int GetJournalCount() const { return m_journalFd >= 0 ? m_journalCount : 0; }
+    int ReadJournal(int n, DiscRecord& rec);
+    bool HasJournal() const { return m_journalFd >= 0; }
+
+    int WriteHeader();
+    void AddResult(const DiscRecord& rec);
+
+    const DiscDbHeader& GetHeader() const { return m_header; }
+    int GetCurrentRecord() const { return m_currentRecord; }
+    const std::filesystem::path& GetPath() const { return m_path; }
+
+    // Test seam: after `writes` more writes to the database file every write
+    // fails, as if the process had been killed there. -1: no limit.
+    void SetWriteLimit(long writes) { m_writeLimit = writes; }
+
+protected:
+    // -1 names the current record; -11009 when there is none.
+    int Resolve(int index) const;
+    bool IsValidIndex(std::int32_t index) const { return index >= 0 && index < m_header.allocated; }
+    // Reads up to count whole records from first into buf; returns how many
+    // were read (fewer at the end of the file) or a negative code.
+    int ReadRawRecords(int first, int count, BYTE* buf);
+    void ReportDamage(const std::string& what);
+    void ClearTrackCache();
+    // Journals the record before a change when a journaled edit runs.
+    void Touch(const DiscRecord& rec) {
+        if (m_journaling) {
+            AppendJournal(rec);
+        }
+    }
+    // A structural change outside a journaled edit ends the last edit's undo,
+    // since undoing it would orphan what this change links in.
+    void EndUndoUnlessJournaling();
+    // Record and header writes of a move: while set, an interrupted move is
+    // finished at the next open.
+    int MarkInTransit(std::int32_t index);
+    // Unlink that also works for top-level records, and the tail of a chain.
+    int UnlinkAny(DiscRecord& rec);
+    int AppendChild(DiscRecord& parent, DiscRecord& rec);
+    int AppendTopLevel(DiscRecord& rec);
+    // Writes the journal's images back and restores the header snapshot.
+    int UndoJournal();
+
+    std::int32_t m_currentRecord = kNoLink;
+    bool m_journaling = false;
+    // The record a journaled move takes out of one chain into another; Undo
+    // moves it back with the same care. -1 for other edits.
+    std::int32_t m_journalMoved = kNoLink;
+    std::vector<std::int32_t> m_results;
+    std::int32_t m_cacheRecord = kNoLink;
+    int m_cacheTrack = -1;
+    std::int32_t m_cacheDisc = kNoLink;
+    DiscDbHeader m_header;
+    DiscDbHeader m_snapshot;
+
+    int WriteRaw(std::int32_t index, const DiscRecord& rec);
+    int WriteHeaderRaw();
+
+private:
+    int InsertChildImpl(std::int32_t parent, DiscRecord& rec, bool commitSlot, bool append);
+    int TakeIndex(DiscRecord& rec, bool& newSlot);
+    int CommitNewSlot(std::int32_t index);
+    int FreeChain(const std::vector<std::int32_t>& order);
+    int CollectSubtree(std::int32_t root, std::vector<std::int32_t>& postOrder);
+    int FindTopLevelTail(std::int32_t& tail, std::int32_t avoid);
+    int FindChildTail(const DiscRecord& parent, std::int32_t& tail, std::int32_t avoid);
+    void FinishInterruptedMove();
+    bool WriteBytes(const BYTE* data, std::size_t size, std::int64_t offset);
+
+    std::filesystem::path m_path;
+    int m_fd = -1;
+    int m_journalFd = -1;
+    int m_journalCount = 0;
+    std::vector<bool> m_journaled;  // by record index, within the current journal
+    bool m_damageReported = false;
+    long m_writeLimit = -1;
+};
