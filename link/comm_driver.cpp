@@ -344,6 +344,8 @@ bool CommDriver::HandleReceived(const BYTE* frame, int length) {
     }
     if (m_waitCounter != 0) {
         m_queue.Push(payload, size);
+        // A command object's wait looks at the queue when the pump wakes.
+        msg::WakePump();
         return true;
     }
     // A command object waits: these two cannot wait for it.
@@ -356,6 +358,7 @@ bool CommDriver::HandleReceived(const BYTE* frame, int length) {
         return true;
     }
     m_queue.Push(payload, size);
+    msg::WakePump();
     return true;
 }
 

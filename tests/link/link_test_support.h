@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,11 @@ struct Posted {
     LPARAM lParam;
     bool operator==(const Posted&) const = default;
 };
+
+inline void PrintTo(const Posted& p, std::ostream* os) {
+    *os << "{WM_USER+" << (p.message - WM_USER) << ", 0x" << std::hex << p.wParam << ", 0x"
+        << p.lParam << std::dec << "}";
+}
 
 // The notify window: collects messages when the test pumps.
 class NotifyWindow {

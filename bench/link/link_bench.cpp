@@ -1,0 +1,171 @@
+// The link's hot paths: cutting frames from a byte stream, the packet queue,
+// and (with the simulator) a request/reply round trip over a pty with its
+// median and 99th percentile, and the cost of an idle open link.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "link/comm_driver.h"
+#include "link/frame_cutter.h"
+#include "link/packet_queue.h"
+#include "platform/core/clock.h"
+#include "platform/core/messages.h"
+
+#ifdef TESSALY_BENCH_SIM
+#include "sim/simulator.h"
+#endif
+
+namespace {
+
+// Frames of every length with a little garbage between them.
+std::vector<BYTE> MakeStream() {
+    std::vector<BYTE> stream;
+    for (int round = 0; round < 64; ++round) {
+        const int length = 3 + round % 62;
+        stream.push_back(static_cast<BYTE>(length));
+        stream.push_back(round % 2 ? 0x60 : 0x00);
+        stream.push_back(0x98);
+        for (int i = 0; i < length - 2; ++i) {
+            stream.push_back(static_cast<BYTE>(i));
+        }
+        if (round % 8 == 0) {
+            stream.push_back(0xFF);  // garbage: dropped a byte at a time
+            stream.push_back(0x05);
+            stream.push_back(0x12);
+        }
+    }
+    return stream;
+}
+
+void BM_CutFrames(benchmark::State& state) {
+    const std::vector<BYTE> stream = MakeStream();
+    const auto piece = static_cast<size_t>(state.range(0));
+    CFrameCutter cutter;
+    CPacketQueue queue;
+    BYTE frame[CPacketQueue::kEntrySize];
+    for (auto _ : state) {
+        for (size_t at = 0; at < stream.size(); at += piece) {
+            cutter.Feed(stream.data() + at, static_cast<int>(std::min(piece, stream.size() - at)),
+                        queue);
+        }
+        while (queue.Pop(frame, 0xFF, 0) > 0) {
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(BM_CutFrames)->Arg(1)->Arg(16)->Arg(4096);
+
+void BM_QueuePushPop(benchmark::State& state) {
+    CPacketQueue queue;
+    BYTE entry[16] = {0x98, 0x70};
+    BYTE out[CPacketQueue::kEntrySize];
+    for (auto _ : state) {
+        queue.Push(entry, sizeof entry);
+        benchmark::DoNotOptimize(queue.Pop(out, 0xFF, 0xFF));
+    }
+}
+BENCHMARK(BM_QueuePushPop);
+
+// A keyed pop out of a queue that holds n entries of other units, the
+// waiting command object's case: the gap closes over the older entries.
+void BM_QueueKeyedPop(benchmark::State& state) {
+    const int others = static_cast<int>(state.range(0));
+    CPacketQueue queue;
+    BYTE other[16] = {0xB8, 0x70};
+    BYTE mine[16] = {0x98, 0x70};
+    BYTE out[CPacketQueue::kEntrySize];
+    for (int i = 0; i < others; ++i) {
+        queue.Push(other, sizeof other);
+    }
+    for (auto _ : state) {
+        queue.Push(mine, sizeof mine);
+        benchmark::DoNotOptimize(queue.Pop(out, 0x98, 0x00));
+    }
+}
+BENCHMARK(BM_QueueKeyedPop)->Arg(1)->Arg(64)->Arg(250);
+
+#ifdef TESSALY_BENCH_SIM
+
+double ProcessCpuMs() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+           (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+}
+
+// One request and its reply as a command object makes it: send, then pump
+// and look at the queue until the reply is there. The time includes the
+// 20 ms pause before each serial write and up to one 10 ms receive pass;
+// what is above 20 ms is the program's own cost.
+void BM_RoundTripOverPty(benchmark::State& state) {
+    sim::Scenario scenario;
+    sim::CSimulator simulator(scenario);
+    if (simulator.Start() != 0) {
+        state.SkipWithError("simulator did not start");
+        return;
+    }
+    setenv(simulator.GetEnvName().c_str(), simulator.GetDevicePath().c_str(), 1);
+    CommDriver driver(0);
+    if (driver.Open(1) != 0) {
+        state.SkipWithError("link did not open");
+        return;
+    }
+    const BYTE request[] = {0x02, 0xC0, 0x6A};  // the model name
+    BYTE reply[CommDriver::kReceiveBufferSize];
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        driver.EnterWait(0);
+        driver.Send(request, sizeof request);
+        msg::GetPump().WaitWhilePumping([&] { return driver.Receive(reply, 0xC8, 0x00) > 0; },
+                                        2000);
+        driver.EnterWait(1);
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty()) {
+        state.counters["median_ms"] = ms[ms.size() / 2];
+        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+        state.counters["max_ms"] = ms.back();
+    }
+    driver.Close();
+}
+BENCHMARK(BM_RoundTripOverPty)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An open link with no traffic: the receive thread's 10 ms passes and the
+// read thread's wait, as a share of one core.
+void BM_IdleOpenLink(benchmark::State& state) {
+    sim::Scenario scenario;
+    sim::CSimulator simulator(scenario);
+    if (simulator.Start() != 0) {
+        state.SkipWithError("simulator did not start");
+        return;
+    }
+    setenv(simulator.GetEnvName().c_str(), simulator.GetDevicePath().c_str(), 1);
+    CommDriver driver(0);
+    driver.Open(1);
+    for (auto _ : state) {
+        const double cpu0 = ProcessCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const double wall =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        state.counters["cpu_percent_of_core"] = 100.0 * (ProcessCpuMs() - cpu0) / wall;
+    }
+    driver.Close();
+}
+BENCHMARK(BM_IdleOpenLink)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
