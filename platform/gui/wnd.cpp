@@ -866,6 +866,10 @@ void Wnd::RouteMouse(UINT message, QMouseEvent* e) {
     const QPoint global = e->globalPosition().toPoint();
     if (g_ncDrag.window) {
         Wnd* w = g_ncDrag.window;
+        if (!(e->buttons() & Qt::LeftButton)) {
+            g_ncDrag = {};
+            return;
+        }
         const QPoint d = global - g_ncDrag.start;
         const QRect g = g_ncDrag.geometry;
         if (g_ncDrag.hit == HTCAPTION) {
@@ -873,9 +877,6 @@ void Wnd::RouteMouse(UINT message, QMouseEvent* e) {
         } else {
             w->MoveWindow(g.x(), g.y(), std::max(1, g.width() + d.x()),
                           std::max(1, g.height() + d.y()));
-        }
-        if (!(e->buttons() & Qt::LeftButton)) {
-            g_ncDrag = {};
         }
         return;
     }
