@@ -429,8 +429,13 @@ void Load(HiveState& h, bool locked = false) {
         Load(h, true);
         return;
     }
+    // Never over an earlier damaged copy.
     fs::path aside = h.file;
     aside += ".damaged-" + TimeTag();
+    for (int n = 2; fs::exists(aside) && n < 1000; ++n) {
+        aside = h.file;
+        aside += ".damaged-" + TimeTag() + "-" + std::to_string(n);
+    }
     std::error_code ec;
     fs::rename(h.file, aside, ec);
     logs::Write("The registry file " + h.file.string() + " is damaged (line " +

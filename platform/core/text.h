@@ -18,6 +18,7 @@ std::u16string ToUtf16(std::string_view bytes);
 std::string FromUtf16(std::u16string_view utf16);
 
 // The longest prefix of at most maxBytes bytes that ends on a whole character.
+// A text that fits is left whole, even one that ends in a stray lead byte.
 std::size_t CutLength(std::string_view bytes, std::size_t maxBytes);
 std::string Cut(std::string_view bytes, std::size_t maxBytes);
 

@@ -227,6 +227,25 @@ TEST_F(Registry, ADamagedFileIsKeptAsideAndTheHiveStartsEmpty) {
     }
 }
 
+TEST_F(Registry, EveryDamagedFileIsKeptEvenWithinOneSecond) {
+    const std::string first = "first damaged\n";
+    const std::string second = "second damaged\n";
+    for (const std::string& bytes : {first, second}) {
+        ASSERT_TRUE(folders::WriteFileAtomic(HiveFile(), bytes));
+        R().Reset();
+        EXPECT_TRUE(R().EnumSubkeys(Hive::CurrentUser, "").empty());
+    }
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(folders::HiveFolder())) {
+        if (e.path().filename().string().find(".damaged-") != std::string::npos) {
+            kept.push_back(ReadAll(e.path()));
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{first, second}));
+    EXPECT_EQ(m_log.size(), 2u);
+}
+
 TEST_F(Registry, ChangesByAnotherProcessAreSeenWithoutAReset) {
     ASSERT_TRUE(R().SetValue(Hive::CurrentUser, kKey, "Left", Value::Dword(1)));
     pid_t child = fork();

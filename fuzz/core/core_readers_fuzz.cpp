@@ -1,0 +1,109 @@
+// Outside bytes through the core's readers: the first byte picks code-page
+// text, an INI file or a registry hive file; the rest is the input. Each
+// reader must survive anything and keep its promises.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/folders.h"
+#include "platform/core/ini_file.h"
+#include "platform/core/log.h"
+#include "platform/core/registry.h"
+#include "platform/core/text.h"
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok) {
+        std::abort();
+    }
+}
+
+void Text(const std::string& bytes) {
+    for (std::size_t max : {std::size_t(0), std::size_t(1), bytes.size() / 2, bytes.size()}) {
+        std::size_t n = cp932::CutLength(bytes, max);
+        Check(n <= max && n <= bytes.size());
+        // A cut never ends on a lead byte whose trail it dropped; a text that
+        // fits stays whole.
+        std::size_t i = 0;
+        while (i < n) {
+            i += cp932::IsLeadByte(static_cast<unsigned char>(bytes[i])) ? 2 : 1;
+        }
+        Check(i == n || n == bytes.size());
+    }
+    std::string utf8 = cp932::ToUtf8(bytes);
+    std::string back = cp932::FromUtf8(utf8);
+    Check(cp932::FromUtf16(cp932::ToUtf16(back)) == cp932::FromUtf8(cp932::ToUtf8(back)));
+    Check(cp932::CompareNoCase(bytes, bytes) == 0);
+    std::string half = bytes.substr(0, bytes.size() / 2);
+    int a = cp932::CompareNoCase(bytes, half);
+    int b = cp932::CompareNoCase(half, bytes);
+    Check((a > 0) - (a < 0) == -((b > 0) - (b < 0)));
+}
+
+void Ini(const std::string& bytes) {
+    const auto file = folders::ProgramFolder() / "fuzz.ini";
+    Check(folders::WriteFileAtomic(file, bytes));
+    for (const std::string& section : ini::GetPrivateProfileSections(file)) {
+        for (const std::string& key : ini::GetPrivateProfileKeys(section, file)) {
+            ini::GetPrivateProfileString(section, key, "", file);
+            ini::GetPrivateProfileInt(section, key, 0, file);
+        }
+        if (ini::WritePrivateProfileString(section, "FuzzKey", "value", file)) {
+            Check(ini::GetPrivateProfileString(section, "fuzzkey", "", file) == "value");
+        }
+    }
+    Check(ini::WritePrivateProfileString("Fuzz Section", "k", "v", file));
+    Check(ini::GetPrivateProfileString("fuzz section", "K", "", file) == "v");
+    Check(ini::DeletePrivateProfileKey("Fuzz Section", "", file));
+}
+
+void Hive(const std::string& bytes) {
+    Check(folders::WriteFileAtomic(folders::HiveFolder() / "HKEY_CURRENT_USER.hive", bytes));
+    auto& r = reg::Registry::Instance();
+    r.Reset();
+    for (const std::string& k : r.EnumSubkeys(reg::Hive::CurrentUser, "")) {
+        for (const std::string& v : r.EnumValues(reg::Hive::CurrentUser, k)) {
+            Check(r.QueryValue(reg::Hive::CurrentUser, k, v).has_value());
+        }
+    }
+    Check(r.SetValue(reg::Hive::CurrentUser, "Fuzz", "v", reg::Value::String(bytes)));
+    r.Reset();
+    auto v = r.QueryValue(reg::Hive::CurrentUser, "fuzz", "V");
+    Check(v && v->str == bytes);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char tmpl[] = "/tmp/tessaly-fuzz-XXXXXX";
+    Check(mkdtemp(tmpl) != nullptr);
+    std::string root = tmpl;
+    setenv("TESSALY_HOME", (root + "/home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("TMPDIR", root.c_str(), 1);
+    logs::SetSink([](const std::string&) {});  // damaged hives are the usual case here
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    switch (data[0] % 3) {
+        case 0:
+            Text(bytes);
+            break;
+        case 1:
+            Ini(bytes);
+            break;
+        default:
+            Hive(bytes);
+            break;
+    }
+    return 0;
+}
