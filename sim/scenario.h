@@ -118,7 +118,25 @@ std::uint32_t UnitByName(const std::string& name);  // 0 when unknown
 // the units of the first row. Returns true for a known name.
 bool BuiltinScenario(const std::string& model, Scenario& out);
 
-// "key = value" lines, '#' comments. 0, or -1 with "line N: why" in error.
+// Scenario files: "key = value" lines, '#' starts a comment (outside a quoted
+// title). Numbers are decimal or 0x hex; byte lists are hex as the log
+// writes them ("00 01 02"). Later lines override earlier ones.
+//   builtin = QX-A190            the defaults of a model (resets what came before)
+//   model = QX-A999              the name 0x6A answers
+//   transport = serial | usb
+//   units = cd md_a system ...   or a mask of attendance bits (0x13)
+//   marker_byte = 0x60 | 0x00    reply_delay = ms    power_off_report = yes | no
+//   socket = PATH
+//   kit.version = 0x0105   kit.send_delay = N | -1   kit.busy_attention = N
+//   system.power = on | off   system.input = 0x02   system.destination = N
+//   system.volume = N   system.state = 4 bytes   system.status = 6 bytes
+//   md_a.status = 13 bytes, md_a.status[4] = 21, md_a.info = up to 21 bytes (md_b.* alike)
+//   timer.status = 2 bytes     capability.<unit> = up to 6 bytes (d1-d6 of 0xF4)
+//   cd.disc = 1 "Title" 3:45 250 (slot, title, track times)   md.disc = ...
+//   <unit>.silent = yes   <unit>.late = ms   <unit>.refuse = 0x6A 0x22:0x0F
+//   <unit>.fault = garbage | garbage_before | bad_second_byte | short_frame | split [count]
+//   <unit>.garbage = bytes
+// Returns 0, or -1 with "line N: why" in error (and out unchanged).
 int ParseScenario(const std::string& text, Scenario& out, std::string* error);
 int LoadScenario(const std::string& path, Scenario& out, std::string* error);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 
@@ -143,6 +144,17 @@ TEST(Scenario, LoadsAFileAndNamesAMissingOne) {
     std::remove(path.c_str());
     EXPECT_EQ(sim::LoadScenario(path, s, &error), -1);
     EXPECT_EQ(error, path + ": cannot be read");
+}
+
+TEST(Scenario, TheShippedScenarioFilesParse) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TESSALY_SIM_SCENARIOS)) {
+        Scenario s;
+        std::string error;
+        EXPECT_EQ(sim::LoadScenario(entry.path().string(), s, &error), 0) << error;
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
 
 }  // namespace
