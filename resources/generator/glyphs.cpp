@@ -46,6 +46,11 @@ void Solid(QPainter& p, const QColor& c) {
     p.setBrush(c);
 }
 
+// Record marks are red, unless drawn greyed out or as a light emboss.
+QColor Red(const QColor& c) {
+    return c.saturation() == 0 && c.value() > 0x80 ? c : QColor(220, 30, 30);
+}
+
 void Disc(QPainter& p, const QColor& c) {
     Solid(p, c);
     QPainterPath path;
@@ -236,8 +241,8 @@ const std::map<std::string, GlyphFn>& Glyphs() {
              p.drawRect(QRectF(2, 11, 12, 2.5));
          }},
         {"rec",
-         [](QPainter& p, const QColor&) {
-             Solid(p, QColor(220, 30, 30));
+         [](QPainter& p, const QColor& c) {
+             Solid(p, Red(c));
              p.drawEllipse(QPointF(8, 8), 5, 5);
          }},
         {"reload", Reload},
@@ -533,7 +538,7 @@ const std::map<std::string, GlyphFn>& Glyphs() {
          }},
         {"synchro",
          [](QPainter& p, const QColor& c) {
-             Solid(p, QColor(220, 30, 30));
+             Solid(p, Red(c));
              p.drawEllipse(QPointF(5, 8), 3.8, 3.8);
              Solid(p, c);
              Triangle(p, 10, 4, 5, 8, 0);

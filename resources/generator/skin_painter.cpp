@@ -56,11 +56,11 @@ FrameStyle FrameStyleOf(const std::string& name) {
     if (name == "graph")
         return {kOutline, kLight, kBody, kShade, QColor(0x10, 0x14, 0x18)};
     if (name == "timer")
-        return {QColor(0x70, 0x70, 0x70), kLight, QColor(0xDE, 0xDE, 0xDE), kShade,
-                QColor(0x90, 0x90, 0x90)};
+        return {QColor(0x20, 0x28, 0x50), QColor(0xA0, 0xA8, 0xE0), QColor(0x68, 0x6E, 0xAA),
+                QColor(0x35, 0x41, 0x95), QColor(0x35, 0x41, 0x95)};
     if (name == "timersel")
-        return {QColor(0x30, 0x40, 0x80), QColor(0xD8, 0xE4, 0xFF), QColor(0x9A, 0xB4, 0xE0),
-                QColor(0x50, 0x68, 0xA8), QColor(0x40, 0x50, 0x90)};
+        return {QColor(0x50, 0x40, 0x70), Qt::white, QColor(0xCC, 0xC1, 0xDF),
+                QColor(0x90, 0x80, 0xB0), QColor(0x90, 0x80, 0xB0)};
     return {kOutline, kLight, kBody, kShade, QColor(0x9A, 0x9A, 0x9A)};
 }
 
@@ -93,7 +93,8 @@ QImage FramePiece(const BitmapEntry& e, int w, int h) {
     std::string piece = e.Arg("piece");
     int tx = (piece == "t" || piece == "b") ? h : w;
     int ty = (piece == "l" || piece == "r") ? w : h;
-    int vw = 2 * tx + 64, vh = 2 * ty + 64;
+    // large enough that an edge piece is cut from the uniform middle of its side
+    int vw = 2 * tx + std::max(64, w + 2), vh = 2 * ty + std::max(64, h + 2);
     QImage v = NewImage(vw, vh);
     {
         QPainter p(&v);
@@ -207,6 +208,22 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
     if (look == "frame") {
         p.end();
         return FramePiece(e, w, h);
+    }
+    if (look == "graphedge") {
+        // one side of the frame around the graph, corners included
+        int fw = e.IntArg("fw", w), fh = e.IntArg("fh", h);
+        std::string side = e.Arg("side");
+        QImage ring = NewImage(fw, fh);
+        {
+            QPainter rp(&ring);
+            rp.setCompositionMode(QPainter::CompositionMode_Source);
+            DrawFrameRing(rp, QRect(0, 0, fw, fh), 6, 6, FrameStyleOf("graph"));
+        }
+        QPoint at = side == "b"   ? QPoint(0, fh - h)
+                    : side == "r" ? QPoint(fw - w, 0)
+                                  : QPoint(0, 0);
+        p.drawImage(0, 0, ring.copy(QRect(at, QSize(w, h))));
+        return img;
     }
     if (look == "shadow") {
         std::string part = e.Arg("part");
@@ -358,7 +375,22 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
                 p.translate(cell.center() + QPointF(0.5, 0.5));
                 p.rotate(360.0 * f / frames);
                 p.translate(-(cell.center() + QPointF(0.5, 0.5)));
-                DrawGlyph(p, QRectF(cell), glyph, QColor(0xF4, 0xF4, 0xFA));
+                if (glyph == "md") {
+                    // the cartridge stays; the disc seen through its window turns
+                    p.resetTransform();
+                    DrawGlyph(p, QRectF(cell), "md", QColor(0xF4, 0xF4, 0xFA));
+                    p.translate(cell.center() + QPointF(0.5, -2));
+                    p.rotate(360.0 * f / frames);
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(QColor(0xFF, 0xD8, 0x30));
+                    p.drawEllipse(QPointF(2.2, 0), 1.1, 1.1);
+                } else {
+                    DrawGlyph(p, QRectF(cell), glyph, QColor(0xF4, 0xF4, 0xFA));
+                    double side = std::min(cell.width(), cell.height());
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(QColor(0xFF, 0xD8, 0x30));
+                    p.drawEllipse(cell.center() + QPointF(side * 0.3, 0), side * 0.08, side * 0.08);
+                }
             }
             p.restore();
         }
@@ -435,7 +467,11 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
         p.fillRect(all, kLabelBack);
         Bevel(p, all, true);
         Bevel(p, all.adjusted(1, 1, -1, -1), true, kLight, QColor(0xAA, 0xAA, 0xAA));
-        Groove(p, QRect(8, h - 40, w - 16, 7));
+        int knobTop = e.IntArg("groove", 0);
+        if (knobTop > 0) {
+            // the groove under the 16-px knob
+            Groove(p, QRect(8, knobTop + 5, w - 16, 6));
+        }
         return img;
     }
     if (look == "grip") {
