@@ -139,7 +139,15 @@ fs::path InFolder(const fs::path& folder, const std::string& name) {
         return {};
     }
     // Names are code-page bytes; the file system holds UTF-8 names.
-    return folder / cp932::ToUtf8(base);
+    return folder / PathFromText(base);
+}
+
+fs::path PathFromText(const std::string& bytes) {
+    return fs::path(cp932::ToUtf8(bytes));
+}
+
+std::string TextFromPath(const fs::path& path) {
+    return cp932::FromUtf8(path.string());
 }
 
 bool WriteFileAtomic(const fs::path& file, const std::string& bytes) {

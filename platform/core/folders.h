@@ -22,6 +22,11 @@ std::string BaseName(const std::string& windowsPath);
 // code-page bytes; the path holds its UTF-8 form, as file names on disk do.
 std::filesystem::path InFolder(const std::filesystem::path& folder, const std::string& name);
 
+// A code-page text as a path on disk (file names there are UTF-8), and a
+// path back as code-page text (what the code page cannot hold becomes "?").
+std::filesystem::path PathFromText(const std::string& bytes);
+std::string TextFromPath(const std::filesystem::path& path);
+
 // Replaces a whole file: writes a temporary file in the same folder, flushes
 // it and renames it over the old one. false (old file intact) on failure.
 bool WriteFileAtomic(const std::filesystem::path& file, const std::string& bytes);

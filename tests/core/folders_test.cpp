@@ -65,6 +65,21 @@ TEST(Folders, StoredNamesNeverLeaveTheirFolder) {
     }
 }
 
+TEST(Folders, PathsAndCodePageTextConvertBothWays) {
+    struct Case {
+        std::string text;
+        fs::path path;
+    } cases[] = {
+        {"Database/cd.2db", "Database/cd.2db"},
+        {"Jacket/\x93\xFA\x96\x7B.bmp", "Jacket/\xE6\x97\xA5\xE6\x9C\xAC.bmp"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(folders::PathFromText(c.text), c.path);
+        EXPECT_EQ(folders::TextFromPath(c.path), c.text);
+    }
+    EXPECT_EQ(folders::TextFromPath("caf\xC3\xA9.mp3"), "caf?.mp3");
+}
+
 TEST(Folders, WriteFileAtomicReplacesWholeAndKeepsTheMode) {
     const fs::path file = folders::ProgramFolder() / "genre.ini";
     ASSERT_TRUE(folders::WriteFileAtomic(file, "first"));
