@@ -113,6 +113,25 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// The single bytes the code page leaves unassigned travel as these code
+// points, as the system's own converter carries them, so that they survive
+// a round trip through Unicode.
+struct LoneByte {
+    unsigned char byte;
+    char32_t codePoint;
+};
+constexpr LoneByte kLoneBytes[] = {
+    {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3},
+};
+
+char32_t DecodeUtf8(const unsigned char* s, std::size_t n) {
+    char32_t cp = n == 1 ? s[0] : (s[0] & (0x7F >> n));
+    for (std::size_t k = 1; k < n; ++k) {
+        cp = (cp << 6) | (s[k] & 0x3F);
+    }
+    return cp;
+}
+
 bool IsTrailByte(unsigned char c) {
     return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
 }
@@ -145,14 +164,23 @@ std::string FromUtf8(std::string_view utf8) {
     }
     bool incomplete = false;
     while (!conv.Run(in, left, out, incomplete)) {
-        out += '?';
         if (incomplete) {
+            out += '?';
             break;
         }
-        std::size_t n = Utf8SeqLength(reinterpret_cast<const unsigned char*>(in), left);
-        if (n == 0) {
-            n = 1;
+        auto* s = reinterpret_cast<const unsigned char*>(in);
+        std::size_t n = Utf8SeqLength(s, left);
+        char c = '?';
+        if (n > 0) {
+            const char32_t cp = DecodeUtf8(s, n);
+            for (const LoneByte& b : kLoneBytes) {
+                if (b.codePoint == cp) {
+                    c = static_cast<char>(b.byte);
+                }
+            }
         }
+        out += c;
+        n = n ? n : 1;
         in += n;
         left -= n;
     }
@@ -177,13 +205,20 @@ std::string ToUtf8(std::string_view bytes) {
     }
     bool incomplete = false;
     while (!conv.Run(in, left, out, incomplete)) {
-        out += kReplacement8;
         if (incomplete) {
+            out += kReplacement8;
             break;
         }
-        // An unmapped double-byte character is one character, not two.
         auto* s = reinterpret_cast<const unsigned char*>(in);
+        // An unmapped double-byte character is one character, not two.
         std::size_t n = (left >= 2 && IsLeadByte(s[0]) && IsTrailByte(s[1])) ? 2 : 1;
+        char32_t cp = 0xFFFD;
+        for (const LoneByte& b : kLoneBytes) {
+            if (n == 1 && b.byte == s[0]) {
+                cp = b.codePoint;
+            }
+        }
+        AppendUtf8(out, cp);
         in += n;
         left -= n;
     }
@@ -203,10 +238,7 @@ std::u16string ToUtf16(std::string_view bytes) {
             ++i;
             continue;
         }
-        char32_t cp = n == 1 ? s[i] : (s[i] & (0x7F >> n));
-        for (std::size_t k = 1; k < n; ++k) {
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
+        char32_t cp = DecodeUtf8(s + i, n);
         i += n;
         if (cp >= 0x10000) {
             cp -= 0x10000;

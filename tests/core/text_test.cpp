@@ -26,6 +26,9 @@ const RoundTrip kRoundTrips[] = {
     {"\xE2\x85\xB0", "\xFA\x40"},  // small roman one (IBM extension)
     {"\xEF\xBD\x9E", "\x81\x60"},  // full-width tilde
     {"\\~", "\\~"},
+    // Bytes the code page leaves unassigned keep their place.
+    {"\xC2\x80", "\x80"},
+    {"\xEF\xA3\xB0|\xEF\xA3\xB1|\xEF\xA3\xB3", "\xA0|\xFD|\xFF"},
 };
 
 TEST(Text, RoundTrips) {
