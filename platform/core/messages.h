@@ -22,6 +22,10 @@ public:
 
 // Handles are issued for targets and stay unique for the life of the
 // process, so a message to a destroyed target is dropped, never misrouted.
+// Unregister waits until Post and Send calls that other threads are making
+// on the target have returned (a Send running on the calling thread, such as
+// a handler destroying its own window, is not waited for), so a target first
+// releases any sender it keeps blocked, then unregisters, then goes away.
 HWND Register(Target* target);
 void Unregister(HWND hwnd);
 bool IsWindow(HWND hwnd);
@@ -55,7 +59,8 @@ inline void WakePump() {
 }
 
 // A target that queues its messages and hands them to a handler when the
-// thread that owns it pumps. Used below the GUI layer and in tests.
+// thread that owns it (the one that created it) pumps; it is destroyed on
+// that thread too. Used below the GUI layer and in tests.
 class QueueTarget : public Target {
 public:
     using Handler = std::function<LRESULT(UINT, WPARAM, LPARAM)>;
