@@ -1,0 +1,56 @@
+// What the simulator reads from outside: the program's byte stream (cut
+// into requests and answered by the bus), its USB packets, and scenario
+// files. The first byte picks the reader.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/bus.h"
+#include "sim/frame_cutter.h"
+#include "sim/scenario.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::uint8_t mode = data[0] % 3;
+    ++data;
+    --size;
+    sim::Scenario state;
+    sim::BuiltinScenario("QX-A230", state);
+    state.units = 0x3FF;
+    sim::CBus bus(state);
+    std::vector<sim::Outgoing> out;
+    if (mode == 0) {
+        // The stream in pieces of varying size, time moving on between them.
+        sim::CFrameCutter cutter;
+        std::vector<sim::CutPiece> pieces;
+        std::uint64_t now = 0;
+        for (std::size_t i = 0; i < size;) {
+            std::size_t n = 1 + data[i] % 7;
+            n = std::min(n, size - i);
+            cutter.Feed(data + i, n, now, pieces);
+            now += data[i] % 3 == 0 ? sim::CFrameCutter::kStaleMs : 1;
+            cutter.Tick(now, pieces);
+            i += n;
+        }
+        cutter.Tick(now + sim::CFrameCutter::kStaleMs, pieces);
+        for (const sim::CutPiece& p : pieces) {
+            if (p.frame) {
+                bus.OnFrame(p.bytes, out);
+            }
+        }
+    } else if (mode == 1) {
+        std::vector<std::uint8_t> packet(data, data + std::min<std::size_t>(size, 64));
+        if (!packet.empty() && packet[0] == 0x00) {
+            bus.OnKitControl(packet, out);
+        } else {
+            bus.OnFrame(packet, out);
+        }
+    } else {
+        std::string error;
+        sim::ParseScenario(std::string(reinterpret_cast<const char*>(data), size), state, &error);
+    }
+    return 0;
+}
