@@ -143,6 +143,9 @@ void DrawButtonCell(QPainter& p, const QRect& r, int state, const std::string& g
 
 QColor StyleColour(const std::string& name) {
     using namespace colour;
+    if (!name.empty() && name[0] == '#') {
+        return QColor(QString::fromStdString(name));
+    }
     if (name == "display")
         return kDisplay;
     if (name == "header")

@@ -371,25 +371,37 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
                 DrawGlyph(p, QRectF(cell.left() + 17, cell.top() + 8 + 38 * t, 16, 16), "note",
                           QColor(0xD0, 0x30, 0x30));
             } else {
-                p.fillRect(cell, StyleColour("list"));
+                QColor back = StyleColour(e.Arg("on", "list"));
+                QColor ink =
+                    back.lightness() > 150 ? QColor(0x20, 0x24, 0x38) : QColor(0xF4, 0xF4, 0xFA);
+                p.fillRect(cell, back);
                 p.translate(cell.center() + QPointF(0.5, 0.5));
-                p.rotate(360.0 * f / frames);
+                if (glyph == "play" || glyph == "rec") {
+                    // marks that beat rather than turn
+                    double beat = 0.6 + 0.4 * (0.5 + 0.5 * std::cos(2 * M_PI * f / frames));
+                    p.scale(beat, beat);
+                } else {
+                    p.rotate(360.0 * f / frames);
+                }
                 p.translate(-(cell.center() + QPointF(0.5, 0.5)));
                 if (glyph == "md") {
                     // the cartridge stays; the disc seen through its window turns
                     p.resetTransform();
-                    DrawGlyph(p, QRectF(cell), "md", QColor(0xF4, 0xF4, 0xFA));
+                    DrawGlyph(p, QRectF(cell), "md", ink);
                     p.translate(cell.center() + QPointF(0.5, -2));
                     p.rotate(360.0 * f / frames);
                     p.setPen(Qt::NoPen);
                     p.setBrush(QColor(0xFF, 0xD8, 0x30));
                     p.drawEllipse(QPointF(2.2, 0), 1.1, 1.1);
                 } else {
-                    DrawGlyph(p, QRectF(cell), glyph, QColor(0xF4, 0xF4, 0xFA));
-                    double side = std::min(cell.width(), cell.height());
-                    p.setPen(Qt::NoPen);
-                    p.setBrush(QColor(0xFF, 0xD8, 0x30));
-                    p.drawEllipse(cell.center() + QPointF(side * 0.3, 0), side * 0.08, side * 0.08);
+                    DrawGlyph(p, QRectF(cell), glyph, ink);
+                    if (glyph == "disc") {
+                        double side = std::min(cell.width(), cell.height());
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(QColor(0xFF, 0xD8, 0x30));
+                        p.drawEllipse(cell.center() + QPointF(side * 0.3, 0), side * 0.08,
+                                      side * 0.08);
+                    }
                 }
             }
             p.restore();
