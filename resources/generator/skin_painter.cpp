@@ -607,12 +607,10 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
     if (look == "sepstrip") {
         std::string part = e.Arg("part");
         p.fillRect(all, kPanel);
-        p.fillRect(QRect(0, 1, w, 1), QColor(0x54, 0x4A, 0x68));
-        p.fillRect(QRect(0, 2, w, 1), QColor(0xB4, 0xA8, 0xC8));
-        if (part == "l")
-            p.fillRect(QRect(0, 0, 1, h), kPanel);
-        if (part == "r")
-            p.fillRect(QRect(w - 1, 0, 1, h), kPanel);
+        int y = h / 2 - 1;
+        int x0 = part == "l" ? 1 : 0, x1 = part == "r" ? w - 1 : w;
+        p.fillRect(QRect(x0, y, x1 - x0, 1), QColor(0x54, 0x4A, 0x68));
+        p.fillRect(QRect(x0, y + 1, x1 - x0, 1), QColor(0xB4, 0xA8, 0xC8));
         return img;
     }
     if (look == "tab") {
