@@ -63,6 +63,33 @@ int main(int argc, char** argv) {
         x += w + kGap;
         rowH = std::max(rowH, shown.height() + kLabel);
     }
+    // The cursors, on white so their outlines show, with the hot spot marked.
+    QFile cursorTsv(":/tessaly/cursors.tsv");
+    if (cursorTsv.open(QIODevice::ReadOnly) &&
+        table.ParseCursors(cursorTsv.readAll().toStdString())) {
+        for (const skin::CursorEntry& c : table.Cursors()) {
+            QImage cur(QString(":/tessaly/cursors/%1.png").arg(c.id));
+            QImage shown(64, 64, QImage::Format_ARGB32);
+            shown.fill(Qt::white);
+            if (cur.isNull()) {
+                ++missing;
+            } else {
+                QPainter cp(&shown);
+                cp.drawImage(QRect(0, 0, 64, 64), cur);
+                cp.fillRect(QRect(c.hotX * 2, c.hotY * 2, 2, 2), Qt::green);
+            }
+            const int w = 64 * zoom, h = 64 * zoom;
+            if (x + w > kWidth - kGap) {
+                x = kGap;
+                y += rowH + kGap;
+                rowH = 0;
+            }
+            tiles.push_back({c.id, shown.scaled(w, h), QRect(QPoint(x, y), QSize(w, h + kLabel)),
+                             QString("cursor %1").arg(c.id)});
+            x += w + kGap;
+            rowH = std::max(rowH, h + kLabel);
+        }
+    }
     // Frame sets put together as their windows draw them: edges tiled, corners on top.
     std::map<std::string, std::map<std::string, QImage>> sets;
     for (const skin::BitmapEntry& e : table.Bitmaps()) {
