@@ -1,0 +1,47 @@
+#pragma once
+// The USB interface kit's two pipes, as the link sees them: 64-byte reads
+// that return at once (no bytes when nothing is waiting), writes of whole
+// frames, and a state query that fails once the kit is gone. Two backends:
+// the first libusb device whose vendor:product id is in $TESSALY_USB_ID,
+// else the simulated kit's packet socket named by $TESSALY_USB_SOCKET.
+#include <memory>
+#include <string>
+
+#include "platform/core/types.h"
+
+namespace dev {
+
+// What the state query of one pipe found.
+enum class PipeQuery {
+    kInvalid,  // no such handle (closed)
+    kFailed,   // the query failed: the kit is not ready or gone
+    kReady,
+};
+
+enum class UsbPipeId { kWrite, kRead };
+
+class UsbPipe {
+public:
+    static constexpr int kReadSize = 64;
+
+    virtual ~UsbPipe() = default;
+    // Up to size bytes of one packet from the read pipe, without waiting:
+    // the count, 0 when nothing is waiting, -1 when the read failed.
+    virtual int Read(BYTE* buffer, int size) = 0;
+    // The n bytes as one packet on the write pipe: 0, or -1.
+    virtual int Write(const BYTE* data, int n) = 0;
+    virtual PipeQuery Query(UsbPipeId pipe) = 0;
+    // Closes both pipes; later calls fail, Query gives kInvalid.
+    virtual void Close() = 0;
+};
+
+enum class UsbBackend { kNone, kLibusb, kSocket };
+
+// The backend the environment names ($TESSALY_USB_ID first).
+UsbBackend ChooseUsbBackend();
+
+// Opens the kit through the chosen backend; nullptr when there is none or
+// it did not open (the reason goes to the log).
+std::unique_ptr<UsbPipe> OpenUsbKit();
+
+}  // namespace dev

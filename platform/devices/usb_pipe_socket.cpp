@@ -1,0 +1,131 @@
+#include "platform/devices/usb_pipe_socket.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/core/clock.h"
+#include "platform/devices/device_change.h"
+
+namespace dev {
+
+namespace {
+
+// A write the kit does not take within this long has failed.
+constexpr int kWriteTimeoutMs = 1000;
+
+}  // namespace
+
+UsbPipeSocket::~UsbPipeSocket() {
+    Close();
+}
+
+int UsbPipeSocket::Open(const std::string& path) {
+    Close();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof addr.sun_path) {
+        return -ENAMETOOLONG;
+    }
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -errno;
+    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return -err;
+    }
+    m_gone = false;
+    m_fd = fd;
+    return 0;
+}
+
+void UsbPipeSocket::Close() {
+    const int fd = m_fd.exchange(-1);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+void UsbPipeSocket::MarkGone() {
+    if (!m_gone.exchange(true)) {
+        BroadcastDeviceChange(kDeviceTreeChanged);
+    }
+}
+
+int UsbPipeSocket::Read(BYTE* buffer, int size) {
+    const int fd = m_fd;
+    if (fd < 0 || size <= 0) {
+        return -1;
+    }
+    // A datagram longer than size is cut, as a transfer of size bytes would be.
+    const ssize_t n = ::recv(fd, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
+    if (n > 0) {
+        return static_cast<int>(n);
+    }
+    if (n < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+            return 0;
+        }
+        MarkGone();
+        return -1;
+    }
+    // 0: an empty datagram, or the end of the connection.
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0) {
+        MarkGone();
+        return -1;
+    }
+    return 0;
+}
+
+int UsbPipeSocket::Write(const BYTE* data, int n) {
+    const int fd = m_fd;
+    if (fd < 0 || n <= 0) {
+        return -1;
+    }
+    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
+        clk::Get().RealDuration(kWriteTimeoutMs));
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, static_cast<int>(std::max<long>(1, real.count()))) <= 0 ||
+        (p.revents & (POLLHUP | POLLERR)) != 0) {
+        if ((p.revents & (POLLHUP | POLLERR)) != 0) {
+            MarkGone();
+        }
+        return -1;
+    }
+    const ssize_t sent = ::send(fd, data, static_cast<size_t>(n), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent == n) {
+        return 0;
+    }
+    if (sent < 0 && (errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN)) {
+        MarkGone();
+    }
+    return -1;
+}
+
+PipeQuery UsbPipeSocket::Query(UsbPipeId /*pipe*/) {
+    // Both pipes are the one connection.
+    const int fd = m_fd;
+    if (fd < 0) {
+        return PipeQuery::kInvalid;
+    }
+    if (m_gone) {
+        return PipeQuery::kFailed;
+    }
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0) {
+        MarkGone();
+        return PipeQuery::kFailed;
+    }
+    return PipeQuery::kReady;
+}
+
+}  // namespace dev
