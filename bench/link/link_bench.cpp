@@ -129,12 +129,27 @@ void BM_RoundTripOverPty(benchmark::State& state) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
     }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
     std::sort(ms.begin(), ms.end());
     if (!ms.empty()) {
         state.counters["median_ms"] = ms[ms.size() / 2];
         state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+        state.counters["min_ms"] = ms.front();
         state.counters["max_ms"] = ms.back();
     }
+    // The simulator's own share: from the request on its line to its reply.
+    std::vector<double> answer;
+    const std::vector<sim::FrameRecord> records = simulator.Log().Records();
+    for (size_t i = 0; i + 1 < records.size(); ++i) {
+        if (records[i].direction == sim::Direction::kFromProgram && records[i].bytes.size() >= 5 &&
+            records[i].bytes[4] == 0x6A && records[i + 1].direction == sim::Direction::kToProgram) {
+            answer.push_back(static_cast<double>(records[i + 1].timeMs - records[i].timeMs));
+        }
+    }
+    state.counters["sim_answer_median_ms"] = median(answer);
     driver.Close();
 }
 BENCHMARK(BM_RoundTripOverPty)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
