@@ -244,13 +244,18 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
         return img;
     }
     if (look == "bar") {
-        QLinearGradient g(0, 0, 0, h);
+        // one gradient over the bar's full 68-px height, so the shorter left end
+        // matches the tiles beside it
+        const int kBarHeight = 68;
+        QLinearGradient g(0, 0, 0, kBarHeight);
         g.setColorAt(0, QColor(0xDA, 0xDA, 0xDA));
         g.setColorAt(1, QColor(0xBC, 0xBC, 0xBC));
         p.fillRect(all, g);
         p.fillRect(QRect(0, 0, w, 1), kLight);
-        p.fillRect(QRect(0, h - 1, w, 1), kOutline);
-        p.fillRect(QRect(0, h - 2, w, 1), kShade);
+        if (h >= kBarHeight) {
+            p.fillRect(QRect(0, h - 1, w, 1), kOutline);
+            p.fillRect(QRect(0, h - 2, w, 1), kShade);
+        }
         std::string part = e.Arg("part");
         if (part == "r") {
             p.fillRect(QRect(w - 1, 0, 1, h), kOutline);
