@@ -15,9 +15,12 @@ constexpr std::uint8_t kCodeImpracticable = 0x0F;
 constexpr std::uint8_t kCodeEf = 0xEF;
 constexpr std::uint8_t kCodePowerOffAck = 0xD8;
 
-// Pauses a real system takes between related frames; the program only needs
-// their order.
-constexpr std::uint32_t kEfDelayMs = 50;
+// Pauses a real system takes between related frames. Deck A's EF must come
+// while the program waits for it: on serial it waits right after sending
+// the attention request, on USB only after the 500 ms that follow its reset.
+constexpr std::uint32_t kEfAfterAttentionMs = 300;
+constexpr std::uint32_t kEfAfterResetMs = 1000;
+constexpr std::uint32_t kSendDelayAfterResetMs = 50;
 constexpr std::uint32_t kReportDelayMs = 100;
 constexpr std::uint32_t kPowerOffAckMs = 200;
 constexpr std::uint32_t kPowerOffReportMs = 400;
@@ -149,17 +152,17 @@ void CBus::Attention(std::vector<Outgoing>& out) {
     if (m_s.kit.busyAttention > 0 || !m_s.system.poweredOn) {
         return;
     }
-    AnswerAll(out);
+    AnswerAll(kEfAfterAttentionMs, out);
 }
 
-void CBus::AnswerAll(std::vector<Outgoing>& out) {
+void CBus::AnswerAll(std::uint32_t efDelayMs, std::vector<Outgoing>& out) {
     for (std::uint32_t bit : kBusOrder) {
         if (Present(bit)) {
             Answer(UnitAddress(bit), kCodeAttend, {}, 0, out);
         }
     }
     if (Present(kUnitMdA) && !m_s.mdA.efSent) {
-        m_s.mdA.efSent = Answer(0xB0, kCodeEf, {}, kEfDelayMs, out);
+        m_s.mdA.efSent = Answer(0xB0, kCodeEf, {}, efDelayMs, out);
     }
 }
 
@@ -178,13 +181,13 @@ void CBus::OnKitControl(const std::vector<std::uint8_t>& bytes, std::vector<Outg
             m_s.mdA.efSent = false;
             m_s.mdB.efSent = false;
             if (m_s.system.poweredOn) {
-                AnswerAll(out);
+                AnswerAll(kEfAfterResetMs, out);
             }
             if (m_s.kit.sendDelay >= 0) {
                 auto d = static_cast<std::uint16_t>(m_s.kit.sendDelay);
                 out.push_back(Kit({0x00, 0x60, 0x11, static_cast<std::uint8_t>(d >> 8),
                                    static_cast<std::uint8_t>(d & 0xFF)},
-                                  kEfDelayMs));
+                                  kSendDelayAfterResetMs));
             }
             break;
         case 0x02:

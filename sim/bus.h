@@ -39,7 +39,8 @@ public:
 
 private:
     void Attention(std::vector<Outgoing>& out);
-    void AnswerAll(std::vector<Outgoing>& out);  // F0 from every unit, then the EF
+    // F0 from every unit, then deck A's EF after efDelayMs.
+    void AnswerAll(std::uint32_t efDelayMs, std::vector<Outgoing>& out);
     void Request(std::uint8_t address, std::uint8_t op, const std::vector<std::uint8_t>& args,
                  std::vector<Outgoing>& out);
     bool SystemRequest(std::uint8_t op, const std::vector<std::uint8_t>& args,

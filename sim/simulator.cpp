@@ -58,6 +58,9 @@ public:
     // Service thread only.
     void ServiceOutput();
     void Deliver(const std::vector<std::uint8_t>& bytes, bool& delivered);
+    bool LineUp() const {
+        return m_state.transport == Transport::kSerial ? m_serial.IsOpen() : m_usb.IsConnected();
+    }
     void HandleSerial(short revents);
     void HandleUsb(const pollfd* listenFd, const pollfd* clientFd);
     void TakeFrame(const std::vector<std::uint8_t>& frame, std::string note);
@@ -232,8 +235,7 @@ void CSimulator::Impl::ServiceOutput() {
             std::size_t pieces = (item.bytes.size() + item.piece - 1) / item.piece;
             r.note += (r.note.empty() ? "" : ", ") + std::string("in ") + std::to_string(pieces) +
                       " pieces";
-            r.delivered =
-                m_state.transport == Transport::kSerial ? m_serial.IsOpen() : m_usb.IsConnected();
+            r.delivered = LineUp();
             m_log.Add(std::move(r));
             m_inflight = true;
             m_inflightBytes = std::move(item.bytes);
@@ -243,10 +245,17 @@ void CSimulator::Impl::ServiceOutput() {
             m_inflightNext = now;
             continue;
         }
-        bool delivered = false;
-        Deliver(item.bytes, delivered);
-        r.delivered = delivered;
+        // Logged before the write, so that whoever got the bytes finds them in the log.
+        r.delivered = LineUp();
+        bool write = r.delivered;
         m_log.Add(std::move(r));
+        if (write) {
+            bool delivered = false;
+            Deliver(item.bytes, delivered);
+            if (!delivered) {
+                LogEvent("write failed");
+            }
+        }
     }
 }
 

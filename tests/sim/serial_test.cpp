@@ -86,7 +86,7 @@ TEST_F(SerialSim, AttentionIsAnsweredInBusOrderThenDeckAAnnouncesItselfOnce) {
         EXPECT_EQ(Hex(m_client->ReadFrame(1000)), Hex(Reply(0xB8, 0xEF)));
         // Asked again, the units answer, but the deck does not announce itself twice.
         m_client->Write(kAttention1);
-        Bytes again = m_client->Drain(300);
+        Bytes again = m_client->Drain(800);
         EXPECT_EQ(again.size(), 5 * c.replies.size());
         m_client.reset();
         m_sim.reset();
@@ -96,13 +96,13 @@ TEST_F(SerialSim, AttentionIsAnsweredInBusOrderThenDeckAAnnouncesItselfOnce) {
 TEST_F(SerialSim, DeckAAnnouncesItselfAgainAfterTheLineWasReopened) {
     Open("QX-A190");
     m_client->Write(kAttention1);
-    EXPECT_EQ(Hex(m_client->Drain(300)), "04 00 60 B8 F0 04 00 60 B8 EF");
+    EXPECT_EQ(Hex(m_client->Drain(800)), "04 00 60 B8 F0 04 00 60 B8 EF");
     m_client->Close();
     ASSERT_GE(m_sim->Log().WaitFor(sim::EventNote("line closed"), 2000), 0);
     m_client = std::make_unique<SerialClient>(m_sim->GetDevicePath());
     ASSERT_TRUE(m_sim->WaitLineOpen(2000));
     m_client->Write(kAttention1);
-    EXPECT_EQ(Hex(m_client->Drain(300)), "04 00 60 B8 F0 04 00 60 B8 EF");
+    EXPECT_EQ(Hex(m_client->Drain(800)), "04 00 60 B8 F0 04 00 60 B8 EF");
 }
 
 TEST_F(SerialSim, ABusyKitAnswersFromCfUntilAskedAgain) {
@@ -112,9 +112,9 @@ TEST_F(SerialSim, ABusyKitAnswersFromCfUntilAskedAgain) {
     Open(s);
     m_client->Write(kAttention1);
     m_client->Write(kAttention2);
-    EXPECT_EQ(Hex(m_client->Drain(300)), "04 00 60 CF F0");
+    EXPECT_EQ(Hex(m_client->Drain(800)), "04 00 60 CF F0");
     m_client->Write(kAttention1);
-    EXPECT_EQ(Hex(m_client->Drain(300)), "04 00 60 B8 F0 04 00 60 B8 EF");
+    EXPECT_EQ(Hex(m_client->Drain(800)), "04 00 60 B8 F0 04 00 60 B8 EF");
 }
 
 TEST_F(SerialSim, EveryStartUpRequestGetsItsAnswer) {
@@ -235,11 +235,11 @@ TEST_F(SerialSim, RefusalSilenceAndLatenessAsAsked) {
     m_sim->SetSilent(0xB0, true);
     EXPECT_TRUE(Ask(Request(0xB0, 0x0F), 300).empty());
     m_client->Write(kAttention1);  // the silent deck does not answer attention either
-    EXPECT_EQ(m_client->Drain(300).size(), 5u * 5);
+    EXPECT_EQ(m_client->Drain(800).size(), 5u * 5);
     m_sim->ClearControls(0xB0);
     EXPECT_EQ(Ask(Request(0xB0, 0x0F)).size(), 18u);
     m_client->Write(kAttention1);  // the deck answers again, and now announces itself
-    EXPECT_EQ(m_client->Drain(300).size(), 5u * 6 + 5);
+    EXPECT_EQ(m_client->Drain(800).size(), 5u * 6 + 5);
 
     m_sim->SetLate(0xC0, 400);
     std::size_t from = m_sim->Log().Size();

@@ -32,16 +32,23 @@ protected:
     std::unique_ptr<UsbClient> m_client;
 };
 
-TEST_F(UsbSim, ResetIsAnsweredByEveryUnitThenEfThenTheSendDelay) {
+TEST_F(UsbSim, ResetIsAnsweredByEveryUnitThenTheSendDelayThenEf) {
     Open("QX-A220", 0x32);
     m_client->Send({0x00, 0x60, 0x00});
     const char* expected[] = {
         "04 00 60 98 F0", "04 00 60 B8 F0", "04 00 60 C8 F0", "04 00 60 C9 F0",
-        "04 00 60 CA F0", "04 00 60 B8 EF", "00 60 11 00 32",
+        "04 00 60 CA F0", "00 60 11 00 32", "04 00 60 B8 EF",
     };
     for (const char* packet : expected) {
-        EXPECT_EQ(Hex(m_client->Recv(1000)), packet);
+        EXPECT_EQ(Hex(m_client->Recv(2000)), packet);
     }
+    // The EF comes after the program's 500 ms pause that follows its reset.
+    auto& log = m_sim->Log();
+    long reset = log.Find(sim::FromProgram({0x00, 0x60, 0x00}));
+    long ef = log.Find(sim::ToProgram({0x04, 0x00, 0x60, 0xB8, 0xEF}));
+    ASSERT_GE(reset, 0);
+    ASSERT_GT(ef, reset);
+    EXPECT_GE(log.Records()[ef].timeMs - log.Records()[reset].timeMs, 500u);
     EXPECT_TRUE(m_client->Recv(200).empty());
     EXPECT_GE(m_sim->Log().Find(sim::EventNote("kit reset")), 0);
 }
@@ -57,7 +64,7 @@ TEST_F(UsbSim, KitControlFramesAreAnsweredOrTaken) {
     // Without a send delay configured the reset brings only the units.
     m_client->Send({0x00, 0x60, 0x00});
     EXPECT_EQ(Hex(m_client->Recv(1000)), "04 00 60 B8 F0");
-    EXPECT_EQ(Hex(m_client->Recv(1000)), "04 00 60 B8 EF");
+    EXPECT_EQ(Hex(m_client->Recv(2000)), "04 00 60 B8 EF");
     EXPECT_TRUE(m_client->Recv(200).empty());
     m_sim->SendSendDelay(0x0102);
     EXPECT_EQ(Hex(m_client->Recv(1000)), "00 60 11 01 02");
