@@ -9,6 +9,7 @@
 #include "link/notify_table.h"
 #include "link/serial_log_dlg.h"
 #include "link/serial_port.h"
+#include "link/usb_port.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
@@ -36,8 +37,12 @@ std::unique_ptr<CLinkTransport> MakeRealTransport(int port, int* result) {
         return serial;
     }
     if (port == CommDriver::kPortUsb) {
-        // No USB transport in this build: the kit cannot be opened.
-        *result = -10402;
+        auto usb = std::make_unique<CUsbPort>();
+        *result = usb->Open();
+        if (*result != 0) {
+            return nullptr;
+        }
+        return usb;
     }
     return nullptr;
 }
@@ -227,26 +232,26 @@ int CommDriver::GetKitVersion(WORD* out) {
         return -1;
     }
     EnterWait(0);
+    // A reply to an earlier request that came too late is not this one's.
+    WORD stale = 0;
+    m_transport->TakeKitVersion(&stale);
     static constexpr BYTE kAsk[] = {0x00, 0x60, 0x12};
     m_transport->Send(kAsk, sizeof kAsk);
-    const std::uint64_t start = clk::Now();
-    msg::Pump& pump = msg::GetPump();
-    while (clk::Now() - start < static_cast<std::uint64_t>(kKitVersionTimeoutMs)) {
-        pump.DispatchPending();
-        BYTE packet[CPacketQueue::kEntrySize] = {};
-        const int length = m_transport->Receive(packet);
-        if (length >= 3 && packet[1] == 0x60 && packet[2] == 0x13) {
-            *out = static_cast<WORD>(packet[3] * 256 + packet[4]);
-            EnterWait(1);
-            return 0;
-        }
-        if (length <= 0) {
-            // Nothing yet: a short pumping pause rather than a busy loop.
-            pump.WaitWhilePumping([] { return false; }, 1);
-        }
-    }
+    // The transport keeps the reply apart from the frames, so the receive
+    // thread cannot take it and nothing else is taken from the queue here.
+    bool got = false;
+    msg::GetPump().WaitWhilePumping(
+        [&] {
+            // A handler run during the wait may have closed the link.
+            if (!m_transport) {
+                return true;
+            }
+            got = m_transport->TakeKitVersion(out);
+            return got;
+        },
+        kKitVersionTimeoutMs);
     EnterWait(1);
-    return -1;
+    return got ? 0 : -1;
 }
 
 int CommDriver::OnDeviceChange(UINT event, std::uintptr_t /*data*/) {

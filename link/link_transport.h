@@ -22,4 +22,7 @@ public:
     virtual bool IsUsb() const { return false; }
     // USB: 1 invalid handle, 2 not ready (unplugged), 3 ready.
     virtual int GetPipeState() { return 3; }
+    // USB: takes the kit's firmware version reply (00 60 13 hi lo), which the
+    // read thread keeps apart from the frames; false while none has come.
+    virtual bool TakeKitVersion(WORD* /*version*/) { return false; }
 };
