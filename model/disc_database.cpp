@@ -1,6 +1,7 @@
 #include "model/disc_database.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "platform/core/folders.h"
@@ -281,16 +282,19 @@ int CDiscDatabase::ScanRaw(Match match) {
     }
     // Whole blocks of records per read: a search costs about what reading the
     // file costs.
-    constexpr int kBlock = 256;
-    std::vector<BYTE> buf(std::size_t(kBlock) * kDiscRecordSize);
-    for (int first = 0; first < m_header.allocated; first += kBlock) {
-        const int want = std::min(kBlock, m_header.allocated - first);
-        const int got = ReadRawRecords(first, want, buf.data());
+    const int block = std::min(256, m_header.allocated);
+    if (block <= 0) {
+        return 0;
+    }
+    std::unique_ptr<BYTE[]> buf(new BYTE[std::size_t(block) * kDiscRecordSize]);
+    for (int first = 0; first < m_header.allocated; first += block) {
+        const int want = std::min(block, m_header.allocated - first);
+        const int got = ReadRawRecords(first, want, buf.get());
         if (got < 0) {
             return got;
         }
         for (int k = 0; k < got; ++k) {
-            if (match(first + k, buf.data() + std::size_t(k) * kDiscRecordSize)) {
+            if (match(first + k, buf.get() + std::size_t(k) * kDiscRecordSize)) {
                 return 0;
             }
         }
@@ -599,7 +603,7 @@ int CDiscDatabase::MoveTrackToDisc(int source, int track, int target, int number
     if ((rc = InsertChild(t, mr)) != 0 || (rc = MarkInTransit(kNoLink)) != 0) {
         return rc;
     }
-    return Renumber(mr.next, number + 1, kNoLink);
+    return Renumber(mr.next, int(mr.trackNumber) + 1, kNoLink);
 }
 
 int CDiscDatabase::DeleteTracks(int disc, const int* tracks) {

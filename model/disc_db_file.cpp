@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -134,7 +135,11 @@ int CDiscDbFile::Create(const fs::path& path, int kind) {
         fs::path aside;
         for (int i = 0; i < 100 && aside.empty(); ++i) {
             fs::path candidate = path;
-            candidate += i == 0 ? std::string(".bad") : "." + std::to_string(i) + ".bad";
+            if (i > 0) {
+                candidate += ".";
+                candidate += std::to_string(i);
+            }
+            candidate += ".bad";
             if (fs::symlink_status(candidate, ec).type() == fs::file_type::not_found) {
                 aside = candidate;
             }
@@ -193,6 +198,10 @@ int CDiscDbFile::Open(const fs::path& path) {
         ReportDamage("the record count " + std::to_string(m_header.allocated) +
                      " does not match the file size");
         m_header.allocated = static_cast<std::int32_t>(std::min<std::int64_t>(slots, INT32_MAX));
+    }
+    if (m_header.freeCount < 0 || m_header.freeCount > m_header.allocated) {
+        ReportDamage("the free count");
+        m_header.freeCount = std::clamp(m_header.freeCount, 0, m_header.allocated);
     }
     m_currentRecord = kNoLink;
     m_results.clear();
@@ -853,7 +862,8 @@ int CDiscDbFile::FreeChain(const std::vector<std::int32_t>& order) {
         head = x;
     }
     m_header.freeHead = head;
-    m_header.freeCount += std::int32_t(order.size());
+    m_header.freeCount = static_cast<std::int32_t>(std::min<std::int64_t>(
+        std::int64_t(m_header.freeCount) + std::int64_t(order.size()), m_header.allocated));
     return WriteHeaderRaw();
 }
 

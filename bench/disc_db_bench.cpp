@@ -1,0 +1,138 @@
+// Disc database: the text search over 1 000 discs of 15 tracks against a
+// plain scan of the same file's bytes for the same keyword (the search should
+// cost at most twice the scan), and opening the database and listing its
+// discs (under 50 ms).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/disc_database.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDiscs = 1000;
+constexpr int kTracksPerDisc = 15;
+const std::string kKeyword = "Moonlight";
+
+// Built once per run in a private temporary folder.
+const fs::path& Database() {
+    static const fs::path path = [] {
+        std::string tmpl = (fs::temp_directory_path() / "tessaly-db-bench-XXXXXX").string();
+        fs::path dir = ::mkdtemp(tmpl.data());
+        fs::path file = dir / "cd.2db";
+        CDiscDatabase db;
+        db.Create(file, kDbKindCd);
+        db.Open(file);
+        for (int d = 1; d <= kDiscs; ++d) {
+            DiscInfo info;
+            CopyText(info.titleA, "disc" + std::to_string(d));
+            CopyText(info.titleB, "Collected Works Volume " + std::to_string(d));
+            CopyText(info.textC, "Artist " + std::to_string(d % 97));
+            info.key.bytes[0] = 1;
+            info.key.bytes[1] = kTracksPerDisc;
+            info.key.bytes[2] = BYTE(d);
+            info.key.bytes[3] = BYTE(d >> 8);
+            int index = db.AddDisc(info);
+            db.SetCurrentRecord(index);
+            for (int t = 1; t <= kTracksPerDisc; ++t) {
+                db.InsertBlankTrack(-1, t - 1);
+                TrackInfo track;
+                track.length = WORD(180 + t);
+                CopyText(track.titleA, "track" + std::to_string(t));
+                // One track in a thousand carries the keyword.
+                const bool hit = (d * kTracksPerDisc + t) % 1000 == 0;
+                CopyText(track.titleB, (hit ? kKeyword + " Sonata " : "Movement ") +
+                                           std::to_string(t) + " of disc " + std::to_string(d));
+                db.SetTrackInfo(-1, t, &track, 0);
+            }
+        }
+        db.Close();
+        return file;
+    }();
+    return path;
+}
+
+void BM_SearchText(benchmark::State& state) {
+    CDiscDatabase db;
+    db.Open(Database());
+    int found = 0;
+    for (auto _ : state) {
+        found = db.SearchText(kSearchDiscs | kSearchDiscTracks | kSearchArtist | kSearchContains,
+                              kKeyword);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = found;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) *
+                            std::int64_t(fs::file_size(Database())));
+    db.Close();
+}
+BENCHMARK(BM_SearchText)->Unit(benchmark::kMillisecond);
+
+// The floor the search is measured against: read the file in blocks of the
+// same size and look for the keyword in the bytes.
+void BM_PlainScan(benchmark::State& state) {
+    const int fd = ::open(Database().c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<char> buf(256 * kDiscRecordSize + kKeyword.size());
+    int found = 0;
+    for (auto _ : state) {
+        found = 0;
+        std::size_t carry = 0;
+        off_t offset = 0;
+        for (;;) {
+            ssize_t n = ::pread(fd, buf.data() + carry, buf.size() - carry, offset);
+            if (n <= 0) {
+                break;
+            }
+            offset += n;
+            const std::size_t have = carry + std::size_t(n);
+            const char* p = buf.data();
+            const char* end = buf.data() + have;
+            while ((p = static_cast<const char*>(
+                        ::memmem(p, std::size_t(end - p), kKeyword.data(), kKeyword.size())))) {
+                ++found;
+                p += kKeyword.size();
+            }
+            carry = std::min(have, kKeyword.size() - 1);
+            std::memmove(buf.data(), end - carry, carry);
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = found;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) *
+                            std::int64_t(fs::file_size(Database())));
+    ::close(fd);
+}
+BENCHMARK(BM_PlainScan)->Unit(benchmark::kMillisecond);
+
+// What a list pane does when it opens: open the file, walk the top level and
+// read each disc's titles.
+void BM_OpenAndListDiscs(benchmark::State& state) {
+    Database();
+    int listed = 0;
+    for (auto _ : state) {
+        CDiscDatabase db;
+        db.Open(Database());
+        listed = 0;
+        std::string a, b;
+        for (int d = db.GetLink(0, 1); d >= 0; d = db.GetLink(d, 4)) {
+            db.GetDiscTitles(d, a, b);
+            ++listed;
+        }
+        db.Close();
+        benchmark::DoNotOptimize(listed);
+    }
+    state.counters["discs"] = listed;
+}
+BENCHMARK(BM_OpenAndListDiscs)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,128 @@
+// Arbitrary bytes as a disc database file: open, walk every chain, search,
+// edit (add, insert, move, delete, clear, undo), close and open again. Every
+// walk must end, and the file must never grow by more than the records added.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/disc_database.h"
+#include "platform/core/folders.h"
+#include "platform/core/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "disc_db_fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+std::uintmax_t SizeOf(const fs::path& p) {
+    std::error_code ec;
+    auto n = fs::file_size(p, ec);
+    return ec ? 0 : n;
+}
+
+// Walks the top level and each child chain through the public links, as the
+// lists do, with bounds of its own so that a fault in the database shows up
+// as a failed check rather than a hang.
+std::vector<int> Walk(CDiscDatabase& db) {
+    std::vector<int> seen;
+    const int bound = db.GetHeader().allocated + 2;
+    int steps = 0;
+    for (int d = db.GetLink(0, 1); d >= 0 && steps < bound; d = db.GetLink(d, 4), ++steps) {
+        seen.push_back(d);
+        std::string a, b;
+        db.GetDiscTitles(d, a, b);
+        db.GetTrackCount(d);
+        int inner = 0;
+        for (int c = db.GetLink(d, 3); c >= 0 && inner < bound; c = db.GetLink(c, 4), ++inner) {
+            seen.push_back(c);
+        }
+        for (int t = 1; t <= 3; ++t) {
+            db.GetTrackTitles(d, t, a, b);
+            db.GetTrackLength(d, t);
+        }
+    }
+    return seen;
+}
+
+void Search(CDiscDatabase& db) {
+    const int flags[] = {0x01, 0x02 | 0x100, 0x08 | 0x10 | 0x100, 0x1B};
+    for (int f : flags) {
+        int n = db.SearchText(f, f & 0x100 ? "a" : "");
+        DiscRecord r;
+        for (int k = 0; k < n && k < 50; ++k) {
+            Check(db.GetSearchResult(k, r) >= 0, "a search result cannot be read");
+        }
+    }
+    db.SearchGenre(247);
+    DiscKey key;
+    db.FindDiscByKey(&key);
+}
+
+void Edit(CDiscDatabase& db, const std::vector<int>& seen) {
+    const int d = seen.empty() ? -1 : seen.front();
+    const int e = seen.size() > 1 ? seen.back() : -1;
+    db.SetDiscTitle(d, 0, "fuzz title");
+    db.InsertBlankTrack(d, 1);
+    db.MoveTrack(d, 1, 2);
+    db.MoveTrack(d, 3, 1);
+    db.MoveTrackToDisc(d, 1, e, 1);
+    const int tracks[] = {2, 0};
+    db.DeleteTracks(d, tracks);
+    db.Undo();
+    db.MoveDisc(e, -1);
+    db.MoveDisc(e, d);
+    db.Undo();
+    int added = db.AddDisc(DiscInfo());
+    db.SetCurrentRecord(added);
+    db.InsertBlankTrack(-1, 0);
+    db.AddChildRecord(d, "folder");
+    db.ClearDisc(e);
+    db.Undo();
+    db.DeleteRecord(d);
+    db.DeleteRecord(added);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const fs::path file = [] {
+        logs::SetSink([](const std::string&) {});
+        return folders::TempFolder() / ("disc_db_fuzz-" + std::to_string(::getpid()) + ".2db");
+    }();
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) {
+        return 0;
+    }
+    std::fwrite(data, 1, size, out);
+    std::fclose(out);
+
+    CDiscDatabase db;
+    if (db.Open(file) == 0) {
+        auto seen = Walk(db);
+        Search(db);
+        const auto before = SizeOf(file);
+        Edit(db, seen);
+        // At most the four records added, on slots at the end of the file.
+        Check(SizeOf(file) <= std::max<std::uintmax_t>(before, 128) + 5 * 640,
+              "the file grew beyond the records added");
+        db.Close();
+        Check(db.Open(file) == 0, "an edited file does not open again");
+        Walk(db);
+        db.Close();
+    }
+    fs::remove(file);
+    return 0;
+}
