@@ -12,6 +12,13 @@
 //     ... run the link against it ...
 //     EXPECT_GE(sim.Log().WaitFor(sim::FromProgram({0x04, 0x00, 0x60, 0x0A, 0xF0}), 5000), 0);
 //
+// A pty has no modem lines, so the DTR pulses that reset a serial kit do not
+// arrive (setting DTR on the slave fails with ENOTTY): the kit takes the
+// program opening the slave as the reset, and deck A's EF follows the first
+// attention answers after it (300 ms later). On USB the reset frame 00 60 00
+// brings one F0 per unit, the send delay 00 60 11 (unless the scenario says
+// -1) and, 1000 ms after the reset, the EF.
+//
 // Every method is safe from any thread. Durations are the system's
 // milliseconds (clk::), so a scaled clock runs the simulator fast as well.
 #include <cstdint>
