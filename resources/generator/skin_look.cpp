@@ -29,12 +29,14 @@ void Bevel(QPainter& p, const QRect& r, bool raised, const QColor& light, const 
 }
 
 void FitText(QPainter& p, const QRect& r, const std::string& text, const QColor& c, bool bold,
-             int maxPx, int align) {
+             int maxPx, int align, bool keepSize) {
     if (text.empty() || r.width() <= 0 || r.height() <= 0) {
         return;
     }
     QStringList lines = QString::fromStdString(text).split('|');
-    int px = std::min(maxPx, std::max(6, r.height() / static_cast<int>(lines.size()) + 1));
+    int px = keepSize
+                 ? maxPx
+                 : std::min(maxPx, std::max(6, r.height() / static_cast<int>(lines.size()) + 1));
     QFont f(Font());
     f.setBold(bold);
     f.setHintingPreference(QFont::PreferFullHinting);
@@ -51,10 +53,11 @@ void FitText(QPainter& p, const QRect& r, const std::string& text, const QColor&
         if (widest <= r.width() || (px <= 6 && stretch <= 60)) {
             break;
         }
-        if (px > 6) {
-            --px;
-        } else {
+        // labels of one panel keep one height: they narrow before they shrink
+        if ((keepSize && stretch > 60) || px <= 6) {
             stretch -= 5;
+        } else {
+            --px;
         }
     }
     p.save();

@@ -43,7 +43,7 @@ void Bevel(QPainter& p, const QRect& r, bool raised, const QColor& light = colou
 // Text in Arial, as large as fits (at most maxPx), centred unless told otherwise;
 // '|' breaks lines.
 void FitText(QPainter& p, const QRect& r, const std::string& text, const QColor& c, bool bold,
-             int maxPx, int align = 0);
+             int maxPx, int align = 0, bool keepSize = false);
 
 // A bevelled button cell in one of the states, with a glyph and/or a word.
 void DrawButtonCell(QPainter& p, const QRect& r, int state, const std::string& glyph,

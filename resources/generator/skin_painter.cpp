@@ -194,7 +194,9 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
         QColor back = on == "grey" ? kLabelBack : StyleColour(on);
         QColor ink = on == "grey" ? kLabel : Qt::white;
         p.fillRect(all, back);
-        FitText(p, all, text, ink, h <= 9, h + 2, Qt::AlignLeft | Qt::AlignVCenter);
+        // the small panel labels share one size; taller labels grow with their height
+        int px = h <= 9 ? 8 : std::min(h, 14);
+        FitText(p, all, text, ink, h <= 9, px, Qt::AlignLeft | Qt::AlignVCenter, true);
         return img;
     }
     if (look == "title") {

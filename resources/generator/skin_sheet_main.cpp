@@ -48,8 +48,7 @@ int main(int argc, char** argv) {
             img = QImage(e.width, e.height, QImage::Format_RGB32);
             img.fill(Qt::magenta);
         }
-        // tiny pieces are shown doubled so their pixels can be seen
-        int scale = zoom * ((img.width() <= 24 && img.height() <= 40) ? 2 : 1);
+        int scale = zoom;
         QSize shown = img.size() * scale;
         QString label = QString("%1 %2x%3").arg(e.id).arg(e.width).arg(e.height);
         int w = std::max(shown.width(), 62);
