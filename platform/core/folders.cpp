@@ -142,6 +142,12 @@ fs::path InFolder(const fs::path& folder, const std::string& name) {
     return folder / PathFromText(base);
 }
 
+std::string TemporaryPrefix(const fs::path& file) {
+    std::string prefix(1, '.');
+    prefix.append(file.filename().string()).append(".tmp-");
+    return prefix;
+}
+
 fs::path PathFromText(const std::string& bytes) {
     return fs::path(cp932::ToUtf8(bytes));
 }
@@ -155,7 +161,7 @@ bool WriteFileAtomic(const fs::path& file, const std::string& bytes) {
     if (folder.empty()) {
         folder = ".";
     }
-    std::string tmpl = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
+    std::string tmpl = (folder / TemporaryPrefix(file)).string() + "XXXXXX";
     int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         return false;

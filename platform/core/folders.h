@@ -31,6 +31,10 @@ std::string TextFromPath(const std::filesystem::path& path);
 // it and renames it over the old one. false (old file intact) on failure.
 bool WriteFileAtomic(const std::filesystem::path& file, const std::string& bytes);
 
+// What the temporary files of WriteFileAtomic(file) start with, in file's
+// folder (".<name>.tmp-"); one left by a crash can be recognised by it.
+std::string TemporaryPrefix(const std::filesystem::path& file);
+
 // For tests: called with the temporary file's path after it was written and
 // flushed, just before the rename (a test may end the process there to play
 // a crash). nullptr removes it.

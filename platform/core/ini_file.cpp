@@ -198,16 +198,12 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 
 int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
                          const fs::path& file) {
-    File f = Read(file);
-    auto r = FindSection(f, section);
-    auto k = r ? FindKey(f, *r, key) : std::nullopt;
-    if (!k) {
+    // A missing key and an empty value both give the default.
+    const std::string text = GetPrivateProfileString(section, key, std::string(), file);
+    if (text.empty()) {
         return defaultValue;
     }
-    const std::string value = Parse(f.lines[*k].text).value;
-    if (value.empty()) {
-        return defaultValue;
-    }
+    const std::string_view value(text);
     // As Windows reads it: an optional sign and the digits that follow;
     // text without digits reads as 0.
     std::size_t i = 0;

@@ -177,7 +177,9 @@ bool Unquote(const std::string& line, std::size_t& pos, std::string& out) {
 void WriteKey(const Key& k, const std::string& path, std::string& out) {
     if (!path.empty()) {
         std::string q = Quote(path);
-        out += "[" + q.substr(1, q.size() - 2) + "]\n";
+        out += '[';
+        out.append(q, 1, q.size() - 2);
+        out += "]\n";
         static const char kHex[] = "0123456789abcdef";
         for (const auto& [name, v] : k.values) {
             out += Quote(name) + "=";
@@ -447,7 +449,7 @@ void Load(HiveState& h, bool locked = false) {
 // Removes what an interrupted write left behind. Only called under the
 // hive's lock, when no writer can be halfway.
 void RemoveStaleTemporaries(const fs::path& file) {
-    const std::string prefix = "." + file.filename().string() + ".tmp-";
+    const std::string prefix = folders::TemporaryPrefix(file);
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(file.parent_path(), ec)) {
         if (e.path().filename().string().rfind(prefix, 0) == 0) {

@@ -139,6 +139,12 @@ TEST_F(Registry, AWriteInterruptedBeforeTheRenameLeavesTheOldFile) {
     EXPECT_TRUE(m_log.empty());
 }
 
+std::string ValueName(int process, int index) {
+    std::string name = "P";
+    name.append(std::to_string(process)).append("V").append(std::to_string(index));
+    return name;
+}
+
 TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
     // Each process has read the hive before the others write, so a write
     // that did not re-read under the lock would drop the others' values.
@@ -159,8 +165,7 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
             }
             bool ok = true;
             for (int i = 0; i < kValues; ++i) {
-                ok = R().SetValue(Hive::CurrentUser, kKey,
-                                  "P" + std::to_string(p) + "V" + std::to_string(i),
+                ok = R().SetValue(Hive::CurrentUser, kKey, ValueName(p, i),
                                   Value::Dword(static_cast<std::uint32_t>(p * 1000 + i))) &&
                      ok;
             }
@@ -178,8 +183,7 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing) {
     }
     for (int p = 0; p < kProcesses; ++p) {
         for (int i = 0; i < kValues; ++i) {
-            auto v = R().QueryValue(Hive::CurrentUser, kKey,
-                                    "P" + std::to_string(p) + "V" + std::to_string(i));
+            auto v = R().QueryValue(Hive::CurrentUser, kKey, ValueName(p, i));
             ASSERT_TRUE(v.has_value()) << p << "/" << i;
             EXPECT_EQ(v->dword, static_cast<std::uint32_t>(p * 1000 + i));
         }
