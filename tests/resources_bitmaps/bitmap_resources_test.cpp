@@ -143,6 +143,39 @@ TEST(BitmapResources, MasksFitTheImagesTheyMask) {
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
+TEST(BitmapResources, StateRowsOfButtonsLookDifferent) {
+    // [button ... rows=N]: N equal rows stacked downwards, one per state
+    static const QRegularExpression kButton(R"(^\[button [^\]]*?\brows=(\d+))");
+    std::vector<std::string> faults;
+    int buttons = 0;
+    for (const Row& r : Bitmaps()) {
+        QRegularExpressionMatch m = kButton.match(r.what);
+        if (!m.hasMatch()) {
+            continue;
+        }
+        ++buttons;
+        int rows = m.captured(1).toInt();
+        std::string name = std::to_string(r.id) + ": ";
+        if (rows < 1 || r.height % rows != 0) {
+            faults.push_back(name + "height is not a whole number of state rows");
+            continue;
+        }
+        QImage img = Bitmap(r.id);
+        int rowHeight = r.height / rows;
+        for (int a = 0; a < rows; ++a) {
+            for (int b = a + 1; b < rows; ++b) {
+                if (img.copy(0, a * rowHeight, r.width, rowHeight) ==
+                    img.copy(0, b * rowHeight, r.width, rowHeight)) {
+                    faults.push_back(name + "rows " + std::to_string(a) + " and " +
+                                     std::to_string(b) + " are the same");
+                }
+            }
+        }
+    }
+    EXPECT_GT(buttons, 0);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
 TEST(BitmapResources, SharedSheetHasTheSizesTheToolkitExpects) {
     QImage sheet = Bitmap(tessaly_resources::kSharedSheetId);
     QImage mask = Bitmap(tessaly_resources::kSharedSheetMaskId);
