@@ -193,6 +193,7 @@ TEST_P(CutWrite, EveryCutLeavesEveryRecordReachable) {
         }
     }
     EXPECT_LT(cuts, 400);
+    RecordProperty("cuts", cuts + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, CutWrite,
