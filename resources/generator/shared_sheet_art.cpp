@@ -126,10 +126,19 @@ void Mark(QPainter& p, const QRect& r, int row) {
     }
 }
 
-void PresetIcon(QPainter& p, const QRect& r, int row, bool second) {
+// Cell 45 marks a preset that holds a station, cell 46 an empty one; row 1 is
+// the highlighted look of the current or edited row.
+void PresetIcon(QPainter& p, const QRect& r, int row, bool empty) {
     QColor ink = row == kPressed ? QColor(0xFF, 0xE0, 0x40)
                                  : (row == kDisabled ? colour::kShade : QColor(0xE8, 0xE8, 0xF4));
-    DrawGlyph(p, QRectF(r).adjusted(1, 1, -1, -1), second ? "preset" : "tuner", ink);
+    if (empty) {
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(ink, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(r).adjusted(3.5, 3.5, -3.5, -3.5));
+    } else {
+        DrawGlyph(p, QRectF(r).adjusted(1, 1, -1, -1), "preset", ink);
+    }
 }
 
 }  // namespace
