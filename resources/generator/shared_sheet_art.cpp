@@ -127,8 +127,10 @@ void Mark(QPainter& p, const QRect& r, int row) {
 }
 
 // Cell 45 marks a preset that holds a station, cell 46 an empty one; row 1 is
-// the highlighted look of the current or edited row.
+// the highlighted look of the current or edited row. Sheet cells are copied
+// without the mask, so they carry the preset pane's number-cell colour.
 void PresetIcon(QPainter& p, const QRect& r, int row, bool empty) {
+    p.fillRect(r, row == kPressed ? QColor(0x5A, 0x66, 0xA0) : QColor(0x7C, 0x84, 0xAC));
     QColor ink = row == kPressed ? QColor(0xFF, 0xE0, 0x40)
                                  : (row == kDisabled ? colour::kShade : QColor(0xE8, 0xE8, 0xF4));
     if (empty) {
