@@ -59,9 +59,18 @@ Outgoing Kit(std::vector<std::uint8_t> bytes, std::uint32_t delayMs = 0) {
 
 std::vector<std::uint8_t> CBus::Frame(std::uint8_t reply, std::uint8_t code,
                                       const std::vector<std::uint8_t>& data) const {
-    std::vector<std::uint8_t> f{static_cast<std::uint8_t>(4 + data.size()), 0x00, m_s.markerByte,
-                                reply, code};
-    f.insert(f.end(), data.begin(), data.end());
+    // Built byte by byte: g++ 12 at -O3 warns falsely on inserting into a
+    // vector that began as an initializer list.
+    std::vector<std::uint8_t> f;
+    f.reserve(5 + data.size());
+    f.push_back(static_cast<std::uint8_t>(4 + data.size()));
+    f.push_back(0x00);
+    f.push_back(m_s.markerByte);
+    f.push_back(reply);
+    f.push_back(code);
+    for (std::uint8_t b : data) {
+        f.push_back(b);
+    }
     return f;
 }
 
