@@ -30,7 +30,7 @@ std::vector<std::string> SplitList(const std::string& s) {
     return out;
 }
 
-// Frame pieces are cut from one bevelled frame drawn around a virtual
+// Frame cells are cut from one bevelled frame drawn around a virtual
 // rectangle, so edges tile seamlessly and meet their corners.
 struct FrameStyle {
     QColor outer, light, body, dark, inner;
@@ -89,11 +89,11 @@ void DrawFrameRing(QPainter& p, const QRect& outer, int tx, int ty, const FrameS
     p.fillRect(hole, Qt::transparent);
 }
 
-QImage FramePiece(const BitmapEntry& e, int w, int h) {
-    std::string piece = e.Arg("piece");
-    int tx = (piece == "t" || piece == "b") ? h : w;
-    int ty = (piece == "l" || piece == "r") ? w : h;
-    // large enough that an edge piece is cut from the uniform middle of its side
+QImage FrameCell(const BitmapEntry& e, int w, int h) {
+    std::string side = e.Arg("at");
+    int tx = (side == "t" || side == "b") ? h : w;
+    int ty = (side == "l" || side == "r") ? w : h;
+    // large enough that an edge cell is cut from the uniform middle of its side
     int vw = 2 * tx + std::max(64, w + 2), vh = 2 * ty + std::max(64, h + 2);
     QImage v = NewImage(vw, vh);
     {
@@ -102,19 +102,19 @@ QImage FramePiece(const BitmapEntry& e, int w, int h) {
         DrawFrameRing(p, QRect(0, 0, vw, vh), tx, ty, FrameStyleOf(e.Arg("style")));
     }
     QPoint at;
-    if (piece == "tl")
+    if (side == "tl")
         at = {0, 0};
-    else if (piece == "tr")
+    else if (side == "tr")
         at = {vw - w, 0};
-    else if (piece == "bl")
+    else if (side == "bl")
         at = {0, vh - h};
-    else if (piece == "br")
+    else if (side == "br")
         at = {vw - w, vh - h};
-    else if (piece == "t")
+    else if (side == "t")
         at = {vw / 2 - w / 2, 0};
-    else if (piece == "b")
+    else if (side == "b")
         at = {vw / 2 - w / 2, vh - h};
-    else if (piece == "l")
+    else if (side == "l")
         at = {0, vh / 2 - h / 2};
     else
         at = {vw - w, vh / 2 - h / 2};
@@ -209,7 +209,7 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
     }
     if (look == "frame") {
         p.end();
-        return FramePiece(e, w, h);
+        return FrameCell(e, w, h);
     }
     if (look == "graphedge") {
         // one side of the frame around the graph, corners included
@@ -549,7 +549,7 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(Qt::NoPen);
         p.setBrush(c);
-        // top-left, top-right, bottom-right, bottom-left pieces of a rounded frame
+        // top-left, top-right, bottom-right, bottom-left quarters of a rounded frame
         for (int i = 0; i < 4; ++i) {
             QRectF cell(6 * i, 0, 6, 6);
             QPainterPath ring;

@@ -15,12 +15,12 @@ public:
     explicit SkinPainter(const BitmapTable& table) : m_table(table) {}
 
     // The resource image as the loaders read it: colour bitmaps 24-bit RGB,
-    // masks 1-bit, skin pieces image above mask. Null when the look is unknown.
+    // masks 1-bit, skin bitmaps image above mask. Null when the look is unknown.
     QImage Render(const BitmapEntry& e);
     const std::string& Error() const { return m_error; }
 
     // Transparent where the picture leaves the background visible; a skin
-    // piece's picture is its upper half only.
+    // bitmap's picture is its upper half only.
     QImage Picture(const BitmapEntry& e);
 
 private:

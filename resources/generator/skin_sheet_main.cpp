@@ -93,15 +93,14 @@ int main(int argc, char** argv) {
     std::map<std::string, std::map<std::string, QImage>> sets;
     for (const skin::BitmapEntry& e : table.Bitmaps()) {
         if (e.look == "frame" && !e.Arg("set").empty()) {
-            sets[e.Arg("set")][e.Arg("piece")] =
-                QImage(QString(":/tessaly/bitmaps/%1.png").arg(e.id));
+            sets[e.Arg("set")][e.Arg("at")] = QImage(QString(":/tessaly/bitmaps/%1.png").arg(e.id));
         }
     }
     y += rowH + kGap;
     x = kGap;
     rowH = 0;
     std::vector<std::pair<QRect, QImage>> composed;
-    for (auto& [name, pieces] : sets) {
+    for (auto& [name, cells] : sets) {
         const int w = 120 * zoom, h = 70 * zoom;
         QImage box(120, 70, QImage::Format_ARGB32_Premultiplied);
         box.fill(Qt::transparent);
@@ -116,16 +115,16 @@ int main(int argc, char** argv) {
                     bp.drawImage(tx, ty, img);
             bp.restore();
         };
-        const QImage& t = pieces["t"];
-        const QImage& b = pieces["b"];
-        const QImage& l = pieces["l"];
-        const QImage& r = pieces["r"];
+        const QImage& t = cells["t"];
+        const QImage& b = cells["b"];
+        const QImage& l = cells["l"];
+        const QImage& r = cells["r"];
         tile(t, QRect(0, 0, 120, t.height()));
         tile(b, QRect(0, 70 - b.height(), 120, b.height()));
         tile(l, QRect(0, 0, l.width(), 70));
         tile(r, QRect(120 - r.width(), 0, r.width(), 70));
         auto put = [&](const char* k, int px, int py) {
-            const QImage& c = pieces[k];
+            const QImage& c = cells[k];
             if (!c.isNull())
                 bp.drawImage(px < 0 ? 120 - c.width() : px, py < 0 ? 70 - c.height() : py, c);
         };
