@@ -191,7 +191,8 @@ bool Wnd::Create(Wnd* parent, const RECT& rect, DWORD style, UINT id, DWORD exSt
         if (exStyle & WS_EX_TOPMOST) {
             flags |= Qt::WindowStaysOnTopHint;
         }
-        setParent(parent, flags);
+        m_owner = parent;
+        setParent(nullptr, flags);
     }
     setGeometry(rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
     SyncBuffer();
@@ -230,6 +231,17 @@ bool Wnd::DestroyWindow() {
     for (Wnd* child : ChildWindows(this)) {
         child->DestroyWindow();
     }
+    std::vector<QPointer<Wnd>> owned;
+    for (auto& [h, w] : Windows()) {
+        if (w->m_owner == this) {
+            owned.emplace_back(w);
+        }
+    }
+    for (auto& w : owned) {
+        if (w) {
+            w->DestroyWindow();
+        }
+    }
     for (auto& [id, timer] : m_timers) {
         delete timer;
     }
@@ -259,6 +271,9 @@ Wnd* Wnd::FromHandle(HWND hwnd) {
 }
 
 Wnd* Wnd::GetParent() const {
+    if (isWindow()) {
+        return m_owner;
+    }
     for (QObject* p = parent(); p; p = p->parent()) {
         if (auto* w = dynamic_cast<Wnd*>(p)) {
             return w;
@@ -981,6 +996,9 @@ void Wnd::closeEvent(QCloseEvent* e) {
 }
 
 void Wnd::showEvent(QShowEvent* e) {
+    if (m_owner && windowHandle() && m_owner->window()->windowHandle()) {
+        windowHandle()->setTransientParent(m_owner->window()->windowHandle());
+    }
     if (!e->spontaneous()) {
         Invalidate(true);
     }

@@ -199,6 +199,9 @@ private:
     QPoint m_reportedPos{-100000, -100000};
     // A caption or size-grip drag run without the window manager.
     std::string m_text;
+    // The owner of a top-level window; not its Qt parent, so that disabling
+    // the owner leaves the owned windows usable.
+    QPointer<Wnd> m_owner;
 
     friend class WndAccess;
 };

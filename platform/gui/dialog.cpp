@@ -1,0 +1,326 @@
+#include "platform/gui/dialog.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/core/log.h"
+#include "platform/gui/bitmap_button.h"
+#include "platform/gui/button.h"
+#include "platform/gui/combo_box.h"
+#include "platform/gui/edit.h"
+#include "platform/gui/list_box.h"
+#include "platform/gui/list_view.h"
+#include "platform/gui/progress_ctrl.h"
+#include "platform/gui/resource_store.h"
+#include "platform/gui/static_ctrl.h"
+
+namespace {
+
+std::map<std::string, Dialog::ControlFactory>& Factories() {
+    static std::map<std::string, Dialog::ControlFactory> factories;
+    return factories;
+}
+
+std::function<void(Dialog&)> g_modalHook;
+
+// The system's dialog face colour.
+constexpr COLORREF kDialogFace = 0xC0C0C0;
+
+}  // namespace
+
+Dialog::Dialog(UINT templateId, Wnd* parent) : m_templateId(templateId), m_parent(parent) {
+    SetBackgroundColor(kDialogFace);
+}
+
+Dialog::~Dialog() {
+    if (GetSafeHwnd()) {
+        DestroyWindow();
+    }
+}
+
+void Dialog::RegisterControlClass(const std::string& name, ControlFactory factory) {
+    Factories()[name] = std::move(factory);
+}
+
+void Dialog::SetModalHook(std::function<void(Dialog&)> hook) {
+    g_modalHook = std::move(hook);
+}
+
+void Dialog::BindControl(UINT id, Wnd* control) {
+    m_bound[id] = control;
+}
+
+Wnd* Dialog::MakeControl(const DlgItemTemplate& item) {
+    if (auto it = m_bound.find(item.id); it != m_bound.end() && it->second) {
+        return it->second;
+    }
+    std::unique_ptr<Wnd> made;
+    const std::string& c = item.className;
+    if (c == "BUTTON") {
+        const DWORD kind = item.style & BS_TYPEMASK;
+        if (kind == BS_OWNERDRAW || (item.style & BS_BITMAP)) {
+            made = std::make_unique<BitmapButton>();
+        } else {
+            made = std::make_unique<Button>();
+        }
+    } else if (c == "EDIT") {
+        made = std::make_unique<Edit>();
+    } else if (c == "STATIC") {
+        made = std::make_unique<StaticCtrl>();
+    } else if (c == "LISTBOX") {
+        made = std::make_unique<ListBox>();
+    } else if (c == "COMBOBOX") {
+        made = std::make_unique<ComboBox>();
+    } else if (c == "SysListView32") {
+        made = std::make_unique<ListView>();
+    } else if (c == "msctls_progress32") {
+        made = std::make_unique<ProgressCtrl>();
+    } else if (auto f = Factories().find(c); f != Factories().end()) {
+        made.reset(f->second());
+    } else {
+        made = std::make_unique<Wnd>();
+    }
+    m_owned.push_back(std::move(made));
+    return m_owned.back().get();
+}
+
+bool Dialog::Build(Wnd* owner) {
+    const DialogTemplate* t =
+        m_ownTemplate ? &*m_ownTemplate : ResourceStore::Get().LoadDialog(m_templateId);
+    if (!t) {
+        logs::Write("dialog template " + std::to_string(m_templateId) + " is missing");
+        return false;
+    }
+    // 9 points at 96 dots per inch.
+    m_font.CreateFont(-(t->pointSize * 96 + 36) / 72, FW_NORMAL, false, false, t->face);
+    RECT r = MapDialogRect(t->rect);
+    const int w = r.Width(), h = r.Height();
+    if (t->style & DS_CENTER || !owner) {
+        QRect area = QGuiApplication::primaryScreen()
+                         ? QGuiApplication::primaryScreen()->availableGeometry()
+                         : QRect(0, 0, 1024, 768);
+        if (owner && owner->isVisible() && !(t->style & DS_CENTER)) {
+            RECT o;
+            owner->GetWindowRect(&o);
+            area = QRect(o.left, o.top, o.Width(), o.Height());
+        }
+        r = {area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, 0, 0};
+    } else {
+        POINT origin{0, 0};
+        owner->ClientToScreen(&origin);
+        r = {origin.x + r.left, origin.y + r.top, 0, 0};
+    }
+    r.right = r.left + w;
+    r.bottom = r.top + h;
+    DWORD style = (t->style | WS_POPUP) & ~(WS_VISIBLE | WS_CHILD);
+    if (!Create(owner, r, style, 0, t->exStyle | WS_EX_TOOLWINDOW, t->caption)) {
+        return false;
+    }
+    HWND first = nullptr;
+    for (const DlgItemTemplate& item : t->items) {
+        Wnd* control = MakeControl(item);
+        if (!control->Create(this, MapDialogRect(item.rect), item.style, item.id, item.exStyle,
+                             item.text)) {
+            logs::Write("dialog " + std::to_string(m_templateId) + ": control " +
+                        std::to_string(item.id) + " was not created");
+            continue;
+        }
+        if (auto* ctl = dynamic_cast<Control*>(control)) {
+            ctl->SetFont(&m_font);
+        }
+        if (auto* b = dynamic_cast<Button*>(control); b && b->IsDefault()) {
+            m_defId = item.id;
+        }
+        if (!first && (item.style & WS_TABSTOP)) {
+            first = control->GetSafeHwnd();
+        }
+    }
+    const bool focusFirst = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0) != 0;
+    for (QObject* o : children()) {
+        if (auto* ctl = dynamic_cast<Control*>(o)) {
+            ctl->RefreshColors();
+        }
+    }
+    if (focusFirst && first) {
+        if (Wnd* f = FromHandle(first)) {
+            f->SetFocus();
+        }
+    }
+    if (t->style & WS_VISIBLE) {
+        ShowWindow(SW_SHOW);
+    }
+    return true;
+}
+
+int Dialog::DoModal() {
+    Wnd* owner = m_parent ? m_parent->GetTopLevelParent() : nullptr;
+    m_modal = true;
+    m_ended = false;
+    m_result = -1;
+    if (!Build(owner)) {
+        m_modal = false;
+        return -1;
+    }
+    const bool ownerWasEnabled = owner && owner->IsWindowEnabled();
+    if (ownerWasEnabled) {
+        owner->EnableWindow(false);
+    }
+    if (!m_ended) {
+        ShowWindow(SW_SHOW);
+        if (g_modalHook) {
+            QTimer::singleShot(0, this, [this] {
+                if (g_modalHook && !m_ended) {
+                    g_modalHook(*this);
+                }
+            });
+        }
+        msg::GetPump().WaitWhilePumping([this] { return m_ended || !GetSafeHwnd(); }, -1);
+    }
+    // The owner comes back before the dialog goes, so it gets the activation.
+    if (ownerWasEnabled) {
+        owner->EnableWindow(true);
+    }
+    if (GetSafeHwnd()) {
+        ShowWindow(SW_HIDE);
+        DestroyWindow();
+    }
+    m_modal = false;
+    return m_result;
+}
+
+bool Dialog::CreateModeless(Wnd* parent) {
+    if (parent) {
+        m_parent = parent;
+    }
+    m_modal = false;
+    m_ended = false;
+    return Build(m_parent ? m_parent->GetTopLevelParent() : nullptr);
+}
+
+void Dialog::EndDialog(int result) {
+    m_result = result;
+    m_ended = true;
+    if (!m_modal) {
+        ShowWindow(SW_HIDE);
+    }
+    msg::WakePump();
+}
+
+bool Dialog::OnInitDialog() {
+    return true;
+}
+void Dialog::OnOK() {
+    EndDialog(IDOK);
+}
+void Dialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+void Dialog::OnClose() {
+    SendMessage(WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), 0);
+}
+
+LRESULT Dialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            return OnInitDialog() ? 1 : 0;
+        case DM_SETDEFID:
+            SetDefID(static_cast<UINT>(wParam));
+            return 1;
+        case DM_GETDEFID:
+            return MAKELONG(static_cast<WORD>(m_defId), 0x534B);  // DC_HASDEFID
+        case WM_COMMAND: {
+            if (OnCommand(wParam, lParam)) {
+                return 0;
+            }
+            const WORD id = LOWORD(wParam);
+            const WORD code = HIWORD(wParam);
+            if (code == BN_CLICKED && id == IDOK) {
+                OnOK();
+                return 0;
+            }
+            if (code == BN_CLICKED && id == IDCANCEL) {
+                OnCancel();
+                return 0;
+            }
+            return 0;
+        }
+        default:
+            return Wnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+bool Dialog::PreTranslateKey(UINT message, UINT vk) {
+    if (message != WM_KEYDOWN) {
+        return false;
+    }
+    if (vk == VK_RETURN) {
+        Wnd* target = GetDlgItem(m_defId);
+        if (m_defId == IDOK || m_defId == IDCANCEL || (target && target->IsWindowEnabled())) {
+            if (!target || target->IsWindowEnabled()) {
+                SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(m_defId), BN_CLICKED),
+                            reinterpret_cast<LPARAM>(target ? target->GetSafeHwnd() : nullptr));
+            }
+        }
+        return true;
+    }
+    if (vk == VK_ESCAPE) {
+        Wnd* cancel = GetDlgItem(IDCANCEL);
+        if (!cancel || cancel->IsWindowEnabled()) {
+            SendMessage(WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(cancel ? cancel->GetSafeHwnd() : nullptr));
+        }
+        return true;
+    }
+    return false;
+}
+
+void Dialog::SetDefID(UINT id) {
+    if (auto* old = dynamic_cast<Button*>(GetDlgItem(m_defId)); old && old->IsDefault()) {
+        old->SetButtonStyle(BS_PUSHBUTTON);
+    }
+    m_defId = id;
+    if (auto* now = dynamic_cast<Button*>(GetDlgItem(id))) {
+        const DWORD kind = now->GetStyle() & BS_TYPEMASK;
+        if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) {
+            now->SetButtonStyle(BS_DEFPUSHBUTTON);
+        }
+    }
+}
+
+void Dialog::SetDlgItemText(UINT id, const std::string& text) {
+    if (Wnd* w = GetDlgItem(id)) {
+        w->SetWindowText(text);
+    }
+}
+
+std::string Dialog::GetDlgItemText(UINT id) const {
+    Wnd* w = GetDlgItem(id);
+    return w ? w->GetWindowText() : std::string();
+}
+
+void Dialog::SetDlgItemInt(UINT id, int value) {
+    SetDlgItemText(id, std::to_string(value));
+}
+
+int Dialog::GetDlgItemInt(UINT id) const {
+    const std::string s = GetDlgItemText(id);
+    return static_cast<int>(std::strtol(s.c_str(), nullptr, 10));
+}
+
+void Dialog::CheckDlgButton(UINT id, int check) {
+    if (auto* b = dynamic_cast<Button*>(GetDlgItem(id))) {
+        b->SetCheck(check);
+    }
+}
+
+UINT Dialog::IsDlgButtonChecked(UINT id) const {
+    auto* b = dynamic_cast<Button*>(GetDlgItem(id));
+    return b ? static_cast<UINT>(b->GetCheck()) : 0;
+}
+
+void Dialog::CheckRadioButton(UINT first, UINT last, UINT check) {
+    for (UINT id = first; id <= last; ++id) {
+        CheckDlgButton(id, id == check ? BST_CHECKED : BST_UNCHECKED);
+    }
+}

@@ -1,0 +1,142 @@
+#include "platform/gui/edit.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "platform/core/text.h"
+#include "platform/gui/qt_text.h"
+
+QWidget* Edit::CreateInner() {
+    const DWORD style = GetStyle();
+    QWidget* w = nullptr;
+    if (style & ES_MULTILINE) {
+        m_multi = new QPlainTextEdit(this);
+        m_multi->setReadOnly(style & ES_READONLY);
+        m_multi->setTabChangesFocus(true);
+        QObject::connect(m_multi, &QPlainTextEdit::textChanged, this, [this] { Changed(); });
+        w = m_multi;
+    } else {
+        m_line = new QLineEdit(this);
+        m_line->setReadOnly(style & ES_READONLY);
+        m_line->setFrame((style & WS_BORDER) || (GetExStyle() & WS_EX_CLIENTEDGE));
+        if (style & ES_PASSWORD) {
+            m_line->setEchoMode(QLineEdit::Password);
+        }
+        m_line->setAlignment((style & ES_RIGHT)    ? Qt::AlignRight
+                             : (style & ES_CENTER) ? Qt::AlignHCenter
+                                                   : Qt::AlignLeft);
+        QObject::connect(m_line, &QLineEdit::textChanged, this, [this] { Changed(); });
+        w = m_line;
+    }
+    return w;
+}
+
+bool Edit::WantsAllKeys() const {
+    return m_multi && (GetStyle() & ES_WANTRETURN);
+}
+
+QString Edit::Text() const {
+    if (m_line) {
+        return m_line->text();
+    }
+    return m_multi ? m_multi->toPlainText() : QString();
+}
+
+void Edit::Changed() {
+    if (m_inChange) {
+        return;
+    }
+    const QString now = Text();
+    if (m_limit > 0 && FromQString(now).size() > static_cast<std::size_t>(m_limit)) {
+        // Over the limit in bytes: the input is refused, as the system's edit
+        // refuses the keystroke.
+        m_inChange = true;
+        if (m_line) {
+            const int cursor = std::min<int>(m_line->cursorPosition(), m_last.size());
+            m_line->setText(m_last);
+            m_line->setCursorPosition(cursor);
+        } else if (m_multi) {
+            m_multi->setPlainText(m_last);
+        }
+        m_inChange = false;
+        Notify(EN_MAXTEXT);
+        return;
+    }
+    m_last = now;
+    Notify(EN_CHANGE);
+}
+
+void Edit::SetWindowText(const std::string& text) {
+    Wnd::SetWindowText(text);
+    // Text set by the program is cut to the limit, never refused whole.
+    const std::string cut =
+        m_limit > 0 ? cp932::Cut(text, static_cast<std::size_t>(m_limit)) : text;
+    const QString q = ToQString(cut);
+    if (Text() == q) {
+        return;
+    }
+    m_last = q;
+    m_inChange = true;
+    if (m_line) {
+        m_line->setText(q);
+    } else if (m_multi) {
+        m_multi->setPlainText(QString(q).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+    m_inChange = false;
+    Notify(EN_CHANGE);
+}
+
+std::string Edit::GetWindowText() const {
+    QString t = Text();
+    if (m_multi) {
+        t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    }
+    return FromQString(t);
+}
+
+void Edit::LimitText(int bytes) {
+    m_limit = std::max(0, bytes);
+}
+
+void Edit::SetReadOnly(bool readOnly) {
+    if (m_line) {
+        m_line->setReadOnly(readOnly);
+    } else if (m_multi) {
+        m_multi->setReadOnly(readOnly);
+    }
+}
+
+void Edit::SetSel(int start, int end) {
+    if (!m_line) {
+        if (m_multi && start == 0 && end == -1) {
+            m_multi->selectAll();
+        }
+        return;
+    }
+    if (start == -1) {
+        m_line->deselect();
+    } else if (end == -1) {
+        m_line->setSelection(start, m_line->text().size() - start);
+    } else {
+        m_line->setSelection(start, end - start);
+    }
+}
+
+void Edit::ReplaceSel(const std::string& text) {
+    if (m_line) {
+        m_line->insert(ToQString(text));
+    } else if (m_multi) {
+        m_multi->insertPlainText(ToQString(text));
+    }
+}
+
+void Edit::SetColors(COLORREF text, COLORREF back) {
+    QWidget* w = Inner();
+    if (!w) {
+        return;
+    }
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Text, QColor(GetRValue(text), GetGValue(text), GetBValue(text)));
+    pal.setColor(QPalette::Base, QColor(GetRValue(back), GetGValue(back), GetBValue(back)));
+    w->setPalette(pal);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The edit control ("EDIT"): single or multi-line, read-only, with a limit
+// counted in code-page bytes.
+#include "platform/gui/control.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+
+class Edit : public Control {
+public:
+    void SetWindowText(const std::string& text) override;
+    std::string GetWindowText() const override;
+    // 0 removes the limit. Text beyond it is refused, cut at a whole character.
+    void LimitText(int bytes);
+    int GetLimitText() const { return m_limit; }
+    void SetReadOnly(bool readOnly = true);
+    // Character positions; (0, -1) selects all, (-1, 0) none.
+    void SetSel(int start, int end);
+    void ReplaceSel(const std::string& text);
+    void SetColors(COLORREF text, COLORREF back);
+
+protected:
+    QWidget* CreateInner() override;
+    UINT CtlColorMessage() const override { return WM_CTLCOLOREDIT; }
+    bool WantsAllKeys() const override;
+
+private:
+    void Changed();
+    QString Text() const;
+
+    QLineEdit* m_line = nullptr;
+    QPlainTextEdit* m_multi = nullptr;
+    int m_limit = 0;
+    bool m_inChange = false;
+    QString m_last;
+};

@@ -1,0 +1,110 @@
+#include "platform/gui/message_box.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/gui/qt_text.h"
+#include "platform/gui/wnd.h"
+
+namespace gui {
+namespace {
+
+std::function<int(const MessageBoxCall&)> g_script;
+std::vector<MessageBoxCall> g_calls;
+
+struct Choice {
+    const char* text;
+    int id;
+    QMessageBox::ButtonRole role;
+};
+
+std::vector<Choice> Choices(UINT type) {
+    switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+            return {{"OK", IDOK, QMessageBox::AcceptRole},
+                    {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+        case MB_ABORTRETRYIGNORE:
+            return {{"&Abort", IDABORT, QMessageBox::RejectRole},
+                    {"&Retry", IDRETRY, QMessageBox::AcceptRole},
+                    {"&Ignore", IDIGNORE, QMessageBox::AcceptRole}};
+        case MB_YESNOCANCEL:
+            return {{"&Yes", IDYES, QMessageBox::YesRole},
+                    {"&No", IDNO, QMessageBox::NoRole},
+                    {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+        case MB_YESNO:
+            return {{"&Yes", IDYES, QMessageBox::YesRole}, {"&No", IDNO, QMessageBox::NoRole}};
+        case MB_RETRYCANCEL:
+            return {{"&Retry", IDRETRY, QMessageBox::AcceptRole},
+                    {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+        default:
+            return {{"OK", IDOK, QMessageBox::AcceptRole}};
+    }
+}
+
+}  // namespace
+
+void SetMessageBoxScript(std::function<int(const MessageBoxCall&)> script) {
+    g_script = std::move(script);
+    g_calls.clear();
+}
+
+const std::vector<MessageBoxCall>& MessageBoxCalls() {
+    return g_calls;
+}
+
+int MessageBox(Wnd* owner, const std::string& text, const std::string& caption, UINT type) {
+    if (g_script) {
+        MessageBoxCall call{text, caption, type};
+        g_calls.push_back(call);
+        auto script = g_script;
+        return script(call);
+    }
+    QMessageBox box(owner ? owner->GetTopLevelParent() : nullptr);
+    box.setWindowTitle(ToQString(caption));
+    box.setText(ToQString(text));
+    switch (type & MB_ICONMASK) {
+        case MB_ICONHAND:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONEXCLAMATION:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONASTERISK:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+    }
+    if (type & (MB_SYSTEMMODAL | MB_TOPMOST)) {
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
+    box.setWindowModality(Qt::ApplicationModal);
+    const std::vector<Choice> choices = Choices(type);
+    std::vector<QPushButton*> buttons;
+    for (const Choice& c : choices) {
+        buttons.push_back(box.addButton(QString::fromLatin1(c.text), c.role));
+    }
+    const std::size_t def =
+        ((type & MB_DEFMASK) >> 8) < choices.size() ? ((type & MB_DEFMASK) >> 8) : 0;
+    box.setDefaultButton(buttons[def]);
+    // Esc: Cancel where there is one, else the only button of an OK box.
+    int escape = -1;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (choices[i].id == IDCANCEL || choices.size() == 1) {
+            box.setEscapeButton(buttons[i]);
+            escape = choices[i].id;
+        }
+    }
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (box.clickedButton() == buttons[i]) {
+            return choices[i].id;
+        }
+    }
+    return escape == -1 ? IDCANCEL : escape;
+}
+
+}  // namespace gui

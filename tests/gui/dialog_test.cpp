@@ -1,0 +1,208 @@
+// Dialogs from templates run modally, their controls, the dialog keys, and
+// message boxes answered by the test seam.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/text.h"
+#include "platform/gui/button.h"
+#include "platform/gui/combo_box.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/edit.h"
+#include "platform/gui/list_box.h"
+#include "platform/gui/list_view.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/test_input.h"
+
+namespace {
+
+constexpr UINT kSample = 130;
+constexpr UINT kEdit = 1000, kCheck = 1002, kOne = 1003, kTwo = 1004, kList = 1005, kCombo = 1006;
+
+class SampleDlg : public Dialog {
+public:
+    explicit SampleDlg(Wnd* parent = nullptr) : Dialog(kSample, parent) {}
+    std::vector<UINT> commands;
+    std::string editAtOk;
+    UINT checkAtOk = 0;
+    bool initialised = false;
+
+protected:
+    bool OnInitDialog() override {
+        initialised = true;
+        SetDlgItemText(kEdit, "start");
+        CheckRadioButton(kOne, kTwo, kOne);
+        return true;
+    }
+    bool OnCommand(WPARAM wParam, LPARAM) override {
+        commands.push_back(LOWORD(wParam));
+        return false;
+    }
+    void OnOK() override {
+        editAtOk = GetDlgItemText(kEdit);
+        checkAtOk = IsDlgButtonChecked(kCheck);
+        Dialog::OnOK();
+    }
+};
+
+// Runs the dialog modally with the script acting inside its loop.
+int RunWith(Dialog& dlg, std::function<void(Dialog&)> script) {
+    Dialog::SetModalHook(std::move(script));
+    const int result = dlg.DoModal();
+    Dialog::SetModalHook(nullptr);
+    return result;
+}
+
+TEST(DialogModal, TemplateDialogRunsUntilAScriptedClickEndsIt) {
+    Wnd owner;
+    ASSERT_TRUE(owner.Create(nullptr, {0, 0, 300, 200}, WS_POPUP | WS_VISIBLE));
+    SampleDlg dlg(&owner);
+    bool ownerDisabled = false;
+    RECT okRect{};
+    const int result = RunWith(dlg, [&](Dialog& d) {
+        ownerDisabled = !owner.IsWindowEnabled();
+        EXPECT_TRUE(d.IsWindowEnabled());
+        Wnd* ok = d.GetDlgItem(IDOK);
+        okRect = {ok->x(), ok->y(), ok->x() + ok->width(), ok->y() + ok->height()};
+        d.SetDlgItemText(kEdit, "typed");
+        gui::test::ClickItem(&d, kCheck);
+        gui::test::ClickItem(&d, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(dlg.initialised);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    EXPECT_EQ(dlg.editAtOk, "typed");
+    EXPECT_EQ(dlg.checkAtOk, static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(dlg.commands, (std::vector<UINT>{kEdit, kEdit, kCheck, IDOK}));
+    // Placed in dialog units: 7/4 pixels across, 15/8 down.
+    EXPECT_EQ(okRect, MapDialogRect({129, 7, 179, 21}));
+    EXPECT_EQ(okRect, (RECT{226, 13, 313, 39}));
+    EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
+}
+
+TEST(DialogModal, EnterEscAndCloseEndTheDialogTheSystemsWay) {
+    struct Case {
+        const char* what;
+        std::function<void(Dialog&)> act;
+        int result;
+    } cases[] = {
+        {"Enter presses the default button", [](Dialog& d) { gui::test::Key(&d, VK_RETURN, "\r"); },
+         IDOK},
+        {"Esc cancels", [](Dialog& d) { gui::test::Key(&d, VK_ESCAPE, "\x1b"); }, IDCANCEL},
+        {"closing cancels", [](Dialog& d) { d.SendMessage(WM_CLOSE); }, IDCANCEL},
+        {"a new default button takes Enter",
+         [](Dialog& d) {
+             d.SendMessage(DM_SETDEFID, IDCANCEL);
+             gui::test::Key(&d, VK_RETURN, "\r");
+         },
+         IDCANCEL},
+        {"Enter in an edit still goes to the dialog",
+         [](Dialog& d) {
+             d.GetDlgItem(kEdit)->SetFocus();
+             gui::test::Key(&d, VK_RETURN, "\r");
+         },
+         IDOK},
+        {"EndDialog with a code of its own", [](Dialog& d) { d.EndDialog(42); }, 42},
+    };
+    for (const Case& c : cases) {
+        SampleDlg dlg;
+        EXPECT_EQ(RunWith(dlg, c.act), c.result) << c.what;
+    }
+}
+
+TEST(DialogControls, RadioGroupsEditLimitsAndLists) {
+    SampleDlg dlg;
+    RunWith(dlg, [](Dialog& d) {
+        // Radio buttons of one group clear each other.
+        EXPECT_EQ(d.IsDlgButtonChecked(kOne), static_cast<UINT>(BST_CHECKED));
+        gui::test::ClickItem(&d, kTwo);
+        EXPECT_EQ(d.IsDlgButtonChecked(kOne), static_cast<UINT>(BST_UNCHECKED));
+        EXPECT_EQ(d.IsDlgButtonChecked(kTwo), static_cast<UINT>(BST_CHECKED));
+
+        // The limit counts code-page bytes: two Japanese characters fill 4
+        // of 5, a third is refused; text set by the program is cut.
+        auto* edit = dynamic_cast<Edit*>(d.GetDlgItem(kEdit));
+        ASSERT_NE(edit, nullptr);
+        edit->SetWindowText("");
+        edit->LimitText(5);
+        edit->SetFocus();
+        gui::test::Key(&d, 0, "\xe3\x81\x82");  // あ
+        gui::test::Key(&d, 0, "\xe3\x81\x84");  // い
+        gui::test::Key(&d, 0, "\xe3\x81\x86");  // う
+        EXPECT_EQ(edit->GetWindowText(), cp932::FromUtf8("\xe3\x81\x82\xe3\x81\x84"));
+        gui::test::Key(&d, 0, "x");
+        EXPECT_EQ(edit->GetWindowText().size(), 5u);
+        edit->SetWindowText(cp932::FromUtf8("ab\xe3\x81\x82\xe3\x81\x84"));
+        EXPECT_EQ(edit->GetWindowText(), cp932::FromUtf8("ab\xe3\x81\x82"));
+
+        auto* list = dynamic_cast<ListBox*>(d.GetDlgItem(kList));
+        ASSERT_NE(list, nullptr);
+        for (const char* s : {"pear", "Apple", "fig"}) {
+            list->AddString(s);
+        }
+        EXPECT_EQ(list->GetText(0), "Apple");
+        EXPECT_EQ(list->GetText(2), "pear");
+        list->SetItemData(1, 99);
+        EXPECT_EQ(list->FindStringExact(-1, "FIG"), 1);
+        EXPECT_EQ(list->GetItemData(1), 99u);
+        EXPECT_EQ(list->GetCurSel(), LB_ERR);
+        list->SetCurSel(2);
+        EXPECT_EQ(list->GetCurSel(), 2);
+
+        auto* combo = dynamic_cast<ComboBox*>(d.GetDlgItem(kCombo));
+        ASSERT_NE(combo, nullptr);
+        combo->AddString("one");
+        combo->AddString("two");
+        EXPECT_EQ(combo->GetCurSel(), CB_ERR);
+        combo->SetCurSel(1);
+        EXPECT_EQ(combo->GetWindowText(), "two");
+        d.EndDialog(IDCANCEL);
+    });
+}
+
+TEST(DialogControls, ListViewSortsByItsCallback) {
+    ListView view;
+    Wnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, {0, 0, 200, 100}, WS_POPUP));
+    ASSERT_TRUE(view.Create(&parent, {0, 0, 200, 100}, WS_CHILD | WS_VISIBLE | LVS_REPORT, 5));
+    view.InsertColumn(0, "No.", LVCFMT_RIGHT, 30);
+    view.InsertColumn(1, "Title", LVCFMT_LEFT, 150);
+    const int keys[] = {3, 1, 2};
+    for (int i = 0; i < 3; ++i) {
+        view.InsertItem(i, std::to_string(keys[i]));
+        view.SetItemText(i, 1, "t" + std::to_string(keys[i]));
+        view.SetItemData(i, static_cast<std::uintptr_t>(keys[i]));
+    }
+    // Descending when the parameter says so.
+    view.SortItems(
+        [](LPARAM a, LPARAM b, LPARAM desc) { return static_cast<int>(desc ? b - a : a - b); }, 1);
+    EXPECT_EQ(view.GetItemText(0, 1), "t3");
+    EXPECT_EQ(view.GetItemText(2, 1), "t1");
+    EXPECT_EQ(view.GetItemData(1), 2u);
+    view.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(view.GetNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_EQ(view.GetNextItem(1, LVNI_SELECTED), -1);
+    view.DestroyWindow();
+}
+
+TEST(MessageBoxSeam, ScriptAnswersAndRecordsEachBox) {
+    std::vector<int> answers = {IDRETRY, IDIGNORE};
+    gui::SetMessageBoxScript([&](const gui::MessageBoxCall&) {
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    });
+    const UINT type = MB_ABORTRETRYIGNORE | MB_ICONEXCLAMATION | MB_SYSTEMMODAL;
+    EXPECT_EQ(gui::MessageBox(nullptr, "No unit answers.", "Tessaly", type), IDRETRY);
+    EXPECT_EQ(gui::MessageBox(nullptr, "Still none.", "Tessaly", type | MB_DEFBUTTON2), IDIGNORE);
+    ASSERT_EQ(gui::MessageBoxCalls().size(), 2u);
+    EXPECT_EQ(gui::MessageBoxCalls()[0].text, "No unit answers.");
+    EXPECT_EQ(gui::MessageBoxCalls()[0].type, type);
+    EXPECT_EQ(gui::MessageBoxCalls()[1].type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON2));
+    gui::SetMessageBoxScript(nullptr);
+    EXPECT_TRUE(gui::MessageBoxCalls().empty());
+}
+
+}  // namespace
