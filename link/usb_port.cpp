@@ -29,10 +29,18 @@ CUsbPort::~CUsbPort() {
 }
 
 int CUsbPort::Open() {
+    // The old pipes go first: the kit takes one connection at a time.
     if (IsOpen()) {
         Close();
     }
-    m_device = dev::OpenUsbKit();
+    return Open(dev::OpenUsbKit());
+}
+
+int CUsbPort::Open(std::unique_ptr<dev::UsbPipe> device) {
+    if (IsOpen()) {
+        Close();
+    }
+    m_device = std::move(device);
     if (!m_device) {
         return kErrOpen;
     }

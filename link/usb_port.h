@@ -39,6 +39,8 @@ public:
     ~CUsbPort() override;
 
     int Open();
+    // Opens on pipes already at hand (tests and the fuzzer bring their own).
+    int Open(std::unique_ptr<dev::UsbPipe> device);
     int Close() override;
     int Send(const BYTE* frame, int length) override;
     int Receive(BYTE* buffer) override;

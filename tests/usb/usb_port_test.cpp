@@ -1,0 +1,133 @@
+// CUsbPort over pipes the test plays: what Open drains and drops, the pipe
+// state from the two pipes' queries, and a failed write.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <mutex>
+
+#include "link/usb_port.h"
+#include "platform/core/clock.h"
+#include "tests/link/link_test_support.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+class FakePipe : public dev::UsbPipe {
+public:
+    struct State {
+        std::mutex lock;
+        std::deque<Bytes> reads;  // an empty entry is a read that finds nothing
+        std::vector<Bytes> writes;
+        dev::PipeQuery write = dev::PipeQuery::kReady, read = dev::PipeQuery::kReady;
+        bool writeFails = false;
+    };
+    explicit FakePipe(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    int Read(BYTE* buffer, int size) override {
+        std::lock_guard<std::mutex> g(m_state->lock);
+        if (m_state->reads.empty()) {
+            return 0;
+        }
+        Bytes packet = m_state->reads.front();
+        m_state->reads.pop_front();
+        const int n = std::min<int>(size, static_cast<int>(packet.size()));
+        std::copy(packet.begin(), packet.begin() + n, buffer);
+        return n;
+    }
+    int Write(const BYTE* data, int n) override {
+        std::lock_guard<std::mutex> g(m_state->lock);
+        m_state->writes.emplace_back(data, data + n);
+        return m_state->writeFails ? -1 : 0;
+    }
+    dev::PipeQuery Query(dev::UsbPipeId pipe) override {
+        std::lock_guard<std::mutex> g(m_state->lock);
+        return pipe == dev::UsbPipeId::kWrite ? m_state->write : m_state->read;
+    }
+    void Close() override {}
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+struct FakeKit {
+    FakeKit() : clock(100.0) { clk::Set(&clock); }
+    ~FakeKit() {
+        port.Close();
+        clk::Set(nullptr);
+    }
+    int Open() { return port.Open(std::make_unique<FakePipe>(state)); }
+    void Add(const Bytes& packet) {
+        std::lock_guard<std::mutex> g(state->lock);
+        state->reads.push_back(packet);
+    }
+    std::vector<Bytes> ReceiveAll(std::size_t n) {
+        std::vector<Bytes> got;
+        msg::GetPump().WaitWhilePumping(
+            [&] {
+                BYTE buffer[CPacketQueue::kEntrySize];
+                for (int len; (len = port.Receive(buffer)) > 0;) {
+                    got.emplace_back(buffer, buffer + len);
+                }
+                return got.size() >= n;
+            },
+            500);
+        return got;
+    }
+
+    linktest::RecordingUi ui;
+    clk::ScaledClock clock;
+    std::shared_ptr<FakePipe::State> state = std::make_shared<FakePipe::State>();
+    CUsbPort port;
+};
+
+TEST(UsbPort, OpenDrainsThePipeAndDropsWhatCameWhileItSettled) {
+    FakeKit kit;
+    kit.Add({0x04, 0x00, 0x60, 0x98, 0x01});  // waiting before the open: drained
+    kit.Add({0x04, 0x00, 0x60, 0x98, 0x02});
+    kit.Add({});                              // the drain ends here
+    kit.Add({0x04, 0x00, 0x60, 0x98, 0x03});  // read during the settling second: dropped
+    ASSERT_EQ(kit.Open(), 0);
+    {
+        std::lock_guard<std::mutex> g(kit.state->lock);
+        EXPECT_TRUE(kit.state->reads.empty());
+    }
+    kit.Add({0x04, 0x00, 0x60, 0x98, 0x04});
+    EXPECT_EQ(kit.ReceiveAll(1), (std::vector<Bytes>{{0x04, 0x00, 0x60, 0x98, 0x04}}));
+    EXPECT_TRUE(kit.state->writes.empty());
+    EXPECT_TRUE(kit.ui.Boxes().empty());
+}
+
+TEST(UsbPort, PipeStateIsTheWritePipesThenTheReadPipes) {
+    using Q = dev::PipeQuery;
+    struct Case {
+        Q write, read;
+        int state;
+    } const cases[] = {
+        {Q::kReady, Q::kReady, 3},  {Q::kFailed, Q::kReady, 2},  {Q::kInvalid, Q::kReady, 1},
+        {Q::kReady, Q::kFailed, 2}, {Q::kReady, Q::kInvalid, 1}, {Q::kFailed, Q::kInvalid, 2},
+    };
+    FakeKit kit;
+    ASSERT_EQ(kit.Open(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        {
+            std::lock_guard<std::mutex> g(kit.state->lock);
+            kit.state->write = c.write;
+            kit.state->read = c.read;
+        }
+        EXPECT_EQ(kit.port.GetPipeState(), c.state);
+    }
+}
+
+TEST(UsbPort, AFailedWriteIsReportedAndTheNextOneGoesOut) {
+    FakeKit kit;
+    ASSERT_EQ(kit.Open(), 0);
+    const BYTE frame[] = {0x04, 0x00, 0x60, 0xC0, 0x6A};
+    kit.state->writeFails = true;
+    EXPECT_EQ(kit.port.Send(frame, sizeof frame), CUsbPort::kErrWrite);
+    kit.state->writeFails = false;
+    EXPECT_EQ(kit.port.Send(frame, sizeof frame), 0);
+    EXPECT_EQ(kit.state->writes.size(), 2u);
+}
+
+}  // namespace
