@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/core/folders.h"
 #include "platform/core/ini_file.h"
@@ -76,23 +78,34 @@ void Hive(const std::string& bytes) {
     Check(v && v->str == bytes);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char tmpl[] = "/tmp/tessaly-fuzz-XXXXXX";
-    Check(mkdtemp(tmpl) != nullptr);
-    std::string root = tmpl;
-    setenv("TESSALY_HOME", (root + "/home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    setenv("TMPDIR", root.c_str(), 1);
-    logs::SetSink([](const std::string&) {});  // damaged hives are the usual case here
-    return 0;
+// Every folder inside one temporary folder, set up on the first input (the
+// seed driver calls no initialiser), so that no run touches the user's files.
+void UseTemporaryFolders() {
+    static const bool done = [] {
+        char tmpl[] = "/tmp/tessaly-fuzz-XXXXXX";
+        Check(mkdtemp(tmpl) != nullptr);
+        static std::string root = tmpl;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(root, ec);
+        });
+        setenv("TESSALY_HOME", (root + "/home").c_str(), 1);
+        setenv("TESSALY_WINDIR", (root + "/windows").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        setenv("TMPDIR", root.c_str(), 1);
+        logs::SetSink([](const std::string&) {});  // damaged hives are the usual case here
+        return true;
+    }();
+    (void)done;
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
         return 0;
     }
+    UseTemporaryFolders();
     std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 3) {
         case 0:
