@@ -2,8 +2,11 @@
 // state from the two pipes' queries, and a failed write.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 #include "link/usb_port.h"
 #include "platform/core/clock.h"
@@ -49,8 +52,38 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// Fast, except that the settling second of Open lasts until the read
+// thread has taken every packet the pipe had, however loaded the machine.
+class SettleClock : public clk::Clock {
+public:
+    std::uint64_t Now() override { return m_base.Now(); }
+    void Sleep(std::uint32_t ms) override {
+        if (ms != CUsbPort::kSettleMs || !settled) {
+            m_base.Sleep(ms);
+            return;
+        }
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!settled() && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    std::chrono::nanoseconds RealDuration(std::uint64_t ms) override {
+        return m_base.RealDuration(ms);
+    }
+    std::function<bool()> settled;
+
+private:
+    clk::ScaledClock m_base{100.0};
+};
+
 struct FakeKit {
-    FakeKit() : clock(100.0) { clk::Set(&clock); }
+    FakeKit() {
+        clock.settled = [this] {
+            std::lock_guard<std::mutex> g(state->lock);
+            return state->reads.empty();
+        };
+        clk::Set(&clock);
+    }
     ~FakeKit() {
         port.Close();
         clk::Set(nullptr);
@@ -75,7 +108,7 @@ struct FakeKit {
     }
 
     linktest::RecordingUi ui;
-    clk::ScaledClock clock;
+    SettleClock clock;
     std::shared_ptr<FakePipe::State> state = std::make_shared<FakePipe::State>();
     CUsbPort port;
 };
