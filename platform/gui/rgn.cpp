@@ -1,6 +1,5 @@
 #include "platform/gui/rgn.h"
 
-#include <QBitmap>
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
@@ -15,17 +14,33 @@ QRegion FromShape(int left, int top, int right, int bottom,
     if (w <= 0 || h <= 0) {
         return QRegion();
     }
-    QImage img(w, h, QImage::Format_Mono);
-    img.fill(0);
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(0xFF000000u);
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(Qt::NoPen);
-        p.setBrush(Qt::color1);
+        p.setBrush(Qt::white);
         draw(p, QRect(0, 0, w, h));
     }
-    QRegion r(QBitmap::fromImage(img));
-    r.translate(left, top);
+    // One rectangle per run of set pixels in a row.
+    QRegion r;
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        int x = 0;
+        while (x < w) {
+            while (x < w && (line[x] & 0xFFFFFF) == 0) {
+                ++x;
+            }
+            const int start = x;
+            while (x < w && (line[x] & 0xFFFFFF) != 0) {
+                ++x;
+            }
+            if (x > start) {
+                r += QRect(left + start, top + y, x - start, 1);
+            }
+        }
+    }
     return r;
 }
 
