@@ -476,7 +476,7 @@ int CDiscDatabase::ChainOf(const DiscRecord& parent, std::vector<std::int32_t>& 
     return 0;
 }
 
-int CDiscDatabase::Renumber(std::int32_t start, int first, std::int32_t stop) {
+int CDiscDatabase::Renumber(std::int32_t start, int first, std::int32_t stop, bool shift) {
     std::int32_t cur = start;
     int number = first;
     DiscRecord c;
@@ -489,9 +489,10 @@ int CDiscDatabase::Renumber(std::int32_t start, int first, std::int32_t stop) {
         if (rc != 0) {
             return rc;
         }
-        if (c.trackNumber != WORD(number)) {
+        const WORD wanted = shift ? WORD(std::min(int(c.trackNumber) + 1, 0xFFFF)) : WORD(number);
+        if (c.trackNumber != wanted) {
             Touch(c);
-            c.trackNumber = WORD(number);
+            c.trackNumber = wanted;
             if ((rc = WriteRecord(cur, c)) != 0) {
                 return rc;
             }
@@ -603,7 +604,7 @@ int CDiscDatabase::MoveTrackToDisc(int source, int track, int target, int number
     if ((rc = InsertChild(t, mr)) != 0 || (rc = MarkInTransit(kNoLink)) != 0) {
         return rc;
     }
-    return Renumber(mr.next, int(mr.trackNumber) + 1, kNoLink);
+    return Renumber(mr.next, 0, kNoLink, true);
 }
 
 int CDiscDatabase::DeleteTracks(int disc, const int* tracks) {

@@ -149,9 +149,9 @@ private:
     template <class Match>
     int ScanRaw(Match match);
     int ReadTrack(int disc, int track, DiscRecord& rec) { return FindTrack(disc, track, rec); }
-    // Numbers the chain from start consecutively from first; stops after the
-    // record stop when it comes.
-    int Renumber(std::int32_t start, int first, std::int32_t stop);
+    // Numbers the chain from start consecutively from first (or, with shift,
+    // one higher each than it was); stops after the record stop when it comes.
+    int Renumber(std::int32_t start, int first, std::int32_t stop, bool shift = false);
     int ChainOf(const DiscRecord& parent, std::vector<std::int32_t>& chain,
                 std::vector<int>* numbers);
     int JacketPath(int record, bool small, const std::filesystem::path& folder,

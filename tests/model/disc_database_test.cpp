@@ -119,6 +119,12 @@ TEST_F(DiscDatabaseTest, TrackEditsAndTheirUndo) {
     EXPECT_EQ(m_db.GetHeader().freeCount, 2 + 5);
     ASSERT_EQ(m_db.Undo(), 0);
     EXPECT_EQ(Used(), withJackets);
+
+    // The target's later tracks each go up by one, gaps and all.
+    ASSERT_EQ(m_db.DeleteRecord(Children(m_db, m_f.d2)[1]), 0);
+    ASSERT_EQ(m_db.MoveTrackToDisc(m_f.d1, 1, m_f.d2, 2), 0);
+    EXPECT_EQ(Titles(m_f.d2), std::vector<std::string>({"two t1", "one t1", "two t3"}));
+    EXPECT_EQ(TrackNumbers(m_db, m_f.d2), std::vector<int>({1, 2, 4}));
 }
 
 TEST_F(DiscDatabaseTest, MoveDiscBetweenFoldersAndTopLevel) {
