@@ -181,7 +181,6 @@ TEST_F(DiscDbFileTest, OpenFailuresAndNotOpenCodes) {
     EXPECT_EQ(m_db.AddRecord(kRecDisc, -1, r), kDbErrNotOpen);
     // A file of the right size but another magic opens: no field is checked.
     std::vector<BYTE> other(128, 0);
-    other[16] = 0;
     WriteBytes(m_file, other);
     ASSERT_EQ(m_db.Open(m_file), 0);
     EXPECT_EQ(m_db.ReadRecord(0, r), kDbErrRead);
@@ -222,18 +221,19 @@ TEST_F(DiscDbFileTest, DamagedLinksCannotLoopOrWriteOutside) {
         const char* what;
         std::size_t offset;
         std::int32_t value;
+        bool reported;
     };
-    const auto tracksA = std::vector<int>{1, 2, 3};
     const Damage cases[] = {
-        {"top-level loop", RecAt(b) + 8, a},
-        {"child loop", RecAt(a + 3) + 8, a + 1},
-        {"child link past the end", RecAt(a + 1) + 8, 1000000},
-        {"first child negative", RecAt(a) + 12, -7},
-        {"free head on a live record", 32, a + 1},
-        {"huge record count", 16, 0x7FFFFFF0},
-        {"negative record count", 16, -5},
-        {"first top-level past the end", 24, 99999},
-        {"last top-level on a track", 28, b + 1},
+        {"top-level loop", RecAt(b) + 8, a, true},
+        {"child loop", RecAt(a + 3) + 8, a + 1, true},
+        {"child link past the end", RecAt(a + 1) + 8, 1000000, true},
+        {"first child negative", RecAt(a) + 12, -7, true},
+        {"free head on a live record", 32, a + 1, true},
+        {"huge record count", 16, 0x7FFFFFF0, true},
+        {"negative record count", 16, -5, true},
+        {"free count beyond the records", 120, 0x7FFFFFFE, true},
+        {"first top-level past the end", 24, 99999, true},
+        {"last top-level on a track", 28, b + 1, false},  // mended quietly
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,9 +256,11 @@ TEST_F(DiscDbFileTest, DamagedLinksCannotLoopOrWriteOutside) {
         std::string ta, tb;
         EXPECT_EQ(db.GetDiscTitles(added, ta, tb), 0);
         EXPECT_EQ(ta, "new");
+        EXPECT_EQ(!m_log.empty(), c.reported);
+        EXPECT_LE(db.GetUsedCount(), db.GetHeader().allocated);
+        m_log.clear();
         db.Close();
     }
-    (void)tracksA;
 }
 
 TEST_F(DiscDbFileTest, TrackCacheAnswersOnlyForTheAskedDisc) {
