@@ -141,6 +141,7 @@ bool Control::eventFilter(QObject* watched, QEvent* e) {
     const int vk = gui::VkFromQtKey(key->key());
     gui::SetKeyDown(VK_SHIFT, key->modifiers() & Qt::ShiftModifier);
     gui::SetKeyDown(VK_CONTROL, key->modifiers() & Qt::ControlModifier);
+    gui::SetKeyDown(VK_MENU, key->modifiers() & Qt::AltModifier);
     if (vk && !WantsAllKeys() && OfferKeyToAncestors(WM_KEYDOWN, vk)) {
         return true;
     }

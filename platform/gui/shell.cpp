@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QUrl>
 
 #include "platform/gui/qt_text.h"
@@ -31,6 +32,15 @@ void SetShellScript(std::function<bool(const ShellCall&)> script) {
 
 const std::vector<ShellCall>& ShellCalls() {
     return g_calls;
+}
+
+RECT GetWorkArea() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) {
+        return {0, 0, 1024, 768};
+    }
+    const QRect a = s->availableGeometry();
+    return {a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
 }
 
 bool SetClipboardText(const std::string& text) {

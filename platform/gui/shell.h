@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/geometry.h"
+
 namespace gui {
+
+// The screen's area less the desktop's panels, in screen coordinates.
+RECT GetWorkArea();
 
 // Code-page bytes.
 bool SetClipboardText(const std::string& text);

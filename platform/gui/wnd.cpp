@@ -638,6 +638,18 @@ bool Wnd::OfferKeyToAncestors(UINT message, UINT vk) {
         if (w->PreTranslateKey(message, vk)) {
             return true;
         }
+        if (w->isWindow() && w->m_accel && message == WM_KEYDOWN) {
+            const bool shift = gui::GetAsyncKeyState(VK_SHIFT) & 0x8000;
+            const bool ctrl = gui::GetAsyncKeyState(VK_CONTROL) & 0x8000;
+            const bool alt = gui::GetAsyncKeyState(VK_MENU) & 0x8000;
+            for (const Accel& a : *w->m_accel) {
+                if ((a.flags & FVIRTKEY) && a.key == vk && bool(a.flags & FSHIFT) == shift &&
+                    bool(a.flags & FCONTROL) == ctrl && bool(a.flags & FALT) == alt) {
+                    w->SendMessage(WM_COMMAND, MAKELONG(a.cmd, 1), 0);
+                    return true;
+                }
+            }
+        }
     }
     return false;
 }
@@ -955,6 +967,7 @@ void Wnd::keyPressEvent(QKeyEvent* e) {
     const int vk = gui::VkFromQtKey(e->key());
     gui::SetKeyDown(VK_SHIFT, e->modifiers() & Qt::ShiftModifier);
     gui::SetKeyDown(VK_CONTROL, e->modifiers() & Qt::ControlModifier);
+    gui::SetKeyDown(VK_MENU, e->modifiers() & Qt::AltModifier);
     if (vk) {
         gui::SetKeyDown(vk, true);
     }

@@ -4,6 +4,7 @@
 // that keeps whatever was drawn until something draws over it.
 #include <map>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include "platform/core/messages.h"
 #include "platform/gui/geometry.h"
 #include "platform/gui/gui_defs.h"
+#include "platform/gui/menu_template.h"
 
 class Dc;
 class QTimer;
@@ -96,6 +98,9 @@ public:
     // The window's shape; nullptr restores the rectangle. Not owned.
     int SetWindowRgn(const Rgn* rgn, bool redraw = true);
     void DragAcceptFiles(bool accept = true);
+    // Keys of this top-level window's table become WM_COMMAND (high word 1)
+    // before they reach the focus window. Not owned; nullptr removes it.
+    void SetAccelerators(const std::vector<Accel>* table) { m_accel = table; }
 
     // Drawing.
     Dc* GetDC();
@@ -202,6 +207,7 @@ private:
     // The owner of a top-level window; not its Qt parent, so that disabling
     // the owner leaves the owned windows usable.
     QPointer<Wnd> m_owner;
+    const std::vector<Accel>* m_accel = nullptr;
 
     friend class WndAccess;
 };
