@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "link/comm_driver.h"
+#include "link/device_cmd.h"
 #include "link/frame_cutter.h"
 #include "link/packet_queue.h"
 #include "platform/core/clock.h"
@@ -178,6 +179,35 @@ void BM_IdleOpenLink(benchmark::State& state) {
     driver.Close();
 }
 BENCHMARK(BM_IdleOpenLink)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A command object waiting for a unit that never answers: the wait sleeps
+// until a frame, a message or its time-out, so it costs next to nothing.
+void BM_WaitingForASilentUnit(benchmark::State& state) {
+    sim::Scenario scenario;
+    sim::CSimulator simulator(scenario);
+    if (simulator.Start() != 0) {
+        state.SkipWithError("simulator did not start");
+        return;
+    }
+    setenv(simulator.GetEnvName().c_str(), simulator.GetDevicePath().c_str(), 1);
+    simulator.SetSilent(0xC0, true);
+    CommDriver driver(0);
+    driver.Open(1);
+    CDeviceCmd cmd(0xC0, &driver);
+    cmd.SetTimeout(1500);  // two time-outs: 3 s of waiting
+    for (auto _ : state) {
+        const double cpu0 = ProcessCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        int volume = 0;
+        benchmark::DoNotOptimize(cmd.GetVolume(volume));
+        const double wall =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        state.counters["cpu_percent_of_core"] = 100.0 * (ProcessCpuMs() - cpu0) / wall;
+    }
+    driver.Close();
+}
+BENCHMARK(BM_WaitingForASilentUnit)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #endif
 

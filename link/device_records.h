@@ -1,0 +1,80 @@
+#pragma once
+// The records that device requests fill or send. Fields follow the order in
+// which the reply carries them; a field written dn×256+dm is a 16-bit number
+// sent high byte first.
+#include <array>
+
+#include "platform/core/types.h"
+
+// Values read from a reply, in the order the reply carries them.
+template <int N>
+struct ReplyValues {
+    static constexpr int kCount = N;
+    std::array<int, N> v{};
+};
+
+using ChangerStatus = ReplyValues<5>;  // 0x61: {d0×256+d1, d2, d3, d4, d6}
+using CdPlayState = ReplyValues<9>;    // 0x70: {d0×256+d1, d2 ... d9}
+using CdToc = ReplyValues<10>;         // 0x71: {d0×256+d1, d2 ... d10}
+using MdInfo = ReplyValues<15>;        // 0x61: {d0×256+d1, d2 ... d5}, then the long part
+using MdDiscInfo = ReplyValues<12>;    // 0x70: {d0×256+d1, d2 ... d12}
+using MdTrackInfo = ReplyValues<11>;   // 0x71: {d0×256+d1, d2 ... d10, d11×256+d12}
+using PointInfo = ReplyValues<4>;      // 0x38: {d0, d1×256+d2, d3, d4}
+using DividePoint = ReplyValues<3>;    // 0x46: {d0×256+d1, d2, d3}
+using TunerStatus = ReplyValues<5>;    // 0x70: {d0, d1, d2, d3×256+d4, d5}
+using TunerInfo = ReplyValues<7>;      // 0x61: {d0 ... d6}
+using TrackTime = ReplyValues<6>;      // 0x62/0x45: {d0×256+d1, d2, d3, d4, d5, d6 or 0}
+
+// One entry of the changer's disc list: the eleven data bytes of a 0x72.
+struct DiscListRecord {
+    std::array<BYTE, 11> data{};
+};
+
+// The MD deck's range record of the edit requests 0x90 and 0x91: fields 2
+// and 5 travel as two bytes, high first, the others as one.
+struct MdRangeRecord {
+    std::array<int, 9> field{};
+};
+
+// Tracks to erase: the first track and a 256-bit map in two 16-byte halves.
+struct EraseList {
+    BYTE first = 0;
+    std::array<BYTE, 32> map{};
+};
+
+// One tuner preset as the tuner reports it: band, number, a mode byte and
+// the frequency value.
+struct TunerPreset {
+    int band = 0;
+    int number = 0;
+    int mode = 0;
+    int frequency = 0;
+};
+
+// One timer program: twelve fields, each one byte on the link.
+struct TimerProgram {
+    int number = 0;
+    int schedule = 0;
+    int startWeekday = 0;
+    int startHour = 0;
+    int startMinute = 0;
+    int endWeekday = 0;
+    int endHour = 0;
+    int endMinute = 0;
+    int source = 0;
+    int sourceDetail = 0;
+    int destination = 0;
+    int destinationDetail = 0;
+};
+
+// The system clock as the timer unit keeps it.
+struct ClockSettings {
+    BYTE flags = 0;  // bit 0 from the unit's clock reply; the rest the timer window's
+    int year = 0;
+    BYTE month = 0;
+    BYTE day = 0;
+    BYTE hour = 0;
+    BYTE minute = 0;
+    BYTE extra = 0;  // reported with the clock and sent back unchanged
+    BYTE weekday = 0;
+};
