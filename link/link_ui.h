@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "link/link_monitor_view.h"
 #include "platform/core/types.h"
 
-class ILinkMonitorView;
 class CSerialPortDlg;
 
 // Message box styles the link uses (the values of the system's flags).
