@@ -40,6 +40,21 @@ std::string DragQueryFile(HDROP drop, UINT index) {
     return drop->files[index];
 }
 
+struct SendState {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    LRESULT result = 0;
+    void Finish(LRESULT r) {
+        std::lock_guard lock(mutex);
+        if (!finished) {
+            finished = true;
+            result = r;
+            done.notify_all();
+        }
+    }
+};
+
 namespace {
 
 // Posted messages, sent messages from other threads, and the two messages
@@ -48,6 +63,7 @@ const QEvent::Type kPostedEvent = static_cast<QEvent::Type>(QEvent::User + 101);
 const QEvent::Type kSentEvent = static_cast<QEvent::Type>(QEvent::User + 102);
 const QEvent::Type kPaintEvent = static_cast<QEvent::Type>(QEvent::User + 103);
 const QEvent::Type kTimerEvent = static_cast<QEvent::Type>(QEvent::User + 104);
+const QEvent::Type kNcDestroyEvent = static_cast<QEvent::Type>(QEvent::User + 105);
 constexpr int kPaintPriority = Qt::LowEventPriority;
 constexpr int kTimerPriority = Qt::LowEventPriority - 1;
 
@@ -59,27 +75,13 @@ struct PostedEvent : QEvent {
     LPARAM lParam;
 };
 
-struct SendState {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    LRESULT result = 0;
-};
-
 // A message sent from another thread; the sender waits until it was
 // handled, or until the window went away with the message still queued.
 struct SentEvent : QEvent {
     SentEvent(UINT m, WPARAM w, LPARAM l, std::shared_ptr<SendState> s)
         : QEvent(kSentEvent), message(m), wParam(w), lParam(l), state(std::move(s)) {}
     ~SentEvent() override { Finish(0); }
-    void Finish(LRESULT r) {
-        std::lock_guard lock(state->mutex);
-        if (!state->finished) {
-            state->finished = true;
-            state->result = r;
-            state->done.notify_all();
-        }
-    }
+    void Finish(LRESULT r) { state->Finish(r); }
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
@@ -181,6 +183,10 @@ bool Wnd::Create(Wnd* parent, const RECT& rect, DWORD style, UINT id, DWORD exSt
     m_style = style;
     m_exStyle = exStyle;
     m_id = id;
+    {
+        std::lock_guard lock(m_sendMutex);
+        m_closing = false;
+    }
     if (style & WS_CHILD) {
         setParent(parent, Qt::Widget);
     } else {
@@ -246,6 +252,16 @@ bool Wnd::DestroyWindow() {
         delete timer;
     }
     m_timers.clear();
+    {
+        std::lock_guard lock(m_sendMutex);
+        m_closing = true;
+        for (auto& w : m_pendingSends) {
+            if (auto state = w.lock()) {
+                state->Finish(0);
+            }
+        }
+        m_pendingSends.clear();
+    }
     QCoreApplication::removePostedEvents(this);
     hide();
     Windows().erase(m_hwnd);
@@ -260,8 +276,9 @@ bool Wnd::DestroyWindow() {
         child->setParent(nullptr);
     }
     m_destroying = false;
-    // Last: a window may delete itself here.
-    WindowProc(WM_NCDESTROY, 0, 0);
+    // A window may delete itself on WM_NCDESTROY; that comes from the event
+    // loop, never from inside the handler that destroyed the window.
+    QCoreApplication::postEvent(this, new QEvent(kNcDestroyEvent));
     return true;
 }
 
@@ -322,7 +339,17 @@ LRESULT Wnd::Send(UINT message, WPARAM wParam, LPARAM lParam) {
         return WindowProc(message, wParam, lParam);
     }
     auto state = std::make_shared<SendState>();
+    {
+        std::lock_guard lock(m_sendMutex);
+        if (m_closing) {
+            return 0;
+        }
+        std::erase_if(m_pendingSends,
+                      [](const std::weak_ptr<SendState>& w) { return w.expired(); });
+        m_pendingSends.push_back(state);
+    }
     QCoreApplication::postEvent(this, new SentEvent(message, wParam, lParam, state));
+    // From here on this window may go away: only the state is touched.
     std::unique_lock lock(state->mutex);
     state->done.wait(lock, [&] { return state->finished; });
     return state->result;
@@ -340,6 +367,10 @@ bool Wnd::event(QEvent* e) {
     if (t == kSentEvent) {
         auto* s = static_cast<SentEvent*>(e);
         s->Finish(m_hwnd ? WindowProc(s->message, s->wParam, s->lParam) : 0);
+        return true;
+    }
+    if (t == kNcDestroyEvent) {
+        WindowProc(WM_NCDESTROY, 0, 0);
         return true;
     }
     if (t == kPaintEvent) {

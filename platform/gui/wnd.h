@@ -3,6 +3,8 @@
 // the system's window messages through one WindowProc, with a back buffer
 // that keeps whatever was drawn until something draws over it.
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 
 class Dc;
 class QTimer;
+struct SendState;
 class Rgn;
 
 // Files dropped on a window (WM_DROPFILES's wParam).
@@ -208,6 +211,11 @@ private:
     // the owner leaves the owned windows usable.
     QPointer<Wnd> m_owner;
     const std::vector<Accel>* m_accel = nullptr;
+    // Sends from other threads still waiting; ended when the window goes, so
+    // that no sender waits for a window that will never answer.
+    std::mutex m_sendMutex;
+    std::vector<std::weak_ptr<SendState>> m_pendingSends;
+    bool m_closing = false;
 
     friend class WndAccess;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/text.h"
 #include "platform/gui/dc.h"
 
 namespace {
@@ -304,6 +305,37 @@ TEST(DcText, CalcRectMeasuresAndEllipsisCutsToTheBox) {
     m.dc.DrawText("&Open", &p2, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
     EXPECT_EQ(p1.Width(), m.dc.GetTextExtent("Open").cx);
     EXPECT_EQ(p2.Width(), m.dc.GetTextExtent("&Open").cx);
+}
+
+TEST(DcText, FontsAreChosenByCellHeightAndJapaneseTextHasGlyphs) {
+    for (int height : {12, 14, 16}) {
+        Font f;
+        f.CreateFont(height, FW_NORMAL, false, false, "Arial");
+        MemoryDc m(10, 10);
+        m.dc.SelectObject(&f);
+        TEXTMETRIC tm;
+        m.dc.GetTextMetrics(&tm);
+        EXPECT_LE(tm.tmHeight, height);
+        EXPECT_GE(tm.tmHeight, height - 1);
+        // A negative height is the character height without the leading.
+        Font em;
+        em.CreateFont(-height, FW_NORMAL, false, false, "Arial");
+        m.dc.SelectObject(&em);
+        m.dc.GetTextMetrics(&tm);
+        EXPECT_GT(tm.tmHeight, height);
+    }
+    Font f;
+    f.CreateFont(16, FW_NORMAL, false, false, "Arial");
+    MemoryDc m(100, 20);
+    m.dc.FillSolidRect(0, 0, 100, 20, 0xFFFFFF);
+    m.dc.SelectObject(&f);
+    m.dc.SetBkMode(TRANSPARENT);
+    const std::string japanese =
+        cp932::FromUtf8("\xe3\x83\x87\xe3\x82\xa3\xe3\x82\xb9\xe3\x82\xaf");
+    ASSERT_EQ(japanese.size(), 8u);
+    m.dc.TextOut(0, 0, japanese);
+    const RECT ink = Ink(m.bitmap);
+    EXPECT_GT(ink.right - ink.left, 30);
 }
 
 TEST(DcText, OpaqueTextFillsItsCellWithTheBackgroundColour) {

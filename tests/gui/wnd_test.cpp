@@ -280,6 +280,19 @@ TEST(WndMessages, SendFromAWorkerRunsOnTheWindowsThreadAndBlocks) {
     EXPECT_EQ(w.SendMessage(WM_USER + 9, 1, 1), 11);
 }
 
+TEST(WndMessages, ASenderWaitingOnAWindowThatGoesAwayGetsZero) {
+    Recorder w;
+    ASSERT_TRUE(w.CreateAt(0, 0, 10, 10));
+    w.onUser = [](UINT, WPARAM, LPARAM) -> LRESULT { return 5; };
+    std::atomic<LRESULT> result{-1};
+    std::thread worker([&] { result = msg::SendMessage(w.GetSafeHwnd(), WM_USER + 1, 0, 0); });
+    // The user-interface thread does not pump: the send stays queued.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    w.DestroyWindow();
+    worker.join();
+    EXPECT_EQ(result.load(), 0);
+}
+
 TEST(WndMessages, MessagesToADestroyedWindowAreDropped) {
     auto* w = new Recorder;
     ASSERT_TRUE(w->CreateAt(0, 0, 10, 10));
