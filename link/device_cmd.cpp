@@ -162,9 +162,6 @@ int CDeviceCmd::RunWait(const BYTE* request, int length, BYTE replyCode, BYTE* r
             }
             if ((code == 0x0E || code == 0x0F) && (!(flags & kWaitOwnOpcode) || d0 == opcode)) {
                 Log("## ERROR : 0x0E or 0x0F(no function or impracticable)\r\n");
-                if (flags & kWaitRaiseOnRefusal) {
-                    driver.EnterWait(1);
-                }
                 return leave(kErrRefused);
             }
             if (stopCode != 0 && code == stopCode) {
@@ -211,8 +208,11 @@ int CDeviceCmd::WaitReplyInto(BYTE replyCode, BYTE* reply, BYTE stopCode) {
     return RunWait(nullptr, 0, replyCode, reply, stopCode, kWaitBracket | kWaitAborted);
 }
 
+// The caller's bracket raises the reply-wait counter on every exit, a refusal
+// included; raising it here as well would lift an enclosing wait's counter
+// and let its frames be dispatched away under it.
 int CDeviceCmd::WaitNextReply(BYTE replyCode, BYTE* reply, BYTE stopCode) {
-    return RunWait(nullptr, 0, replyCode, reply, stopCode, kWaitAborted | kWaitRaiseOnRefusal);
+    return RunWait(nullptr, 0, replyCode, reply, stopCode, kWaitAborted);
 }
 
 int CDeviceCmd::Build(std::initializer_list<int> bytes) {

@@ -176,7 +176,6 @@ private:
         kWaitAborted = 4,     // the aborted link ends the wait
         kWaitResend = 8,      // one re-send after the first timeout
         kWaitBracket = 16,    // the wait lowers and raises the reply-wait counter
-        kWaitRaiseOnRefusal = 32,
     };
     int RunWait(const BYTE* request, int length, BYTE replyCode, BYTE* reply, BYTE stopCode,
                 unsigned flags);

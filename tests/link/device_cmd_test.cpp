@@ -1110,6 +1110,17 @@ TEST(DeviceCmdSim, TheEraseMapGoesInOneOrTwoHalves) {
     }
 }
 
+TEST(DeviceCmdSim, ARefusalInsideANestedExchangeLeavesTheOuterWaitHeld) {
+    CmdLink link;
+    link.responder->SetScript([](const Bytes&) { return std::vector<Bytes>{{0xB8, 0x0E, 0x45}}; });
+    link.driver.EnterWait(0);  // an enclosing wait
+    CDeviceCmd md(0xB0, &link.driver);
+    TrackTime time;
+    EXPECT_EQ(md.ReadTrackTime(1, 3, time), CDeviceCmd::kErrRefused);
+    EXPECT_EQ(link.driver.GetWaitCounter(), 0);
+    link.driver.EnterWait(1);
+}
+
 TEST(DeviceCmdSim, DubbingWithWaitReadsUpToSixFurtherReplies) {
     CmdLink link;
     link.responder->SetScript([](const Bytes&) {
