@@ -31,6 +31,7 @@ bool Control::Create(Wnd* parent, const RECT& rect, DWORD style, UINT id, DWORD 
         m_inner->show();
     }
     SetWindowText(text);
+    RefreshColors();
     if (style & WS_VISIBLE) {
         ShowWindow(SW_SHOW);
     }

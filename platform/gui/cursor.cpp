@@ -1,5 +1,7 @@
 #include "platform/gui/cursor.h"
 
+#include <optional>
+
 #include <QApplication>
 
 #include "platform/gui/resource_store.h"
@@ -58,6 +60,24 @@ void SetCursor(const Cursor& cursor) {
     if (Wnd* w = Wnd::GetMouseWindow()) {
         w->setCursor(cursor.QtCursor());
     }
+}
+
+namespace {
+std::optional<QPoint> g_lastPos;
+}  // namespace
+
+void NoteCursorPos(const QPoint& global) {
+    g_lastPos = global;
+}
+
+void GetCursorPos(POINT* pt) {
+    const QPoint p = g_lastPos ? *g_lastPos : QCursor::pos();
+    *pt = {p.x(), p.y()};
+}
+
+void SetCursorPos(int x, int y) {
+    g_lastPos = QPoint(x, y);
+    QCursor::setPos(x, y);
 }
 
 void BeginWaitCursor() {

@@ -4,6 +4,7 @@
 #include <QCursor>
 
 #include "platform/core/types.h"
+#include "platform/gui/geometry.h"
 
 namespace gui {
 
@@ -22,6 +23,14 @@ private:
 // Shows the cursor over the window the mouse is on (or the capture), as the
 // system's SetCursor does for the current pointer.
 void SetCursor(const Cursor& cursor);
+// Where the mouse is on the screen: the last position the windows saw, or
+// the display's when they saw none yet.
+void GetCursorPos(POINT* pt);
+// Tests move the pointer without an event.
+void SetCursorPos(int x, int y);
+// The windows tell where the mouse was seen.
+void NoteCursorPos(const QPoint& global);
+
 // The hourglass while a long operation runs; nests.
 void BeginWaitCursor();
 void EndWaitCursor();

@@ -922,6 +922,7 @@ void Wnd::NcDrag(int hit, POINT screenPt) {
 void Wnd::RouteMouse(UINT message, QMouseEvent* e) {
     NoteInput(e->buttons(), e->modifiers());
     const QPoint global = e->globalPosition().toPoint();
+    gui::NoteCursorPos(global);
     if (g_ncDrag.window) {
         Wnd* w = g_ncDrag.window;
         if (!(e->buttons() & Qt::LeftButton)) {
@@ -1163,4 +1164,13 @@ void Wnd::paintEvent(QPaintEvent* e) {
     for (const QRect& r : e->region()) {
         p.drawImage(r.topLeft(), m_buffer, r);
     }
+}
+
+Wnd* Wnd::WindowFromPoint(POINT screenPt) {
+    for (QWidget* w = QApplication::widgetAt(screenPt.x, screenPt.y); w; w = w->parentWidget()) {
+        if (auto* wnd = dynamic_cast<Wnd*>(w); wnd && wnd->m_hwnd) {
+            return wnd;
+        }
+    }
+    return nullptr;
 }

@@ -94,6 +94,8 @@ public:
     static Wnd* GetFocus();
     // The window that the mouse was last over (or the capture).
     static Wnd* GetMouseWindow();
+    // The innermost window at a point of the screen, or null.
+    static Wnd* WindowFromPoint(POINT screenPt);
     void SetForegroundWindow();
     void BringWindowToTop();
     virtual void SetWindowText(const std::string& text);

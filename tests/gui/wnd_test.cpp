@@ -14,6 +14,7 @@
 
 #include "platform/core/messages.h"
 #include "platform/gui/client_dc.h"
+#include "platform/gui/cursor.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/paint_dc.h"
 #include "platform/gui/test_input.h"
@@ -120,6 +121,10 @@ TEST(WndInput, CaptureTakesTheMouseOverOtherWindows) {
     EXPECT_TRUE(b.log.empty());
     Wnd::ReleaseCapture();
     EXPECT_EQ(Wnd::GetCapture(), nullptr);
+    POINT at;
+    gui::GetCursorPos(&at);
+    EXPECT_EQ(at, (POINT{210, 10}));
+    EXPECT_EQ(Wnd::WindowFromPoint({225, 20}), &b);
 }
 
 TEST(WndInput, PostingCaptionHitDragsTheWindowByItsBody) {
