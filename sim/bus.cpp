@@ -170,7 +170,7 @@ void CBus::AnswerAll(std::uint32_t efDelayMs, std::vector<Outgoing>& out) {
             Answer(UnitAddress(bit), kCodeAttend, {}, 0, out);
         }
     }
-    if (Present(kUnitMdA) && !m_s.mdA.efSent) {
+    if (Present(kUnitMdA) && m_s.mdA.sendsEf && !m_s.mdA.efSent) {
         m_s.mdA.efSent = Answer(0xB0, kCodeEf, {}, efDelayMs, out);
     }
 }

@@ -422,6 +422,9 @@ bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::
         if (field.rfind("info", 0) == 0) {
             return SetArray(deck.info, field, value, true);
         }
+        if (field == "ef") {
+            return ParseBool(value, deck.sendsEf);
+        }
     }
     if (key.rfind("timer.status", 0) == 0) {
         return SetArray(s.timerStatus, key, value, false);

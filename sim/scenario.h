@@ -68,6 +68,7 @@ struct MdDeckState {
     // Answer to 0x22 (reply 0x61): the long information record d0-d20.
     std::array<std::uint8_t, 21> info{0x00, 0x01, 0x01};
     bool efSent = false;  // the frame 0xEF since the last reset or line opening
+    bool sendsEf = true;  // false: the deck never sends the 0xEF
 };
 
 struct Disc {
@@ -131,6 +132,7 @@ bool BuiltinScenario(const std::string& model, Scenario& out);
 //   system.power = on | off   system.input = 0x02   system.destination = N
 //   system.volume = N   system.state = 4 bytes   system.status = 6 bytes
 //   md_a.status = 13 bytes, md_a.status[4] = 21, md_a.info = up to 21 bytes (md_b.* alike)
+//   md_a.ef = yes | no           whether the deck sends its 0xEF after a reset
 //   timer.status = 2 bytes     capability.<unit> = up to 6 bytes (d1-d6 of 0xF4)
 //   cd.disc = 1 "Title" 3:45 250 (slot, title, track times)   md.disc = ...
 //   <unit>.silent = yes   <unit>.late = ms   <unit>.refuse = 0x6A 0x22:0x0F
