@@ -72,7 +72,9 @@ QString StripPrefix(const QString& s) {
 Dc::Dc() {
     m_state.pen = &DefaultPen();
     m_state.brush = &DefaultBrush();
-    m_state.font = &DefaultFont();
+    // The default font is made on first use, so that drawing without text
+    // needs no application object.
+    m_state.font = nullptr;
 }
 
 Dc::~Dc() = default;
@@ -139,8 +141,12 @@ Brush* Dc::SelectObject(Brush* brush) {
 
 Font* Dc::SelectObject(Font* font) {
     Font* old = m_state.font;
-    m_state.font = font ? font : &DefaultFont();
-    return old;
+    m_state.font = font;
+    return old ? old : &DefaultFont();
+}
+
+Font* Dc::GetCurrentFont() const {
+    return m_state.font ? m_state.font : &DefaultFont();
 }
 
 Pen* Dc::StockPen(int which) {
@@ -288,6 +294,19 @@ bool Dc::Blit(int x, int y, int w, int h, const QImage* src, bool srcMono, COLOR
         copy = src->copy();
         src = &copy;
     }
+    // The plain copy between bitmaps of one kind is the common case.
+    if (code == 0xCC && srcMono == dstMono) {
+        for (const QRect& r : clip) {
+            for (int yy = r.top(); yy <= r.bottom(); ++yy) {
+                const auto* in = reinterpret_cast<const QRgb*>(src->constScanLine(yy - y + sy)) +
+                                 (r.left() - x + sx);
+                std::copy(in, in + r.width(),
+                          reinterpret_cast<QRgb*>(dst->scanLine(yy)) + r.left());
+            }
+        }
+        Touched(clip.boundingRect());
+        return true;
+    }
     for (const QRect& r : clip) {
         for (int yy = r.top(); yy <= r.bottom(); ++yy) {
             auto* d = reinterpret_cast<QRgb*>(dst->scanLine(yy)) + r.left();
@@ -307,7 +326,7 @@ bool Dc::Blit(int x, int y, int w, int h, const QImage* src, bool srcMono, COLOR
                         sv = px & 0xFFFFFF;
                     }
                 }
-                std::uint32_t out = raster::Rop3(code, pat, sv, *d & 0xFFFFFF);
+                std::uint32_t out = raster::Rop3Fast(code, pat, sv, *d & 0xFFFFFF);
                 if (dstMono && out != 0 && out != 0xFFFFFF) {
                     out = MonoOf(out);
                 }
@@ -625,12 +644,12 @@ COLORREF Dc::SetPixel(int x, int y, COLORREF c) {
 // ---- text ----
 
 SIZE Dc::GetTextExtent(const std::string& text) const {
-    const QFontMetrics fm(m_state.font->QtFont());
+    const QFontMetrics fm(GetCurrentFont()->QtFont());
     return {fm.horizontalAdvance(ToQString(text)), fm.height()};
 }
 
 bool Dc::GetTextMetrics(TEXTMETRIC* tm) const {
-    const QFontMetrics fm(m_state.font->QtFont());
+    const QFontMetrics fm(GetCurrentFont()->QtFont());
     tm->tmHeight = fm.height();
     tm->tmAscent = fm.ascent();
     tm->tmDescent = fm.descent();
@@ -646,14 +665,14 @@ bool Dc::TextOut(int x, int y, const std::string& text) {
         return false;
     }
     const QString s = ToQString(text);
-    const QFontMetrics fm(m_state.font->QtFont());
+    const QFontMetrics fm(GetCurrentFont()->QtFont());
     const QRect cell(x, y, fm.horizontalAdvance(s), fm.height());
     QPainter p(dst);
     BeginPainter(p);
     if (m_state.bkMode == OPAQUE) {
         p.fillRect(cell, ToColor(m_state.bk));
     }
-    p.setFont(m_state.font->QtFont());
+    p.setFont(GetCurrentFont()->QtFont());
     p.setPen(ToColor(m_state.text));
     p.drawText(x, y + fm.ascent(), s);
     Touched(cell);
@@ -672,7 +691,7 @@ int Dc::DrawText(const std::string& text, RECT* rect, UINT format) {
         tabChars = static_cast<int>((format >> 8) & 0xFF);
         format &= 0xFF;
     }
-    const QFont& font = m_state.font->QtFont();
+    const QFont& font = GetCurrentFont()->QtFont();
     const QFontMetrics fm(font);
     const int lineHeight = fm.height();
     const int tabWidth = std::max(1, tabChars) * std::max(1, fm.averageCharWidth());

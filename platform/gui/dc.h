@@ -62,7 +62,7 @@ public:
     Font* SelectObject(Font* font);
     static Pen* StockPen(int which);
     static Brush* StockBrush(int which);
-    Font* GetCurrentFont() const { return m_state.font; }
+    Font* GetCurrentFont() const;
 
     COLORREF SetTextColor(COLORREF c);
     COLORREF GetTextColor() const { return m_state.text; }

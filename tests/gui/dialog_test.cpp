@@ -112,6 +112,18 @@ TEST(DialogModal, EnterEscAndCloseEndTheDialogTheSystemsWay) {
     }
 }
 
+TEST(DialogModeless, StaysUpUntilEndedAndThenHides) {
+    SampleDlg dlg;
+    ASSERT_TRUE(dlg.CreateModeless());
+    EXPECT_TRUE(dlg.initialised);
+    EXPECT_FALSE(dlg.IsModal());
+    dlg.ShowWindow(SW_SHOW);
+    gui::test::ClickItem(&dlg, IDCANCEL);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_NE(dlg.GetSafeHwnd(), nullptr);  // hidden, not destroyed
+    dlg.DestroyWindow();
+}
+
 TEST(DialogControls, RadioGroupsEditLimitsAndLists) {
     SampleDlg dlg;
     RunWith(dlg, [](Dialog& d) {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include "platform/core/clock.h"
 #include "platform/core/messages.h"
 #include "platform/gui/client_dc.h"
 #include "platform/gui/cursor.h"
@@ -215,6 +216,24 @@ TEST(WndMessages, PostedMessagesArriveInOrderBeforeTimerTicks) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     gui::test::Pump();
     EXPECT_TRUE(w.log.empty());
+}
+
+TEST(WndMessages, TimersAndWaitsRunOnTheSystemsClock) {
+    // A hundred times faster: a 1000 ms timer ticks within real milliseconds.
+    clk::ScaledClock fast(100.0);
+    clk::Set(&fast);
+    Recorder w;
+    ASSERT_TRUE(w.CreateAt(0, 0, 10, 10));
+    w.watched = {WM_TIMER};
+    w.log.clear();
+    const auto start = std::chrono::steady_clock::now();
+    w.SetTimer(3, 1000);
+    const bool ticked = msg::GetPump().WaitWhilePumping([&] { return !w.log.empty(); }, 20000);
+    const auto real = std::chrono::steady_clock::now() - start;
+    w.DestroyWindow();
+    clk::Set(nullptr);
+    EXPECT_TRUE(ticked);
+    EXPECT_LT(real, std::chrono::milliseconds(150));
 }
 
 TEST(WndMessages, AWaitPumpsAndHandlesMessagesPostedMeanwhile) {
