@@ -701,12 +701,19 @@ constexpr double kPowerOffSpeed = 2.0;
 
 TEST(SystemUnitPowerOff, ThePowerOffRequestAndItsAcknowledgement) {
     struct Case {
-        const char* model;
+        const char* label;
+        sim::Scenario scenario;
         BYTE address;  // where 0x2F goes
-    } cases[] = {{"QX-A230", 0xC0}, {"QX-A200", 0xC0}, {"QX-A190", 0xB0}};
+    } cases[] = {
+        {"QX-A230", Builtin("QX-A230"), 0xC0},
+        {"QX-A200", Builtin("QX-A200"), 0xC0},
+        {"QX-A190", Builtin("QX-A190"), 0xB0},
+        // Switched through MD deck A without a system unit: the deck is the hub.
+        {"unlisted CD and MD", Unlisted(sim::kUnitCd | sim::kUnitMdA), 0xB0},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.model);
-        Rig rig(Builtin(c.model), kPowerOffSpeed);
+        SCOPED_TRACE(c.label);
+        Rig rig(c.scenario, kPowerOffSpeed);
         ASSERT_EQ(rig.Init(), 0);
         const std::size_t from = rig.Mark();
         rig.unit->PowerOff();
