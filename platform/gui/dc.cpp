@@ -110,7 +110,8 @@ bool Dc::IsMono() const {
 
 QImage* Dc::Surface() const {
     if (m_wnd) {
-        return &m_wnd->BackBuffer();
+        QImage& buffer = m_wnd->BackBuffer();
+        return buffer.isNull() ? nullptr : &buffer;
     }
     if (m_bitmap && !m_bitmap->IsNull()) {
         return &m_bitmap->Image();
