@@ -1,5 +1,6 @@
 #include "platform/gui/edit.h"
 
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -29,6 +30,45 @@ QWidget* Edit::CreateInner() {
         w = m_line;
     }
     return w;
+}
+
+namespace {
+
+// Kana, the prolonged sound mark and plain ASCII: what a reading is made of.
+bool IsReading(const QString& s) {
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        const bool kana = (u >= 0x3041 && u <= 0x30FF) || (u >= 0xFF66 && u <= 0xFF9F);
+        if (!kana && u >= 0x80) {
+            return false;
+        }
+    }
+    return !s.isEmpty();
+}
+
+}  // namespace
+
+bool Edit::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == Inner() && e->type() == QEvent::InputMethod) {
+        auto* im = static_cast<QInputMethodEvent*>(e);
+        if (IsReading(im->preeditString())) {
+            m_preeditReading = im->preeditString();
+        }
+        if (!im->commitString().isEmpty()) {
+            const QString commit = im->commitString();
+            m_result = FromQString(commit);
+            m_reading = FromQString(IsReading(commit) ? commit : m_preeditReading);
+            m_preeditReading.clear();
+            // The result goes in first, as the system's edit has it by then.
+            QPointer<Edit> self = this;
+            static_cast<QObject*>(Inner())->event(e);
+            if (self) {
+                SendMessage(WM_IME_COMPOSITION, 0, GCS_RESULTSTR | GCS_RESULTREADSTR);
+            }
+            return true;
+        }
+    }
+    return Control::eventFilter(watched, e);
 }
 
 bool Edit::WantsAllKeys() const {

@@ -3,6 +3,8 @@
 // counted in code-page bytes.
 #include "platform/gui/control.h"
 
+enum : LPARAM { GCS_RESULTREADSTR = 0x0200, GCS_RESULTSTR = 0x0800 };
+
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -18,11 +20,17 @@ public:
     void SetSel(int start, int end);
     void ReplaceSel(const std::string& text);
     void SetColors(COLORREF text, COLORREF back);
+    // The input method's last result and its reading (the kana typed before
+    // conversion), in code-page bytes; WM_IME_COMPOSITION with
+    // GCS_RESULTSTR | GCS_RESULTREADSTR tells the control that they changed.
+    const std::string& GetCompositionResult() const { return m_result; }
+    const std::string& GetCompositionReading() const { return m_reading; }
 
 protected:
     QWidget* CreateInner() override;
     UINT CtlColorMessage() const override { return WM_CTLCOLOREDIT; }
     bool WantsAllKeys() const override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void Changed();
@@ -33,4 +41,7 @@ private:
     int m_limit = 0;
     bool m_inChange = false;
     QString m_last;
+    QString m_preeditReading;
+    std::string m_result;
+    std::string m_reading;
 };

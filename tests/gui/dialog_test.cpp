@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QInputMethodEvent>
+
 #include "platform/core/text.h"
 #include "platform/gui/button.h"
 #include "platform/gui/combo_box.h"
@@ -148,6 +151,19 @@ TEST(DialogControls, RadioGroupsEditLimitsAndLists) {
         EXPECT_EQ(edit->GetWindowText().size(), 5u);
         edit->SetWindowText(cp932::FromUtf8("ab\xe3\x81\x82\xe3\x81\x84"));
         EXPECT_EQ(edit->GetWindowText(), cp932::FromUtf8("ab\xe3\x81\x82"));
+
+        // An input method's result arrives with its reading.
+        edit->SetWindowText("");
+        {
+            QInputMethodEvent typing(QString::fromUtf8("\xe3\x81\x8b"), {});  // か being typed
+            QApplication::sendEvent(edit->Inner(), &typing);
+            QInputMethodEvent done;
+            done.setCommitString(QString::fromUtf8("\xe6\xad\x8c"));  // 歌
+            QApplication::sendEvent(edit->Inner(), &done);
+        }
+        EXPECT_EQ(edit->GetWindowText(), cp932::FromUtf8("\xe6\xad\x8c"));
+        EXPECT_EQ(edit->GetCompositionResult(), cp932::FromUtf8("\xe6\xad\x8c"));
+        EXPECT_EQ(edit->GetCompositionReading(), cp932::FromUtf8("\xe3\x81\x8b"));
 
         auto* list = dynamic_cast<ListBox*>(d.GetDlgItem(kList));
         ASSERT_NE(list, nullptr);
