@@ -1,0 +1,672 @@
+#include "model/component.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "link/device_cmd.h"
+#include "model/disc_database.h"
+#include "platform/core/folders.h"
+#include "platform/core/message_box.h"
+#include "platform/core/messages.h"
+#include "platform/core/profile.h"
+#include "platform/core/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kNoDiscTitle[] = "-No Disc-";
+constexpr char kTrayOpenTitle[] = "-Tray Open-";
+constexpr char kUnloadedTitle[] = "-Unloaded Disc-";
+constexpr std::size_t kJacketPathMax = 256;
+constexpr UINT kTextDatabase = 63195;
+
+struct CodeText {
+    int code;
+    UINT id;
+};
+
+// Component codes and their string-table texts.
+constexpr CodeText kCodeTexts[] = {
+    {-8000, 63235}, {-8001, 63218}, {-8002, 63222}, {-8003, 63195}, {-8005, 63234}, {-8006, 63196},
+    {-8007, 63188}, {-8008, 63187}, {-8009, 63186}, {-8010, 63198}, {-8011, 63199}, {-8012, 63200},
+    {-8013, 63185}, {-8014, 63223}, {-8015, 63204}, {-8016, 63208}, {-8017, 63209}, {-8018, 63236},
+    {-8021, 63193}, {-8022, 63237}, {-8023, 63233}, {-8024, 63250}, {-8025, 63238}, {-8026, 63239},
+    {-8027, 63221}, {-8028, 63242}, {-8029, 63243}, {-8030, 63244}, {-8032, 63245}, {-8033, 63246},
+    {-8034, 63247}, {-8035, 63248}, {-8036, 63249}, {-8037, 63250}, {-8038, 63251}, {-8039, 63216},
+    {-8040, 63252}, {-8041, 63206}, {-8042, 63253}, {-8043, 63254}, {-8044, 63255}, {-8045, 63256},
+    {-8046, 63257}, {-8047, 63258}, {-8048, 63259}, {-8052, 63197},
+};
+// The one component code whose text is not in the string table.
+constexpr int kFunctionErrorCode = -8019;
+constexpr char kFunctionErrorUtf8[] = "FUNCTIONエラー";
+
+fs::path ReadJacketFolder() {
+    std::string value = profile::GetProfileString("MainBar", "JacketPath");
+    if (value.size() > kJacketPathMax) {
+        value = cp932::Cut(value, kJacketPathMax);
+    }
+    if (value.empty()) {
+        // Start-up fills the value in; until then the folder it would hold.
+        return folders::ProgramFolder() / "Jacket";
+    }
+    return folders::PathFromText(value);
+}
+
+// The file-name part of a code-page path, split at its last separator
+// (Windows paths from older data use "\").
+std::string FileNameOf(const std::string& path) {
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec);
+}
+
+// Copies whole or not at all: the copy is written beside its target and
+// renamed over it.
+bool CopyWhole(const fs::path& from, const fs::path& to) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(to.parent_path(), ec);
+    return folders::WriteFileAtomic(to, bytes);
+}
+
+}  // namespace
+
+CComponent::CComponent(int address, CommDriver* driver, CUpdateSink* document,
+                       CSystemUnit* systemUnit, CDiscDatabase* database)
+    : CDevice(address, driver, document), m_systemUnit(systemUnit), m_database(database) {
+    m_dbIndex.fill(-1);
+    m_slotState.fill(kSlotUnread);
+    m_jacketFolder = ReadJacketFolder();
+}
+
+CComponent::~CComponent() = default;
+
+CDeviceCmd* CComponent::Command() const {
+    return m_driver != nullptr ? m_cmd.get() : nullptr;
+}
+
+int CComponent::SlotOf(int disc) const {
+    if (IsAudioFileDeck()) {
+        return 1;
+    }
+    const int slot = disc == 0 ? m_currentDisc : disc;
+    return slot >= 1 && slot <= kSlotCount ? slot : 0;
+}
+
+int CComponent::RecordOf(int disc) {
+    if (IsAudioFileDeck()) {
+        const int album = disc == 0 ? GetCurrentDisc() : disc;
+        return album >= 0 ? album : -1;
+    }
+    const int slot = SlotOf(disc);
+    return slot != 0 ? m_dbIndex[slot - 1] : -1;
+}
+
+int CComponent::GetSlotState(int disc) const {
+    const int slot = SlotOf(disc);
+    return slot != 0 ? m_slotState[slot - 1] : kSlotEmpty;
+}
+
+const DiscKey& CComponent::GetDiscKey(int disc) const {
+    static const DiscKey kNone{};
+    const int slot = SlotOf(disc);
+    return slot != 0 ? m_discKeys[slot - 1] : kNone;
+}
+
+// ---- Messages --------------------------------------------------------------
+
+UINT CComponent::MessageIdOf(int code) {
+    for (const CodeText& entry : kCodeTexts) {
+        if (entry.code == code) {
+            return entry.id;
+        }
+    }
+    if ((code >= -11020 && code <= -11013) || (code >= -11011 && code <= -11000)) {
+        return kTextDatabase;
+    }
+    return 0;
+}
+
+void CComponent::GetErrorText(int code, std::string& text) {
+    if (code == kFunctionErrorCode) {
+        text = cp932::FromUtf8(kFunctionErrorUtf8);
+        return;
+    }
+    const UINT id = MessageIdOf(code);
+    if (id == 0) {
+        CDevice::GetErrorText(code, text);
+        return;
+    }
+    text = msgbox::LoadString(id);
+}
+
+// ---- Transport -------------------------------------------------------------
+
+int CComponent::Init() {
+    return 0;
+}
+
+int CComponent::OnNotify(WPARAM code, LPARAM key) {
+    return CDevice::OnNotify(code, key);
+}
+
+int CComponent::Stop() {
+    m_markedTrack = 0;
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->Stop() : CDeviceCmd::kErrClosed;
+}
+
+int CComponent::Play() {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->Play() : CDeviceCmd::kErrClosed;
+}
+
+int CComponent::PlayTrack(int disc, int track) {
+    if (disc < 0 || disc > kSlotCount) {
+        return 0;
+    }
+    const int slot = SlotOf(disc);
+    if (slot != 0) {
+        if (m_slotState[slot - 1] == kSlotEmpty) {
+            return 0;
+        }
+        if (track > 0 && track < m_discKeys[slot - 1].bytes[0]) {
+            return 0;
+        }
+    }
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->PlayTrack(disc, track, 0) : CDeviceCmd::kErrClosed;
+}
+
+int CComponent::Pause() {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->Pause() : CDeviceCmd::kErrClosed;
+}
+
+int CComponent::PauseAt(int disc, int track) {
+    const int slot = SlotOf(disc);
+    if (slot != 0 && track > 0 && track < m_discKeys[slot - 1].bytes[0]) {
+        return 0;
+    }
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->CueTrack(disc, track, 0) : CDeviceCmd::kErrClosed;
+}
+
+int CComponent::NextTrack() {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->NextTrack() : CDeviceCmd::kErrClosed;
+}
+
+int CComponent::PrevTrack() {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->PrevTrack() : CDeviceCmd::kErrClosed;
+}
+
+int CComponent::FastForward() {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->FastForward() : CDeviceCmd::kErrClosed;
+}
+
+int CComponent::FastReverse() {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->FastReverse() : CDeviceCmd::kErrClosed;
+}
+
+int CComponent::EndSearch() {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->EndSearch() : CDeviceCmd::kErrClosed;
+}
+
+int CComponent::Record() {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->Record() : CDeviceCmd::kErrClosed;
+}
+
+int CComponent::Eject(int disc) {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->Eject(disc) : CDeviceCmd::kErrClosed;
+}
+
+void CComponent::SendC0Pair() {
+    if (CDeviceCmd* cmd = Command()) {
+        cmd->SendOpC0(19);
+        cmd->SendOpC0(0);
+    }
+}
+
+void CComponent::LeaveDubbing() {}
+
+void CComponent::EnterDubbing() {}
+
+void CComponent::ResetPlayOrder() {}
+
+// ---- Times and titles ------------------------------------------------------
+
+int CComponent::GetTrackLengthAndAttr(int disc, int track, int& attr) {
+    track = TrackOf(track);
+    const int record = RecordOf(disc);
+    if (m_database == nullptr || record < 0) {
+        return kNoLength;
+    }
+    const int length = m_database->GetTrackLength(record, track) & 0xFFFF;
+    if (track != 0) {
+        attr = m_database->GetTrackAttrB(record, track);
+    }
+    return length;
+}
+
+int CComponent::GetTrackLength(int disc, int track) {
+    int attr = 0;
+    return CComponent::GetTrackLengthAndAttr(disc, track, attr);
+}
+
+int CComponent::GetTime(int /*disc*/, int /*which*/) {
+    return 0;
+}
+
+void CComponent::GetDiscTitle(int flag, std::string& out, int disc) {
+    out.clear();
+    if (!IsAudioFileDeck()) {
+        const int slot = SlotOf(disc);
+        if (slot == 0) {
+            return;
+        }
+        switch (m_slotState[slot - 1]) {
+            case kSlotRead:
+                break;
+            case kSlotTrayOpen:
+                out = kTrayOpenTitle;
+                return;
+            case kSlotUnread:
+                out = kUnloadedTitle;
+                return;
+            default:
+                out = kNoDiscTitle;
+                return;
+        }
+    }
+    const int record = RecordOf(disc);
+    if (m_database == nullptr || record < 0) {
+        return;
+    }
+    std::string a;
+    std::string b;
+    m_database->GetDiscTitles(record, a, b);
+    out = flag != 0 ? a : b;
+}
+
+void CComponent::GetDiscSubText(int /*flag*/, std::string& out, int /*disc*/) {
+    out.clear();
+}
+
+void CComponent::GetTrackTitle(int flag, int track, std::string& out, int disc) {
+    out.clear();
+    track = TrackOf(track);
+    const int record = RecordOf(disc);
+    if (m_database == nullptr || record < 0) {
+        return;
+    }
+    if (!IsAudioFileDeck()) {
+        if (m_database->GetTrackCount(record) < track || GetSlotState(disc) != kSlotRead) {
+            return;
+        }
+    }
+    std::string a;
+    std::string b;
+    m_database->GetTrackTitles(record, track, a, b);
+    out = flag != 0 ? a : b;
+}
+
+int CComponent::SetDiscSubText(int /*flag*/, const std::string& /*text*/, int /*disc*/) {
+    return 0;
+}
+
+int CComponent::SetDiscTitle(int flag, const std::string& text, int disc) {
+    const int record = RecordOf(disc);
+    if (m_database == nullptr || record < 0) {
+        return 0;
+    }
+    if (IsAudioFileDeck() || GetSlotState(disc) == kSlotRead) {
+        m_database->SetDiscTitle(record, flag == kTitleA ? 0 : 1, text);
+    }
+    return 0;
+}
+
+int CComponent::SetTrackTitle(int flag, int track, const std::string& text, int disc) {
+    track = TrackOf(track);
+    const int which = flag == kTitleA ? 0 : 1;
+    if (IsAudioFileDeck()) {
+        const int album = RecordOf(disc);
+        if (m_database != nullptr && album >= 0) {
+            m_database->SetTrackTitle(album, track, which, text);
+        }
+        return 0;
+    }
+    const int slot = SlotOf(disc);
+    if (slot == 0) {
+        return 0;
+    }
+    if (track < m_discKeys[slot - 1].bytes[0]) {
+        return kErrNoTracks;
+    }
+    const int record = m_dbIndex[slot - 1];
+    if (m_database != nullptr && record >= 0 && m_slotState[slot - 1] == kSlotRead &&
+        m_database->GetTrackCount(record) >= track) {
+        m_database->SetTrackTitle(record, track, which, text);
+    }
+    return 0;
+}
+
+// ---- Slots and tracks ------------------------------------------------------
+
+int CComponent::GetDiscTrackCount(int disc) {
+    const int slot = SlotOf(disc);
+    if (slot == 0) {
+        return 0;
+    }
+    const DiscKey& key = m_discKeys[slot - 1];
+    if (key.bytes[1] == 0 || (!IsAudioFileDeck() && m_slotState[slot - 1] == kSlotUnread)) {
+        return 0;
+    }
+    return std::max(0, key.bytes[1] - key.bytes[0] + 1);
+}
+
+int CComponent::GetTrackCount(int disc) {
+    const int slot = SlotOf(disc);
+    if (slot == 0 || m_slotState[slot - 1] == kSlotUnread) {
+        return 0;
+    }
+    return GetDiscTrackCount(disc);
+}
+
+int CComponent::GetCurrentDisc() {
+    return m_currentDisc;
+}
+
+int CComponent::GetSlotCount() {
+    return kSlotCount;
+}
+
+WORD CComponent::GetTrackWord(int track, int disc) {
+    const int slot = SlotOf(disc);
+    if (slot == 0 || track < 1) {
+        return 0;
+    }
+    if (!IsAudioFileDeck() && m_slotState[slot - 1] != kSlotRead) {
+        return 0;
+    }
+    const std::vector<WORD>& words = TrackWords(slot);
+    return static_cast<std::size_t>(track) < words.size() ? words[track] : 0;
+}
+
+void CComponent::SetTrackWord(int track, WORD word, int disc) {
+    const int slot = SlotOf(disc);
+    if (slot == 0 || track < 1) {
+        return;
+    }
+    if (!IsAudioFileDeck() && m_slotState[slot - 1] != kSlotRead) {
+        return;
+    }
+    std::vector<WORD>& words = TrackWords(slot);
+    if (static_cast<std::size_t>(track) < words.size() && words[track] != kNoSuchTrack) {
+        words[track] = word;
+    }
+}
+
+void CComponent::ReloadDisc() {}
+
+BYTE CComponent::GetPlayState() {
+    return 0;
+}
+
+int CComponent::GetPlayModeBit5() {
+    return m_discRange;
+}
+
+int CComponent::GetPlayModeBits34() {
+    return m_playOrder;
+}
+
+int CComponent::GetPlayModeBits02() {
+    return m_repeatMode;
+}
+
+int CComponent::IsDiscPresent(int /*disc*/) {
+    return -1;
+}
+
+int CComponent::SetTimeMode(int mode) {
+    const int slot = SlotOf(0);
+    if (slot == 0 || m_slotState[slot - 1] == kSlotEmpty) {
+        return 0;
+    }
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    const int rc = cmd->SetTimeMode(mode);
+    if (rc == 0) {
+        m_timeMode = mode;
+    }
+    return rc;
+}
+
+int CComponent::GetPlayTime() {
+    return m_playTime;
+}
+
+int CComponent::SetPlayMode(int /*type*/, int /*value*/) {
+    return 0;
+}
+
+int CComponent::IsReady(int /*disc*/) {
+    return 0;
+}
+
+void CComponent::SetSelectionActive(int flag) {
+    m_selectionActive = flag;
+}
+
+int CComponent::SetSelectionOwner(int bits, int on) {
+    if (on != 0) {
+        m_selectionOwners |= bits;
+    } else {
+        m_selectionOwners &= ~bits;
+    }
+    m_selectionActive = m_selectionOwners != 0 ? 1 : 0;
+    return m_selectionOwners;
+}
+
+int CComponent::GetSelectedTracks(TrackSelection& out, int disc) {
+    out = TrackSelection{};
+    const int count = GetTrackCount(disc);
+    int found = 0;
+    for (int track = 1; track <= count && found < 255; ++track) {
+        if (GetTrackWord(track, disc) & kTrackSelected) {
+            out.tracks[found++] = track;
+        }
+    }
+    return found;
+}
+
+BOOL CComponent::IsTitleEqual(int flag, int which, const std::string& text) {
+    std::string title;
+    if (which == 0) {
+        GetDiscTitle(flag, title, 0);
+    } else if (which == 1) {
+        GetDiscSubText(flag, title, 0);
+    } else {
+        GetTrackTitle(flag, which - 1, title, 0);
+    }
+    // Byte-wise equality compares whole characters of either width alike.
+    return title == text ? TRUE : FALSE;
+}
+
+void CComponent::ClearMark(int track, int disc) {
+    const WORD word = GetTrackWord(track, disc);
+    SetTrackWord(track, static_cast<WORD>(word & ~kTrackMarkBits), disc);
+}
+
+void CComponent::SetTrackMark(int mark, int track, int on, int disc) {
+    if (on != 0) {
+        if (m_markedTrack != track) {
+            ClearMark(m_markedTrack, disc);
+        }
+        const WORD word = GetTrackWord(track, disc);
+        SetTrackWord(track, static_cast<WORD>((word & ~kTrackMarkBits) | (mark << 8)), disc);
+        m_markedTrack = track;
+        return;
+    }
+    if (mark == kMarkPlaying) {
+        if (track != 0) {
+            ClearMark(track, disc);
+        } else {
+            const int count = GetTrackCount(disc);
+            for (int t = 1; t <= count; ++t) {
+                ClearMark(t, disc);
+            }
+        }
+    } else {
+        ClearMark(track < 1 ? m_markedTrack : track, disc);
+    }
+    m_markedTrack = 0;
+}
+
+void CComponent::SetTrackMark3(int track, int on, int disc) {
+    SetTrackMark(kMarkPlaying, track, on, disc);
+}
+
+void CComponent::SetTrackMark2(int track, int on, int disc) {
+    SetTrackMark(kMarkRecording, track, on, disc);
+}
+
+// ---- Jacket pictures -------------------------------------------------------
+
+int CComponent::SetJacketFromFile(const std::string& path, int disc, bool small) {
+    // The name as the database keeps it, so that the stored name always
+    // names the copy.
+    const std::string name = cp932::Cut(FileNameOf(path), kJacketWidth);
+    const fs::path target = folders::InFolder(m_jacketFolder, name);
+    if (target.empty()) {
+        return kErrJacketCopy;
+    }
+    const fs::path source = folders::PathFromText(path);
+    if (!SameFile(source, target) && !CopyWhole(source, target)) {
+        return kErrJacketCopy;
+    }
+    const int record = RecordOf(disc);
+    if (m_database != nullptr && record >= 0) {
+        if (small) {
+            m_database->SetJacketSam(record, name);
+        } else {
+            m_database->SetJacketOrg(record, name);
+        }
+    }
+    return 0;
+}
+
+int CComponent::SetJacketSamFromFile(const std::string& path, int disc) {
+    return SetJacketFromFile(path, disc, true);
+}
+
+int CComponent::SetJacketOrgFromFile(const std::string& path, int disc) {
+    return SetJacketFromFile(path, disc, false);
+}
+
+int CComponent::ClearJacketPictures(int disc) {
+    const int record = RecordOf(disc);
+    if (m_database != nullptr && record >= 0) {
+        m_database->SetJacketSam(record, {});
+        m_database->SetJacketOrg(record, {});
+    }
+    return 0;
+}
+
+void CComponent::GetJacketPath(std::string& out, int disc, bool small) {
+    out.clear();
+    if (!IsAudioFileDeck() && GetSlotState(disc) != kSlotRead) {
+        return;
+    }
+    const int record = RecordOf(disc);
+    if (m_database == nullptr || record < 0) {
+        return;
+    }
+    fs::path path;
+    if (small) {
+        m_database->GetJacketSamPath(record, m_jacketFolder, path);
+    } else {
+        m_database->GetJacketOrgPath(record, m_jacketFolder, path);
+    }
+    if (!path.empty()) {
+        out = folders::TextFromPath(path);
+    }
+}
+
+void CComponent::GetJacketSamPath(std::string& out, int disc) {
+    GetJacketPath(out, disc, true);
+}
+
+void CComponent::GetJacketOrgPath(std::string& out, int disc) {
+    GetJacketPath(out, disc, false);
+}
+
+// ---- Database records ------------------------------------------------------
+
+int CComponent::GetDiscDbIndex(int disc) {
+    const int slot = SlotOf(disc);
+    if (slot == 0 || m_slotState[slot - 1] != kSlotRead || m_recordLoaded[slot - 1] == 0) {
+        return kErrDiscNotRead;
+    }
+    if (GetTrackCount(disc) <= 0) {
+        return kErrDiscBlank;
+    }
+    return m_dbIndex[slot - 1];
+}
+
+int CComponent::GetDiscUrl(std::string& out, int disc) {
+    out.clear();
+    const int slot = SlotOf(disc);
+    if (slot == 0) {
+        return 0;
+    }
+    if (m_slotState[slot - 1] != kSlotRead) {
+        return m_slotState[slot - 1];
+    }
+    if (m_recordLoaded[slot - 1] == 0) {
+        return 0;
+    }
+    const int record = m_dbIndex[slot - 1];
+    if (record < 0) {
+        return record;
+    }
+    const int count = GetTrackCount(disc);
+    if (count <= 0) {
+        return count;
+    }
+    return m_database != nullptr ? m_database->GetUrl(record, out) : 0;
+}
+
+BOOL CComponent::IsDiscIndexLoaded(int index) const {
+    if (index < 0) {
+        return FALSE;
+    }
+    return std::find(m_dbIndex.begin(), m_dbIndex.end(), index) != m_dbIndex.end() ? TRUE : FALSE;
+}
+
+void CComponent::PumpMessagesFor(int ms) {
+    msg::GetPump().WaitWhilePumping([] { return false; }, ms);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// An MD deck: deck A (0xB0), the only recording target, or deck B (0xB1).
+// One class serves single-disc decks and MD changers.
+#include "model/component.h"
+
+class CRecRegistration;
+
+class CMdDeck : public CComponent {
+public:
+    static constexpr int kAddressA = 0xB0;
+    static constexpr int kAddressB = 0xB1;
+
+    CMdDeck(int address, CommDriver* driver, CUpdateSink* document, CSystemUnit* systemUnit,
+            CDiscDatabase* database, CRecRegistration* registration);
+    ~CMdDeck() override;
+
+    // The deck's input command (0xCD) for the configurations in which deck A
+    // switches the system's inputs. FALSE when the deck's input already is
+    // the one asked for, else TRUE when the request went out.
+    BOOL SelectInput(int input);
+    int GetInput() const { return m_input; }
+
+    CRecRegistration* GetRegistration() const { return m_registration; }
+
+private:
+    CRecRegistration* m_registration;  // not owned
+    int m_input = 0;                   // the input nibble the deck last reported
+};
