@@ -1174,3 +1174,16 @@ Wnd* Wnd::WindowFromPoint(POINT screenPt) {
     }
     return nullptr;
 }
+
+Wnd* Wnd::GetActiveWindow() {
+    return dynamic_cast<Wnd*>(QApplication::activeWindow());
+}
+
+Wnd* Wnd::SetActiveWindow() {
+    Wnd* old = GetActiveWindow();
+    Wnd* top = GetTopLevelParent();
+    top->activateWindow();
+    // The offscreen platform and some window managers activate later.
+    QApplication::setActiveWindow(top);
+    return old;
+}

@@ -94,6 +94,9 @@ public:
     static Wnd* GetFocus();
     // The window that the mouse was last over (or the capture).
     static Wnd* GetMouseWindow();
+    // The active top-level window of the program, or null.
+    static Wnd* GetActiveWindow();
+    Wnd* SetActiveWindow();
     // The innermost window at a point of the screen, or null.
     static Wnd* WindowFromPoint(POINT screenPt);
     void SetForegroundWindow();

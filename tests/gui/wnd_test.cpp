@@ -126,6 +126,8 @@ TEST(WndInput, CaptureTakesTheMouseOverOtherWindows) {
     gui::GetCursorPos(&at);
     EXPECT_EQ(at, (POINT{210, 10}));
     EXPECT_EQ(Wnd::WindowFromPoint({225, 20}), &b);
+    b.SetActiveWindow();
+    EXPECT_EQ(Wnd::GetActiveWindow(), &b);
 }
 
 TEST(WndInput, PostingCaptionHitDragsTheWindowByItsBody) {
