@@ -13,7 +13,7 @@ CMdDeck::CMdDeck(int address, CommDriver* driver, CUpdateSink* document, CSystem
 CMdDeck::~CMdDeck() = default;
 
 BOOL CMdDeck::SelectInput(int input) {
-    if ((m_input & 0x0F) == input) {
+    if (m_input >= 0 && (m_input & 0x0F) == input) {
         return FALSE;
     }
     CDeviceCmd* cmd = Command();

@@ -24,5 +24,7 @@ public:
 
 private:
     CRecRegistration* m_registration;  // not owned
-    int m_input = 0;                   // the input nibble the deck last reported
+    // The input nibble the deck last reported; -1 until its status is read,
+    // so that a selection before then is sent.
+    int m_input = -1;
 };

@@ -14,6 +14,7 @@
 #include "doc_test_support.h"
 #include "link/comm_driver.h"
 #include "link/device_cmd.h"
+#include "model/md_deck.h"
 #include "model/title_text.h"
 #include "platform/core/folders.h"
 #include "tests/link/link_test_support.h"
@@ -455,6 +456,12 @@ TEST_F(ComponentLinkTest, TrackRequestsOutsideTheDiscSendNothing) {
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(c.PlayTrack(1, 3), 0);
     EXPECT_EQ(Sent().size(), 1u);
+}
+
+TEST_F(ComponentLinkTest, MdDeckInputCommand) {
+    CMdDeck deck(CMdDeck::kAddressA, &driver, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(deck.SelectInput(3), TRUE);
+    EXPECT_EQ(Sent(), (std::vector<linktest::Bytes>{{0x06, 0x00, 0x60, 0xB0, 0xCD, 0x03, 0x00}}));
 }
 
 TEST(ComponentWithoutLink, RequestsReportTheClosedLink) {
