@@ -1,5 +1,8 @@
 #include "platform/gui/dialog.h"
 
+#include <algorithm>
+
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -96,7 +99,19 @@ bool Dialog::Build(Wnd* owner) {
     m_font.CreateFont(-(t->pointSize * 96 + 36) / 72, FW_NORMAL, false, false, t->face);
     RECT r = MapDialogRect(t->rect);
     const int w = r.Width(), h = r.Height();
-    if (t->style & DS_CENTER || !owner) {
+    if (t->style & DS_CENTERMOUSE) {
+        // Centred on the pointer, kept on the screen it is on.
+        const QPoint at = QCursor::pos();
+        QScreen* screen = QGuiApplication::screenAt(at);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        const int x =
+            std::clamp(at.x() - w / 2, area.left(), std::max(area.left(), area.right() + 1 - w));
+        const int y =
+            std::clamp(at.y() - h / 2, area.top(), std::max(area.top(), area.bottom() + 1 - h));
+        r = {x, y, 0, 0};
+    } else if (t->style & DS_CENTER || !owner) {
         QRect area = QGuiApplication::primaryScreen()
                          ? QGuiApplication::primaryScreen()->availableGeometry()
                          : QRect(0, 0, 1024, 768);

@@ -207,6 +207,7 @@ enum : DWORD {
     PBS_SMOOTH = 0x01,
     DS_MODALFRAME = 0x80,
     DS_CENTER = 0x0800,
+    DS_CENTERMOUSE = 0x1000,
     DS_SETFONT = 0x40,
 };
 
