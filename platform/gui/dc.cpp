@@ -120,12 +120,14 @@ QImage* Dc::Surface() const {
 }
 
 Bitmap* Dc::SelectObject(Bitmap* bitmap) {
-    if (!m_memory || !bitmap) {
+    if (!m_memory) {
         return nullptr;
     }
+    // The 1 x 1 bitmap a memory DC starts with comes back like any other,
+    // so that putting back what a selection returned always works.
     Bitmap* old = m_bitmap;
-    m_bitmap = bitmap;
-    return old == &m_defaultBitmap ? nullptr : old;
+    m_bitmap = bitmap ? bitmap : &m_defaultBitmap;
+    return old;
 }
 
 Pen* Dc::SelectObject(Pen* pen) {
