@@ -11,6 +11,7 @@
 #include "platform/core/text.h"
 #include "platform/gui/button.h"
 #include "platform/gui/combo_box.h"
+#include "platform/gui/dc.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/edit.h"
 #include "platform/gui/list_box.h"
@@ -187,6 +188,41 @@ TEST(DialogControls, RadioGroupsEditLimitsAndLists) {
         combo->SetCurSel(1);
         EXPECT_EQ(combo->GetWindowText(), "two");
         d.EndDialog(IDCANCEL);
+    });
+}
+
+TEST(DialogSkin, BackgroundOnEraseAndControlColoursFromTheDialog) {
+    class Skinned : public SampleDlg {
+    protected:
+        bool OnEraseBkgnd(Dc* dc) override {
+            dc->FillSolidRect(GetClientRect(), 0xCCCCCC);
+            return true;
+        }
+        LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+            if (m == WM_CTLCOLORSTATIC || m == WM_CTLCOLOREDIT) {
+                auto* dc = reinterpret_cast<Dc*>(w);
+                dc->SetTextColor(m == WM_CTLCOLORSTATIC ? RGB(50, 67, 149) : RGB(255, 255, 255));
+                return reinterpret_cast<LRESULT>(m == WM_CTLCOLORSTATIC ? &m_face : &m_field);
+            }
+            return SampleDlg::WindowProc(m, w, l);
+        }
+
+    private:
+        Brush m_face{0xCCCCCC};
+        Brush m_field{RGB(102, 111, 176)};
+    } dlg;
+    RunWith(dlg, [](Dialog& d) {
+        gui::test::Pump();
+        const QRgb body = d.BackBuffer().pixel(2, 2);
+        EXPECT_EQ(body & 0xFFFFFF, 0xCCCCCCu);
+        auto* label = dynamic_cast<Control*>(d.GetDlgItem(1001));
+        auto* edit = dynamic_cast<Control*>(d.GetDlgItem(kEdit));
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(label->Inner()->palette().color(QPalette::WindowText), QColor(50, 67, 149));
+        EXPECT_EQ(edit->Inner()->palette().color(QPalette::Text), QColor(255, 255, 255));
+        EXPECT_EQ(edit->Inner()->palette().color(QPalette::Base), QColor(102, 111, 176));
+        d.EndDialog(IDOK);
     });
 }
 
