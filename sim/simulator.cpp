@@ -63,6 +63,7 @@ public:
     }
     void HandleSerial(short revents);
     void HandleUsb(const pollfd* listenFd, const pollfd* clientFd);
+    void ReadUsbClient();
     void TakeFrame(const std::vector<std::uint8_t>& frame, std::string note);
     void LogPieces(std::vector<CutPiece>& pieces);
     void CheckSettings();
@@ -342,6 +343,11 @@ void CSimulator::Impl::HandleSerial(short revents) {
 }
 
 void CSimulator::Impl::HandleUsb(const pollfd* listenFd, const pollfd* clientFd) {
+    // The old client's packets and hang-up first, so that a program that
+    // closes the kit and opens it again at once finds it free.
+    if (clientFd && (clientFd->revents & (POLLIN | POLLHUP | POLLERR))) {
+        ReadUsbClient();
+    }
     if (listenFd && (listenFd->revents & POLLIN)) {
         int rc = m_usb.Accept();
         if (rc == 1) {
@@ -351,9 +357,9 @@ void CSimulator::Impl::HandleUsb(const pollfd* listenFd, const pollfd* clientFd)
             LogEvent("second client refused");
         }
     }
-    if (!clientFd || !(clientFd->revents & (POLLIN | POLLHUP | POLLERR))) {
-        return;
-    }
+}
+
+void CSimulator::Impl::ReadUsbClient() {
     for (;;) {
         std::vector<std::uint8_t> p;
         bool got = false;
