@@ -13,15 +13,34 @@
 
 #include "platform/core/clock.h"
 
-QtPump::QtPump() : m_waker(new QObject) {}
+// Receives the wakes; on the user-interface thread it also hands the queue
+// targets their messages.
+class PumpWaker : public QObject {
+public:
+    explicit PumpWaker(QtPump* pump) : m_pump(pump) {}
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) {
+            m_pump->m_wakePending = false;
+            m_pump->m_plain.DispatchPending();
+            return true;
+        }
+        return QObject::event(e);
+    }
+
+private:
+    QtPump* m_pump;
+};
+
+QtPump::QtPump() : m_waker(new PumpWaker(this)) {}
 
 QtPump::~QtPump() {
     delete m_waker;
 }
 
 bool QtPump::DispatchPending() {
+    const bool queued = m_plain.DispatchPending();
     QAbstractEventDispatcher* d = QThread::currentThread()->eventDispatcher();
-    return d && d->processEvents(QEventLoop::AllEvents);
+    return (d && d->processEvents(QEventLoop::AllEvents)) || queued;
 }
 
 bool QtPump::WaitWhilePumping(const std::function<bool()>& done, int timeoutMs) {
@@ -40,6 +59,7 @@ bool QtPump::WaitWhilePumping(const std::function<bool()>& done, int timeoutMs) 
     slice.setTimerType(Qt::PreciseTimer);
     QObject::connect(&slice, &QTimer::timeout, [] {});
     while (true) {
+        m_plain.DispatchPending();
         if (done()) {
             return true;
         }
@@ -64,5 +84,7 @@ bool QtPump::WaitWhilePumping(const std::function<bool()>& done, int timeoutMs) 
 void QtPump::Wake() {
     // Any event for an object of the user-interface thread ends its wait for
     // more events.
-    QCoreApplication::postEvent(m_waker, new QEvent(QEvent::User));
+    if (!m_wakePending.exchange(true)) {
+        QCoreApplication::postEvent(m_waker, new QEvent(QEvent::User));
+    }
 }

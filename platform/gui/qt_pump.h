@@ -1,7 +1,9 @@
 #pragma once
 // The user-interface thread's message pump on Qt's event loop: waits run a
 // nested loop that wakes when msg::WakePump is called, when a message is
-// handled and when their time (in the system's clock) runs out.
+// handled and when their time (in the system's clock) runs out. Queue
+// targets of the thread (below the GUI layer) are dispatched by it too.
+#include <atomic>
 #include <functional>
 
 #include "platform/core/messages.h"
@@ -17,5 +19,8 @@ public:
     void Wake() override;
 
 private:
+    friend class PumpWaker;
+    msg::PlainPump m_plain;
     QObject* m_waker;
+    std::atomic<bool> m_wakePending{false};
 };

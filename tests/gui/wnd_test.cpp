@@ -281,6 +281,24 @@ TEST(WndMessages, AWaitPumpsAndHandlesMessagesPostedMeanwhile) {
     setter.join();
 }
 
+TEST(WndMessages, QueueTargetsOfTheThreadAreDispatchedByTheQtPump) {
+    std::vector<UINT> got;
+    msg::QueueTarget target([&](UINT m, WPARAM, LPARAM) -> LRESULT {
+        got.push_back(m);
+        return 0;
+    });
+    std::thread worker([&] { msg::PostMessage(target.Handle(), WM_USER + 7, 0, 0); });
+    worker.join();
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return !got.empty(); }, 5000));
+    // And from the plain event loop, woken by the post.
+    std::thread again([&] { msg::PostMessage(target.Handle(), WM_USER + 8, 0, 0); });
+    again.join();
+    for (int i = 0; i < 100 && got.size() < 2; ++i) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    EXPECT_EQ(got, (std::vector<UINT>{WM_USER + 7, WM_USER + 8}));
+}
+
 TEST(WndMessages, SendFromAWorkerRunsOnTheWindowsThreadAndBlocks) {
     Recorder w;
     ASSERT_TRUE(w.CreateAt(0, 0, 10, 10));
