@@ -14,69 +14,14 @@
 #include "link/comm_driver.h"
 #include "link_test_support.h"
 #include "platform/core/clock.h"
+#include "sim/responder.h"
 #include "sim/simulator.h"
 
 namespace {
 
 using namespace linktest;
 
-// Answers the program's frames as a test scripts them, through the
-// simulator's line: for each frame the program writes, the script gives the
-// payloads ([reply address][code][data]) to send back.
-class Responder {
-public:
-    using Script = std::function<std::vector<Bytes>(const Bytes& frame)>;
-    explicit Responder(sim::CSimulator& simulator) : m_sim(simulator) {
-        // Frames from here on, even those written before the thread runs.
-        const std::size_t from = m_sim.Log().Size();
-        m_thread = std::thread([this, from] { Run(from); });
-    }
-    ~Responder() {
-        m_stop = true;
-        m_thread.join();
-    }
-    // Answers frames the program writes from now on; frames written before
-    // (which the thread may not have looked at yet) belong to the old script.
-    void SetScript(Script script) {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_script = std::move(script);
-        m_scriptFrom = m_sim.Log().Size();
-    }
-
-private:
-    void Run(std::size_t from) {
-        while (!m_stop) {
-            const long at = m_sim.Log().WaitFor(sim::FromProgram({}), 20, from);
-            if (at < 0) {
-                continue;
-            }
-            from = static_cast<std::size_t>(at) + 1;
-            const sim::FrameRecord record = m_sim.Log().Records()[static_cast<std::size_t>(at)];
-            if (record.kind != sim::RecordKind::kFrame) {
-                continue;
-            }
-            Script script;
-            {
-                std::lock_guard<std::mutex> g(m_lock);
-                if (static_cast<std::size_t>(at) >= m_scriptFrom) {
-                    script = m_script;
-                }
-            }
-            if (!script) {
-                continue;
-            }
-            for (const Bytes& payload : script(record.bytes)) {
-                m_sim.SendReport(payload[0], payload[1], Bytes(payload.begin() + 2, payload.end()));
-            }
-        }
-    }
-    sim::CSimulator& m_sim;
-    std::mutex m_lock;
-    Script m_script;
-    std::size_t m_scriptFrom = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
+using Responder = sim::CResponder;
 
 struct CmdLink {
     CmdLink() : clock(10.0), simulator((clk::Set(&clock), sim::Scenario{})), driver(2) {
