@@ -353,19 +353,29 @@ int CDiscDbFile::CommitNewSlot(std::int32_t index) {
 }
 
 int CDiscDbFile::FindTopLevelTail(std::int32_t& tail, std::int32_t avoid) {
+    return FindChainTail(kNoLink, m_header.firstTop, m_header.lastTop, tail, avoid);
+}
+
+int CDiscDbFile::FindChildTail(const DiscRecord& parent, std::int32_t& tail, std::int32_t avoid) {
+    return FindChainTail(parent.self, parent.firstChild, parent.lastChild, tail, avoid);
+}
+
+int CDiscDbFile::FindChainTail(std::int32_t parent, std::int32_t first, std::int32_t last,
+                               std::int32_t& tail, std::int32_t avoid) {
+    const bool top = parent == kNoLink;
     tail = kNoLink;
-    std::int32_t start = m_header.lastTop;
+    std::int32_t start = last;
     DiscRecord rec;
     // The record being linked in is never the tail, even where a stale last
     // link still names it.
     if (!(start != avoid && IsValidIndex(start) && ReadRecord(start, rec) == 0 && rec.IsLive() &&
-          rec.parent == kNoLink)) {
-        start = m_header.firstTop;
+          rec.parent == parent)) {
+        start = first;
         if (start == kNoLink) {
             return 0;
         }
         if (!IsValidIndex(start)) {
-            ReportDamage("the first top-level link");
+            ReportDamage(top ? "the first top-level link" : "a child link");
             return 0;
         }
         int rc = ReadRecord(start, rec);
@@ -378,41 +388,7 @@ int CDiscDbFile::FindTopLevelTail(std::int32_t& tail, std::int32_t avoid) {
     tail = start;
     for (std::int32_t steps = 0; rec.next != kNoLink; ++steps) {
         if (!IsValidIndex(rec.next) || steps > m_header.allocated) {
-            ReportDamage("the top-level chain");
-            break;
-        }
-        int rc = ReadRecord(rec.next, rec);
-        if (rc != 0) {
-            return rc;
-        }
-        tail = rec.self;
-    }
-    return 0;
-}
-
-int CDiscDbFile::FindChildTail(const DiscRecord& parent, std::int32_t& tail, std::int32_t avoid) {
-    tail = kNoLink;
-    std::int32_t start = parent.lastChild;
-    DiscRecord rec;
-    if (!(start != avoid && IsValidIndex(start) && ReadRecord(start, rec) == 0 && rec.IsLive() &&
-          rec.parent == parent.self)) {
-        start = parent.firstChild;
-        if (start == kNoLink) {
-            return 0;
-        }
-        if (!IsValidIndex(start)) {
-            ReportDamage("a child link");
-            return 0;
-        }
-        int rc = ReadRecord(start, rec);
-        if (rc != 0) {
-            return rc;
-        }
-    }
-    tail = start;
-    for (std::int32_t steps = 0; rec.next != kNoLink; ++steps) {
-        if (!IsValidIndex(rec.next) || steps > m_header.allocated) {
-            ReportDamage("a child chain");
+            ReportDamage(top ? "the top-level chain" : "a child chain");
             break;
         }
         int rc = ReadRecord(rec.next, rec);

@@ -122,6 +122,10 @@ private:
     int CollectSubtree(std::int32_t root, std::vector<std::int32_t>& postOrder);
     int FindTopLevelTail(std::int32_t& tail, std::int32_t avoid);
     int FindChildTail(const DiscRecord& parent, std::int32_t& tail, std::int32_t avoid);
+    // The last record of the chain from first under parent (-1: the top
+    // level), starting from the stored last link where it still holds.
+    int FindChainTail(std::int32_t parent, std::int32_t first, std::int32_t last,
+                      std::int32_t& tail, std::int32_t avoid);
     void FinishInterruptedMove();
     bool WriteBytes(const BYTE* data, std::size_t size, std::int64_t offset);
 
