@@ -447,6 +447,7 @@ void CommDriver::OnSystemEvent(const BYTE* payload, int length) {
     if (payload[1] == 0x2F && (payload[0] & 0x08) != 0 && (m_notifyClasses & kNotifySystem) != 0) {
         // The system is switching off: nothing more is posted, waits end.
         m_aborted = 1;
+        msg::WakePump();
     }
 }
 
