@@ -676,7 +676,7 @@ int CDiscDatabase::MoveDisc(int record, int parent) {
         }
     }
     m_journalMoved = r;
-    if ((rc = MarkInTransit(r)) != 0 || (rc = UnlinkAny(rr)) != 0) {
+    if ((rc = MarkInTransit(r)) != 0 || (rc = Unlink(rr)) != 0) {
         return rc;
     }
     if (parent == kNoLink) {

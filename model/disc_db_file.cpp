@@ -663,10 +663,6 @@ int CDiscDbFile::AppendTopLevel(DiscRecord& rec) {
     return LinkTopLevelAfter(tail, rec);
 }
 
-int CDiscDbFile::UnlinkAny(DiscRecord& rec) {
-    return rec.parent == kNoLink ? UnlinkTopLevel(rec) : Unlink(rec);
-}
-
 int CDiscDbFile::Unlink(DiscRecord& rec) {
     if (!IsOpen()) {
         return kDbErrNotOpen;
@@ -871,7 +867,7 @@ int CDiscDbFile::DeleteRecord(int index) {
     }
     // Out of its chain first: the whole subtree leaves in one write, so an
     // interrupted delete never leaves a freed record linked.
-    if ((rc = UnlinkAny(rec)) != 0) {
+    if ((rc = Unlink(rec)) != 0) {
         return rc;
     }
     return FreeChain(order);

@@ -47,7 +47,7 @@ public:
     int InsertChild(int parent, DiscRecord& rec);
     int LinkAfter(int after, DiscRecord& rec);
     int LinkTopLevelAfter(int after, DiscRecord& rec);
-    int Unlink(DiscRecord& rec);
+    int Unlink(DiscRecord& rec);  // top-level records too
     int UnlinkTopLevel(DiscRecord& rec);
     int DeleteRecord(int index);
     // The child of disc whose track number is track; returns its index.
@@ -92,8 +92,6 @@ protected:
     // Record and header writes of a move: while set, an interrupted move is
     // finished at the next open.
     int MarkInTransit(std::int32_t index);
-    // Unlink that also works for top-level records, and the tail of a chain.
-    int UnlinkAny(DiscRecord& rec);
     int AppendChild(DiscRecord& parent, DiscRecord& rec);
     int AppendTopLevel(DiscRecord& rec);
     // Writes the journal's images back and restores the header snapshot.
