@@ -1,9 +1,11 @@
-// Every test of this program runs with one QApplication on the offscreen
-// platform, the GUI layer set up, and the program's own resources.
+// Every test of the shell runs with one QApplication on the offscreen
+// platform, the GUI layer set up over the program's own resources, and the
+// profile root of the program (its hive inside the tests' own folder).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
+#include "platform/core/profile.h"
 #include "platform/gui/gui_init.h"
 
 namespace {
@@ -16,6 +18,7 @@ public:
         static char* argv[] = {name, nullptr};
         m_app = new QApplication(argc, argv);
         gui::Init();
+        profile::SetRoot(profile::kTessalyRoot);
     }
     void TearDown() override {
         delete m_app;

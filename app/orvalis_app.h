@@ -1,0 +1,113 @@
+#pragma once
+// The program's single application object: one running instance, the
+// settings of "MainBar", "Sound" and "Option", the folders, the connection to
+// the component system, the device objects through the document, the quit at
+// idle time and the housekeeping undone at exit. Every part of the program
+// reaches the shared state through it (GetApp()).
+#include <memory>
+#include <string>
+
+#include "platform/core/sync.h"
+#include "platform/core/types.h"
+#include "platform/gui/bitmap.h"
+#include "platform/gui/geometry.h"
+
+class CommDriver;
+class Dc;
+class Dialog;
+class Wnd;
+
+class COrvalisApp {
+public:
+    // Results of ConnectDevice.
+    static constexpr int kConnectOk = 0;
+    static constexpr int kConnectFailed = -1;
+    static constexpr int kConnectEnd = 1;
+
+    static constexpr int kModelCount = 13;
+    static constexpr int kNoConnectionRow = 12;
+    static constexpr int kInputFileMedia = 10;
+    static constexpr int kNoInput = 255;
+    static constexpr char kNoConnectedName[] = "No Connected";
+
+    // Attendance bits of the units (the link driver's).
+    static constexpr int kUnitCd = 0x001;
+    static constexpr int kUnitMdA = 0x002;
+    static constexpr int kUnitSystem = 0x010;
+    static constexpr int kUnitC3 = 0x020;
+    static constexpr int kUnitTuner = 0x040;
+    static constexpr int kUnitTimer = 0x080;
+    static constexpr int kUnit40 = 0x100;
+    static constexpr int kUnit50 = 0x200;
+
+    // Waits of the connection, in the system's milliseconds.
+    static constexpr int kEfWaitMs = 5000;
+    static constexpr int kMdStatusTimeoutMs = 7000;
+    static constexpr int kSettleMs = 3000;
+    static constexpr int kPresenceWaitMs = 10000;
+    // Notification classes once connected (CD changer, MD decks, system unit).
+    static constexpr BYTE kConnectedClasses = 0x1B;
+
+    // String-table ids of the start-up messages.
+    static constexpr UINT kTextAlreadyActive = 61204;
+    static constexpr UINT kTextKitNoAnswer = 61205;
+    static constexpr UINT kTextDeviceNoAnswer = 61220;
+    static constexpr UINT kTextModelRefused = 63263;
+
+    COrvalisApp();
+    virtual ~COrvalisApp();
+    COrvalisApp(const COrvalisApp&) = delete;
+    COrvalisApp& operator=(const COrvalisApp&) = delete;
+
+    // Device connection at start-up.
+    int ConnectDevice();
+    int LookUpModel();
+    int WaitForComponents();
+    int QueryExpectedUnits(int& flags);
+    // The units a listed model needs (attendance bits); 0 outside the table.
+    static int NeededUnits(int row);
+    static const char* ModelName(int row);  // nullptr outside the table
+
+    // The main window the link posts its notifications to; not owned.
+    Wnd* m_pMainWnd = nullptr;
+
+    // Shared state (the members of the application object, in order).
+    Dialog* m_pActiveDialog = nullptr;
+    int m_barX = 0;
+    int m_barY = 0;
+    int m_titleMode = 0;
+    int m_toolBar = 0;
+    std::string m_appPath;
+    std::string m_dbPath;
+    std::string m_jacketPath;
+    int m_port = 0;
+    std::unique_ptr<CommDriver> m_pDriver;
+    std::string m_modelName;
+    int m_presence = 0;
+    int m_currentInput = kNoInput;
+    int m_timeMode = 1;
+    int m_startMode = 0;
+    int m_winOffset = 0;
+    int m_options = 0;
+    int m_modelIndex = -1;
+    WORD m_kitVersion = 0;
+    int m_quitRequested = 0;
+    int m_destinationCode = 7;
+    int m_unlistedModel = 0;
+
+private:
+    // One attempt from the opening of the link; Retry starts another.
+    enum class Attempt { kDone, kRetry, kRetryClosed, kWithoutLink };
+    Attempt ConnectOnce(int& result);
+    // The Abort/Retry/Ignore box of a failed step.
+    Attempt AskAbortRetryIgnore(UINT textId, bool closeOnRetry, int& result);
+    void GoOnWithoutConnection();
+    bool LinkAborted() const;
+    HWND MainHandle() const;
+};
+
+// The running application object (the last one constructed).
+COrvalisApp* GetApp();
+
+// A system-modal start-up box with a text of the string table.
+int AppMessageBox(UINT textId, UINT type);
