@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -294,8 +295,10 @@ bool Dc::Blit(int x, int y, int w, int h, const QImage* src, bool srcMono, COLOR
     // Reading the source while writing the same image needs a copy.
     QImage copy;
     if (useSrc && src == dst) {
-        copy = src->copy();
+        copy = src->copy(QRect(sx, sy, w, h));
         src = &copy;
+        sx = 0;
+        sy = 0;
     }
     // The plain copy between bitmaps of one kind is the common case.
     if (code == 0xCC && srcMono == dstMono) {
@@ -310,32 +313,55 @@ bool Dc::Blit(int x, int y, int w, int h, const QImage* src, bool srcMono, COLOR
         Touched(clip.boundingRect());
         return true;
     }
-    for (const QRect& r : clip) {
-        for (int yy = r.top(); yy <= r.bottom(); ++yy) {
-            auto* d = reinterpret_cast<QRgb*>(dst->scanLine(yy)) + r.left();
-            const QRgb* s = useSrc
-                                ? reinterpret_cast<const QRgb*>(src->constScanLine(yy - y + sy)) +
-                                      (r.left() - x + sx)
-                                : nullptr;
-            for (int xx = r.left(); xx <= r.right(); ++xx, ++d) {
-                std::uint32_t sv = 0;
-                if (s) {
-                    const QRgb px = *s++;
-                    if (srcMono && !dstMono) {
-                        sv = IsWhite(px) ? back : fore;
-                    } else if (!srcMono && dstMono) {
-                        sv = (px & 0xFFFFFF) == srcBack ? 0xFFFFFFu : 0u;
-                    } else {
-                        sv = px & 0xFFFFFF;
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(std::max(0, w)));
+    auto apply = [&](auto op) {
+        for (const QRect& r : clip) {
+            for (int yy = r.top(); yy <= r.bottom(); ++yy) {
+                auto* d = reinterpret_cast<QRgb*>(dst->scanLine(yy)) + r.left();
+                const int n = r.width();
+                if (useSrc) {
+                    const auto* in =
+                        reinterpret_cast<const QRgb*>(src->constScanLine(yy - y + sy)) +
+                        (r.left() - x + sx);
+                    for (int i = 0; i < n; ++i) {
+                        const QRgb px = in[i];
+                        row[static_cast<std::size_t>(i)] =
+                            srcMono && !dstMono   ? (IsWhite(px) ? back : fore)
+                            : !srcMono && dstMono ? ((px & 0xFFFFFF) == srcBack ? 0xFFFFFFu : 0u)
+                                                  : (px & 0xFFFFFF);
                     }
                 }
-                std::uint32_t out = raster::Rop3Fast(code, pat, sv, *d & 0xFFFFFF);
-                if (dstMono && out != 0 && out != 0xFFFFFF) {
-                    out = MonoOf(out);
+                for (int i = 0; i < n; ++i) {
+                    std::uint32_t out =
+                        op(pat, row[static_cast<std::size_t>(i)], d[i] & 0xFFFFFFu) & 0xFFFFFFu;
+                    if (dstMono && out != 0 && out != 0xFFFFFF) {
+                        out = MonoOf(out);
+                    }
+                    d[i] = 0xFF000000u | out;
                 }
-                *d = 0xFF000000u | out;
             }
         }
+    };
+    using U = std::uint32_t;
+    switch (code) {
+        case 0xCC:
+            apply([](U, U s, U) { return s; });
+            break;
+        case 0x88:
+            apply([](U, U s, U d) { return s & d; });
+            break;
+        case 0x66:
+            apply([](U, U s, U d) { return s ^ d; });
+            break;
+        case 0xEE:
+            apply([](U, U s, U d) { return s | d; });
+            break;
+        case 0x33:
+            apply([](U, U s, U) { return ~s; });
+            break;
+        default:
+            apply([code](U p, U s, U d) { return raster::Rop3(code, p, s, d); });
+            break;
     }
     Touched(clip.boundingRect());
     return true;

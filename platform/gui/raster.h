@@ -16,35 +16,6 @@ inline std::uint32_t Rop3(std::uint8_t code, std::uint32_t p, std::uint32_t s, s
     return r & 0x00FFFFFFu;
 }
 
-// The same, with the codes the system uses most written out.
-inline std::uint32_t Rop3Fast(std::uint8_t code, std::uint32_t p, std::uint32_t s,
-                              std::uint32_t d) {
-    switch (code) {
-        case 0xCC:  // SRCCOPY
-            return s & 0x00FFFFFFu;
-        case 0x88:  // SRCAND
-            return s & d & 0x00FFFFFFu;
-        case 0x66:  // SRCINVERT
-            return (s ^ d) & 0x00FFFFFFu;
-        case 0xEE:  // SRCPAINT
-            return (s | d) & 0x00FFFFFFu;
-        case 0x33:  // NOTSRCCOPY
-            return ~s & 0x00FFFFFFu;
-        case 0x44:  // SRCERASE
-            return s & ~d & 0x00FFFFFFu;
-        case 0xBB:  // MERGEPAINT
-            return (~s | d) & 0x00FFFFFFu;
-        case 0x55:  // DSTINVERT
-            return ~d & 0x00FFFFFFu;
-        case 0xF0:  // PATCOPY
-            return p & 0x00FFFFFFu;
-        case 0x5A:  // PATINVERT
-            return (p ^ d) & 0x00FFFFFFu;
-        default:
-            return Rop3(code, p, s, d);
-    }
-}
-
 // Whether the code reads the source, the pattern.
 inline bool UsesSource(std::uint8_t code) {
     return ((code >> 2) & 0x33) != (code & 0x33);
