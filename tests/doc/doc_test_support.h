@@ -5,51 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "model/disc_database.h"
 #include "model/doc_view.h"
-#include "platform/core/message_box.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
-#include "platform/core/text.h"
+#include "tests/core/string_table.h"
 #include "tests/core/test_env.h"
 
 namespace doctest {
 
 namespace fs = std::filesystem;
 
-// resources/strings.tsv: id<TAB>text in UTF-8.
-class StringTable {
-public:
-    StringTable() {
-        std::ifstream in(std::string(TESSALY_SOURCE_DIR) + "/resources/strings.tsv");
-        std::string line;
-        while (std::getline(in, line)) {
-            const auto tab = line.find('\t');
-            if (line.empty() || line[0] == '#' || tab == std::string::npos) {
-                continue;
-            }
-            std::string text = line.substr(tab + 1);
-            // The table writes line breaks as \n.
-            for (std::size_t at = 0; (at = text.find("\\n", at)) != std::string::npos;) {
-                text.replace(at, 2, "\n");
-            }
-            m_table[static_cast<UINT>(std::stoul(line.substr(0, tab)))] = cp932::FromUtf8(text);
-        }
-        msgbox::SetStringProvider([this](UINT id) {
-            auto it = m_table.find(id);
-            return it != m_table.end() ? it->second : std::string();
-        });
-    }
-    ~StringTable() { msgbox::SetStringProvider({}); }
-
-private:
-    std::map<UINT, std::string> m_table;
-};
+using coretest::StringTable;
 
 // The profile of the program, in the test's own hive folder.
 inline void UseProgramProfile() {
