@@ -71,6 +71,16 @@ bool Edit::eventFilter(QObject* watched, QEvent* e) {
     return Control::eventFilter(watched, e);
 }
 
+void Edit::OnSetFocus(Wnd* old) {
+    Control::OnSetFocus(old);
+    Notify(EN_SETFOCUS);
+}
+
+void Edit::OnKillFocus(Wnd* next) {
+    Control::OnKillFocus(next);
+    Notify(EN_KILLFOCUS);
+}
+
 bool Edit::WantsAllKeys() const {
     return m_multi && (GetStyle() & ES_WANTRETURN);
 }

@@ -31,6 +31,8 @@ protected:
     UINT CtlColorMessage() const override { return WM_CTLCOLOREDIT; }
     bool WantsAllKeys() const override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void OnSetFocus(Wnd* old) override;
+    void OnKillFocus(Wnd* next) override;
 
 private:
     void Changed();

@@ -40,7 +40,7 @@ protected:
         return true;
     }
     bool OnCommand(WPARAM wParam, LPARAM) override {
-        commands.push_back(LOWORD(wParam));
+        commands.push_back(static_cast<UINT>(wParam));
         return false;
     }
     void OnOK() override {
@@ -79,7 +79,10 @@ TEST(DialogModal, TemplateDialogRunsUntilAScriptedClickEndsIt) {
     EXPECT_TRUE(owner.IsWindowEnabled());
     EXPECT_EQ(dlg.editAtOk, "typed");
     EXPECT_EQ(dlg.checkAtOk, static_cast<UINT>(BST_CHECKED));
-    EXPECT_EQ(dlg.commands, (std::vector<UINT>{kEdit, kEdit, kCheck, IDOK}));
+    // The edit's text set twice, then the check box and OK clicked.
+    EXPECT_EQ(dlg.commands,
+              (std::vector<UINT>{MAKELONG(kEdit, EN_CHANGE), MAKELONG(kEdit, EN_CHANGE),
+                                 MAKELONG(kCheck, BN_CLICKED), MAKELONG(IDOK, BN_CLICKED)}));
     // Placed in dialog units: 7/4 pixels across, 15/8 down.
     EXPECT_EQ(okRect, MapDialogRect({129, 7, 179, 21}));
     EXPECT_EQ(okRect, (RECT{226, 13, 313, 39}));
@@ -144,6 +147,8 @@ TEST(DialogControls, RadioGroupsEditLimitsAndLists) {
         edit->SetWindowText("");
         edit->LimitText(5);
         edit->SetFocus();
+        const auto& seen = dynamic_cast<SampleDlg&>(d).commands;
+        EXPECT_EQ(seen.back(), static_cast<UINT>(MAKELONG(kEdit, EN_SETFOCUS)));
         gui::test::Key(&d, 0, "\xe3\x81\x82");  // あ
         gui::test::Key(&d, 0, "\xe3\x81\x84");  // い
         gui::test::Key(&d, 0, "\xe3\x81\x86");  // う
