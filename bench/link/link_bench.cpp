@@ -99,23 +99,49 @@ double ProcessCpuMs() {
            (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
 }
 
+// The process's CPU time while fn runs, as a share of one core in percent.
+template <typename Fn>
+double CpuPercentOfCore(Fn fn) {
+    const double cpu0 = ProcessCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    const double wall =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return 100.0 * (ProcessCpuMs() - cpu0) / wall;
+}
+
+// The simulated system on a pty with the link open on it.
+struct SimLink {
+    sim::Scenario scenario;
+    sim::CSimulator simulator{scenario};
+    CommDriver driver{0};
+
+    // False, with the benchmark skipped, when either does not start.
+    bool Open(benchmark::State& state) {
+        if (simulator.Start() != 0) {
+            state.SkipWithError("simulator did not start");
+            return false;
+        }
+        setenv(simulator.GetEnvName().c_str(), simulator.GetDevicePath().c_str(), 1);
+        if (driver.Open(1) != 0) {
+            state.SkipWithError("link did not open");
+            return false;
+        }
+        return true;
+    }
+    ~SimLink() { driver.Close(); }
+};
+
 // One request and its reply as a command object makes it: send, then pump
 // and look at the queue until the reply is there. The time includes the
 // 20 ms pause before each serial write and up to one 10 ms receive pass;
 // what is above 20 ms is the program's own cost.
 void BM_RoundTripOverPty(benchmark::State& state) {
-    sim::Scenario scenario;
-    sim::CSimulator simulator(scenario);
-    if (simulator.Start() != 0) {
-        state.SkipWithError("simulator did not start");
+    SimLink link;
+    if (!link.Open(state)) {
         return;
     }
-    setenv(simulator.GetEnvName().c_str(), simulator.GetDevicePath().c_str(), 1);
-    CommDriver driver(0);
-    if (driver.Open(1) != 0) {
-        state.SkipWithError("link did not open");
-        return;
-    }
+    CommDriver& driver = link.driver;
     const BYTE request[] = {0x02, 0xC0, 0x6A};  // the model name
     BYTE reply[CommDriver::kReceiveBufferSize];
     std::vector<double> ms;
@@ -143,7 +169,7 @@ void BM_RoundTripOverPty(benchmark::State& state) {
     }
     // The simulator's own share: from the request on its line to its reply.
     std::vector<double> answer;
-    const std::vector<sim::FrameRecord> records = simulator.Log().Records();
+    const std::vector<sim::FrameRecord> records = link.simulator.Log().Records();
     for (size_t i = 0; i + 1 < records.size(); ++i) {
         if (records[i].direction == sim::Direction::kFromProgram && records[i].bytes.size() >= 5 &&
             records[i].bytes[4] == 0x6A && records[i + 1].direction == sim::Direction::kToProgram) {
@@ -151,61 +177,39 @@ void BM_RoundTripOverPty(benchmark::State& state) {
         }
     }
     state.counters["sim_answer_median_ms"] = median(answer);
-    driver.Close();
 }
 BENCHMARK(BM_RoundTripOverPty)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // An open link with no traffic: the receive thread's 10 ms passes and the
 // read thread's wait, as a share of one core.
 void BM_IdleOpenLink(benchmark::State& state) {
-    sim::Scenario scenario;
-    sim::CSimulator simulator(scenario);
-    if (simulator.Start() != 0) {
-        state.SkipWithError("simulator did not start");
+    SimLink link;
+    if (!link.Open(state)) {
         return;
     }
-    setenv(simulator.GetEnvName().c_str(), simulator.GetDevicePath().c_str(), 1);
-    CommDriver driver(0);
-    driver.Open(1);
     for (auto _ : state) {
-        const double cpu0 = ProcessCpuMs();
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        const double wall =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        state.counters["cpu_percent_of_core"] = 100.0 * (ProcessCpuMs() - cpu0) / wall;
+        state.counters["cpu_percent_of_core"] =
+            CpuPercentOfCore([] { std::this_thread::sleep_for(std::chrono::seconds(3)); });
     }
-    driver.Close();
 }
 BENCHMARK(BM_IdleOpenLink)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A command object waiting for a unit that never answers: the wait sleeps
 // until a frame, a message or its time-out, so it costs next to nothing.
 void BM_WaitingForASilentUnit(benchmark::State& state) {
-    sim::Scenario scenario;
-    sim::CSimulator simulator(scenario);
-    if (simulator.Start() != 0) {
-        state.SkipWithError("simulator did not start");
+    SimLink link;
+    link.simulator.SetSilent(0xC0, true);
+    if (!link.Open(state)) {
         return;
     }
-    setenv(simulator.GetEnvName().c_str(), simulator.GetDevicePath().c_str(), 1);
-    simulator.SetSilent(0xC0, true);
-    CommDriver driver(0);
-    driver.Open(1);
-    CDeviceCmd cmd(0xC0, &driver);
+    CDeviceCmd cmd(0xC0, &link.driver);
     cmd.SetTimeout(1500);  // two time-outs: 3 s of waiting
     for (auto _ : state) {
-        const double cpu0 = ProcessCpuMs();
-        const auto start = std::chrono::steady_clock::now();
-        int volume = 0;
-        benchmark::DoNotOptimize(cmd.GetVolume(volume));
-        const double wall =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        state.counters["cpu_percent_of_core"] = 100.0 * (ProcessCpuMs() - cpu0) / wall;
+        state.counters["cpu_percent_of_core"] = CpuPercentOfCore([&] {
+            int volume = 0;
+            benchmark::DoNotOptimize(cmd.GetVolume(volume));
+        });
     }
-    driver.Close();
 }
 BENCHMARK(BM_WaitingForASilentUnit)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
