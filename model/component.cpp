@@ -156,6 +156,16 @@ void CComponent::GetErrorText(int code, std::string& text) {
 
 // ---- Transport -------------------------------------------------------------
 
+namespace {
+
+// A transport request on the component's command object; kErrClosed while
+// the component has none.
+int Request(CDeviceCmd* cmd, int (CDeviceCmd::*op)()) {
+    return cmd != nullptr ? (cmd->*op)() : CDeviceCmd::kErrClosed;
+}
+
+}  // namespace
+
 int CComponent::Init() {
     return 0;
 }
@@ -166,13 +176,11 @@ int CComponent::OnNotify(WPARAM code, LPARAM key) {
 
 int CComponent::Stop() {
     m_markedTrack = 0;
-    CDeviceCmd* cmd = Command();
-    return cmd != nullptr ? cmd->Stop() : CDeviceCmd::kErrClosed;
+    return Request(Command(), &CDeviceCmd::Stop);
 }
 
 int CComponent::Play() {
-    CDeviceCmd* cmd = Command();
-    return cmd != nullptr ? cmd->Play() : CDeviceCmd::kErrClosed;
+    return Request(Command(), &CDeviceCmd::Play);
 }
 
 int CComponent::PlayTrack(int disc, int track) {
@@ -193,8 +201,7 @@ int CComponent::PlayTrack(int disc, int track) {
 }
 
 int CComponent::Pause() {
-    CDeviceCmd* cmd = Command();
-    return cmd != nullptr ? cmd->Pause() : CDeviceCmd::kErrClosed;
+    return Request(Command(), &CDeviceCmd::Pause);
 }
 
 int CComponent::PauseAt(int disc, int track) {
@@ -207,33 +214,27 @@ int CComponent::PauseAt(int disc, int track) {
 }
 
 int CComponent::NextTrack() {
-    CDeviceCmd* cmd = Command();
-    return cmd != nullptr ? cmd->NextTrack() : CDeviceCmd::kErrClosed;
+    return Request(Command(), &CDeviceCmd::NextTrack);
 }
 
 int CComponent::PrevTrack() {
-    CDeviceCmd* cmd = Command();
-    return cmd != nullptr ? cmd->PrevTrack() : CDeviceCmd::kErrClosed;
+    return Request(Command(), &CDeviceCmd::PrevTrack);
 }
 
 int CComponent::FastForward() {
-    CDeviceCmd* cmd = Command();
-    return cmd != nullptr ? cmd->FastForward() : CDeviceCmd::kErrClosed;
+    return Request(Command(), &CDeviceCmd::FastForward);
 }
 
 int CComponent::FastReverse() {
-    CDeviceCmd* cmd = Command();
-    return cmd != nullptr ? cmd->FastReverse() : CDeviceCmd::kErrClosed;
+    return Request(Command(), &CDeviceCmd::FastReverse);
 }
 
 int CComponent::EndSearch() {
-    CDeviceCmd* cmd = Command();
-    return cmd != nullptr ? cmd->EndSearch() : CDeviceCmd::kErrClosed;
+    return Request(Command(), &CDeviceCmd::EndSearch);
 }
 
 int CComponent::Record() {
-    CDeviceCmd* cmd = Command();
-    return cmd != nullptr ? cmd->Record() : CDeviceCmd::kErrClosed;
+    return Request(Command(), &CDeviceCmd::Record);
 }
 
 int CComponent::Eject(int disc) {
