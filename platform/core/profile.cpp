@@ -1,6 +1,7 @@
 #include "platform/core/profile.h"
 
 #include <mutex>
+#include <optional>
 
 #include "platform/core/registry.h"
 
@@ -19,6 +20,27 @@ std::string SectionKey(const std::string& section) {
     return section.empty() ? g_root : g_root + "\\" + section;
 }
 
+// The entry's value when the section has a key and the value is of the type.
+std::optional<reg::Value> Query(const std::string& section, const std::string& entry,
+                                reg::Value::Type type) {
+    const std::string key = SectionKey(section);
+    if (key.empty()) {
+        return std::nullopt;
+    }
+    auto v = reg::Registry::Instance().QueryValue(reg::Hive::CurrentUser, key, entry);
+    if (!v || v->type != type) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+// Stores the value under the section's key; false without a root.
+bool Store(const std::string& section, const std::string& entry, const reg::Value& value) {
+    const std::string key = SectionKey(section);
+    return !key.empty() &&
+           reg::Registry::Instance().SetValue(reg::Hive::CurrentUser, key, entry, value);
+}
+
 }  // namespace
 
 void SetRoot(const std::string& root) {
@@ -32,38 +54,20 @@ const std::string& Root() {
 }
 
 int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) {
-    std::string key = SectionKey(section);
-    if (key.empty()) {
-        return defaultValue;
-    }
-    auto v = reg::Registry::Instance().QueryValue(reg::Hive::CurrentUser, key, entry);
-    if (!v || v->type != reg::Value::Type::Dword) {
-        return defaultValue;
-    }
-    return static_cast<int>(v->dword);
+    auto v = Query(section, entry, reg::Value::Type::Dword);
+    return v ? static_cast<int>(v->dword) : defaultValue;
 }
 
 std::string GetProfileString(const std::string& section, const std::string& entry,
                              const std::string& defaultValue) {
-    std::string key = SectionKey(section);
-    if (key.empty()) {
-        return defaultValue;
-    }
-    auto v = reg::Registry::Instance().QueryValue(reg::Hive::CurrentUser, key, entry);
-    if (!v || v->type != reg::Value::Type::String) {
-        return defaultValue;
-    }
-    return v->str;
+    auto v = Query(section, entry, reg::Value::Type::String);
+    return v ? v->str : defaultValue;
 }
 
 bool GetProfileBinary(const std::string& section, const std::string& entry,
                       std::vector<std::uint8_t>& data) {
-    std::string key = SectionKey(section);
-    if (key.empty()) {
-        return false;
-    }
-    auto v = reg::Registry::Instance().QueryValue(reg::Hive::CurrentUser, key, entry);
-    if (!v || v->type != reg::Value::Type::Binary) {
+    auto v = Query(section, entry, reg::Value::Type::Binary);
+    if (!v) {
         return false;
     }
     data = v->bin;
@@ -71,24 +75,17 @@ bool GetProfileBinary(const std::string& section, const std::string& entry,
 }
 
 bool WriteProfileInt(const std::string& section, const std::string& entry, int value) {
-    std::string key = SectionKey(section);
-    return !key.empty() &&
-           reg::Registry::Instance().SetValue(reg::Hive::CurrentUser, key, entry,
-                                              reg::Value::Dword(static_cast<std::uint32_t>(value)));
+    return Store(section, entry, reg::Value::Dword(static_cast<std::uint32_t>(value)));
 }
 
 bool WriteProfileString(const std::string& section, const std::string& entry,
                         const std::string& value) {
-    std::string key = SectionKey(section);
-    return !key.empty() && reg::Registry::Instance().SetValue(reg::Hive::CurrentUser, key, entry,
-                                                              reg::Value::String(value));
+    return Store(section, entry, reg::Value::String(value));
 }
 
 bool WriteProfileBinary(const std::string& section, const std::string& entry,
                         const std::vector<std::uint8_t>& data) {
-    std::string key = SectionKey(section);
-    return !key.empty() && reg::Registry::Instance().SetValue(reg::Hive::CurrentUser, key, entry,
-                                                              reg::Value::Binary(data));
+    return Store(section, entry, reg::Value::Binary(data));
 }
 
 }  // namespace profile
