@@ -180,6 +180,16 @@ bool HasLineBreak(const std::string& s) {
     return s.find_first_of("\r\n") != std::string::npos;
 }
 
+// Names compare without case; the first spelling stays.
+void AddOnce(std::vector<std::string>& names, const std::string& name) {
+    for (const auto& n : names) {
+        if (cp932::EqualNoCase(n, name)) {
+            return;
+        }
+    }
+    names.push_back(name);
+}
+
 }  // namespace
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
@@ -299,13 +309,7 @@ std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const
         if (p.kind != Kind::Key) {
             continue;
         }
-        bool seen = false;
-        for (const auto& k : keys) {
-            seen = seen || cp932::EqualNoCase(k, p.name);
-        }
-        if (!seen) {
-            keys.push_back(p.name);
-        }
+        AddOnce(keys, p.name);
     }
     return keys;
 }
@@ -318,13 +322,7 @@ std::vector<std::string> GetPrivateProfileSections(const fs::path& file) {
         if (p.kind != Kind::Section) {
             continue;
         }
-        bool seen = false;
-        for (const auto& s : sections) {
-            seen = seen || cp932::EqualNoCase(s, p.name);
-        }
-        if (!seen) {
-            sections.push_back(p.name);
-        }
+        AddOnce(sections, p.name);
     }
     return sections;
 }
