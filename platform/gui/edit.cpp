@@ -3,6 +3,9 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "platform/core/text.h"
 #include "platform/gui/qt_text.h"
@@ -157,10 +160,20 @@ void Edit::SetReadOnly(bool readOnly) {
 }
 
 void Edit::SetSel(int start, int end) {
-    if (!m_line) {
-        if (m_multi && start == 0 && end == -1) {
-            m_multi->selectAll();
+    if (m_multi) {
+        QTextCursor c(m_multi->document());
+        const int last = m_multi->document()->characterCount() - 1;
+        if (start == -1) {
+            c = m_multi->textCursor();
+            c.clearSelection();
+        } else {
+            c.setPosition(std::clamp(start, 0, last));
+            c.setPosition(end < 0 ? last : std::clamp(end, 0, last), QTextCursor::KeepAnchor);
         }
+        m_multi->setTextCursor(c);
+        return;
+    }
+    if (!m_line) {
         return;
     }
     if (start == -1) {
@@ -173,10 +186,35 @@ void Edit::SetSel(int start, int end) {
 }
 
 void Edit::ReplaceSel(const std::string& text) {
+    QString q = ToQString(text);
     if (m_line) {
-        m_line->insert(ToQString(text));
+        m_line->insert(q);
     } else if (m_multi) {
-        m_multi->insertPlainText(ToQString(text));
+        q.remove(QLatin1Char('\r'));
+        m_multi->insertPlainText(q);
+    }
+}
+
+int Edit::GetLineCount() const {
+    return m_multi ? m_multi->document()->blockCount() : 1;
+}
+
+int Edit::LineIndex(int line) const {
+    if (!m_multi) {
+        return line <= 0 ? 0 : -1;
+    }
+    const QTextBlock b = m_multi->document()->findBlockByNumber(line);
+    return b.isValid() ? b.position() : -1;
+}
+
+int Edit::GetTextLength() const {
+    return m_multi ? m_multi->document()->characterCount() - 1
+                   : (m_line ? m_line->text().size() : 0);
+}
+
+void Edit::ScrollCaret() {
+    if (m_multi) {
+        m_multi->ensureCursorVisible();
     }
 }
 

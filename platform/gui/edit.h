@@ -16,9 +16,15 @@ public:
     void LimitText(int bytes);
     int GetLimitText() const { return m_limit; }
     void SetReadOnly(bool readOnly = true);
-    // Character positions; (0, -1) selects all, (-1, 0) none.
+    // Positions count characters (a line break is one); (0, -1) selects
+    // all, (n, -1) from n to the end, (-1, 0) nothing.
     void SetSel(int start, int end);
     void ReplaceSel(const std::string& text);
+    int GetLineCount() const;
+    // Where a line starts; -1 past the last line.
+    int LineIndex(int line) const;
+    int GetTextLength() const;
+    void ScrollCaret();
     void SetColors(COLORREF text, COLORREF back);
     // The input method's last result and its reading (the kana typed before
     // conversion), in code-page bytes; WM_IME_COMPOSITION with

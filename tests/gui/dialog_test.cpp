@@ -231,6 +231,26 @@ TEST(DialogSkin, BackgroundOnEraseAndControlColoursFromTheDialog) {
     });
 }
 
+TEST(DialogControls, MultiLineEditsAppendAndDropLinesBySelection) {
+    Wnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, {0, 0, 200, 100}, WS_POPUP));
+    Edit log;
+    ASSERT_TRUE(log.Create(&parent, {0, 0, 200, 100},
+                           WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY, 9));
+    for (const char* line : {"## Retry(b0:10)\r\n", "### Attend b0 ###\r\n", "third\r\n"}) {
+        log.SetSel(log.GetTextLength(), -1);
+        log.ReplaceSel(line);
+    }
+    EXPECT_EQ(log.GetWindowText(), "## Retry(b0:10)\r\n### Attend b0 ###\r\nthird\r\n");
+    EXPECT_EQ(log.GetLineCount(), 4);  // the empty line after the last break
+    // The first two lines go.
+    log.SetSel(0, log.LineIndex(2));
+    log.ReplaceSel("");
+    EXPECT_EQ(log.GetWindowText(), "third\r\n");
+    EXPECT_EQ(log.LineIndex(5), -1);
+    log.DestroyWindow();
+}
+
 TEST(DialogControls, ListViewSortsByItsCallback) {
     ListView view;
     Wnd parent;
