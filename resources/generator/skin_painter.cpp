@@ -121,6 +121,15 @@ QImage FrameCell(const BitmapEntry& e, int w, int h) {
     return v.copy(QRect(at, QSize(w, h)));
 }
 
+// The title on its blue band: the title picture and the band frames of a strip.
+void TitleBand(QPainter& p, const QRect& band, const std::string& text) {
+    QLinearGradient g(band.topLeft(), band.bottomLeft());
+    g.setColorAt(0, QColor(0x18, 0x20, 0x40));
+    g.setColorAt(1, QColor(0x30, 0x40, 0x78));
+    p.fillRect(band, g);
+    FitText(p, band.adjusted(20, 8, -20, -8), text, QColor(0xE0, 0xE8, 0xFF), true, 60);
+}
+
 void Groove(QPainter& p, const QRect& r) {
     p.fillRect(r, QColor(0x60, 0x66, 0x78));
     Bevel(p, r, false, kLight, QColor(0x40, 0x40, 0x48));
@@ -349,11 +358,7 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
             p.save();
             p.setClipRect(cell);
             if (glyph == "band") {
-                QLinearGradient g(cell.topLeft(), cell.bottomLeft());
-                g.setColorAt(0, QColor(0x18, 0x20, 0x40));
-                g.setColorAt(1, QColor(0x30, 0x40, 0x78));
-                p.fillRect(cell, g);
-                FitText(p, cell.adjusted(20, 8, -20, -8), text, QColor(0xE0, 0xE8, 0xFF), true, 60);
+                TitleBand(p, cell, text);
                 // a light sweeping across the band, one step a frame
                 int x = cell.left() + cell.width() * f / std::max(1, frames - 1);
                 QLinearGradient s(x - 40, 0, x + 40, 0);
@@ -432,12 +437,7 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
         g.setColorAt(0, QColor(0x20, 0x28, 0x48));
         g.setColorAt(1, QColor(0x08, 0x0A, 0x14));
         p.fillRect(all, g);
-        QRect band(0, 38, w, 86);
-        QLinearGradient bg(band.topLeft(), band.bottomLeft());
-        bg.setColorAt(0, QColor(0x18, 0x20, 0x40));
-        bg.setColorAt(1, QColor(0x30, 0x40, 0x78));
-        p.fillRect(band, bg);
-        FitText(p, band.adjusted(20, 8, -20, -8), text, QColor(0xE0, 0xE8, 0xFF), true, 60);
+        TitleBand(p, QRect(0, 38, w, 86), text);
         p.fillRect(QRect(0, 37, w, 1), QColor(0x90, 0xA0, 0xD0));
         p.fillRect(QRect(0, 124, w, 1), QColor(0x90, 0xA0, 0xD0));
         FitText(p, QRect(20, 176, w - 40, 20), "Audio component control centre",
