@@ -46,6 +46,17 @@ void Solid(QPainter& p, const QColor& c) {
     p.setBrush(c);
 }
 
+// A filled fade curve: from `from` along a cubic through c1 and c2 to `to`,
+// closed over `corner`.
+void FadeCurve(QPainter& p, const QColor& c, QPointF from, QPointF c1, QPointF c2, QPointF to,
+               QPointF corner) {
+    Solid(p, c);
+    QPainterPath path(from);
+    path.cubicTo(c1, c2, to);
+    path.lineTo(corner);
+    p.drawPath(path);
+}
+
 // Record marks are red, unless drawn greyed out or as a light emboss.
 QColor Red(const QColor& c) {
     return c.saturation() == 0 && c.value() > 0x80 ? c : QColor(220, 30, 30);
@@ -555,35 +566,19 @@ const std::map<std::string, GlyphFn>& Glyphs() {
          }},
         {"curve2in",
          [](QPainter& p, const QColor& c) {
-             Solid(p, c);
-             QPainterPath path(QPointF(1, 14));
-             path.cubicTo(QPointF(9, 14), QPointF(13, 8), QPointF(15, 2));
-             path.lineTo(15, 14);
-             p.drawPath(path);
+             FadeCurve(p, c, {1, 14}, {9, 14}, {13, 8}, {15, 2}, {15, 14});
          }},
         {"curve2out",
          [](QPainter& p, const QColor& c) {
-             Solid(p, c);
-             QPainterPath path(QPointF(1, 2));
-             path.cubicTo(QPointF(3, 8), QPointF(7, 14), QPointF(15, 14));
-             path.lineTo(1, 14);
-             p.drawPath(path);
+             FadeCurve(p, c, {1, 2}, {3, 8}, {7, 14}, {15, 14}, {1, 14});
          }},
         {"curve3in",
          [](QPainter& p, const QColor& c) {
-             Solid(p, c);
-             QPainterPath path(QPointF(1, 14));
-             path.cubicTo(QPointF(3, 6), QPointF(7, 2), QPointF(15, 2));
-             path.lineTo(15, 14);
-             p.drawPath(path);
+             FadeCurve(p, c, {1, 14}, {3, 6}, {7, 2}, {15, 2}, {15, 14});
          }},
         {"curve3out",
          [](QPainter& p, const QColor& c) {
-             Solid(p, c);
-             QPainterPath path(QPointF(1, 2));
-             path.cubicTo(QPointF(9, 2), QPointF(13, 6), QPointF(15, 14));
-             path.lineTo(1, 14);
-             p.drawPath(path);
+             FadeCurve(p, c, {1, 2}, {9, 2}, {13, 6}, {15, 14}, {1, 14});
          }},
     };
     return table;
