@@ -23,6 +23,8 @@ bool Control::Create(Wnd* parent, const RECT& rect, DWORD style, UINT id, DWORD 
     if (!Wnd::Create(parent, rect, style & ~WS_VISIBLE, id, exStyle, {})) {
         return false;
     }
+    // A control made again after its window was destroyed gets a new face.
+    delete m_inner.data();
     m_inner = CreateInner();
     if (m_inner) {
         m_inner->setGeometry(0, 0, width(), height());

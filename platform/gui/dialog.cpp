@@ -95,6 +95,8 @@ bool Dialog::Build(Wnd* owner) {
         logs::Write("dialog template " + std::to_string(m_templateId) + " is missing");
         return false;
     }
+    // Controls of an earlier run of this dialog went with its window.
+    m_owned.clear();
     // 9 points at 96 dots per inch.
     m_font.CreateFont(-(t->pointSize * 96 + 36) / 72, FW_NORMAL, false, false, t->face);
     RECT r = MapDialogRect(t->rect);

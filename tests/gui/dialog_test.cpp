@@ -117,6 +117,23 @@ TEST(DialogModal, EnterEscAndCloseEndTheDialogTheSystemsWay) {
         SampleDlg dlg;
         EXPECT_EQ(RunWith(dlg, c.act), c.result) << c.what;
     }
+    // One dialog object runs again and again, with a bound control.
+    SampleDlg again;
+    Edit bound;
+    again.BindControl(kEdit, &bound);
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(RunWith(again,
+                          [&](Dialog& d) {
+                              EXPECT_EQ(d.GetDlgItem(kEdit), &bound);
+                              EXPECT_EQ(bound.GetWindowText(), "start");
+                              EXPECT_EQ(bound.Inner()->parent(), &bound);
+                              EXPECT_EQ(
+                                  bound.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(),
+                                  1);
+                              gui::test::ClickItem(&d, IDCANCEL);
+                          }),
+                  IDCANCEL);
+    }
 }
 
 TEST(DialogModeless, StaysUpUntilEndedAndThenHides) {
