@@ -7,7 +7,6 @@ CAudioFileDeck::CAudioFileDeck(int address, CommDriver* driver, CUpdateSink* doc
     : CComponent(address, driver, document, systemUnit, database), m_mainWindow(mainWindow) {
     m_kind = kKindAudioFileDeck;
     m_currentDisc = 1;
-    m_currentTrack = 0;
     // No file plays yet, so the kit's emphasis switch starts off.
     if (m_driver != nullptr) {
         m_driver->SetUsbFlag(0);
