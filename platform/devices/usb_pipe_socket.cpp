@@ -20,6 +20,14 @@ namespace {
 // A write the kit does not take within this long has failed.
 constexpr int kWriteTimeoutMs = 1000;
 
+constexpr short kHangUp = POLLHUP | POLLERR;
+
+// The simulated kit closed the connection, or the connection failed.
+bool HungUp(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & kHangUp) != 0;
+}
+
 }  // namespace
 
 UsbPipeSocket::~UsbPipeSocket() {
@@ -79,8 +87,7 @@ int UsbPipeSocket::Read(BYTE* buffer, int size) {
         return -1;
     }
     // 0: an empty datagram, or the end of the connection.
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0) {
+    if (HungUp(fd)) {
         MarkGone();
         return -1;
     }
@@ -95,11 +102,12 @@ int UsbPipeSocket::Write(const BYTE* data, int n) {
     const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
         clk::Get().RealDuration(kWriteTimeoutMs));
     pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(std::max<long>(1, real.count()))) <= 0 ||
-        (p.revents & (POLLHUP | POLLERR)) != 0) {
-        if ((p.revents & (POLLHUP | POLLERR)) != 0) {
-            MarkGone();
-        }
+    const int ready = ::poll(&p, 1, static_cast<int>(std::max<long>(1, real.count())));
+    if ((p.revents & kHangUp) != 0) {
+        MarkGone();
+        return -1;
+    }
+    if (ready <= 0) {
         return -1;
     }
     const ssize_t sent = ::send(fd, data, static_cast<size_t>(n), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -121,8 +129,7 @@ PipeQuery UsbPipeSocket::Query(UsbPipeId /*pipe*/) {
     if (m_gone) {
         return PipeQuery::kFailed;
     }
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0) {
+    if (HungUp(fd)) {
         MarkGone();
         return PipeQuery::kFailed;
     }
