@@ -798,7 +798,9 @@ int Dc::DrawText(const std::string& text, RECT* rect, UINT format) {
         }
     }
     if (format & DT_CALCRECT) {
-        rect->right = rect->left + textWidth;
+        // Wrapped text keeps the box's width unless a word is wider.
+        const bool wraps = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
+        rect->right = rect->left + (wraps ? std::max(boxWidth, textWidth) : textWidth);
         rect->bottom = rect->top + textHeight;
         return textHeight;
     }

@@ -270,6 +270,12 @@ TEST(DcText, CalcRectMeasuresAndEllipsisCutsToTheBox) {
     EXPECT_EQ(m.dc.DrawText("a\r\nlonger line", &two, DT_CALCRECT), 2 * extent.cy);
     EXPECT_EQ(two.Width(), m.dc.GetTextExtent("longer line").cx);
 
+    // Word breaks wrap into the box's width, which stays.
+    RECT wrapped{0, 0, m.dc.GetTextExtent("Elapsed").cx + 2, 1};
+    EXPECT_EQ(m.dc.DrawText("Elapsed Time: more", &wrapped, DT_WORDBREAK | DT_CALCRECT),
+              3 * extent.cy);
+    EXPECT_EQ(wrapped.Width(), m.dc.GetTextExtent("Elapsed").cx + 2);
+
     // Tabs expand to 8 average characters, or to the count in the second
     // byte with DT_TABSTOP (which leaves no room for DT_CALCRECT).
     TEXTMETRIC tm;
