@@ -687,22 +687,8 @@ int CDiscDbFile::Unlink(DiscRecord& rec) {
         return WriteRaw(pr.self, pr);
     }
     DiscRecord b;
-    std::int32_t cur = pr.firstChild;
-    for (std::int32_t steps = 0;; ++steps) {
-        if (cur == kNoLink) {
-            return kDbErrNotFound;
-        }
-        if (!IsValidIndex(cur) || steps > m_header.allocated) {
-            ReportDamage("a child chain");
-            return kDbErrNotFound;
-        }
-        if (ReadRecord(cur, b) != 0) {
-            return kDbErrRead;
-        }
-        if (b.next == rec.self) {
-            break;
-        }
-        cur = b.next;
+    if (const int rc = FindBefore(pr.firstChild, rec.self, b, "a child chain"); rc != 0) {
+        return rc;
     }
     Touch(b);
     // The parent first: should the process stop between the two writes, its
@@ -717,6 +703,27 @@ int CDiscDbFile::Unlink(DiscRecord& rec) {
     }
     b.next = rec.next;
     return WriteRaw(b.self, b);
+}
+
+int CDiscDbFile::FindBefore(std::int32_t first, std::int32_t target, DiscRecord& before,
+                            const char* chain) {
+    std::int32_t cur = first;
+    for (std::int32_t steps = 0;; ++steps) {
+        if (cur == kNoLink) {
+            return kDbErrNotFound;
+        }
+        if (!IsValidIndex(cur) || steps > m_header.allocated) {
+            ReportDamage(chain);
+            return kDbErrNotFound;
+        }
+        if (ReadRecord(cur, before) != 0) {
+            return kDbErrRead;
+        }
+        if (before.next == target) {
+            return 0;
+        }
+        cur = before.next;
+    }
 }
 
 int CDiscDbFile::UnlinkTopLevel(DiscRecord& rec) {
@@ -734,22 +741,8 @@ int CDiscDbFile::UnlinkTopLevel(DiscRecord& rec) {
         return WriteHeaderRaw();
     }
     DiscRecord b;
-    std::int32_t cur = m_header.firstTop;
-    for (std::int32_t steps = 0;; ++steps) {
-        if (cur == kNoLink) {
-            return kDbErrNotFound;
-        }
-        if (!IsValidIndex(cur) || steps > m_header.allocated) {
-            ReportDamage("the top-level chain");
-            return kDbErrNotFound;
-        }
-        if (ReadRecord(cur, b) != 0) {
-            return kDbErrRead;
-        }
-        if (b.next == rec.self) {
-            break;
-        }
-        cur = b.next;
+    if (const int rc = FindBefore(m_header.firstTop, rec.self, b, "the top-level chain"); rc != 0) {
+        return rc;
     }
     Touch(b);
     int rc;

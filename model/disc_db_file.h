@@ -124,6 +124,9 @@ private:
     // level), starting from the stored last link where it still holds.
     int FindChainTail(std::int32_t parent, std::int32_t first, std::int32_t last,
                       std::int32_t& tail, std::int32_t avoid);
+    // The record whose next link is target in the chain from first; chain
+    // names the chain in a damage report.
+    int FindBefore(std::int32_t first, std::int32_t target, DiscRecord& before, const char* chain);
     void FinishInterruptedMove();
     bool WriteBytes(const BYTE* data, std::size_t size, std::int64_t offset);
 
