@@ -102,8 +102,7 @@ bool ParseNumber(const std::string& text, long min, long max, long& out) {
     if (start == t.size()) {
         return false;
     }
-    char* end = nullptr;
-    long v = std::strtol(t.c_str(), &end, base);
+    const long v = std::strtol(t.c_str(), nullptr, base);
     if (v < min || v > max) {
         return false;
     }
@@ -201,6 +200,17 @@ bool ParseDisc(const std::string& text, Disc& disc) {
     return true;
 }
 
+// A number in [min, max] into a field of the scenario.
+template <typename T>
+bool SetNumber(const std::string& value, long min, long max, T& field) {
+    long n = 0;
+    if (!ParseNumber(value, min, max, n)) {
+        return false;
+    }
+    field = static_cast<T>(n);
+    return true;
+}
+
 template <std::size_t N>
 bool SetArray(std::array<std::uint8_t, N>& array, const std::string& key, const std::string& value,
               bool allowShort) {
@@ -260,12 +270,7 @@ bool SetControl(UnitControl& control, const std::string& field, const std::strin
         return ParseBool(value, control.silent);
     }
     if (field == "late") {
-        long ms = 0;
-        if (!ParseNumber(value, 0, 3600000, ms)) {
-            return false;
-        }
-        control.lateMs = static_cast<std::uint32_t>(ms);
-        return true;
+        return SetNumber(value, 0, 3600000, control.lateMs);
     }
     if (field == "refuse") {
         // "opcode[:code] ...", code 0x0E unless given.
@@ -310,8 +315,6 @@ bool SetUnits(const std::string& value, std::uint32_t& units) {
 }
 
 bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::string& why) {
-    long n = 0;
-    bool flag = false;
     if (key == "builtin") {
         Scenario fresh;
         if (!BuiltinScenario(value, fresh)) {
@@ -343,6 +346,7 @@ bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::
         return SetUnits(value, s.units);
     }
     if (key == "marker_byte") {
+        long n = 0;
         if (!ParseNumber(value, 0, 255, n) || (n != 0x00 && n != 0x60)) {
             why = "the marker byte is 0x00 or 0x60";
             return false;
@@ -351,11 +355,7 @@ bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::
         return true;
     }
     if (key == "reply_delay") {
-        if (!ParseNumber(value, 0, 3600000, n)) {
-            return false;
-        }
-        s.replyDelayMs = static_cast<std::uint32_t>(n);
-        return true;
+        return SetNumber(value, 0, 3600000, s.replyDelayMs);
     }
     if (key == "power_off_report") {
         return ParseBool(value, s.powerOffReport);
@@ -365,39 +365,19 @@ bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::
         return true;
     }
     if (key == "kit.version") {
-        if (!ParseNumber(value, 0, 0xFFFF, n)) {
-            return false;
-        }
-        s.kit.version = static_cast<std::uint16_t>(n);
-        return true;
+        return SetNumber(value, 0, 0xFFFF, s.kit.version);
     }
     if (key == "kit.send_delay") {
-        if (!ParseNumber(value, -1, 0xFFFF, n)) {
-            return false;
-        }
-        s.kit.sendDelay = static_cast<int>(n);
-        return true;
+        return SetNumber(value, -1, 0xFFFF, s.kit.sendDelay);
     }
     if (key == "kit.busy_attention") {
-        if (!ParseNumber(value, 0, 1000, n)) {
-            return false;
-        }
-        s.kit.busyAttention = static_cast<int>(n);
-        return true;
+        return SetNumber(value, 0, 1000, s.kit.busyAttention);
     }
     if (key == "system.power") {
-        if (!ParseBool(value, flag)) {
-            return false;
-        }
-        s.system.poweredOn = flag;
-        return true;
+        return ParseBool(value, s.system.poweredOn);
     }
     if (key == "system.input") {
-        if (!ParseNumber(value, 0, 255, n)) {
-            return false;
-        }
-        s.system.state[0] = static_cast<std::uint8_t>(n);
-        return true;
+        return SetNumber(value, 0, 255, s.system.state[0]);
     }
     if (key.rfind("system.state", 0) == 0) {
         return SetArray(s.system.state, key, value, false);
@@ -406,12 +386,8 @@ bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::
         return SetArray(s.system.status, key, value, false);
     }
     if (key == "system.destination" || key == "system.volume") {
-        if (!ParseNumber(value, 0, 255, n)) {
-            return false;
-        }
-        (key == "system.volume" ? s.system.volume : s.system.destination) =
-            static_cast<std::uint8_t>(n);
-        return true;
+        return SetNumber(value, 0, 255,
+                         key == "system.volume" ? s.system.volume : s.system.destination);
     }
     if (key.rfind("md_a.", 0) == 0 || key.rfind("md_b.", 0) == 0) {
         MdDeckState& deck = key[3] == 'a' ? s.mdA : s.mdB;
