@@ -34,13 +34,25 @@ int main(int argc, char** argv) {
     font.setPixelSize(10);
 
     struct Tile {
-        int id;
         QImage img;
         QRect at;
         QString label;
     };
     std::vector<Tile> tiles;
     int x = kGap, y = kGap, rowH = 0, missing = 0;
+    // The next tile, w wide and as high as its image and label; a new row
+    // when it does not fit.
+    auto place = [&](QImage img, int w, QString label) {
+        const int h = img.height() + kLabel;
+        if (x + w > kWidth - kGap) {
+            x = kGap;
+            y += rowH + kGap;
+            rowH = 0;
+        }
+        tiles.push_back({std::move(img), QRect(QPoint(x, y), QSize(w, h)), std::move(label)});
+        x += w + kGap;
+        rowH = std::max(rowH, h);
+    };
     for (const skin::BitmapEntry& e : table.Bitmaps()) {
         QImage img(QString(":/tessaly/bitmaps/%1.png").arg(e.id));
         if (img.isNull()) {
@@ -48,19 +60,9 @@ int main(int argc, char** argv) {
             img = QImage(e.width, e.height, QImage::Format_RGB32);
             img.fill(Qt::magenta);
         }
-        int scale = zoom;
-        QSize shown = img.size() * scale;
-        QString label = QString("%1 %2x%3").arg(e.id).arg(e.width).arg(e.height);
-        int w = std::max(shown.width(), 62);
-        if (x + w > kWidth - kGap) {
-            x = kGap;
-            y += rowH + kGap;
-            rowH = 0;
-        }
-        tiles.push_back({e.id, img.scaled(shown),
-                         QRect(QPoint(x, y), QSize(w, shown.height() + kLabel)), label});
-        x += w + kGap;
-        rowH = std::max(rowH, shown.height() + kLabel);
+        const QSize shown = img.size() * zoom;
+        place(img.scaled(shown), std::max(shown.width(), 62),
+              QString("%1 %2x%3").arg(e.id).arg(e.width).arg(e.height));
     }
     // The cursors, on white so their outlines show, with the hot spot marked.
     QFile cursorTsv(":/tessaly/cursors.tsv");
@@ -77,16 +79,7 @@ int main(int argc, char** argv) {
                 cp.drawImage(QRect(0, 0, 64, 64), cur);
                 cp.fillRect(QRect(c.hotX * 2, c.hotY * 2, 2, 2), Qt::green);
             }
-            const int w = 64 * zoom, h = 64 * zoom;
-            if (x + w > kWidth - kGap) {
-                x = kGap;
-                y += rowH + kGap;
-                rowH = 0;
-            }
-            tiles.push_back({c.id, shown.scaled(w, h), QRect(QPoint(x, y), QSize(w, h + kLabel)),
-                             QString("cursor %1").arg(c.id)});
-            x += w + kGap;
-            rowH = std::max(rowH, h + kLabel);
+            place(shown.scaled(64 * zoom, 64 * zoom), 64 * zoom, QString("cursor %1").arg(c.id));
         }
     }
     // Frame sets put together as their windows draw them: edges tiled, corners on top.
@@ -133,15 +126,7 @@ int main(int argc, char** argv) {
         put("bl", 0, -1);
         put("br", -1, -1);
         bp.end();
-        if (x + w > kWidth - kGap) {
-            x = kGap;
-            y += rowH + kGap;
-            rowH = 0;
-        }
-        tiles.push_back({0, box.scaled(w, h), QRect(QPoint(x, y), QSize(w, h + kLabel)),
-                         QString("set %1").arg(QString::fromStdString(name))});
-        x += w + kGap;
-        rowH = std::max(rowH, h + kLabel);
+        place(box.scaled(w, h), w, QString("set %1").arg(QString::fromStdString(name)));
     }
     QImage sheet(kWidth, y + rowH + kGap, QImage::Format_RGB32);
     sheet.fill(QColor(0x58, 0x60, 0x68));
