@@ -34,8 +34,8 @@ fs::path Home() {
     return "/tmp";
 }
 
-// An XDG base directory: the variable when it holds an absolute path (the
-// rule of the base directory specification), else the fallback below home.
+// An XDG base directory: the variable when it holds an absolute path (as
+// XDG asks; a relative one is ignored), else the fallback below home.
 fs::path XdgBase(const char* variable, const char* fallback) {
     fs::path p = Env(variable);
     if (p.empty() || !p.is_absolute()) {
