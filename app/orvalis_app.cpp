@@ -1,13 +1,80 @@
 #include "app/orvalis_app.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QThread>
+
+#include "app/link_window_ui.h"
+#include "app/main_frame.h"
+#include "app/orvalis_view.h"
+#include "app/splash_wnd.h"
 #include "link/comm_driver.h"
+#include "link/link_ui.h"
+#include "model/orvalis_doc.h"
+#include "model/system_unit.h"
+#include "platform/core/folders.h"
+#include "platform/core/message_box.h"
+#include "platform/core/messages.h"
+#include "platform/core/profile.h"
+#include "platform/gui/dc.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/gui_init.h"
+#include "platform/gui/key_state.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/resource_store.h"
+#include "platform/gui/shell.h"
 #include "platform/gui/wnd.h"
+#include "timer/timer_win.h"
+#include "windows/disc_win_base.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 COrvalisApp* g_app = nullptr;
+
+constexpr char kMainBar[] = "MainBar";
+constexpr char kSound[] = "Sound";
+constexpr char kOption[] = "Option";
+constexpr char kConfiguration[] = "Configuration";
+constexpr int kMissing = 255;
+
+// Query prefixes of the three web search engines; the search words follow.
+constexpr const char* kSearchUrls[3] = {
+    "https://search.yahoo.com/bin/search?p=",
+    "https://www.infoseek.co.jp/Titles?qt=",
+    "https://www.lycos.com/srch/?lpv=1&loc=searchhp&query=",
+};
+
+bool KeyHeld(int vk) {
+    return (gui::GetAsyncKeyState(vk) & 0x8000) != 0;
+}
+
+std::string WithSeparator(std::string path) {
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    return path;
+}
+
+// The framework's standard parsing decides only about the splash window.
+bool SplashAllowed() {
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString a = args[i].toLower();
+        if (a == QLatin1String("/nologo") || a == QLatin1String("-nologo") ||
+            a == QLatin1String("--nologo") || a == QLatin1String("/embedding") ||
+            a == QLatin1String("-embedding") || a == QLatin1String("/automation") ||
+            a == QLatin1String("-automation")) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -19,11 +86,21 @@ int AppMessageBox(UINT textId, UINT type) {
     return gui::MessageBox(nullptr, res::LoadString(textId), "Tessaly", type | MB_SYSTEMMODAL);
 }
 
+BOOL PumpMessageWhileLButtonDown() {
+    gui::PumpMessage();
+    return KeyHeld(VK_LBUTTON) ? TRUE : FALSE;
+}
+
 COrvalisApp::COrvalisApp() {
     g_app = this;
 }
 
 COrvalisApp::~COrvalisApp() {
+    if (m_mainFrame) {
+        m_mainFrame->DestroyWindow();
+    }
+    m_mainFrame.reset();
+    m_document.reset();
     if (g_app == this) {
         g_app = nullptr;
     }
@@ -31,4 +108,373 @@ COrvalisApp::~COrvalisApp() {
 
 HWND COrvalisApp::MainHandle() const {
     return m_pMainWnd != nullptr ? m_pMainWnd->GetSafeHwnd() : nullptr;
+}
+
+CMainFrame* COrvalisApp::GetMainFrame() const {
+    return m_mainFrame.get();
+}
+
+int COrvalisApp::Run() {
+    const BOOL run = InitInstance();
+    if (m_secondInstance) {
+        // Nothing of this instance was set up, and nothing of the running
+        // one may be undone.
+        return 0;
+    }
+    if (run) {
+        RunMessageLoop();
+    } else if (!m_mainClosed && m_mainFrame) {
+        OnMainWindowClosed();
+    }
+    return ExitInstance();
+}
+
+void COrvalisApp::RunMessageLoop() {
+    gui::SetIdleHook([this] { OnIdle(0); });
+    QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher();
+    while (!m_mainClosed && dispatcher != nullptr) {
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // The close runs here, in the outermost loop, never inside a wait
+        // that pumps messages.
+        if (m_closeAtIdle && (!m_pDriver || m_pDriver->GetWaitCounter() >= 1)) {
+            m_closeAtIdle = false;
+            if (m_pMainWnd != nullptr && m_pMainWnd->GetSafeHwnd()) {
+                m_pMainWnd->SendMessage(WM_CLOSE);
+            }
+        }
+    }
+    gui::SetIdleHook(nullptr);
+}
+
+BOOL COrvalisApp::OnIdle(long) {
+    if (m_quitRequested != 0) {
+        if (m_pActiveDialog != nullptr) {
+            m_pActiveDialog->EndDialog(IDCANCEL);
+        }
+        if ((!m_pDriver || m_pDriver->GetWaitCounter() >= 1) && !m_closeAtIdle) {
+            m_closeAtIdle = true;
+            msg::WakePump();
+        }
+    }
+    return FALSE;
+}
+
+void COrvalisApp::OnMainWindowClosed() {
+    if (m_mainClosed) {
+        return;
+    }
+    m_mainClosed = true;
+    // The document first: it writes "Configuration" and stops its devices.
+    m_pDocument = nullptr;
+    m_document.reset();
+    m_pView = nullptr;
+    if (m_mainFrame) {
+        m_mainFrame->DestroyWindow();
+    }
+    msg::WakePump();
+}
+
+void COrvalisApp::ReadMainBarSettings() {
+    m_toolBar = profile::GetProfileInt(kMainBar, "ToolBar", 0);
+    m_titleMode = 1;
+    m_timeMode = profile::GetProfileInt(kMainBar, "TimeMode", 1);
+    m_winOffset = profile::GetProfileInt(kMainBar, "WinOffset", 0);
+    m_options = profile::GetProfileInt(kMainBar, "Options", 0);
+    const std::string position = profile::GetProfileString(kMainBar, "Position");
+    m_barX = 0;
+    m_barY = 0;
+    if (!position.empty() && std::sscanf(position.c_str(), "%d,%d", &m_barX, &m_barY) != 2) {
+        m_barY = 0;
+    }
+    const RECT work = gui::GetWorkArea();
+    if (m_barY < work.top) {
+        m_barY = work.top;
+    }
+
+    m_appPath = profile::GetProfileString(kMainBar, "AppPath");
+    if (m_appPath.empty()) {
+        m_appPath = WithSeparator(folders::TextFromPath(folders::ProgramFolder()));
+        profile::WriteProfileString(kMainBar, "AppPath", m_appPath);
+    }
+    m_dbPath = m_appPath + "Database/";
+    m_jacketPath = profile::GetProfileString(kMainBar, "JacketPath");
+    if (m_jacketPath.empty()) {
+        m_jacketPath = m_appPath + "Jacket/";
+        profile::WriteProfileString(kMainBar, "JacketPath", m_jacketPath);
+    }
+}
+
+void COrvalisApp::InitProfileDefaults() {
+    const struct {
+        const char* section;
+        const char* entry;
+        int value;
+    } ints[] = {{kSound, "regbkup", 0}, {kSound, "Switch", 1}, {kOption, "SearchEngine", 0}};
+    for (const auto& i : ints) {
+        if (profile::GetProfileInt(i.section, i.entry, kMissing) == kMissing) {
+            profile::WriteProfileInt(i.section, i.entry, i.value);
+        }
+    }
+    for (int n = 0; n < 3; ++n) {
+        const std::string entry = "URL" + std::to_string(n);
+        if (profile::GetProfileString(kOption, entry).empty()) {
+            profile::WriteProfileString(kOption, entry, kSearchUrls[n]);
+        }
+    }
+}
+
+void COrvalisApp::SetUpFolders() {
+    // Every missing level, so a stored folder on a fresh disk works too.
+    std::error_code ec;
+    fs::create_directories(folders::PathFromText(m_dbPath), ec);
+    fs::create_directories(folders::PathFromText(m_jacketPath), ec);
+}
+
+BOOL COrvalisApp::OnFileNew() {
+    m_document = std::make_unique<COrvalisDoc>(m_pDeviceFactory);
+    m_pDocument = m_document.get();
+    m_mainFrame = std::make_unique<CMainFrame>();
+    if (!m_mainFrame->CreateFrame()) {
+        m_mainFrame.reset();
+        m_document.reset();
+        m_pDocument = nullptr;
+        return FALSE;
+    }
+    m_pMainWnd = m_mainFrame.get();
+    m_document->SetMainWindow(m_mainFrame->GetSafeHwnd());
+    if (!m_document->OnNewDocument()) {
+        return FALSE;
+    }
+    m_mainFrame->GetView()->OnInitialUpdate();
+    return TRUE;
+}
+
+void COrvalisApp::ConfigureInputs() {
+    CSystemUnit* unit = m_pDocument != nullptr ? m_pDocument->GetSystemUnit() : nullptr;
+    if (unit == nullptr) {
+        return;
+    }
+    std::string connected;
+    unit->GetModelName(connected);
+    int pc = -1;
+    int file = -1;
+    if (profile::GetProfileString(kConfiguration, "ModelName") == connected) {
+        pc = profile::GetProfileInt(kConfiguration, "PC-CD", -1);
+        file = profile::GetProfileInt(kConfiguration, "AUFILE", -1);
+    }
+    if (pc == -1) {
+        pc = unit->GetInputCode(CSystemUnit::kFunctionPcCd);
+    }
+    if (file == -1) {
+        file = unit->GetInputCode(CSystemUnit::kFunctionFileMedia);
+    }
+    unit->SetInputCode(CSystemUnit::kFunctionPcCd, pc);
+    unit->SetInputCode(CSystemUnit::kFunctionFileMedia, file);
+
+    int function = kNoInput;
+    if (unit->GetCurrentFunction(function) == 0) {
+        m_currentInput = function;
+    }
+    m_destinationCode = 7;
+    int destination = 0;
+    if (unit->GetDestinationCode(destination) == 0) {
+        m_destinationCode = destination;
+    }
+}
+
+BOOL COrvalisApp::InitInstance() {
+    // 1. One instance only.
+    m_instanceLock = std::make_unique<synch::ProcessLock>(kInstanceMutex);
+    if (!m_instanceLock->TryAcquire()) {
+        m_secondInstance = true;
+        m_instanceLock.reset();
+        AppMessageBox(kTextAlreadyActive, MB_OK);
+        return FALSE;
+    }
+    // The layers below show their boxes and texts through the GUI layer.
+    msgbox::SetHandler([](const std::string& text, const std::string& caption, UINT flags) {
+        return gui::MessageBox(nullptr, text, caption.empty() ? "Tessaly" : caption, flags);
+    });
+    msgbox::SetStringProvider([](UINT id) { return res::LoadString(id); });
+    static CLinkWindowUi linkUi;
+    SetLinkUi(&linkUi);
+
+    // 3. The profile root.
+    profile::SetRoot(profile::kTessalyRoot);
+    // 4, 5.
+    ReadMainBarSettings();
+    // 6.
+    InitProfileDefaults();
+    // 7-10.
+    BackupSoundScheme();
+    if (KeyHeld(VK_INSERT)) {
+        const int sw = profile::GetProfileInt(kSound, "Switch", 1);
+        profile::WriteProfileInt(kSound, "Switch", sw == 1 ? 0 : 1);
+    }
+    if (profile::GetProfileInt(kSound, "Switch", 1) != 0) {
+        MuteSystemSounds();
+    }
+    BackupIniFiles();
+    RegisterMp3MciDriver();
+    RegisterMp3Extension();
+    // 11. (12: the genre table comes with its own part of the model.)
+    SetUpFolders();
+    // 13.
+    m_showSplash = SplashAllowed();
+    CSplashWnd::EnableSplash(m_showSplash);
+    // 14. Shift wins over Ctrl.
+    m_startMode = 0;
+    if (KeyHeld(VK_CONTROL)) {
+        m_startMode = 2;
+    }
+    if (KeyHeld(VK_SHIFT)) {
+        m_startMode = 1;
+    }
+    // 15, 16.
+    LoadFrameBitmaps();
+    if (!OnFileNew()) {
+        return FALSE;
+    }
+    // 17.
+    m_pMainWnd->ShowWindow(SW_HIDE);
+    // 18.
+    if (ConnectDevice() != 0) {
+        return FALSE;
+    }
+    // 19.
+    if (m_pDriver) {
+        m_pDriver->GetKitVersion(&m_kitVersion);
+        if (m_presence == 0) {
+            m_pDriver->Close();
+            m_pDriver.reset();
+        }
+    }
+    // 20.
+    m_pDocument->SetConnection(m_pDriver.get(), m_presence);
+    if (m_pDocument->CreateComponents() != 0) {
+        AppMessageBox(kTextDeviceNoAnswer, MB_OK);
+        return FALSE;
+    }
+    // 21.
+    if (m_pDriver) {
+        m_pDriver->SetNotifyClasses(kRunningClasses);
+    }
+    // 22, 23.
+    ConfigureInputs();
+    // 24, 25.
+    if (m_pView != nullptr) {
+        m_pView->CreateButtons();
+    }
+    CSplashWnd::CloseSplash();
+    // 26.
+    if (m_pDriver) {
+        m_pDriver->SetNotifyMode(kNotifyOn);
+    }
+    // 27.
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+    return TRUE;
+}
+
+int COrvalisApp::ExitInstance() {
+    FreeFrameBitmaps();
+    profile::WriteProfileInt(kMainBar, "ToolBar", m_toolBar);
+    profile::WriteProfileInt(kMainBar, "MDDisp", m_titleMode);
+    profile::WriteProfileInt(kMainBar, "TimeMode", m_timeMode);
+    profile::WriteProfileString(kMainBar, "Position",
+                                std::to_string(m_barX) + "," + std::to_string(m_barY));
+    if (profile::GetProfileInt(kSound, "Switch", 1) == 1) {
+        RestoreSystemSounds();
+    }
+    RestoreWinIni();
+    if (m_pDriver) {
+        m_pDriver->Close();
+        m_pDriver.reset();
+    }
+    SetLinkUi(nullptr);
+    // Last, once every setting and file is written: a new instance may start.
+    if (m_instanceLock) {
+        m_instanceLock->Release();
+        m_instanceLock.reset();
+    }
+    return 0;
+}
+
+void COrvalisApp::CreateSubWindow(int flags) {
+    const int which = (flags >> 8) & 0xFF;
+    CDiscWinBase** slot = which == 1 ? &m_pSubWindow : which == 2 ? &m_pRecWindow : nullptr;
+    if (slot == nullptr || *slot != nullptr) {
+        return;
+    }
+    auto* frame = new CDiscWinBase(flags);
+    if (!frame->CreateFrame(m_pMainWnd, which == 1 ? "Sub Window" : "Recording Window")) {
+        delete frame;
+        return;
+    }
+    *slot = frame;
+}
+
+void COrvalisApp::CreateTimerWindow() {
+    if (m_pTimerWindow != nullptr) {
+        return;
+    }
+    auto* frame = new CTimerWin();
+    if (!frame->CreateFrame(m_pMainWnd, "Timer Window")) {
+        delete frame;
+        return;
+    }
+    m_pTimerWindow = frame;
+    frame->CreateViews();
+    if (m_pDriver) {
+        m_pDriver->SetNotifyClasses(kRunningClasses | kTimerClass);
+    }
+}
+
+void COrvalisApp::LoadFrameBitmaps() {
+    for (int i = 0; i < 8; ++i) {
+        m_frameBitmaps[i].LoadBitmap(kFrameBitmapIds[i]);
+    }
+}
+
+void COrvalisApp::FreeFrameBitmaps() {
+    for (Bitmap& b : m_frameBitmaps) {
+        b.DeleteObject();
+    }
+}
+
+BOOL COrvalisApp::PumpMessageWhileLButtonDown() {
+    return ::PumpMessageWhileLButtonDown();
+}
+
+void COrvalisApp::DrawSkinFrame(Dc* dc, const RECT& r) {
+    dc->FillSolidRect(r, kSkinGrey);
+    Dc memory;
+    memory.CreateCompatibleDC(nullptr);
+    auto blit = [&](Bitmap& b, int x, int y) {
+        memory.SelectObject(&b);
+        dc->BitBlt(x, y, b.Width(), b.Height(), &memory, 0, 0, SRCCOPY);
+    };
+    auto [left, bottomLeft, bottom, bottomRight, right, topRight, top, topLeft] =
+        std::tie(m_frameBitmaps[0], m_frameBitmaps[1], m_frameBitmaps[2], m_frameBitmaps[3],
+                 m_frameBitmaps[4], m_frameBitmaps[5], m_frameBitmaps[6], m_frameBitmaps[7]);
+    // A bitmap that did not load has no size; it must not stall the tiling.
+    auto tileAcross = [&](Bitmap& b, int y) {
+        for (int x = r.left; b.Width() > 0 && x < r.right; x += b.Width()) {
+            blit(b, x, y);
+        }
+    };
+    auto tileDown = [&](Bitmap& b, int x) {
+        for (int y = r.top; b.Height() > 0 && y < r.bottom; y += b.Height()) {
+            blit(b, x, y);
+        }
+    };
+    tileAcross(top, r.top);
+    tileDown(right, r.right - right.Width());
+    tileAcross(bottom, r.bottom - bottom.Height());
+    tileDown(left, r.left);
+    blit(topRight, r.right - topRight.Width(), r.top);
+    blit(bottomRight, r.right - bottomRight.Width(), r.bottom - bottomRight.Height());
+    blit(bottomLeft, r.left, r.bottom - bottomLeft.Height());
+    blit(topLeft, r.left, r.top);
+    memory.DeleteDC();
 }

@@ -12,7 +12,13 @@
 #include "platform/gui/bitmap.h"
 #include "platform/gui/geometry.h"
 
+class CDeviceFactory;
+class CDiscWinBase;
+class CMainFrame;
 class CommDriver;
+class COrvalisDoc;
+class COrvalisView;
+class CTimerWin;
 class Dc;
 class Dialog;
 class Wnd;
@@ -54,10 +60,59 @@ public:
     static constexpr UINT kTextDeviceNoAnswer = 61220;
     static constexpr UINT kTextModelRefused = 63263;
 
+    // Start-up and shutdown.
+    static constexpr char kInstanceMutex[] = "OrvalisPro_Running";
+    static constexpr BYTE kRunningClasses = 0x5B;
+    static constexpr BYTE kTimerClass = 0x80;
+    static constexpr int kNotifyOn = 1;
+    static constexpr UINT kMsgQuit = WM_USER + 13;
+    static constexpr UINT kMsgEndDialog = WM_USER + 15;
+    // Frame bitmaps: left, bottom-left, bottom, bottom-right, right,
+    // top-right, top, top-left.
+    static constexpr UINT kFrameBitmapIds[8] = {593, 591, 590, 592, 594, 597, 595, 596};
+    static constexpr COLORREF kSkinGrey = 0xCCCCCC;
+
     COrvalisApp();
     virtual ~COrvalisApp();
     COrvalisApp(const COrvalisApp&) = delete;
     COrvalisApp& operator=(const COrvalisApp&) = delete;
+
+    // The whole life of the program: InitInstance, the message loop,
+    // ExitInstance. Returns the exit code.
+    int Run();
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+    virtual BOOL OnIdle(long count);
+    // Runs until the main window has closed.
+    void RunMessageLoop();
+    // The framework's new-document command: document, main frame, view.
+    BOOL OnFileNew();
+    // The main window closes: the document goes, then the window.
+    void OnMainWindowClosed();
+    bool IsSecondInstance() const { return m_secondInstance; }
+    bool IsMainWindowClosed() const { return m_mainClosed; }
+
+    void CreateSubWindow(int flags);
+    void CreateTimerWindow();
+
+    // The skinned frame (grey body, bevelled border) of the program's dialogs.
+    void LoadFrameBitmaps();
+    void FreeFrameBitmaps();
+    void DrawSkinFrame(Dc* dc, const RECT& rect);
+    BOOL PumpMessageWhileLButtonDown();
+
+    // Event sounds, INI files and the MP3 alias: filled in with their own
+    // part of the shell; until then they leave everything as it is.
+    void BackupSoundScheme();
+    void MuteSystemSounds();
+    void RestoreSystemSounds();
+    void BackupIniFiles();
+    void RegisterMp3MciDriver();
+    void RegisterMp3Extension();
+    void RestoreWinIni();
+
+    CMainFrame* GetMainFrame() const;
+    COrvalisDoc* GetDocument() const { return m_pDocument; }
 
     // Device connection at start-up.
     int ConnectDevice();
@@ -73,6 +128,7 @@ public:
 
     // Shared state (the members of the application object, in order).
     Dialog* m_pActiveDialog = nullptr;
+    COrvalisDoc* m_pDocument = nullptr;
     int m_barX = 0;
     int m_barY = 0;
     int m_titleMode = 0;
@@ -89,11 +145,19 @@ public:
     int m_startMode = 0;
     int m_winOffset = 0;
     int m_options = 0;
+    COrvalisView* m_pView = nullptr;
     int m_modelIndex = -1;
+    CDiscWinBase* m_pSubWindow = nullptr;
+    CDiscWinBase* m_pRecWindow = nullptr;
+    CTimerWin* m_pTimerWindow = nullptr;
     WORD m_kitVersion = 0;
     int m_quitRequested = 0;
     int m_destinationCode = 7;
     int m_unlistedModel = 0;
+    Bitmap m_frameBitmaps[8];
+
+    // Tests stand doubles in for the device objects; nullptr: the program's.
+    CDeviceFactory* m_pDeviceFactory = nullptr;
 
 private:
     // One attempt from the opening of the link; Retry starts another.
@@ -104,6 +168,18 @@ private:
     void GoOnWithoutConnection();
     bool LinkAborted() const;
     HWND MainHandle() const;
+    void ReadMainBarSettings();
+    void InitProfileDefaults();
+    void SetUpFolders();
+    void ConfigureInputs();
+
+    std::unique_ptr<synch::ProcessLock> m_instanceLock;
+    bool m_secondInstance = false;
+    std::unique_ptr<COrvalisDoc> m_document;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+    bool m_mainClosed = false;
+    bool m_closeAtIdle = false;
+    bool m_showSplash = true;
 };
 
 // The running application object (the last one constructed).
@@ -111,3 +187,6 @@ COrvalisApp* GetApp();
 
 // A system-modal start-up box with a text of the string table.
 int AppMessageBox(UINT textId, UINT type);
+
+// Dispatches what is pending; TRUE while the left mouse button is held.
+BOOL PumpMessageWhileLButtonDown();

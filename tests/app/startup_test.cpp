@@ -1,0 +1,425 @@
+// The application object: the start against the simulated system (its
+// steps on the bus and in the profile), the start modes from the keys, the
+// profile defaults, the bar's position, a second instance, the quit request
+// deferred past a reply wait, the exit step, the frames created on demand,
+// the press-and-hold pump and the skinned frame drawing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QTimer>
+
+#include "app/main_frame.h"
+#include "app/orvalis_app.h"
+#include "link/device_cmd.h"
+#include "model/orvalis_doc.h"
+#include "model/system_unit.h"
+#include "platform/core/folders.h"
+#include "platform/core/messages.h"
+#include "platform/core/sync.h"
+#include "platform/gui/bitmap.h"
+#include "platform/gui/dc.h"
+#include "platform/gui/key_state.h"
+#include "platform/gui/shell.h"
+#include "platform/gui/test_input.h"
+#include "tests/app/app_test_support.h"
+#include "timer/timer_win.h"
+#include "windows/disc_win_base.h"
+
+namespace {
+
+using namespace apptest;
+
+// The application over a simulated system, its profile fresh.
+struct Start {
+    explicit Start(const sim::Scenario& scenario) : system(scenario) {
+        ClearProfile();
+        profile::WriteProfileInt("MainBar", "Port", system.port);
+    }
+    ~Start() {
+        gui::SetKeyDown(VK_SHIFT, false);
+        gui::SetKeyDown(VK_CONTROL, false);
+        gui::SetKeyDown(VK_INSERT, false);
+    }
+    // A kit that cannot be opened; the box is answered with Abort, so the
+    // start ends right after the steps before the connection.
+    void NoKit() {
+        setenv(system.port == 10 ? "TESSALY_USB_SOCKET" : "TESSALY_COM1", "/nonexistent/kit", 1);
+    }
+    // Runs the message loop, first calling `during` from inside it.
+    void Loop(std::function<void()> during) {
+        QTimer::singleShot(0, [during] { during(); });
+        app.RunMessageLoop();
+    }
+
+    SimSystem system;
+    Answers answers;
+    COrvalisApp app;
+};
+
+long FirstFromProgram(sim::CSimulator& s, const Bytes& prefix) {
+    return s.Log().Find(sim::FromProgram(prefix));
+}
+
+class Startup : public ::testing::TestWithParam<sim::Transport> {};
+
+TEST_P(Startup, StartsConnectsRunsAndQuitsCleanly) {
+    Start s(ModelScenario("QX-A230", GetParam()));
+    profile::WriteProfileString("MainBar", "Position", "3,-40");
+    ASSERT_TRUE(s.app.InitInstance());
+    EXPECT_TRUE(s.answers.boxes.empty());
+    ASSERT_NE(s.app.GetMainFrame(), nullptr);
+    EXPECT_TRUE(s.app.GetMainFrame()->IsWindowVisible());
+    EXPECT_EQ(s.app.m_modelIndex, 0);
+    EXPECT_NE(s.app.m_pDriver, nullptr);
+
+    // On the bus: deck A's status, the model name, then the device objects'
+    // own requests (the system unit's status among them), then the input.
+    sim::CSimulator& sim = s.system.simulator;
+    const long status = FirstFromProgram(sim, {0x04, 0x00, 0x60, 0xB0, 0x0F});
+    const long name = FirstFromProgram(sim, {0x04, 0x00, 0x60, 0xC0, 0x6A});
+    const long function = sim.Log().Find(sim::FromProgram({0x04, 0x00, 0x60, 0xC0, 0x0F}), name);
+    const long destination = FirstFromProgram(sim, {0x04, 0x00, 0x60, 0xC0, 0x6B});
+    EXPECT_GE(status, 0);
+    EXPECT_GT(name, status);
+    EXPECT_GT(function, name);
+    EXPECT_GT(destination, name);
+
+    // In the profile: the defaults written at once.
+    const std::string home = folders::TextFromPath(folders::ProgramFolder()) + "/";
+    EXPECT_EQ(profile::GetProfileString("MainBar", "AppPath"), home);
+    EXPECT_EQ(profile::GetProfileString("MainBar", "JacketPath"), home + "Jacket/");
+    EXPECT_EQ(profile::GetProfileInt("Sound", "regbkup", -1), 0);
+    EXPECT_EQ(profile::GetProfileInt("Sound", "Switch", -1), 1);
+    EXPECT_EQ(profile::GetProfileInt("Option", "SearchEngine", -1), 0);
+    for (const char* url : {"URL0", "URL1", "URL2"}) {
+        EXPECT_NE(profile::GetProfileString("Option", url), "") << url;
+    }
+    EXPECT_EQ(profile::GetProfileString("MainBar", "ToolBar", "none"), "none");
+    EXPECT_TRUE(std::filesystem::is_directory(folders::ProgramFolder() / "Database"));
+    EXPECT_TRUE(std::filesystem::is_directory(folders::ProgramFolder() / "Jacket"));
+    // The bar starts at the work area's top, not above it.
+    EXPECT_EQ(s.app.m_barY, gui::GetWorkArea().top);
+
+    // The quit request closes the main window at the next idle moment.
+    s.Loop([&] { s.app.GetMainFrame()->PostMessage(COrvalisApp::kMsgQuit); });
+    EXPECT_TRUE(s.app.IsMainWindowClosed());
+    EXPECT_EQ(s.app.GetDocument(), nullptr);
+    EXPECT_EQ(s.app.ExitInstance(), 0);
+    EXPECT_EQ(s.app.m_pDriver, nullptr);
+    EXPECT_EQ(profile::GetProfileInt("MainBar", "ToolBar", -1), 0);
+    EXPECT_EQ(profile::GetProfileInt("MainBar", "MDDisp", -1), 1);
+    EXPECT_EQ(profile::GetProfileInt("MainBar", "TimeMode", -1), 1);
+    EXPECT_EQ(profile::GetProfileString("MainBar", "Position"),
+              "0," + std::to_string(gui::GetWorkArea().top));
+    // The instance lock is free again.
+    synch::ProcessLock next(COrvalisApp::kInstanceMutex);
+    EXPECT_TRUE(next.TryAcquire());
+}
+
+TEST_P(Startup, AQuitRequestDuringAReplyWaitWaitsForItsEnd) {
+    sim::Scenario scenario = ModelScenario("QX-A190", GetParam());
+    Start s(scenario);
+    ASSERT_TRUE(s.app.InitInstance());
+    // Deck A answers its next requests 2 s late.
+    s.system.simulator.SetLate(0xB0, 2000);
+    bool closedDuringWait = true;
+    int waitResult = -1;
+    s.Loop([&] {
+        s.app.GetMainFrame()->PostMessage(COrvalisApp::kMsgQuit);
+        CDeviceCmd deck(0xB0, s.app.m_pDriver.get());
+        MdDiscInfo info;
+        waitResult = deck.GetDiscInfo(info);
+        closedDuringWait = s.app.IsMainWindowClosed();
+        EXPECT_EQ(s.app.m_quitRequested, 1);
+    });
+    EXPECT_EQ(waitResult, 0);
+    EXPECT_FALSE(closedDuringWait);
+    EXPECT_TRUE(s.app.IsMainWindowClosed());
+    s.app.ExitInstance();
+}
+
+TEST_P(Startup, AQuitRequestEndsTheActiveDialog) {
+    Start s(ModelScenario("QX-A190", GetParam()));
+    ASSERT_TRUE(s.app.InitInstance());
+    // A modal dialog that registers itself and stays until it is ended.
+    Dialog::SetModalHook([&](Dialog& d) {
+        s.app.m_pActiveDialog = &d;
+        s.app.GetMainFrame()->PostMessage(COrvalisApp::kMsgQuit);
+    });
+    int result = 0;
+    s.Loop([&] {
+        DialogTemplate t;
+        t.style = WS_POPUP;
+        t.rect = RECT{0, 0, 50, 20};
+        Dialog d(0);
+        d.SetTemplate(t);
+        result = d.DoModal();
+        s.app.m_pActiveDialog = nullptr;
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(s.app.IsMainWindowClosed());
+    s.app.ExitInstance();
+}
+
+TEST_P(Startup, TheStoredInputCodesServeOnlyTheSameModel) {
+    struct Case {
+        const char* storedModel;
+        int pcCd, audioFile;  // stored; -1 the model's own
+        bool pcStored, fileStored;
+    };
+    const Case cases[] = {
+        {"QX-A230", 11, 12, true, true},
+        {"qx-a230", 11, 12, false, false},  // differs in case only
+        {"QX-A230", -1, 12, false, true},
+    };
+    int defaults[2] = {-1, -1};
+    {
+        Start s(ModelScenario("QX-A230", GetParam()));
+        ASSERT_TRUE(s.app.InitInstance());
+        CSystemUnit* unit = s.app.GetDocument()->GetSystemUnit();
+        defaults[0] = unit->GetInputCode(CSystemUnit::kFunctionPcCd);
+        defaults[1] = unit->GetInputCode(CSystemUnit::kFunctionFileMedia);
+        s.app.OnMainWindowClosed();
+        s.app.ExitInstance();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.storedModel << " " << c.pcCd);
+        Start s(ModelScenario("QX-A230", GetParam()));
+        profile::WriteProfileString("Configuration", "ModelName", c.storedModel);
+        profile::WriteProfileInt("Configuration", "PC-CD", c.pcCd);
+        profile::WriteProfileInt("Configuration", "AUFILE", c.audioFile);
+        ASSERT_TRUE(s.app.InitInstance());
+        CSystemUnit* unit = s.app.GetDocument()->GetSystemUnit();
+        EXPECT_EQ(unit->GetInputCode(CSystemUnit::kFunctionPcCd),
+                  c.pcStored ? c.pcCd : defaults[0]);
+        EXPECT_EQ(unit->GetInputCode(CSystemUnit::kFunctionFileMedia),
+                  c.fileStored ? c.audioFile : defaults[1]);
+        s.app.OnMainWindowClosed();
+        s.app.ExitInstance();
+    }
+}
+
+TEST_P(Startup, IgnoringAMissingKitRunsWithoutALink) {
+    Start s(ModelScenario("QX-A230", GetParam()));
+    s.NoKit();
+    s.answers.box = {IDIGNORE};
+    ASSERT_TRUE(s.app.InitInstance());
+    EXPECT_EQ(s.app.m_pDriver, nullptr);
+    EXPECT_EQ(s.app.m_modelName, "No Connected");
+    EXPECT_EQ(s.app.m_presence, 0);
+    ASSERT_NE(s.app.GetDocument(), nullptr);
+    EXPECT_TRUE(s.app.GetMainFrame()->IsWindowVisible());
+    s.Loop([&] { s.app.GetMainFrame()->PostMessage(COrvalisApp::kMsgQuit); });
+    EXPECT_TRUE(s.app.IsMainWindowClosed());
+    s.app.ExitInstance();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, Startup,
+                         ::testing::Values(sim::Transport::kSerial, sim::Transport::kUsb),
+                         [](const auto& info) {
+                             return info.param == sim::Transport::kUsb ? "Usb" : "Serial";
+                         });
+
+TEST(StartupKeys, ShiftAndCtrlChooseTheLinkStartModeAndInsertFlipsTheSoundSwitch) {
+    struct Case {
+        bool shift, ctrl, insert;
+        int storedSwitch;  // 255: none stored
+        int mode, switchAfter;
+    };
+    const Case cases[] = {
+        {false, false, false, 255, 0, 1}, {true, false, false, 1, 1, 1},
+        {false, true, false, 1, 2, 1},    {true, true, false, 1, 1, 1},
+        {false, false, true, 1, 0, 0},    {false, false, true, 0, 0, 1},
+        {false, false, true, 255, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shift << c.ctrl << c.insert << " " << c.storedSwitch);
+        Start s(ModelScenario("QX-A190", sim::Transport::kSerial));
+        s.NoKit();
+        if (c.storedSwitch != 255) {
+            profile::WriteProfileInt("Sound", "Switch", c.storedSwitch);
+        }
+        gui::SetKeyDown(VK_SHIFT, c.shift);
+        gui::SetKeyDown(VK_CONTROL, c.ctrl);
+        gui::SetKeyDown(VK_INSERT, c.insert);
+        EXPECT_EQ(s.app.Run(), 0);
+        EXPECT_EQ(s.app.m_startMode, c.mode);
+        EXPECT_EQ(profile::GetProfileInt("Sound", "Switch", -1), c.switchAfter);
+        // Given up at the connection: the exit step still ran.
+        ASSERT_EQ(s.answers.boxes.size(), 1u);
+        EXPECT_EQ(s.answers.boxes[0].text, Text(61205));
+        EXPECT_EQ(profile::GetProfileInt("MainBar", "TimeMode", -1), 1);
+    }
+}
+
+TEST(StartupProfile, PositionAndFoldersAsStored) {
+    struct Case {
+        const char* position;
+        int y;
+    };
+    const int top = gui::GetWorkArea().top;
+    for (const Case& c :
+         {Case{"", top}, Case{"7,-40", top}, Case{"7,200", 200}, Case{"junk", top}}) {
+        SCOPED_TRACE(c.position);
+        Start s(ModelScenario("QX-A190", sim::Transport::kSerial));
+        s.NoKit();
+        profile::WriteProfileString("MainBar", "Position", c.position);
+        profile::WriteProfileString("MainBar", "AppPath", "/elsewhere/tessaly/");
+        EXPECT_FALSE(s.app.InitInstance());
+        EXPECT_EQ(s.app.m_barY, std::max(c.y, top));
+        EXPECT_EQ(s.app.m_appPath, "/elsewhere/tessaly/");
+        EXPECT_EQ(s.app.m_dbPath, "/elsewhere/tessaly/Database/");
+        EXPECT_EQ(s.app.m_jacketPath, "/elsewhere/tessaly/Jacket/");
+        s.app.OnMainWindowClosed();
+        s.app.ExitInstance();
+        EXPECT_EQ(profile::GetProfileString("MainBar", "Position"),
+                  "0," + std::to_string(std::max(c.y, top)));
+    }
+}
+
+TEST(StartupProfile, TheBarsMovesAreSavedAtExit) {
+    Start s(ModelScenario("QX-A190", sim::Transport::kSerial));
+    s.NoKit();
+    profile::WriteProfileString("MainBar", "Position", "9,0");
+    EXPECT_FALSE(s.app.InitInstance());
+    CMainFrame* frame = s.app.GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    RECT r;
+    frame->GetWindowRect(&r);
+    frame->MoveWindow(r.left, 200, r.right - r.left, r.bottom - r.top);
+    gui::test::Pump();
+    EXPECT_EQ(s.app.m_barY, 200);
+    s.app.OnMainWindowClosed();
+    s.app.ExitInstance();
+    EXPECT_EQ(profile::GetProfileString("MainBar", "Position"), "0,200");
+}
+
+TEST(StartupInstance, ASecondInstanceIsRefusedAndTouchesNothing) {
+    Start s(ModelScenario("QX-A190", sim::Transport::kSerial));
+    synch::ProcessLock running(COrvalisApp::kInstanceMutex);
+    ASSERT_TRUE(running.TryAcquire());
+    profile::WriteProfileString("MainBar", "Position", "5,77");
+    EXPECT_EQ(s.app.Run(), 0);
+    EXPECT_TRUE(s.app.IsSecondInstance());
+    ASSERT_EQ(s.answers.boxes.size(), 1u);
+    EXPECT_EQ(s.answers.boxes[0].text, Text(61204));
+    EXPECT_EQ(s.answers.boxes[0].type, UINT(MB_OK | MB_SYSTEMMODAL));
+    // No exit step: the running instance's settings stay as they are.
+    EXPECT_EQ(profile::GetProfileString("MainBar", "Position"), "5,77");
+    EXPECT_EQ(profile::GetProfileString("MainBar", "ToolBar", "none"), "none");
+    EXPECT_EQ(s.app.GetMainFrame(), nullptr);
+    EXPECT_EQ(s.system.simulator.Log().Count(sim::FromProgram({})), 0u);
+}
+
+TEST(StartupFrames, SubRecordingAndTimerWindowsAreMadeOnceOnDemand) {
+    COrvalisApp app;
+    Wnd main;
+    main.Create(nullptr, RECT{0, 0, 100, 30}, WS_POPUP);
+    app.m_pMainWnd = &main;
+    app.CreateSubWindow(0x304);  // neither
+    EXPECT_EQ(app.m_pSubWindow, nullptr);
+    EXPECT_EQ(app.m_pRecWindow, nullptr);
+    app.CreateSubWindow(0x104);
+    ASSERT_NE(app.m_pSubWindow, nullptr);
+    CDiscWinBase* sub = app.m_pSubWindow;
+    EXPECT_EQ(sub->GetWindowText(), "Sub Window");
+    EXPECT_EQ(sub->GetFlags(), 0x104);
+    EXPECT_EQ(sub->IsViewHidden(), 1);  // no view yet
+    app.CreateSubWindow(0x102);
+    EXPECT_EQ(app.m_pSubWindow, sub);
+    app.CreateSubWindow(0x201);
+    ASSERT_NE(app.m_pRecWindow, nullptr);
+    EXPECT_EQ(app.m_pRecWindow->GetWindowText(), "Recording Window");
+    app.CreateTimerWindow();
+    ASSERT_NE(app.m_pTimerWindow, nullptr);
+    CTimerWin* timer = app.m_pTimerWindow;
+    EXPECT_EQ(timer->GetWindowText(), "Timer Window");
+    app.CreateTimerWindow();
+    EXPECT_EQ(app.m_pTimerWindow, timer);
+    for (Wnd* w :
+         {static_cast<Wnd*>(sub), static_cast<Wnd*>(app.m_pRecWindow), static_cast<Wnd*>(timer)}) {
+        w->DestroyWindow();
+        delete w;
+    }
+}
+
+TEST(PressAndHold, ThePumpDispatchesOneRoundAndReportsTheButton) {
+    int handled = 0;
+    msg::QueueTarget target([&](UINT, WPARAM, LPARAM) -> LRESULT {
+        ++handled;
+        return 0;
+    });
+    gui::SetKeyDown(VK_LBUTTON, false);
+    EXPECT_FALSE(PumpMessageWhileLButtonDown());
+    EXPECT_EQ(handled, 0);
+    target.Post(WM_USER + 1, 0, 0);
+    EXPECT_FALSE(PumpMessageWhileLButtonDown());
+    EXPECT_EQ(handled, 1);
+    gui::SetKeyDown(VK_LBUTTON, true);
+    target.Post(WM_USER + 1, 0, 0);
+    EXPECT_TRUE(PumpMessageWhileLButtonDown());
+    EXPECT_EQ(handled, 2);
+    gui::SetKeyDown(VK_LBUTTON, false);
+}
+
+TEST(SkinFrame, EdgesAreTiledAndTheCornersDrawnLast) {
+    COrvalisApp app;
+    app.LoadFrameBitmaps();
+    const Bitmap* bitmaps = app.m_frameBitmaps;
+    for (const Bitmap& b : app.m_frameBitmaps) {
+        ASSERT_FALSE(b.IsNull());
+    }
+    const Bitmap& left = bitmaps[0];
+    const Bitmap& bottomLeft = bitmaps[1];
+    const Bitmap& right = bitmaps[4];
+    const Bitmap& topRight = bitmaps[5];
+    const Bitmap& top = bitmaps[6];
+    const Bitmap& topLeft = bitmaps[7];
+    const int corner = topLeft.Width();
+    for (int width : {5, 14, 21, 50, 100}) {
+        SCOPED_TRACE(width);
+        const int height = 45;
+        Bitmap target;
+        target.CreateBitmap(width, height, 24);
+        Dc dc;
+        dc.CreateCompatibleDC(nullptr);
+        dc.SelectObject(&target);
+        app.DrawSkinFrame(&dc, RECT{0, 0, width, height});
+        const QImage& out = target.Image();
+        auto same = [&](int x, int y, const Bitmap& b, int bx, int by) {
+            return out.pixel(x, y) == b.Image().pixel(bx, by);
+        };
+        // Corners.
+        for (int y = 0; y < corner; ++y) {
+            for (int x = 0; x < std::min(corner, width); ++x) {
+                EXPECT_TRUE(same(x, y, topLeft, x, y)) << x << "," << y;
+                EXPECT_TRUE(same(x, height - corner + y, bottomLeft, x, y)) << x << "," << y;
+            }
+            if (width >= corner) {
+                for (int x = 0; x < corner; ++x) {
+                    EXPECT_TRUE(same(width - corner + x, y, topRight, x, y));
+                }
+            }
+        }
+        // The top edge between the corners, tiled from the left.
+        for (int x = corner; x < width - corner; ++x) {
+            EXPECT_TRUE(same(x, 1, top, x % top.Width(), 1)) << x;
+        }
+        // The left and right edges between the corners, tiled from the top.
+        for (int y = corner; y < height - corner; ++y) {
+            EXPECT_TRUE(same(0, y, left, 0, y % left.Height())) << y;
+            if (width >= 2 * corner) {
+                EXPECT_TRUE(same(width - 1, y, right, right.Width() - 1, y % right.Height())) << y;
+            }
+        }
+        // The body.
+        for (int y = corner; y < height - corner; ++y) {
+            for (int x = corner; x < width - corner; ++x) {
+                EXPECT_EQ(out.pixel(x, y) & 0xFFFFFF, 0xCCCCCCu) << x << "," << y;
+            }
+        }
+    }
+}
+
+}  // namespace
