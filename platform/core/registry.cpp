@@ -109,8 +109,13 @@ std::vector<std::string> SplitPath(const std::string& path) {
 
 // ---- Text form -------------------------------------------------------------
 
-std::string Quote(const std::string& s) {
+void AppendHex(std::string& out, unsigned char b) {
     static const char kHex[] = "0123456789abcdef";
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+}
+
+std::string Quote(const std::string& s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         if (c == '\\' || c == '"') {
@@ -118,8 +123,7 @@ std::string Quote(const std::string& s) {
             out += static_cast<char>(c);
         } else if (c < 0x20 || c == 0x7F) {
             out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            AppendHex(out, c);
         } else {
             out += static_cast<char>(c);
         }
@@ -180,7 +184,6 @@ void WriteKey(const Key& k, const std::string& path, std::string& out) {
         out += '[';
         out.append(q, 1, q.size() - 2);
         out += "]\n";
-        static const char kHex[] = "0123456789abcdef";
         for (const auto& [name, v] : k.values) {
             out += Quote(name) + "=";
             switch (v.type) {
@@ -196,8 +199,7 @@ void WriteKey(const Key& k, const std::string& path, std::string& out) {
                 case Value::Type::Binary:
                     out += "hex:";
                     for (std::uint8_t b : v.bin) {
-                        out += kHex[b >> 4];
-                        out += kHex[b & 15];
+                        AppendHex(out, b);
                     }
                     break;
             }
