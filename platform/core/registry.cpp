@@ -532,7 +532,9 @@ bool Modify(Hive hive, Change change) {
     }
     RemoveStaleTemporaries(h.file);
     // Another process may have written since the last look.
-    Load(h, true);
+    if (!(Stamp(h.file) == h.stamp)) {
+        Load(h, true);
+    }
     bool changed = false;
     bool ok = change(h.root, changed);
     if (!changed) {
