@@ -669,5 +669,5 @@ BOOL CComponent::IsDiscIndexLoaded(int index) const {
 }
 
 void CComponent::PumpMessagesFor(int ms) {
-    msg::GetPump().WaitWhilePumping([] { return false; }, ms);
+    msg::PumpFor(ms);
 }

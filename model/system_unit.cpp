@@ -567,8 +567,7 @@ int CSystemUnit::SelectFunctionAndWait(int function, int& out) {
     }
     const std::uint64_t elapsed = clk::Now() - start;
     if (elapsed < kSelectSettleMs) {
-        msg::GetPump().WaitWhilePumping([] { return false; },
-                                        static_cast<int>(kSelectSettleMs - elapsed));
+        msg::PumpFor(static_cast<int>(kSelectSettleMs - elapsed));
     }
     for (int i = 0; i < kSelectChecks; ++i) {
         int input = kNone;

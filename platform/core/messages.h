@@ -58,6 +58,11 @@ inline void WakePump() {
     GetPump().Wake();
 }
 
+// Pumps messages for ms of the clock's time, whatever arrives meanwhile.
+inline void PumpFor(int ms) {
+    GetPump().WaitWhilePumping([] { return false; }, ms);
+}
+
 // A target that queues its messages and hands them to a handler when the
 // thread that owns it (the one that created it) pumps; it is destroyed on
 // that thread too. Used below the GUI layer and in tests.

@@ -66,9 +66,7 @@ public:
         driver.SetNotifyMode(1);
         return result;
     }
-    void Pump(int ms) {
-        msg::GetPump().WaitWhilePumping([] { return false; }, ms);
-    }
+    void Pump(int ms) { msg::PumpFor(ms); }
     bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
         return msg::GetPump().WaitWhilePumping(done, ms);
     }
