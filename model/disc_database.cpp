@@ -321,12 +321,11 @@ int CDiscDatabase::FindDiscByKey(const DiscKey* key) {
 
 // ---- writing single fields ----
 
-template <class Change>
-int CDiscDatabase::EditRecord(int record, bool journal, Change change) {
+template <class Read, class Change>
+int CDiscDatabase::Edit(bool journal, Read read, Change change) {
     auto edit = [&] {
         DiscRecord rec;
-        int rc = ReadRecord(record, rec);
-        if (rc != 0) {
+        if (const int rc = read(rec); rc < 0) {
             return rc;
         }
         Touch(rec);
@@ -341,22 +340,15 @@ int CDiscDatabase::EditRecord(int record, bool journal, Change change) {
 }
 
 template <class Change>
+int CDiscDatabase::EditRecord(int record, bool journal, Change change) {
+    return Edit(
+        journal, [&](DiscRecord& rec) { return ReadRecord(record, rec); }, change);
+}
+
+template <class Change>
 int CDiscDatabase::EditTrack(int disc, int track, bool journal, Change change) {
-    auto edit = [&] {
-        DiscRecord rec;
-        int rc = FindTrack(disc, track, rec);
-        if (rc < 0) {
-            return rc;
-        }
-        Touch(rec);
-        change(rec);
-        return WriteRecord(rec.self, rec);
-    };
-    if (journal) {
-        Journaled journaled(*this);
-        return edit();
-    }
-    return edit();
+    return Edit(
+        journal, [&](DiscRecord& rec) { return FindTrack(disc, track, rec); }, change);
 }
 
 int CDiscDatabase::SetDiscGenre(int record, int genre) {

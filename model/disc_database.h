@@ -142,6 +142,10 @@ public:
 
 private:
     class Journaled;
+    // Reads a record, lets change edit it and writes it back, within a
+    // journaled edit when journal is set.
+    template <class Read, class Change>
+    int Edit(bool journal, Read read, Change change);
     template <class Change>
     int EditRecord(int record, bool journal, Change change);
     template <class Change>
