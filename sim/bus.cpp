@@ -75,8 +75,7 @@ std::vector<std::uint8_t> CBus::Frame(std::uint8_t reply, std::uint8_t code,
 }
 
 UnitControl& CBus::Control(std::uint8_t address) {
-    std::uint8_t base = UnitAddress(UnitBit(address));
-    return m_s.controls[base ? base : address];
+    return m_s.controls[ControlAddress(address)];
 }
 
 bool CBus::Answer(std::uint8_t address, std::uint8_t code, const std::vector<std::uint8_t>& data,

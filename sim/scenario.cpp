@@ -462,6 +462,11 @@ std::uint32_t UnitBit(std::uint8_t address) {
     return 0;
 }
 
+std::uint8_t ControlAddress(std::uint8_t address) {
+    const std::uint8_t base = UnitAddress(UnitBit(address));
+    return base ? base : address;
+}
+
 const char* UnitName(std::uint32_t unitBit) {
     for (const UnitInfo& u : kUnits) {
         if (u.bit == unitBit) {

@@ -113,6 +113,9 @@ std::uint8_t UnitAddress(std::uint32_t unitBit);
 std::uint32_t UnitBit(std::uint8_t address);  // 0 when no unit has it
 const char* UnitName(std::uint32_t unitBit);
 std::uint32_t UnitByName(const std::string& name);  // 0 when unknown
+// The key of an address in Scenario::controls: the unit's own address (the
+// CD changer's 0x90 for all of 0x90 to 0x95), or the address itself.
+std::uint8_t ControlAddress(std::uint8_t address);
 
 // Defaults for a model of the connection table ("QX-A230" ... "QX-A120",
 // "Dummy"): its name and the units it needs. Unknown names get the name and

@@ -35,13 +35,6 @@ RecordKind Classify(const std::vector<std::uint8_t>& b) {
     return RecordKind::kJunk;
 }
 
-// Controls live under the unit's own address (the CD changer's 0x90 for all
-// of 0x90 to 0x95).
-std::uint8_t ControlAddress(std::uint8_t address) {
-    std::uint8_t base = UnitAddress(UnitBit(address));
-    return base ? base : address;
-}
-
 }  // namespace
 
 class CSimulator::Impl {
