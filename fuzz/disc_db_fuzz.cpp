@@ -34,8 +34,8 @@ std::uintmax_t SizeOf(const fs::path& p) {
 }
 
 // Walks the top level and each child chain through the public links, as the
-// lists do, with bounds of its own so that a fault in the database shows up
-// as a failed check rather than a hang.
+// lists do. The raw links of a damaged file may loop, so the walk has bounds
+// of its own: it ends after as many steps as the file has records.
 std::vector<int> Walk(CDiscDatabase& db) {
     std::vector<int> seen;
     const int bound = db.GetHeader().allocated + 2;
