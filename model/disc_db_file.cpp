@@ -590,17 +590,10 @@ int CDiscDbFile::LinkAfter(int after, DiscRecord& rec) {
         }
         pr.firstChild = rec.self;
     } else {
-        DiscRecord a;
-        if (after == pr.self || ReadRecord(after, a) != 0) {
+        if (after == pr.self) {
             return kDbErrRead;
         }
-        Touch(a);
-        rec.next = a.next;
-        if ((rc = WriteRaw(rec.self, rec)) != 0) {
-            return rc;
-        }
-        a.next = rec.self;
-        if ((rc = WriteRaw(after, a)) != 0) {
+        if ((rc = LinkBehind(after, rec)) != 0) {
             return rc;
         }
     }
@@ -609,6 +602,21 @@ int CDiscDbFile::LinkAfter(int after, DiscRecord& rec) {
     }
     IncrementCount(pr);
     return WriteRaw(pr.self, pr);
+}
+
+int CDiscDbFile::LinkBehind(std::int32_t after, DiscRecord& rec) {
+    DiscRecord a;
+    if (ReadRecord(after, a) != 0) {
+        return kDbErrRead;
+    }
+    Touch(a);
+    rec.next = a.next;
+    int rc = WriteRaw(rec.self, rec);
+    if (rc != 0) {
+        return rc;
+    }
+    a.next = rec.self;
+    return WriteRaw(after, a);
 }
 
 int CDiscDbFile::LinkTopLevelAfter(int after, DiscRecord& rec) {
@@ -634,17 +642,7 @@ int CDiscDbFile::LinkTopLevelAfter(int after, DiscRecord& rec) {
         }
         return WriteHeaderRaw();
     }
-    DiscRecord a;
-    if (ReadRecord(after, a) != 0) {
-        return kDbErrRead;
-    }
-    Touch(a);
-    rec.next = a.next;
-    if ((rc = WriteRaw(rec.self, rec)) != 0) {
-        return rc;
-    }
-    a.next = rec.self;
-    if ((rc = WriteRaw(after, a)) != 0) {
+    if ((rc = LinkBehind(after, rec)) != 0) {
         return rc;
     }
     if (rec.next == kNoLink) {

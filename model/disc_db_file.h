@@ -127,6 +127,9 @@ private:
     // The record whose next link is target in the chain from first; chain
     // names the chain in a damage report.
     int FindBefore(std::int32_t first, std::int32_t target, DiscRecord& before, const char* chain);
+    // Links rec in behind the record after: rec first, complete with its
+    // link onward, then after's link to it.
+    int LinkBehind(std::int32_t after, DiscRecord& rec);
     void FinishInterruptedMove();
     bool WriteBytes(const BYTE* data, std::size_t size, std::int64_t offset);
 
