@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QWidget>
 
@@ -123,10 +124,9 @@ BOOL CMainFrame::OnQueryEndSession() {
 }
 
 void CMainFrame::OnEndSession() {
-    if (!GetSafeHwnd() || m_closing) {
-        return;
+    if (GetApp() != nullptr) {
+        GetApp()->EndSession();
     }
-    SendMessage(WM_CLOSE);
 }
 
 BOOL CMainFrame::OnQueryOpen() {
@@ -230,6 +230,16 @@ void CMainFrame::changeEvent(QEvent* e) {
         m_minimised = false;
         OnQueryOpen();
     }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+    if (e->spontaneous()) {
+        // The desktop's close of the window is the system menu's Close.
+        e->ignore();
+        OnSysCommand(kScClose, 0);
+        return;
+    }
+    Wnd::closeEvent(e);
 }
 
 bool CMainFrame::OnWindowPosChanging(int cx, int cy) {

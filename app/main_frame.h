@@ -12,6 +12,7 @@
 
 class COrvalisView;
 class CSleepInhibitor;
+class QCloseEvent;
 class QEvent;
 
 class CMainFrame : public Wnd {
@@ -68,6 +69,7 @@ protected:
     void OnTimer(UINT_PTR id) override;
     void OnClose() override;
     void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void DispatchNotification(WPARAM wParam, LPARAM lParam);

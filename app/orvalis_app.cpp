@@ -376,7 +376,19 @@ BOOL COrvalisApp::InitInstance() {
     return TRUE;
 }
 
+void COrvalisApp::EndSession() {
+    if (!m_mainClosed && m_pMainWnd != nullptr && m_pMainWnd->GetSafeHwnd()) {
+        m_pMainWnd->SendMessage(WM_CLOSE);
+    }
+    OnMainWindowClosed();
+    ExitInstance();
+}
+
 int COrvalisApp::ExitInstance() {
+    if (m_exited) {
+        return 0;
+    }
+    m_exited = true;
     FreeFrameBitmaps();
     profile::WriteProfileInt(kMainBar, "ToolBar", m_toolBar);
     profile::WriteProfileInt(kMainBar, "MDDisp", m_titleMode);

@@ -89,6 +89,9 @@ public:
     BOOL OnFileNew();
     // The main window closes: the document goes, then the window.
     void OnMainWindowClosed();
+    // The desktop session ends: the program closes now and writes every
+    // setting before this returns.
+    void EndSession();
     bool IsSecondInstance() const { return m_secondInstance; }
     bool IsMainWindowClosed() const { return m_mainClosed; }
 
@@ -178,6 +181,7 @@ private:
     std::unique_ptr<COrvalisDoc> m_document;
     std::unique_ptr<CMainFrame> m_mainFrame;
     bool m_mainClosed = false;
+    bool m_exited = false;
     bool m_closeAtIdle = false;
     bool m_showSplash = true;
 };

@@ -22,6 +22,7 @@
 #include "model/rec_registration.h"
 #include "model/system_unit.h"
 #include "model/tuner_unit.h"
+#include "platform/core/sync.h"
 #include "platform/devices/device_change.h"
 #include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
@@ -302,6 +303,20 @@ TEST(MainFrameMessages, QuitEndDialogSuspendAndSystemClose) {
     r.frame->GetView()->m_transportLock = 0;
     r.frame->SendMessage(WM_SYSCOMMAND, CMainFrame::kScClose, 0);
     EXPECT_TRUE(r.PumpUntil([&] { return r.app.m_quitRequested == 1; }));
+}
+
+TEST(MainFrameMessages, TheEndOfTheSessionClosesWithEverySettingWritten) {
+    Running r(sim::Transport::kSerial, "QX-A190");
+    ASSERT_TRUE(r.started);
+    r.app.m_barY = 123;
+    r.frame->OnEndSession();
+    // Before anything else runs: closed, written, the lock free.
+    EXPECT_TRUE(r.app.IsMainWindowClosed());
+    EXPECT_EQ(profile::GetProfileString("MainBar", "Position"), "0,123");
+    EXPECT_EQ(profile::GetProfileInt("MainBar", "TimeMode", -1), 1);
+    EXPECT_EQ(r.app.m_pDriver, nullptr);
+    synch::ProcessLock next(COrvalisApp::kInstanceMutex);
+    EXPECT_TRUE(next.TryAcquire());
 }
 
 TEST(MainFrameGeometry, DockedAcrossTheWorkAreaAndDraggedOnlyVertically) {
