@@ -124,6 +124,27 @@ sim::Scenario Builtin(const std::string& model) {
     return s;
 }
 
+// One function switch and what the unit asked of the document for it.
+struct SwitchStep {
+    int function;
+    std::vector<DeviceSlot> stops;  // the components of the function left
+    std::vector<int> deckInputs;    // handed to MD deck A
+};
+
+template <std::size_t N>
+void ExpectSwitchSteps(Rig& rig, const SwitchStep (&steps)[N]) {
+    for (const SwitchStep& step : steps) {
+        SCOPED_TRACE(step.function);
+        rig.doc.stops.clear();
+        rig.doc.mdInputs.clear();
+        rig.doc.hints.clear();
+        EXPECT_EQ(rig.unit->SelectFunction(step.function), 0);
+        EXPECT_EQ(rig.doc.stops, step.stops);
+        EXPECT_EQ(rig.doc.mdInputs, step.deckInputs);
+        EXPECT_EQ(Hints(rig.doc.hints), (HintList{{20, 22, step.function}}));
+    }
+}
+
 sim::Scenario Unlisted(std::uint32_t units) {
     sim::Scenario s;
     s.model = "QX-Z900";
@@ -518,11 +539,7 @@ TEST(SystemUnitSwitch, MdDeckASwitchesForTheModelsWithACdChanger) {
     Rig rig(Builtin("QX-A200"));
     rig.doc.devices = {DeviceSlot::kCdChanger, DeviceSlot::kMdDeckA, DeviceSlot::kAudioFileDeck};
     ASSERT_EQ(rig.Init(), 0);
-    struct Step {
-        int function;
-        std::vector<DeviceSlot> stops;
-        std::vector<int> deckInputs;  // handed to MD deck A
-    } steps[] = {
+    const SwitchStep steps[] = {
         {1, {DeviceSlot::kCdChanger, DeviceSlot::kAudioFileDeck}, {}},
         {0, {DeviceSlot::kMdDeckA, DeviceSlot::kAudioFileDeck}, {0}},
         {0, {}, {0}},  // already current: nothing stops
@@ -531,16 +548,7 @@ TEST(SystemUnitSwitch, MdDeckASwitchesForTheModelsWithACdChanger) {
         {7, {}, {1}},  // input 10 goes back from File Media to OPTICAL IN
         {2, {}, {}},   // no input: nothing for the deck
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.function);
-        rig.doc.stops.clear();
-        rig.doc.mdInputs.clear();
-        rig.doc.hints.clear();
-        EXPECT_EQ(rig.unit->SelectFunction(step.function), 0);
-        EXPECT_EQ(rig.doc.stops, step.stops);
-        EXPECT_EQ(rig.doc.mdInputs, step.deckInputs);
-        EXPECT_EQ(Hints(rig.doc.hints), (HintList{{20, 22, step.function}}));
-    }
+    ExpectSwitchSteps(rig, steps);
     EXPECT_EQ(rig.unit->GetCurrentInput(10), N);
     EXPECT_EQ(rig.unit->GetCurrentInput(7), 10);
     EXPECT_EQ(rig.unit->GetCurrentInput(4), 12);
@@ -559,11 +567,7 @@ TEST(SystemUnitSwitch, MdDeckAAsTheHubSwitchesTheInputs) {
     Rig rig(Builtin("QX-A190"));
     rig.doc.devices = {DeviceSlot::kMdDeckA, DeviceSlot::kPcCdDrive, DeviceSlot::kAudioFileDeck};
     ASSERT_EQ(rig.Init(), 0);
-    struct Step {
-        int function;
-        std::vector<DeviceSlot> stops;  // the component of the function left
-        std::vector<int> deckInputs;
-    } steps[] = {
+    const SwitchStep steps[] = {
         {10, {DeviceSlot::kMdDeckA}, {1}},
         {9, {DeviceSlot::kAudioFileDeck}, {1}},
         {8, {DeviceSlot::kPcCdDrive}, {2}},
@@ -572,16 +576,7 @@ TEST(SystemUnitSwitch, MdDeckAAsTheHubSwitchesTheInputs) {
         {6, {DeviceSlot::kMdDeckA}, {0}},
         {0, {}, {9}},  // input 0 is none of the hub's: the previous function's input
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.function);
-        rig.doc.stops.clear();
-        rig.doc.mdInputs.clear();
-        rig.doc.hints.clear();
-        EXPECT_EQ(rig.unit->SelectFunction(step.function), 0);
-        EXPECT_EQ(rig.doc.stops, step.stops);
-        EXPECT_EQ(rig.doc.mdInputs, step.deckInputs);
-        EXPECT_EQ(Hints(rig.doc.hints), (HintList{{20, 22, step.function}}));
-    }
+    ExpectSwitchSteps(rig, steps);
     EXPECT_TRUE(rig.WaitSent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x02, 0x00}));
     EXPECT_TRUE(rig.WaitSent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x09, 0x00}));
     EXPECT_TRUE(rig.WaitSent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x00, 0x00}));
