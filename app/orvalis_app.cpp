@@ -76,6 +76,15 @@ bool SplashAllowed() {
     return true;
 }
 
+template <class T>
+void DestroyOwnedFrame(T*& frame) {
+    if (frame != nullptr) {
+        frame->DestroyWindow();
+        delete frame;
+        frame = nullptr;
+    }
+}
+
 }  // namespace
 
 COrvalisApp* GetApp() {
@@ -168,6 +177,10 @@ void COrvalisApp::OnMainWindowClosed() {
     m_pDocument = nullptr;
     m_document.reset();
     m_pView = nullptr;
+    // The windows the main window owns go with it.
+    DestroyOwnedFrame(m_pSubWindow);
+    DestroyOwnedFrame(m_pRecWindow);
+    DestroyOwnedFrame(m_pTimerWindow);
     if (m_mainFrame) {
         m_mainFrame->DestroyWindow();
     }

@@ -101,10 +101,16 @@ TEST_P(Startup, StartsConnectsRunsAndQuitsCleanly) {
     // The bar starts at the work area's top, not above it.
     EXPECT_EQ(s.app.m_barY, gui::GetWorkArea().top);
 
-    // The quit request closes the main window at the next idle moment.
+    // The quit request closes the main window at the next idle moment, and
+    // the windows it owns with it.
+    s.app.CreateSubWindow(0x104);
+    s.app.CreateTimerWindow();
+    ASSERT_NE(s.app.m_pSubWindow, nullptr);
     s.Loop([&] { s.app.GetMainFrame()->PostMessage(COrvalisApp::kMsgQuit); });
     EXPECT_TRUE(s.app.IsMainWindowClosed());
     EXPECT_EQ(s.app.GetDocument(), nullptr);
+    EXPECT_EQ(s.app.m_pSubWindow, nullptr);
+    EXPECT_EQ(s.app.m_pTimerWindow, nullptr);
     EXPECT_EQ(s.app.ExitInstance(), 0);
     EXPECT_EQ(s.app.m_pDriver, nullptr);
     EXPECT_EQ(profile::GetProfileInt("MainBar", "ToolBar", -1), 0);
