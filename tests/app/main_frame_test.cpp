@@ -130,11 +130,14 @@ struct RelayDialog : Dialog {
 // The program started over the simulated system with observers as devices.
 struct Running {
     explicit Running(sim::Transport transport = sim::Transport::kSerial,
-                     const char* model = "QX-A230")
+                     const char* model = "QX-A230", const std::function<void()>& settings = {})
         : system(ModelScenario(model, transport)) {
         g_observed = &observed;
         ClearProfile();
         profile::WriteProfileInt("MainBar", "Port", system.port);
+        if (settings) {
+            settings();
+        }
         app.m_pDeviceFactory = &factory;
         started = app.InitInstance();
         EXPECT_TRUE(started);
@@ -269,6 +272,12 @@ TEST(MainFrameDispatch, TimerPayloadsAreDroppedWithoutATimerWindow) {
     r.frame->SendMessage(WM_USER, 0xCA61, key);
     EXPECT_EQ(r.app.m_pTimerWindow->NotificationsSeen(), before + 1);
     EXPECT_EQ(r.app.m_pDriver->GetEventData(static_cast<WORD>(key), buffer), 6);
+    // A notification the registration claims still reaches the tuner and the Timer Window.
+    r.observed.seen.clear();
+    r.observed.claim = 1;
+    r.frame->SendMessage(WM_USER, 0x9870, 5);
+    EXPECT_EQ(r.observed.Who(), (Names{"system", "registration", "tuner"}));
+    EXPECT_EQ(r.app.m_pTimerWindow->NotificationsSeen(), before + 2);
     CTimerWin* timer = r.app.m_pTimerWindow;
     r.app.m_pTimerWindow = nullptr;
     timer->DestroyWindow();
@@ -320,10 +329,16 @@ TEST(MainFrameMessages, TheEndOfTheSessionClosesWithEverySettingWritten) {
 }
 
 TEST(MainFrameGeometry, DockedAcrossTheWorkAreaAndDraggedOnlyVertically) {
-    Running r(sim::Transport::kSerial, "QX-A190");
+    Running r(sim::Transport::kSerial, "QX-A190",
+              [] { profile::WriteProfileInt("MainBar", "WinOffset", 100); });
     ASSERT_TRUE(r.started);
     const RECT work = gui::GetWorkArea();
-    r.app.m_winOffset = 100;
+    EXPECT_EQ(r.app.m_winOffset, 100);
+    RECT created;
+    r.frame->GetWindowRect(&created);
+    EXPECT_EQ(created.left, work.left + 100);
+    EXPECT_EQ(created.right, work.right);
+    EXPECT_EQ(created.bottom - created.top, 30);
     const RECT docked = CMainFrame::DockedRect(work, 40);
     EXPECT_EQ(docked.left, work.left + 100);
     EXPECT_EQ(docked.right, work.right);
