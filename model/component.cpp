@@ -55,13 +55,6 @@ fs::path ReadJacketFolder() {
     return folders::PathFromText(value);
 }
 
-// The file-name part of a code-page path, split at its last separator
-// (Windows paths from older data use "\").
-std::string FileNameOf(const std::string& path) {
-    const std::size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 bool SameFile(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     return fs::equivalent(a, b, ec);
@@ -560,7 +553,7 @@ void CComponent::SetTrackMark2(int track, int on, int disc) {
 int CComponent::SetJacketFromFile(const std::string& path, int disc, bool small) {
     // The name as the database keeps it, so that the stored name always
     // names the copy.
-    const std::string name = cp932::Cut(FileNameOf(path), kJacketWidth);
+    const std::string name = cp932::Cut(folders::BaseName(path), kJacketWidth);
     const fs::path target = folders::InFolder(m_jacketFolder, name);
     if (target.empty()) {
         return kErrJacketCopy;

@@ -385,6 +385,20 @@ TEST_F(ComponentTest, FailedJacketCopyChangesNothing) {
     EXPECT_FALSE(fs::exists(c.GetJacketFolder() / "gone.bmp"));
 }
 
+TEST_F(ComponentTest, JacketNameWithABackslashTrailByteIsKeptWhole) {
+    c.Load(1, 1, 2, CComponent::kSlotRead, one);
+    // The second byte of "ソ" is 0x5C, the code of "\".
+    const std::string name = cp932::FromUtf8("ソナタ.bmp");
+    ASSERT_EQ(name[1], '\\');
+    const fs::path source = coretest::Root() / "pictures" / folders::PathFromText(name);
+    WriteText(source, "BMsonata");
+    EXPECT_EQ(c.SetJacketSamFromFile(folders::TextFromPath(source), 1), 0);
+    std::string stored;
+    cd.db.GetJacketSam(one, stored);
+    EXPECT_EQ(stored, name);
+    EXPECT_EQ(FileText(c.GetJacketFolder() / folders::PathFromText(name)), "BMsonata");
+}
+
 TEST_F(ComponentTest, StoredJacketNameNeverLeavesTheJacketFolder) {
     c.Load(1, 1, 2, CComponent::kSlotRead, one);
     ASSERT_EQ(cd.db.SetJacketSam(one, "..\\..\\etc\\passwd"), 0);
