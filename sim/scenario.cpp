@@ -501,6 +501,12 @@ bool BuiltinScenario(const std::string& model, Scenario& out) {
     return false;
 }
 
+Scenario Builtin(const std::string& model) {
+    Scenario s;
+    BuiltinScenario(model, s);
+    return s;
+}
+
 int ParseScenario(const std::string& text, Scenario& out, std::string* error) {
     Scenario s = out;
     std::istringstream in(text);

@@ -121,6 +121,9 @@ std::uint8_t ControlAddress(std::uint8_t address);
 // "Dummy"): its name and the units it needs. Unknown names get the name and
 // the units of the first row. Returns true for a known name.
 bool BuiltinScenario(const std::string& model, Scenario& out);
+// The same scenario as a value, for a caller that does not ask whether the
+// name was known.
+Scenario Builtin(const std::string& model);
 
 // Scenario files: "key = value" lines, '#' starts a comment (outside a quoted
 // title). Numbers are decimal or 0x hex; byte lists are hex as the log

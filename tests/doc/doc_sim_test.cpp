@@ -18,12 +18,7 @@ namespace {
 
 using namespace doctest;
 using EventList = std::vector<std::string>;
-
-sim::Scenario Builtin(const std::string& model) {
-    sim::Scenario s;
-    sim::BuiltinScenario(model, s);
-    return s;
-}
+using sim::Builtin;
 
 // A system on the simulated bus and a driver that found its units.
 class Rig {

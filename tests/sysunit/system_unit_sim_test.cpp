@@ -18,6 +18,7 @@
 namespace {
 
 using namespace sysunit;
+using sim::Builtin;
 using Bytes = std::vector<BYTE>;
 using HintList = std::vector<std::vector<int>>;
 
@@ -117,12 +118,6 @@ private:
         return 0;
     }
 };
-
-sim::Scenario Builtin(const std::string& model) {
-    sim::Scenario s;
-    sim::BuiltinScenario(model, s);
-    return s;
-}
 
 // One function switch and what the unit asked of the document for it.
 struct SwitchStep {
