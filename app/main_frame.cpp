@@ -222,6 +222,12 @@ void CMainFrame::changeEvent(QEvent* e) {
     if (e->type() != QEvent::WindowStateChange) {
         return;
     }
+    if (isMaximized()) {
+        // The bar is never maximised: back to its docked size.
+        const RECT work = gui::GetWorkArea();
+        OnWindowPosChanging(work.right - work.left, work.bottom - work.top);
+        return;
+    }
     const bool minimised = isMinimized();
     if (minimised && !m_minimised) {
         m_minimised = true;
@@ -247,6 +253,11 @@ bool CMainFrame::OnWindowPosChanging(int cx, int cy) {
     if (cx >= work.right - work.left && cy >= work.bottom - work.top) {
         if (isMaximized()) {
             showNormal();
+            RECT r;
+            GetWindowRect(&r);
+            const RECT docked = DockedRect(work, GetApp() != nullptr ? GetApp()->m_barY : r.top);
+            MoveWindow(docked.left, docked.top, docked.right - docked.left,
+                       docked.bottom - docked.top);
         }
         return false;
     }

@@ -376,6 +376,13 @@ TEST(MainFrameGeometry, DockedAcrossTheWorkAreaAndDraggedOnlyVertically) {
     // No maximise: a change to the work area's size is refused.
     EXPECT_FALSE(r.frame->OnWindowPosChanging(work.right - work.left, work.bottom - work.top));
     EXPECT_TRUE(r.frame->OnWindowPosChanging(work.right - work.left, 30));
+    r.frame->ShowWindow(SW_SHOWMAXIMIZED);
+    gui::test::Pump();
+    EXPECT_FALSE(r.frame->isMaximized());
+    RECT after;
+    r.frame->GetWindowRect(&after);
+    EXPECT_EQ(after.bottom - after.top, 30);
+    EXPECT_EQ(after.left, work.left + 100);
 }
 
 TEST(MainFrameGeometry, TheShapedRegionWithTheToolBar) {
