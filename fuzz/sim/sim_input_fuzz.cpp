@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = data[0] % 3;
     ++data;
     --size;
-    sim::Scenario state;
-    sim::BuiltinScenario("QX-A230", state);
+    sim::Scenario state = sim::Builtin("QX-A230");
     state.units = 0x3FF;
     sim::CBus bus(state);
     std::vector<sim::Outgoing> out;

@@ -50,8 +50,7 @@ protected:
         ASSERT_TRUE(m_sim->WaitLineOpen(100000));
     }
     void Open(const char* model = "QX-A230") {
-        sim::Scenario s;
-        sim::BuiltinScenario(model, s);
+        sim::Scenario s = sim::Builtin(model);
         Open(s);
     }
     // Sends a request and reads the one frame that answers it.
@@ -106,8 +105,7 @@ TEST_F(SerialSim, DeckAAnnouncesItselfAgainAfterTheLineWasReopened) {
 }
 
 TEST_F(SerialSim, ABusyKitAnswersFromCfUntilAskedAgain) {
-    sim::Scenario s;
-    sim::BuiltinScenario("QX-A190", s);
+    sim::Scenario s = sim::Builtin("QX-A190");
     s.kit.busyAttention = 1;
     Open(s);
     m_client->Write(kAttention1);
@@ -118,8 +116,7 @@ TEST_F(SerialSim, ABusyKitAnswersFromCfUntilAskedAgain) {
 }
 
 TEST_F(SerialSim, EveryStartUpRequestGetsItsAnswer) {
-    sim::Scenario s;
-    sim::BuiltinScenario("QX-A230", s);
+    sim::Scenario s = sim::Builtin("QX-A230");
     s.system.status = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
     s.system.state = {0x19, 0x00, 0x00, 0x00};
     s.system.destination = 0x02;
@@ -168,8 +165,7 @@ TEST_F(SerialSim, EveryStartUpRequestGetsItsAnswer) {
 }
 
 TEST_F(SerialSim, RequestsChangeTheStateAndTheUnitReportsIt) {
-    sim::Scenario s;
-    sim::BuiltinScenario("QX-A230", s);
+    sim::Scenario s = sim::Builtin("QX-A230");
     s.mdA.status[4] = 21;  // recording
     Open(s);
     struct Case {
@@ -372,8 +368,7 @@ TEST_F(SerialSim, TheLogHoldsBothDirectionsInOrderAndNotesTheLineSettings) {
 }
 
 TEST_F(SerialSim, ALineLeftUnsetIsNotedAsWrong) {
-    sim::Scenario s;
-    sim::BuiltinScenario("QX-A190", s);
+    sim::Scenario s = sim::Builtin("QX-A190");
     m_sim = std::make_unique<sim::CSimulator>(s);
     ASSERT_EQ(m_sim->Start(), 0);
     m_client = std::make_unique<SerialClient>(m_sim->GetDevicePath(), false);

@@ -12,8 +12,7 @@ using simtest::UsbClient;
 class UsbSim : public ::testing::Test {
 protected:
     void Open(const char* model = "QX-A230", int sendDelay = 0) {
-        sim::Scenario s;
-        sim::BuiltinScenario(model, s);
+        sim::Scenario s = sim::Builtin(model);
         s.transport = sim::Transport::kUsb;
         s.kit.sendDelay = sendDelay;
         m_sim = std::make_unique<sim::CSimulator>(s);
