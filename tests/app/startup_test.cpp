@@ -296,9 +296,18 @@ TEST(StartupProfile, TheBarsMovesAreSavedAtExit) {
     frame->MoveWindow(r.left, 200, r.right - r.left, r.bottom - r.top);
     gui::test::Pump();
     EXPECT_EQ(s.app.m_barY, 200);
+    // A move sideways is put back on the docked extent; the new top is kept.
+    const RECT work = gui::GetWorkArea();
+    frame->MoveWindow(work.left + 50, 120, 300, r.bottom - r.top);
+    gui::test::Pump();
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r.left, work.left);
+    EXPECT_EQ(r.right, work.right);
+    EXPECT_EQ(s.app.m_barY, 120);
+    EXPECT_EQ(s.app.m_barX, 0);
     s.app.OnMainWindowClosed();
     s.app.ExitInstance();
-    EXPECT_EQ(profile::GetProfileString("MainBar", "Position"), "0,200");
+    EXPECT_EQ(profile::GetProfileString("MainBar", "Position"), "0,120");
 }
 
 TEST(StartupInstance, ASecondInstanceIsRefusedAndTouchesNothing) {
