@@ -1,9 +1,11 @@
 #include "link/serial_log_dlg.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "link/link_monitor_view.h"
 #include "link/link_ui.h"
+#include "platform/core/folders.h"
 #include "platform/core/log.h"
 
 CSerialLogDlg::CSerialLogDlg() {
@@ -24,9 +26,12 @@ CSerialLogDlg::~CSerialLogDlg() {
 }
 
 void CSerialLogDlg::OpenFile() {
-    m_file = std::fopen(kFileName, "wb");
+    // In the program folder, where the system's other files are, not in
+    // whatever folder the program happened to be started from.
+    const std::filesystem::path path = folders::ProgramFolder() / kFileName;
+    m_file = std::fopen(path.c_str(), "wb");
     if (m_file == nullptr) {
-        logs::Write(std::string("link monitor: cannot create ") + kFileName);
+        logs::Write("link monitor: cannot create " + path.string());
     }
 }
 

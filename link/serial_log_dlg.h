@@ -1,6 +1,6 @@
 #pragma once
 // The link monitor: every frame in hex and the link's error lines go to
-// "SerialLog.txt" in the current folder and, at log level 2, to the monitor
+// "SerialLog.txt" in the program folder and, at log level 2, to the monitor
 // window's list, which keeps its last 400 to 500 lines.
 #include <cstdio>
 #include <memory>
@@ -18,7 +18,7 @@ public:
     static constexpr int kLeft = 0;
     static constexpr int kTop = 80;
 
-    // Creates "SerialLog.txt" empty (an existing one is truncated) and the
+    // Creates "SerialLog.txt" in the program folder empty (an existing one is truncated) and the
     // window through the link's user interface, if there is one. Without the
     // file the window still works; without the window the file does.
     CSerialLogDlg();

@@ -30,7 +30,7 @@ int Lines(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-// "SerialLog.txt" goes into the current folder.
+// Nothing the monitor writes stays behind in the folder the tests run from.
 struct InScratchFolder {
     InScratchFolder() {
         old = std::filesystem::current_path();

@@ -3,9 +3,11 @@
 // monitor view that records, a message box seam that records, a notify
 // window that collects what was posted, and a working folder of its own.
 #include <atomic>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -208,8 +210,18 @@ public:
                 ("tessaly-link-" + std::to_string(::getpid()) + "-" + std::to_string(Next()++));
         std::filesystem::create_directories(m_dir);
         std::filesystem::current_path(m_dir);
+        // The program folder too, where the link monitor writes its log.
+        if (const char* home = std::getenv("TESSALY_HOME")) {
+            m_oldHome = home;
+        }
+        ::setenv("TESSALY_HOME", m_dir.c_str(), 1);
     }
     ~ScratchFolder() {
+        if (m_oldHome) {
+            ::setenv("TESSALY_HOME", m_oldHome->c_str(), 1);
+        } else {
+            ::unsetenv("TESSALY_HOME");
+        }
         std::filesystem::current_path(m_old);
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
@@ -222,6 +234,7 @@ private:
         return n;
     }
     std::filesystem::path m_old, m_dir;
+    std::optional<std::string> m_oldHome;
 };
 
 }  // namespace linktest
