@@ -95,6 +95,10 @@ int AppMessageBox(UINT textId, UINT type) {
     return gui::MessageBox(nullptr, res::LoadString(textId), "Tessaly", type | MB_SYSTEMMODAL);
 }
 
+void GetAppVersionText(std::string& text) {
+    text = std::string("Ver ") + kFileVersion;
+}
+
 BOOL PumpMessageWhileLButtonDown() {
     gui::PumpMessage();
     return KeyHeld(VK_LBUTTON) ? TRUE : FALSE;

@@ -192,5 +192,10 @@ COrvalisApp* GetApp();
 // A system-modal start-up box with a text of the string table.
 int AppMessageBox(UINT textId, UINT type);
 
+// The program's FileVersion.
+inline constexpr char kFileVersion[] = "1.05E";
+// "Ver " and the program's file version (the About box and the splash window).
+void GetAppVersionText(std::string& text);
+
 // Dispatches what is pending; TRUE while the left mouse button is held.
 BOOL PumpMessageWhileLButtonDown();

@@ -359,6 +359,12 @@ TEST(StartupFrames, SubRecordingAndTimerWindowsAreMadeOnceOnDemand) {
     }
 }
 
+TEST(StartupVersion, TheVersionTextNamesTheFileVersion) {
+    std::string text = "stale";
+    GetAppVersionText(text);
+    EXPECT_EQ(text, "Ver 1.05E");
+}
+
 TEST(PressAndHold, ThePumpDispatchesOneRoundAndReportsTheButton) {
     int handled = 0;
     msg::QueueTarget target([&](UINT, WPARAM, LPARAM) -> LRESULT {
