@@ -13,6 +13,7 @@
 #include "platform/core/clock.h"
 #include "recording_factory.h"
 #include "sim/simulator.h"
+#include "tests/sim/sim_link.h"
 
 namespace {
 
@@ -21,32 +22,17 @@ using EventList = std::vector<std::string>;
 using sim::Builtin;
 
 // A system on the simulated bus and a driver that found its units.
-class Rig {
+class Rig : public simtest::SimLink {
 public:
-    explicit Rig(const sim::Scenario& scenario)
-        : clock(10.0), simulator((clk::Set(&clock), scenario)), driver(0) {
+    explicit Rig(const sim::Scenario& scenario) : SimLink(scenario) {
         UseProgramProfile();
-        EXPECT_EQ(simulator.Start(), 0);
-        setenv(simulator.GetEnvName().c_str(), simulator.GetDevicePath().c_str(), 1);
-        EXPECT_EQ(driver.Open(1), 0);
-        EXPECT_TRUE(simulator.WaitLineOpen(3000));
         EXPECT_EQ(driver.CheckPresence(), 0);
-    }
-    ~Rig() {
-        driver.Close();
-        simulator.Stop();
-        unsetenv("TESSALY_COM1");
-        clk::Set(nullptr);
     }
     std::unique_ptr<COrvalisDoc> MakeDoc(CDeviceFactory* factory) {
         auto doc = std::make_unique<COrvalisDoc>(factory);
         doc->SetConnection(&driver, driver.GetAttendFlags());
         return doc;
     }
-
-    clk::ScaledClock clock;
-    sim::CSimulator simulator;
-    CommDriver driver;
 };
 
 TEST(DocOnTheLink, ModelWithThePcCdInputGetsTheDrive) {

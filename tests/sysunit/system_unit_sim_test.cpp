@@ -14,6 +14,7 @@
 #include "platform/core/messages.h"
 #include "sim/simulator.h"
 #include "sysunit_support.h"
+#include "tests/sim/sim_link.h"
 
 namespace {
 
@@ -34,17 +35,11 @@ struct Posted {
 // unit on a recording document. The main window offers the notifications
 // to the system unit as the main frame does, and plays MD deck A's part for
 // its status report.
-class Rig {
+class Rig : public simtest::SimLink {
 public:
     explicit Rig(const sim::Scenario& scenario, double speed = kFast)
-        : clock(speed),
-          simulator((clk::Set(&clock), scenario)),
-          driver(0),
+        : SimLink(scenario, speed),
           main([this](UINT m, WPARAM w, LPARAM l) { return OnMessage(m, w, l); }) {
-        EXPECT_EQ(simulator.Start(), 0);
-        setenv(simulator.GetEnvName().c_str(), simulator.GetDevicePath().c_str(), 1);
-        EXPECT_EQ(driver.Open(1), 0);
-        EXPECT_TRUE(simulator.WaitLineOpen(3000));
         driver.SetNotifyWindow(main.Handle());
         driver.SetNotifyClasses(0xFF);
         EXPECT_EQ(driver.CheckPresence(), 0);
@@ -56,10 +51,7 @@ public:
     }
     ~Rig() {
         unit.reset();
-        driver.Close();
-        simulator.Stop();
-        unsetenv("TESSALY_COM1");
-        clk::Set(nullptr);
+        driver.Close();  // before the notify window goes
     }
     // Init, then the notifications flow as after the program's start-up.
     int Init() {
@@ -93,9 +85,6 @@ public:
         return out;
     }
 
-    clk::ScaledClock clock;
-    sim::CSimulator simulator;
-    CommDriver driver;
     RecordingDoc doc;
     msg::QueueTarget main;
     std::unique_ptr<CSystemUnit> unit;
