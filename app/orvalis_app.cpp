@@ -109,11 +109,13 @@ COrvalisApp::COrvalisApp() {
 }
 
 COrvalisApp::~COrvalisApp() {
+    // The document before the view that it tells of its changes.
+    m_pDocument = nullptr;
+    m_document.reset();
     if (m_mainFrame) {
         m_mainFrame->DestroyWindow();
     }
     m_mainFrame.reset();
-    m_document.reset();
     if (g_app == this) {
         g_app = nullptr;
     }

@@ -4,6 +4,17 @@
 #include "app/orvalis_app.h"
 #include "model/orvalis_doc.h"
 
+COrvalisView::~COrvalisView() {
+    if (COrvalisApp* app = GetApp()) {
+        if (app->m_pView == this) {
+            app->m_pView = nullptr;
+        }
+        if (COrvalisDoc* doc = app->GetDocument()) {
+            doc->RemoveView(this);
+        }
+    }
+}
+
 bool COrvalisView::CreateView(CMainFrame* frame) {
     const RECT client = frame->GetClientRect();
     SetBackgroundColor(COrvalisApp::kSkinGrey);

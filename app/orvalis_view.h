@@ -14,6 +14,8 @@ public:
     static constexpr int kHiddenSubWindow = 1;
     static constexpr int kHiddenRecWindow = 2;
 
+    ~COrvalisView() override;
+
     // A child filling the frame's client area.
     bool CreateView(CMainFrame* frame);
     // Registers the view with the application and the document.
