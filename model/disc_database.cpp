@@ -235,24 +235,26 @@ int CDiscDatabase::GetDiscKey(int record, DiscKey* key) {
     return rc;
 }
 
-int CDiscDatabase::GetTrackLength(int disc, int track) {
+template <class Field>
+int CDiscDatabase::TrackValue(int disc, int track, Field DiscRecord::*field) {
     DiscRecord rec;
-    return ReadTrack(disc, track, rec) < 0 ? 0 : rec.length;
+    return ReadTrack(disc, track, rec) < 0 ? 0 : rec.*field;
+}
+
+int CDiscDatabase::GetTrackLength(int disc, int track) {
+    return TrackValue(disc, track, &DiscRecord::length);
 }
 
 int CDiscDatabase::GetTrackAttrB(int disc, int track) {
-    DiscRecord rec;
-    return ReadTrack(disc, track, rec) < 0 ? 0 : rec.attrB;
+    return TrackValue(disc, track, &DiscRecord::attrB);
 }
 
 int CDiscDatabase::GetTrackAttr26(int disc, int track) {
-    DiscRecord rec;
-    return ReadTrack(disc, track, rec) < 0 ? 0 : rec.attrC;
+    return TrackValue(disc, track, &DiscRecord::attrC);
 }
 
 int CDiscDatabase::GetTrackAttr2(int disc, int track) {
-    DiscRecord rec;
-    return ReadTrack(disc, track, rec) < 0 ? 0 : rec.trackFlag;
+    return TrackValue(disc, track, &DiscRecord::trackFlag);
 }
 
 int CDiscDatabase::GetLink(int record, int kind) {

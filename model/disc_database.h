@@ -153,6 +153,9 @@ private:
     template <class Match>
     int ScanRaw(Match match);
     int ReadTrack(int disc, int track, DiscRecord& rec) { return FindTrack(disc, track, rec); }
+    // A number field of a track; 0 when there is no such track.
+    template <class Field>
+    int TrackValue(int disc, int track, Field DiscRecord::*field);
     // Numbers the chain from start consecutively from first (or, with shift,
     // one higher each than it was); stops after the record stop when it comes.
     int Renumber(std::int32_t start, int first, std::int32_t stop, bool shift = false);
