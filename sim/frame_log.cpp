@@ -95,12 +95,10 @@ long CFrameLog::WaitFor(const FrameMatch& match, std::uint32_t timeoutMs, std::s
                 return static_cast<long>(next);
             }
         }
-        std::uint64_t now = clk::Now();
-        if (now >= deadline) {
+        const std::chrono::nanoseconds slice = clk::SliceUntil(deadline);
+        if (slice == std::chrono::nanoseconds::zero()) {
             return -1;
         }
-        auto slice = std::min<std::chrono::nanoseconds>(clk::Get().RealDuration(deadline - now),
-                                                        clk::kWaitSlice);
         m_added.wait_for(lock, slice);
     }
 }
