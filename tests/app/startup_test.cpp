@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include <QTimer>
 
@@ -204,6 +205,29 @@ TEST_P(Startup, TheStoredInputCodesServeOnlyTheSameModel) {
         s.app.OnMainWindowClosed();
         s.app.ExitInstance();
     }
+}
+
+TEST_P(Startup, DeviceObjectsThatFailToStartEndTheProgram) {
+    Start s(ModelScenario("QX-A230", GetParam()));
+    // The system unit names the model for the connection, then refuses to
+    // name it again for its own initialisation.
+    std::thread refuse([&] {
+        const auto named = [](const sim::FrameRecord& r) {
+            return r.direction == sim::Direction::kToProgram && r.bytes.size() > 4 &&
+                   r.bytes[3] == 0xC8 && r.bytes[4] == 0x6A;
+        };
+        if (s.system.simulator.Log().WaitFor(named, 60000) >= 0) {
+            s.system.simulator.SetRefusal(0xC0, 0x6A, 0x0E);
+        }
+    });
+    EXPECT_FALSE(s.app.InitInstance());
+    refuse.join();
+    ASSERT_FALSE(s.answers.boxes.empty());
+    EXPECT_EQ(s.answers.boxes.back().text, Text(61220));
+    EXPECT_EQ(s.answers.boxes.back().type & MB_TYPEMASK, UINT(MB_OK));
+    s.app.OnMainWindowClosed();
+    EXPECT_EQ(s.app.ExitInstance(), 0);
+    EXPECT_EQ(s.app.m_pDriver, nullptr);
 }
 
 TEST_P(Startup, IgnoringAMissingKitRunsWithoutALink) {
