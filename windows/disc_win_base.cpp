@@ -16,3 +16,16 @@ bool CDiscWinBase::CreateFrame(Wnd* parent, const std::string& title) {
 int CDiscWinBase::IsViewHidden() const {
     return m_pView == nullptr || m_viewHidden != 0 ? 1 : 0;
 }
+
+void CDiscWinBase::OnCloseButton() {
+    m_viewHidden = 1;
+    ShowWindow(SW_HIDE);
+}
+
+bool CDiscWinBase::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == kCmdCloseButton) {
+        OnCloseButton();
+        return true;
+    }
+    return Wnd::OnCommand(wParam, lParam);
+}

@@ -26,8 +26,16 @@ public:
     int IsViewHidden() const;
     void SetViewHidden(int flag) { m_viewHidden = flag; }
 
+    // The window's own close button (also WM_COMMAND 19 on the frame): the
+    // view is marked hidden and the frame hidden.
+    static constexpr UINT kCmdCloseButton = 19;
+    void OnCloseButton();
+
     // The frame's view; nullptr while it has none.
     Wnd* m_pView = nullptr;
+
+protected:
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     int m_flags;

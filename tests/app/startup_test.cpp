@@ -370,6 +370,16 @@ TEST(StartupFrames, SubRecordingAndTimerWindowsAreMadeOnceOnDemand) {
     app.CreateSubWindow(0x201);
     ASSERT_NE(app.m_pRecWindow, nullptr);
     EXPECT_EQ(app.m_pRecWindow->GetWindowText(), "Recording Window");
+    // The close command the main bar posts before it opens another window.
+    Wnd view;
+    app.m_pRecWindow->m_pView = &view;
+    app.m_pRecWindow->ShowWindow(SW_SHOW);
+    EXPECT_EQ(app.m_pRecWindow->IsViewHidden(), 0);
+    app.m_pRecWindow->PostMessage(WM_COMMAND, CDiscWinBase::kCmdCloseButton, 0);
+    gui::test::Pump();
+    EXPECT_EQ(app.m_pRecWindow->IsViewHidden(), 1);
+    EXPECT_FALSE(app.m_pRecWindow->IsWindowVisible());
+    app.m_pRecWindow->m_pView = nullptr;
     app.CreateTimerWindow();
     ASSERT_NE(app.m_pTimerWindow, nullptr);
     CTimerWin* timer = app.m_pTimerWindow;
