@@ -280,8 +280,20 @@ void CMainFrame::OnSysCommand(UINT command, LPARAM) {
 
 void CMainFrame::OnTimer(UINT_PTR id) {
     // The PC-side sources keep their step timers here (0x800-0x802 the PC
-    // CD-ROM drive, 0x810-0x812 the music-file deck); their step operations
-    // come with the sources' playing, so the ticks end in the default step.
+    // CD-ROM drive, 0x810-0x812 the music-file deck) and step on each tick.
+    COrvalisApp* app = GetApp();
+    COrvalisDoc* doc = app != nullptr ? app->GetDocument() : nullptr;
+    if (doc != nullptr) {
+        if (id >= kPcCdTimerFirst && id < kPcCdTimerFirst + 3) {
+            if (CPcCdDrive* pcCd = doc->GetPcCdDrive()) {
+                pcCd->PostStepEvent(static_cast<int>(id - kPcCdTimerFirst) + 1);
+            }
+        } else if (id >= kFileDeckTimerFirst && id < kFileDeckTimerFirst + 3) {
+            if (CAudioFileDeck* files = doc->GetAudioFileDeck()) {
+                files->PostStepEvent(static_cast<int>(id - kFileDeckTimerFirst) + 1);
+            }
+        }
+    }
     Wnd::OnTimer(id);
 }
 
@@ -289,6 +301,9 @@ void CMainFrame::OnDeviceChange(WPARAM event, LPARAM data) {
     COrvalisApp* app = GetApp();
     if (app == nullptr || app->GetDocument() == nullptr) {
         return;
+    }
+    if (CPcCdDrive* pcCd = app->GetDocument()->GetPcCdDrive()) {
+        pcCd->OnDeviceChange(static_cast<UINT>(event), static_cast<std::uintptr_t>(data));
     }
     if (app->m_pDriver) {
         app->m_pDriver->OnDeviceChange(static_cast<UINT>(event), static_cast<std::uintptr_t>(data));

@@ -18,3 +18,5 @@ CAudioFileDeck::~CAudioFileDeck() = default;
 int CAudioFileDeck::GetCurrentDisc() {
     return m_dbIndex[0];
 }
+
+void CAudioFileDeck::PostStepEvent(int) {}

@@ -17,6 +17,12 @@ public:
 
     HWND GetMainWindow() const { return m_mainWindow; }
 
+    // The main frame hands on the ticks of the deck's timers 0x810 (step 1,
+    // the position poll), 0x811 and 0x812 (2 and 3, the search steps). The
+    // deck sets them only while a file plays or is searched, which it learns
+    // with its playing; until then there is nothing to step.
+    virtual void PostStepEvent(int step);
+
 private:
     HWND m_mainWindow;
 };

@@ -7,3 +7,7 @@ CPcCdDrive::CPcCdDrive(int address, CommDriver* driver, CUpdateSink* document,
 }
 
 CPcCdDrive::~CPcCdDrive() = default;
+
+void CPcCdDrive::PostStepEvent(int) {}
+
+void CPcCdDrive::OnDeviceChange(UINT, std::uintptr_t) {}

@@ -80,6 +80,31 @@ std::unique_ptr<T> Make(const char* name, Args&&... args) {
     return p;
 }
 
+// The PC sources also record the steps and device changes handed to them.
+struct PcCdObserver : Observer<CPcCdDrive> {
+    using Observer<CPcCdDrive>::Observer;
+    void PostStepEvent(int step) override {
+        g_observed->seen.push_back({"pccd step", static_cast<WPARAM>(step), 0});
+    }
+    void OnDeviceChange(UINT event, std::uintptr_t) override {
+        g_observed->seen.push_back({"pccd change", event, 0});
+    }
+};
+
+struct FileDeckObserver : Observer<CAudioFileDeck> {
+    using Observer<CAudioFileDeck>::Observer;
+    void PostStepEvent(int step) override {
+        g_observed->seen.push_back({"files step", static_cast<WPARAM>(step), 0});
+    }
+};
+
+template <class O, class... Args>
+std::unique_ptr<O> MakeAs(const char* name, Args&&... args) {
+    auto p = std::make_unique<O>(std::forward<Args>(args)...);
+    p->name = name;
+    return p;
+}
+
 struct ObserverFactory : CDeviceFactory {
     std::unique_ptr<CSystemUnit> NewSystemUnit(CommDriver* d, CUpdateSink* doc) override {
         return Make<CSystemUnit>("system", d, doc);
@@ -102,12 +127,12 @@ struct ObserverFactory : CDeviceFactory {
     }
     std::unique_ptr<CPcCdDrive> NewPcCdDrive(CommDriver* d, CUpdateSink* doc, CSystemUnit* unit,
                                              CDiscDatabase* db, HWND main) override {
-        return Make<CPcCdDrive>("pccd", CPcCdDrive::kAddress, d, doc, unit, db, main);
+        return MakeAs<PcCdObserver>("pccd", CPcCdDrive::kAddress, d, doc, unit, db, main);
     }
     std::unique_ptr<CAudioFileDeck> NewAudioFileDeck(CommDriver* d, CUpdateSink* doc,
                                                      CSystemUnit* unit, CDiscDatabase* db,
                                                      HWND main) override {
-        return Make<CAudioFileDeck>("files", CAudioFileDeck::kAddress, d, doc, unit, db, main);
+        return MakeAs<FileDeckObserver>("files", CAudioFileDeck::kAddress, d, doc, unit, db, main);
     }
 };
 
@@ -312,6 +337,31 @@ TEST(MainFrameMessages, QuitEndDialogSuspendAndSystemClose) {
     r.frame->GetView()->m_transportLock = 0;
     r.frame->SendMessage(WM_SYSCOMMAND, CMainFrame::kScClose, 0);
     EXPECT_TRUE(r.PumpUntil([&] { return r.app.m_quitRequested == 1; }));
+}
+
+TEST(MainFrameMessages, TimerTicksStepThePcSourcesAndDeviceChangesReachTheDriveFirst) {
+    Running r(sim::Transport::kSerial, "QX-A190");  // a model with the PC CD-ROM drive
+    ASSERT_TRUE(r.started);
+    ASSERT_NE(r.app.GetDocument()->GetPcCdDrive(), nullptr);
+    r.observed.seen.clear();
+    for (WPARAM id : {0x7FF, 0x800, 0x801, 0x802, 0x803, 0x80F, 0x810, 0x811, 0x812, 0x813}) {
+        r.frame->SendMessage(WM_TIMER, id, 0);
+    }
+    std::vector<std::pair<std::string, WPARAM>> steps;
+    for (const Seen& s : r.observed.seen) {
+        steps.emplace_back(s.who, s.wParam);
+    }
+    const std::vector<std::pair<std::string, WPARAM>> expected = {
+        {"pccd step", 1},  {"pccd step", 2},  {"pccd step", 3},
+        {"files step", 1}, {"files step", 2}, {"files step", 3}};
+    EXPECT_EQ(steps, expected);
+
+    r.observed.seen.clear();
+    r.frame->SendMessage(WM_DEVICECHANGE, 0x8000, 0);  // a volume arrived
+    ASSERT_EQ(r.observed.seen.size(), 1u);
+    EXPECT_EQ(r.observed.seen[0].who, "pccd change");
+    EXPECT_EQ(r.observed.seen[0].wParam, 0x8000u);
+    EXPECT_NE(r.app.m_pDriver, nullptr);  // a serial link stays open
 }
 
 TEST(MainFrameMessages, TheEndOfTheSessionClosesWithEverySettingWritten) {
