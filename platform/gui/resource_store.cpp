@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "platform/core/log.h"
+#include "platform/core/string_table.h"
 #include "platform/core/text.h"
 
 namespace {
@@ -168,19 +169,6 @@ RECT Rect(const QJsonValue& v) {
     return {x, y, x + w, y + h};
 }
 
-std::string Unescape(const std::string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size()) {
-            const char c = s[++i];
-            out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 std::vector<MenuItemTemplate> MenuItems(const QJsonArray& items) {
     std::vector<MenuItemTemplate> out;
     for (const QJsonValue& v : items) {
@@ -265,28 +253,9 @@ int ResourceStore::VirtualKeyValue(const std::string& name) {
 }
 
 void ResourceStore::LoadStrings() {
-    m_strings.emplace();
     const QByteArray data = ReadAll(m_root + QStringLiteral("/strings.tsv"));
-    for (const QByteArray& raw : data.split('\n')) {
-        std::string line = raw.toStdString();
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
-        const auto tab = line.find('\t');
-        if (tab == std::string::npos) {
-            continue;
-        }
-        char* end = nullptr;
-        const unsigned long id = std::strtoul(line.c_str(), &end, 10);
-        if (end != line.c_str() + tab) {
-            logs::Write("resources: bad string table line: " + line.substr(0, 40));
-            continue;
-        }
-        (*m_strings)[static_cast<UINT>(id)] = cp932::FromUtf8(Unescape(line.substr(tab + 1)));
-    }
+    m_strings =
+        strtab::Parse(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
 }
 
 std::string ResourceStore::LoadString(UINT id) {
