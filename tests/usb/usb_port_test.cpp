@@ -24,11 +24,13 @@ public:
         std::vector<Bytes> writes;
         dev::PipeQuery write = dev::PipeQuery::kReady, read = dev::PipeQuery::kReady;
         bool writeFails = false;
+        int idleReads = 0;  // reads that found nothing, once the packets ran out
     };
     explicit FakePipe(std::shared_ptr<State> state) : m_state(std::move(state)) {}
     int Read(BYTE* buffer, int size) override {
         std::lock_guard<std::mutex> g(m_state->lock);
         if (m_state->reads.empty()) {
+            ++m_state->idleReads;
             return 0;
         }
         Bytes packet = m_state->reads.front();
@@ -53,7 +55,8 @@ private:
 };
 
 // Fast, except that the settling second of Open lasts until the read
-// thread has taken every packet the pipe had, however loaded the machine.
+// thread has taken and handled every packet the pipe had, however loaded
+// the machine.
 class SettleClock : public clk::Clock {
 public:
     std::uint64_t Now() override { return m_base.Now(); }
@@ -79,8 +82,14 @@ private:
 struct FakeKit {
     FakeKit() {
         clock.settled = [this] {
+            // A read that finds nothing after the last packet means the
+            // thread has handled that packet and come back for more.
             std::lock_guard<std::mutex> g(state->lock);
-            return state->reads.empty();
+            if (!state->reads.empty()) {
+                state->idleReads = 0;
+                return false;
+            }
+            return state->idleReads > 0;
         };
         clk::Set(&clock);
     }
