@@ -9,8 +9,8 @@
 
 namespace msgbox {
 
-// Box styles, with the values the system passes (the GUI layer's own names
-// carry the same numbers).
+// Box styles, with the values the system passes; the GUI layer declares
+// these same constants in its own scope.
 enum : UINT {
     MB_OK = 0x0000,
     MB_OKCANCEL = 0x0001,
@@ -19,15 +19,20 @@ enum : UINT {
     MB_YESNO = 0x0004,
     MB_RETRYCANCEL = 0x0005,
     MB_TYPEMASK = 0x000F,
+    MB_ICONHAND = 0x0010,
     MB_ICONERROR = 0x0010,
+    MB_ICONSTOP = 0x0010,
     MB_ICONQUESTION = 0x0020,
+    MB_ICONEXCLAMATION = 0x0030,
     MB_ICONWARNING = 0x0030,
+    MB_ICONASTERISK = 0x0040,
     MB_ICONINFORMATION = 0x0040,
     MB_ICONMASK = 0x00F0,
     MB_DEFBUTTON1 = 0x0000,
     MB_DEFBUTTON2 = 0x0100,
     MB_DEFBUTTON3 = 0x0200,
     MB_DEFMASK = 0x0F00,
+    MB_APPLMODAL = 0x0000,
     MB_SYSTEMMODAL = 0x1000,
     MB_TASKMODAL = 0x2000,
     MB_SETFOREGROUND = 0x10000,

@@ -1,6 +1,7 @@
 #pragma once
 // The numeric constants of the window, drawing, dialog and menu calls, with
 // the values the system's code is written against.
+#include "platform/core/message_box.h"
 #include "platform/core/types.h"
 
 using UINT_PTR = std::uintptr_t;
@@ -214,34 +215,33 @@ enum : DWORD {
 // Check states.
 enum : int { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
 
-// Message boxes.
-enum : UINT {
-    MB_OK = 0x0000,
-    MB_OKCANCEL = 0x0001,
-    MB_ABORTRETRYIGNORE = 0x0002,
-    MB_YESNOCANCEL = 0x0003,
-    MB_YESNO = 0x0004,
-    MB_RETRYCANCEL = 0x0005,
-    MB_TYPEMASK = 0x000F,
-    MB_ICONHAND = 0x0010,
-    MB_ICONERROR = 0x0010,
-    MB_ICONSTOP = 0x0010,
-    MB_ICONQUESTION = 0x0020,
-    MB_ICONEXCLAMATION = 0x0030,
-    MB_ICONWARNING = 0x0030,
-    MB_ICONASTERISK = 0x0040,
-    MB_ICONINFORMATION = 0x0040,
-    MB_ICONMASK = 0x00F0,
-    MB_DEFBUTTON1 = 0x0000,
-    MB_DEFBUTTON2 = 0x0100,
-    MB_DEFBUTTON3 = 0x0200,
-    MB_DEFMASK = 0x0F00,
-    MB_APPLMODAL = 0x0000,
-    MB_SYSTEMMODAL = 0x1000,
-    MB_TASKMODAL = 0x2000,
-    MB_SETFOREGROUND = 0x10000,
-    MB_TOPMOST = 0x40000,
-};
+// Message boxes: the styles are those of platform/core, so the two layers
+// cannot disagree on a value.
+using msgbox::MB_ABORTRETRYIGNORE;
+using msgbox::MB_APPLMODAL;
+using msgbox::MB_DEFBUTTON1;
+using msgbox::MB_DEFBUTTON2;
+using msgbox::MB_DEFBUTTON3;
+using msgbox::MB_DEFMASK;
+using msgbox::MB_ICONASTERISK;
+using msgbox::MB_ICONERROR;
+using msgbox::MB_ICONEXCLAMATION;
+using msgbox::MB_ICONHAND;
+using msgbox::MB_ICONINFORMATION;
+using msgbox::MB_ICONMASK;
+using msgbox::MB_ICONQUESTION;
+using msgbox::MB_ICONSTOP;
+using msgbox::MB_ICONWARNING;
+using msgbox::MB_OK;
+using msgbox::MB_OKCANCEL;
+using msgbox::MB_RETRYCANCEL;
+using msgbox::MB_SETFOREGROUND;
+using msgbox::MB_SYSTEMMODAL;
+using msgbox::MB_TASKMODAL;
+using msgbox::MB_TOPMOST;
+using msgbox::MB_TYPEMASK;
+using msgbox::MB_YESNO;
+using msgbox::MB_YESNOCANCEL;
 
 // Menus.
 enum : UINT {
