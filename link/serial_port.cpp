@@ -6,7 +6,6 @@
 #include "link/link_ui.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
-#include "platform/core/messages.h"
 #include "platform/core/text.h"
 
 CSerialPort::CSerialPort() = default;
@@ -29,7 +28,6 @@ int CSerialPort::Open(int port) {
         logs::Write("serial: cannot open " + path + ": " + std::strerror(-err));
         return kErrOpen;
     }
-    m_sendLockTimeout = kSendLockTimeoutMs;
     try {
         m_queue = std::make_unique<CPacketQueue>();
     } catch (const std::bad_alloc&) {
@@ -37,13 +35,10 @@ int CSerialPort::Open(int port) {
         return kErrNoQueue;
     }
     m_cutter.Reset();
-    m_threadStart = std::make_unique<synch::NamedEvent>("Read Thead Start");
-    m_sendLock = std::make_unique<synch::NamedMutex>("Send Mutex");
-    m_stop = 0;
+    m_sendLock.Create("Send Mutex");
     m_device.ClearWake();
-    m_threadRunning = true;
-    m_readThread = std::thread(&CSerialPort::ReadThread, this);
-    if (m_threadStart->Wait(kThreadStartTimeoutMs)) {
+    if (m_reader.Start(
+            "Read Thead Start", [this] { ReadThread(); }, kThreadStartTimeoutMs)) {
         return 0;
     }
     LinkMessageBox(cp932::FromUtf8("通信スレッドが起動できません"), kLinkBoxStop);
@@ -54,33 +49,24 @@ int CSerialPort::Close() {
     if (!IsOpen()) {
         return kErrNotOpen;
     }
-    if (m_readThread.joinable()) {
-        m_stop = 1;
+    m_reader.Stop([this] {
         m_device.PurgeInput();
         m_device.Wake();
-        // Keep the window messages going: the thread may wait on a window.
-        msg::GetPump().WaitWhilePumping([this] { return !m_threadRunning.load(); },
-                                        synch::kInfinite);
-        m_readThread.join();
-    }
+    });
     m_device.Close();
     m_queue.reset();
-    m_threadStart.reset();
-    m_sendLock.reset();
+    m_sendLock.Release();
     return 0;
 }
 
 int CSerialPort::Send(const BYTE* frame, int length) {
-    if (!IsOpen() || !m_sendLock) {
+    if (!IsOpen() || !m_sendLock.IsCreated()) {
         return kErrNotOpen;
     }
-    if (!m_sendLock->Lock(m_sendLockTimeout)) {
-        return kErrSendLock;
-    }
-    clk::Sleep(kSendDelayMs);
-    const int result = m_device.Write(frame, length, kWriteTimeoutMs) == 0 ? 0 : kErrWrite;
-    m_sendLock->Unlock();
-    return result;
+    return m_sendLock.Run(kSendLockTimeoutMs, kErrSendLock, [&] {
+        clk::Sleep(kSendDelayMs);
+        return m_device.Write(frame, length, kWriteTimeoutMs) == 0 ? 0 : kErrWrite;
+    });
 }
 
 int CSerialPort::Receive(BYTE* buffer) {
@@ -103,18 +89,13 @@ void CSerialPort::ResetLine() {
 }
 
 void CSerialPort::ReadThread() {
-    m_threadStart->Set();
     BYTE chunk[4096];
-    for (;;) {
-        if (m_stop) {
-            m_stop = 0;
-            break;
-        }
+    while (!m_reader.StopRequested()) {
         if (m_device.WaitReadable() <= 0) {
             continue;  // woken to stop, or a failed wait: look again
         }
         int waiting = m_device.BytesWaiting();
-        while (waiting > 0 && !m_stop) {
+        while (waiting > 0 && !m_reader.StopRequested()) {
             const int got = m_device.Read(chunk, std::min<int>(waiting, sizeof chunk));
             if (got <= 0) {
                 break;
@@ -123,6 +104,4 @@ void CSerialPort::ReadThread() {
             waiting -= got;
         }
     }
-    m_threadRunning = false;
-    msg::WakePump();
 }

@@ -1,14 +1,13 @@
 #pragma once
 // The link over a COM port: line set-up, the DTR reset pulses, frame writes
 // under the send lock, and a read thread that cuts frames into a queue.
-#include <atomic>
 #include <memory>
-#include <thread>
 
 #include "link/frame_cutter.h"
 #include "link/link_transport.h"
 #include "link/packet_queue.h"
-#include "platform/core/sync.h"
+#include "link/read_thread.h"
+#include "link/send_lock.h"
 #include "platform/devices/serial_device.h"
 
 class CSerialPort : public CLinkTransport {
@@ -46,13 +45,9 @@ public:
 private:
     void ReadThread();
 
-    std::thread m_readThread;
-    std::atomic<bool> m_threadRunning{false};
+    CReadThread m_reader;
     dev::SerialDevice m_device;
     std::unique_ptr<CPacketQueue> m_queue;
-    std::atomic<int> m_stop{0};
-    int m_sendLockTimeout = 0;
-    std::unique_ptr<synch::NamedEvent> m_threadStart;
-    std::unique_ptr<synch::NamedMutex> m_sendLock;
+    CSendLock m_sendLock;
     CFrameCutter m_cutter;
 };

@@ -55,13 +55,9 @@ int CUsbPort::Open(std::unique_ptr<dev::UsbPipe> device) {
     for (int i = 0; i < kMaxDrainReads && m_device->Read(packet, kReadSize) > 0; ++i) {
     }
     m_sendDelay = kSendDelayBaseMs;
-    m_sendLockTimeout = kSendLockTimeoutMs;
-    m_threadStart = std::make_unique<synch::NamedEvent>("Read USB Thead Start");
-    m_sendLock = std::make_unique<synch::NamedMutex>("Send USB Mutex");
-    m_stop = 0;
-    m_threadRunning = true;
-    m_readThread = std::thread(&CUsbPort::ReadThread, this);
-    if (!m_threadStart->Wait(kThreadStartTimeoutMs)) {
+    m_sendLock.Create("Send USB Mutex");
+    if (!m_reader.Start(
+            "Read USB Thead Start", [this] { ReadThread(); }, kThreadStartTimeoutMs)) {
         LinkMessageBox(cp932::FromUtf8("USB通信スレッドが起動できません"), kLinkBoxStop);
         return kErrThread;
     }
@@ -78,32 +74,23 @@ int CUsbPort::Close() {
     if (!IsOpen()) {
         return kErrNotOpen;
     }
-    if (m_readThread.joinable()) {
-        m_stop = 1;
-        msg::GetPump().WaitWhilePumping([this] { return !m_threadRunning.load(); },
-                                        synch::kInfinite);
-        m_readThread.join();
-    }
+    m_reader.Stop();
     m_device->Close();
     m_device.reset();
     m_queue.reset();
-    m_threadStart.reset();
-    m_sendLock.reset();
+    m_sendLock.Release();
     return 0;
 }
 
 int CUsbPort::Send(const BYTE* frame, int length) {
-    if (!IsOpen() || !m_sendLock) {
+    if (!IsOpen() || !m_sendLock.IsCreated()) {
         return kErrNotOpen;
     }
-    if (!m_sendLock->Lock(m_sendLockTimeout)) {
-        return kErrSendLock;
-    }
-    // The kit paces the program through this delay.
-    clk::Sleep(static_cast<std::uint32_t>(m_sendDelay.load()));
-    const int result = m_device->Write(frame, length) == 0 ? 0 : kErrWrite;
-    m_sendLock->Unlock();
-    return result;
+    return m_sendLock.Run(kSendLockTimeoutMs, kErrSendLock, [&] {
+        // The kit paces the program through this delay.
+        clk::Sleep(static_cast<std::uint32_t>(m_sendDelay.load()));
+        return m_device->Write(frame, length) == 0 ? 0 : kErrWrite;
+    });
 }
 
 int CUsbPort::Receive(BYTE* buffer) {
@@ -192,12 +179,10 @@ void CUsbPort::HandlePacket(const BYTE* packet, int length) {
 }
 
 void CUsbPort::ReadThread() {
-    m_threadStart->Set();
     BYTE packet[kReadSize];
     for (;;) {
         clk::Sleep(kPollMs);
-        if (m_stop) {
-            m_stop = 0;
+        if (m_reader.StopRequested()) {
             break;
         }
         const int length = m_device->Read(packet, kReadSize);
@@ -205,6 +190,4 @@ void CUsbPort::ReadThread() {
             HandlePacket(packet, length);
         }
     }
-    m_threadRunning = false;
-    msg::WakePump();
 }

@@ -6,11 +6,11 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "link/link_transport.h"
 #include "link/packet_queue.h"
-#include "platform/core/sync.h"
+#include "link/read_thread.h"
+#include "link/send_lock.h"
 #include "platform/devices/usb_pipe.h"
 
 class CUsbPort : public CLinkTransport {
@@ -61,15 +61,11 @@ public:
 private:
     void ReadThread();
 
-    std::thread m_readThread;
-    std::atomic<bool> m_threadRunning{false};
+    CReadThread m_reader;
     // The device with its write and read pipes.
     std::unique_ptr<dev::UsbPipe> m_device;
     std::unique_ptr<CPacketQueue> m_queue;
-    std::atomic<int> m_stop{0};
-    int m_sendLockTimeout = kSendLockTimeoutMs;
-    std::unique_ptr<synch::NamedEvent> m_threadStart;
-    std::unique_ptr<synch::NamedMutex> m_sendLock;
+    CSendLock m_sendLock;
     std::atomic<int> m_sendDelay{kSendDelayBaseMs};
 
     // The latest firmware version reply, for CommDriver::GetKitVersion only.
