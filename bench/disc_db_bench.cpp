@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "model/disc_database.h"
@@ -22,12 +23,26 @@ constexpr int kDiscs = 1000;
 constexpr int kTracksPerDisc = 15;
 const std::string kKeyword = "Moonlight";
 
-// Built once per run in a private temporary folder.
-const fs::path& Database() {
-    static const fs::path path = [] {
+// The database's private temporary folder, removed when the run ends.
+struct ScratchFolder {
+    ScratchFolder() {
         std::string tmpl = (fs::temp_directory_path() / "tessaly-db-bench-XXXXXX").string();
-        fs::path dir = ::mkdtemp(tmpl.data());
-        fs::path file = dir / "cd.2db";
+        path = ::mkdtemp(tmpl.data());
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    fs::path path;
+};
+
+// Built once per run.
+const fs::path& Database() {
+    static const ScratchFolder folder;
+    static const fs::path path = [] {
+        fs::path file = folder.path / "cd.2db";
         CDiscDatabase db;
         db.Create(file, kDbKindCd);
         db.Open(file);
