@@ -307,8 +307,8 @@ TEST_P(Connect, DeckAsEfFrameIsAwaitedFiveSecondsAtMost) {
         ASSERT_GE(asked, 0);
         const long long status = rig.system.TimeOf(kMdStatus) - asked;
         // The clock runs ten times fast, so a loaded machine stretches the
-        // system's time: the bounds leave room for that, not for a full
-        // second wait.
+        // system's time: the bounds leave room for that, but not for a
+        // wait that ignores the EF frame or runs past its five seconds.
         if (sendsEf) {
             EXPECT_LT(status, 5000);
         } else {
