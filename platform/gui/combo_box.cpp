@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "platform/core/text.h"
 #include "platform/gui/qt_text.h"
 
 namespace {
@@ -28,13 +27,8 @@ QWidget* ComboBox::CreateInner() {
 }
 
 int ComboBox::AddString(const std::string& text) {
-    int index = GetCount();
-    if (GetStyle() & CBS_SORT) {
-        index = 0;
-        while (index < GetCount() && cp932::CompareNoCase(GetLBText(index), text) <= 0) {
-            ++index;
-        }
-    }
+    auto textAt = [this](int i) { return GetLBText(i); };
+    const int index = (GetStyle() & CBS_SORT) ? SortedPlace(GetCount(), textAt, text) : GetCount();
     return InsertString(index, text);
 }
 

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 
+#include "platform/core/text.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/font.h"
 #include "platform/gui/key_state.h"
@@ -90,6 +91,15 @@ void Control::Notify(WORD code) {
         p->SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(GetDlgCtrlID()), code),
                        reinterpret_cast<LPARAM>(GetSafeHwnd()));
     }
+}
+
+int Control::SortedPlace(int count, const std::function<std::string(int)>& textAt,
+                         const std::string& text) {
+    int index = 0;
+    while (index < count && cp932::CompareNoCase(textAt(index), text) <= 0) {
+        ++index;
+    }
+    return index;
 }
 
 void Control::OnKeyDown(UINT, UINT, UINT) {

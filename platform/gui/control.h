@@ -3,6 +3,9 @@
 // filling it. Keys reach the control's own WM_KEYDOWN and WM_CHAR handlers
 // first (after the dialog keys of its ancestors), and the widget acts on a
 // key only when those handlers leave it to the default handling.
+#include <functional>
+#include <string>
+
 #include <QPointer>
 
 #include "platform/gui/wnd.h"
@@ -34,6 +37,10 @@ protected:
     virtual bool WantsAllKeys() const { return false; }
     // Sends the notification code to the parent as WM_COMMAND.
     void Notify(WORD code);
+    // Where text goes in a sorted list of count items (after its equals):
+    // the order of the list and combo boxes, names compared without case.
+    static int SortedPlace(int count, const std::function<std::string(int)>& textAt,
+                           const std::string& text);
 
     void OnKeyDown(UINT vk, UINT repeat, UINT flags) override;
     void OnChar(UINT ch, UINT repeat, UINT flags) override;

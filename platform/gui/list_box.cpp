@@ -29,13 +29,8 @@ QWidget* ListBox::CreateInner() {
 }
 
 int ListBox::AddString(const std::string& text) {
-    int index = GetCount();
-    if (GetStyle() & LBS_SORT) {
-        index = 0;
-        while (index < GetCount() && cp932::CompareNoCase(GetText(index), text) <= 0) {
-            ++index;
-        }
-    }
+    auto textAt = [this](int i) { return GetText(i); };
+    const int index = (GetStyle() & LBS_SORT) ? SortedPlace(GetCount(), textAt, text) : GetCount();
     return InsertString(index, text);
 }
 
