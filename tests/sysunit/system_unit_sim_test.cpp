@@ -499,7 +499,9 @@ TEST(SystemUnitSwitch, TheSystemUnitSwitchesItsInputAndReportsIt) {
 }
 
 TEST(SystemUnitSwitch, SelectAndWaitChecksThatTheUnitFollowed) {
-    Rig rig(Builtin("QX-A230"));
+    // Counted requests: on a loaded machine a tenfold clock would turn a late
+    // answer into a re-send, so this one runs at four times.
+    Rig rig(Builtin("QX-A230"), 4.0);
     ASSERT_EQ(rig.Init(), 0);
     int out = -1;
     const std::uint64_t start = clk::Now();
