@@ -4,19 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "tests/core/test_env.h"
+#include "tests/core/read_all.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using coretest::ReadAll;
 
 TEST(Folders, ComeFromTheEnvironmentAndAreCreated) {
     const fs::path& root = coretest::Root();

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/core/folders.h"
+#include "tests/core/read_all.h"
 
 namespace {
 
@@ -31,10 +29,7 @@ const std::string kOriginal =
     "[MCI]\r\n"
     "cdaudio=other\r\n";
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using coretest::ReadAll;
 
 class Ini : public testing::Test {
 protected:

@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "platform/core/folders.h"
 #include "platform/core/log.h"
 #include "platform/core/profile.h"
+#include "tests/core/read_all.h"
 
 namespace {
 
@@ -20,10 +19,7 @@ using reg::Value;
 
 constexpr char kKey[] = "Software\\Corvane Corporation\\Tessaly\\MainBar";
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using coretest::ReadAll;
 
 class Registry : public testing::Test {
 protected:

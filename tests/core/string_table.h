@@ -2,21 +2,18 @@
 // The program's string table (resources/strings.tsv) served from the source
 // tree to msgbox::LoadString while a StringTable lives, read as the program
 // reads it.
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
 #include "platform/core/message_box.h"
 #include "platform/core/string_table.h"
 #include "platform/core/text.h"  // its users write their texts with cp932::FromUtf8
+#include "tests/core/read_all.h"
 
 namespace coretest {
 
 inline std::map<UINT, std::string> LoadStringTable() {
-    std::ifstream in(std::string(TESSALY_SOURCE_DIR) + "/resources/strings.tsv", std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return strtab::Parse(data);
+    return strtab::Parse(ReadAll(std::string(TESSALY_SOURCE_DIR) + "/resources/strings.tsv"));
 }
 
 class StringTable {
