@@ -84,11 +84,11 @@ CommDriver::CommDriver(int logLevel) : m_logLevel(logLevel) {
 }
 
 CommDriver::~CommDriver() {
-    if (m_threadStart) {
+    if (m_receiver.IsStarted()) {
         Close();
     }
     // A transport without a thread (a failed thread start) still closes.
-    StopThread();
+    m_receiver.Stop();
     m_transport.reset();
     m_monitor.reset();
 }
@@ -96,7 +96,7 @@ CommDriver::~CommDriver() {
 int CommDriver::Open(int port) {
     // A retry of the connection step: the exclusive port must not be opened
     // twice, so the old transport and its thread go first.
-    if (m_transport || m_receiveThread.joinable()) {
+    if (m_transport || m_receiver.IsStarted()) {
         Close();
     }
     m_port = port;
@@ -109,11 +109,8 @@ int CommDriver::Open(int port) {
     m_attendFlags = 0;
     m_linkOpen = 1;
     m_queue.Clear();
-    m_threadStart = std::make_unique<synch::NamedEvent>("Comm Thead Start");
-    m_stop = 0;
-    m_threadRunning = true;
-    m_receiveThread = std::thread(&CommDriver::ReceiveThread, this);
-    if (m_threadStart->Wait(kThreadStartTimeoutMs)) {
+    if (m_receiver.Start(
+            "Comm Thead Start", [this] { ReceiveThread(); }, kThreadStartTimeoutMs)) {
         return 0;
     }
     LinkMessageBox(cp932::FromUtf8("Comm通信スレッドが起動できません"), kLinkBoxStop);
@@ -141,29 +138,17 @@ int CommDriver::SendAttention() {
 int CommDriver::Close() {
     m_notifyMode = 0;
     MarkClosed();
-    m_stop = 1;
+    m_receiver.RequestStop();
     if (m_transport && m_transport->IsUsb()) {
         static constexpr BYTE kClosing[] = {0x00, 0x60, 0x02};
         m_transport->Send(kClosing, sizeof kClosing);
     }
-    StopThread();
-    m_threadStart.reset();
+    m_receiver.Stop();
     if (m_transport) {
         m_transport->Close();
         m_transport.reset();
     }
     return 0;
-}
-
-void CommDriver::StopThread() {
-    if (!m_receiveThread.joinable()) {
-        return;
-    }
-    m_stop = 1;
-    // Window messages keep flowing: the thread may be inside a SendMessage
-    // to the notify window, which only this thread can answer.
-    msg::GetPump().WaitWhilePumping([this] { return !m_threadRunning.load(); }, synch::kInfinite);
-    m_receiveThread.join();
 }
 
 int CommDriver::BuildFrame(const BYTE* request, int length, BYTE* frame) {
@@ -288,14 +273,13 @@ void CommDriver::LogFrame(const BYTE* bytes, int length) {
 }
 
 void CommDriver::ReceiveThread() {
-    m_threadStart->Set();
     BYTE frame[CPacketQueue::kEntrySize];
     for (;;) {
         if (m_transport) {
             const bool usb = m_transport->IsUsb();
             bool stopped = false;
             for (;;) {
-                if (m_stop) {
+                if (m_receiver.StopRequested()) {
                     stopped = true;
                     break;
                 }
@@ -308,7 +292,7 @@ void CommDriver::ReceiveThread() {
                 break;
             }
         }
-        if (m_stop) {
+        if (m_receiver.StopRequested()) {
             break;
         }
         if (m_waitCounter > 0) {
@@ -318,9 +302,6 @@ void CommDriver::ReceiveThread() {
         }
         clk::Sleep(kPassMs);
     }
-    m_stop = 0;
-    m_threadRunning = false;
-    msg::WakePump();
 }
 
 int CommDriver::StripFrame(const BYTE* frame, int length, const BYTE** payload) {

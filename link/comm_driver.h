@@ -7,11 +7,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "link/event_store.h"
 #include "link/link_transport.h"
 #include "link/packet_queue.h"
+#include "link/worker_thread.h"
 #include "platform/core/sync.h"
 #include "platform/core/types.h"
 
@@ -97,7 +97,6 @@ public:
 
 private:
     void ReceiveThread();
-    void StopThread();
     // [length + 1][0x00][0x60][address...]; returns the frame length.
     static int BuildFrame(const BYTE* request, int length, BYTE* frame);
     // The payload of a frame ([address][code][data]): its length, 0 when the
@@ -123,15 +122,12 @@ private:
     std::atomic<int> m_waitCounter{1};
     std::unique_ptr<CLinkTransport> m_transport;
     CPacketQueue m_queue;
-    std::unique_ptr<synch::NamedEvent> m_threadStart;
-    std::atomic<int> m_stop{0};
     std::atomic<int> m_notifyMode{0};
     std::atomic<BYTE> m_notifyClasses{0};
     int m_port = 0;
     short m_nextKey = 0;
     EventStore m_events;
-    std::thread m_receiveThread;
-    std::atomic<bool> m_threadRunning{false};
+    CWorkerThread m_receiver;
     std::atomic<int> m_attendFlags{0};
     std::atomic<HWND> m_notifyWindow{nullptr};
     std::atomic<int> m_linkOpen{0};

@@ -6,7 +6,7 @@
 #include "link/frame_cutter.h"
 #include "link/link_transport.h"
 #include "link/packet_queue.h"
-#include "link/read_thread.h"
+#include "link/worker_thread.h"
 #include "link/send_lock.h"
 #include "platform/devices/serial_device.h"
 
@@ -45,7 +45,7 @@ public:
 private:
     void ReadThread();
 
-    CReadThread m_reader;
+    CWorkerThread m_reader;
     dev::SerialDevice m_device;
     std::unique_ptr<CPacketQueue> m_queue;
     CSendLock m_sendLock;

@@ -9,7 +9,7 @@
 
 #include "link/link_transport.h"
 #include "link/packet_queue.h"
-#include "link/read_thread.h"
+#include "link/worker_thread.h"
 #include "link/send_lock.h"
 #include "platform/devices/usb_pipe.h"
 
@@ -61,7 +61,7 @@ public:
 private:
     void ReadThread();
 
-    CReadThread m_reader;
+    CWorkerThread m_reader;
     // The device with its write and read pipes.
     std::unique_ptr<dev::UsbPipe> m_device;
     std::unique_ptr<CPacketQueue> m_queue;

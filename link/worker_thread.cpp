@@ -1,9 +1,9 @@
-#include "link/read_thread.h"
+#include "link/worker_thread.h"
 
 #include "platform/core/messages.h"
 
-bool CReadThread::Start(const std::string& startEventName, std::function<void()> loop,
-                        int timeoutMs) {
+bool CWorkerThread::Start(const std::string& startEventName, std::function<void()> loop,
+                          int timeoutMs) {
     m_started = std::make_unique<synch::NamedEvent>(startEventName);
     m_stop = 0;
     m_running = true;
@@ -17,9 +17,9 @@ bool CReadThread::Start(const std::string& startEventName, std::function<void()>
     return m_started->Wait(timeoutMs);
 }
 
-void CReadThread::Stop(const std::function<void()>& wake) {
+void CWorkerThread::Stop(const std::function<void()>& wake) {
     if (m_thread.joinable()) {
-        m_stop = 1;
+        RequestStop();
         if (wake) {
             wake();
         }

@@ -1,7 +1,9 @@
 #pragma once
-// A transport's read thread: started under a named start event and waited
-// for, stopped through a flag that its loop looks at, and joined while the
-// window messages keep going (the loop may be waiting on a window).
+// The link's worker threads (the ports' read threads, the driver's receive
+// thread): started under a named start event and waited for, stopped through
+// a flag that the loop looks at, and joined while the window messages keep
+// going (the loop may be inside a SendMessage that only the waiting thread
+// can answer).
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -10,14 +12,18 @@
 
 #include "platform/core/sync.h"
 
-class CReadThread {
+class CWorkerThread {
 public:
     // Runs loop on a thread of its own; true once the thread has started
     // within timeoutMs. The loop returns when StopRequested() says so.
     bool Start(const std::string& startEventName, std::function<void()> loop, int timeoutMs);
+    // From Start until Stop.
+    bool IsStarted() const { return m_started != nullptr; }
+    // Raises the stop flag without waiting for the loop to see it.
+    void RequestStop() { m_stop = 1; }
     bool StopRequested() const { return m_stop != 0; }
     // Raises the stop flag, calls wake so that a blocked read sees it, and
-    // returns once the thread has ended. Without a thread it does nothing.
+    // returns once the thread has ended (at once when none runs).
     void Stop(const std::function<void()>& wake = {});
 
 private:
