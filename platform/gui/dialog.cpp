@@ -97,8 +97,8 @@ bool Dialog::Build(Wnd* owner) {
     }
     // Controls of an earlier run of this dialog went with its window.
     m_owned.clear();
-    // 9 points at 96 dots per inch.
-    m_font.CreateFont(-(t->pointSize * 96 + 36) / 72, FW_NORMAL, false, false, t->face);
+    // The template's size (9 points on the system's dialogs).
+    m_font.CreatePointFont(t->pointSize * 10, t->face);
     RECT r = MapDialogRect(t->rect);
     const int w = r.Width(), h = r.Height();
     if (t->style & DS_CENTERMOUSE) {
