@@ -24,7 +24,8 @@ public:
 
     static constexpr int kSendLockTimeoutMs = 5000;
     static constexpr int kThreadStartTimeoutMs = 5000;
-    static constexpr int kReadSize = 64;
+    // The read pipe's packets.
+    static constexpr int kReadSize = dev::UsbPipe::kReadSize;
     static constexpr int kPollMs = 10;
     // What the kit sends right after the pipes open is stale.
     static constexpr int kSettleMs = 1000;
