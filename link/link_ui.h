@@ -7,14 +7,15 @@
 #include <string>
 
 #include "link/link_monitor_view.h"
+#include "platform/core/message_box.h"
 #include "platform/core/types.h"
 
 class CSerialPortDlg;
 
-// Message box styles the link uses (the values of the system's flags).
+// Message box styles the link uses.
 enum LinkBoxStyle : UINT {
-    kLinkBoxPlain = 0x00,  // OK, no icon
-    kLinkBoxStop = 0x10,   // OK with the stop icon
+    kLinkBoxPlain = msgbox::MB_OK,  // OK, no icon
+    kLinkBoxStop = msgbox::MB_OK | msgbox::MB_ICONSTOP,
 };
 
 class ILinkUi {
