@@ -1,8 +1,11 @@
 #include "platform/devices/usb_pipe.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/devices/usb_pipe_libusb.h"
 #include "platform/devices/usb_pipe_socket.h"
@@ -17,6 +20,12 @@ std::string Env(const char* name) {
 }
 
 }  // namespace
+
+int PipeWaitMs(int ms) {
+    const auto real =
+        std::chrono::duration_cast<std::chrono::milliseconds>(clk::Get().RealDuration(ms));
+    return static_cast<int>(std::max<long>(1, real.count()));
+}
 
 UsbBackend ChooseUsbBackend() {
     if (!Env("TESSALY_USB_ID").empty()) {

@@ -23,6 +23,8 @@ enum class UsbPipeId { kWrite, kRead };
 class UsbPipe {
 public:
     static constexpr int kReadSize = 64;
+    // A write the kit does not take within this long has failed.
+    static constexpr int kWriteTimeoutMs = 1000;
 
     virtual ~UsbPipe() = default;
     // Up to size bytes of one packet from the read pipe, without waiting:
@@ -34,6 +36,10 @@ public:
     // Closes both pipes; later calls fail, Query gives kInvalid.
     virtual void Close() = 0;
 };
+
+// The real milliseconds a pipe waits for ms of the system's clock; at least
+// 1, so that a fast test clock never turns a wait into a busy poll.
+int PipeWaitMs(int ms);
 
 enum class UsbBackend { kNone, kLibusb, kSocket };
 

@@ -2,11 +2,8 @@
 
 #include <libusb.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 
-#include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/devices/device_change.h"
 
@@ -17,14 +14,7 @@ namespace {
 // A read returns at once when nothing is waiting; this is as long as it
 // looks before it says so.
 constexpr int kReadWaitMs = 5;
-constexpr int kWriteTimeoutMs = 1000;
 constexpr int kQueryTimeoutMs = 500;
-
-unsigned RealMs(int ms) {
-    const auto real =
-        std::chrono::duration_cast<std::chrono::milliseconds>(clk::Get().RealDuration(ms));
-    return static_cast<unsigned>(std::max<long>(1, real.count()));
-}
 
 std::string Describe(int rc) {
     return libusb_error_name(rc);
@@ -201,8 +191,9 @@ int UsbPipeLibusb::Transfer(std::uint8_t endpoint, bool interrupt, BYTE* data, i
                             int timeoutMs) {
     int done = 0;
     const int rc =
-        interrupt ? libusb_interrupt_transfer(m_handle, endpoint, data, n, &done, RealMs(timeoutMs))
-                  : libusb_bulk_transfer(m_handle, endpoint, data, n, &done, RealMs(timeoutMs));
+        interrupt
+            ? libusb_interrupt_transfer(m_handle, endpoint, data, n, &done, PipeWaitMs(timeoutMs))
+            : libusb_bulk_transfer(m_handle, endpoint, data, n, &done, PipeWaitMs(timeoutMs));
     if (rc == 0 || rc == LIBUSB_ERROR_TIMEOUT) {
         return done;
     }
@@ -248,7 +239,7 @@ PipeQuery UsbPipeLibusb::Query(UsbPipeId pipe) {
                                           static_cast<std::uint8_t>(LIBUSB_RECIPIENT_ENDPOINT);
     const int rc =
         libusb_control_transfer(m_handle, kRequestType, LIBUSB_REQUEST_GET_STATUS, 0, endpoint,
-                                status, sizeof status, RealMs(kQueryTimeoutMs));
+                                status, sizeof status, PipeWaitMs(kQueryTimeoutMs));
     if (rc == static_cast<int>(sizeof status)) {
         return PipeQuery::kReady;
     }

@@ -5,20 +5,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
-#include "platform/core/clock.h"
 #include "platform/devices/device_change.h"
 
 namespace dev {
 
 namespace {
-
-// A write the kit does not take within this long has failed.
-constexpr int kWriteTimeoutMs = 1000;
 
 constexpr short kHangUp = POLLHUP | POLLERR;
 
@@ -99,10 +93,8 @@ int UsbPipeSocket::Write(const BYTE* data, int n) {
     if (fd < 0 || n <= 0) {
         return -1;
     }
-    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
-        clk::Get().RealDuration(kWriteTimeoutMs));
     pollfd p{fd, POLLOUT, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(std::max<long>(1, real.count())));
+    const int ready = ::poll(&p, 1, PipeWaitMs(kWriteTimeoutMs));
     if ((p.revents & kHangUp) != 0) {
         MarkGone();
         return -1;
