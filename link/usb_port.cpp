@@ -65,7 +65,7 @@ int CUsbPort::Open(std::unique_ptr<dev::UsbPipe> device) {
     m_queue->Clear();
     {
         std::lock_guard<std::mutex> guard(m_versionLock);
-        m_hasVersion = false;
+        m_version.reset();
     }
     return 0;
 }
@@ -126,11 +126,11 @@ int CUsbPort::GetPipeState() {
 
 bool CUsbPort::TakeKitVersion(WORD* version) {
     std::lock_guard<std::mutex> guard(m_versionLock);
-    if (!m_hasVersion) {
+    if (!m_version) {
         return false;
     }
-    *version = m_version;
-    m_hasVersion = false;
+    *version = *m_version;
+    m_version.reset();
     return true;
 }
 
@@ -170,7 +170,6 @@ void CUsbPort::HandlePacket(const BYTE* packet, int length) {
             // thread cannot take the reply from the version read.
             std::lock_guard<std::mutex> guard(m_versionLock);
             m_version = static_cast<WORD>(value);
-            m_hasVersion = true;
         }
         msg::WakePump();
         return;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "link/link_transport.h"
 #include "link/packet_queue.h"
@@ -71,6 +72,5 @@ private:
 
     // The latest firmware version reply, for CommDriver::GetKitVersion only.
     std::mutex m_versionLock;
-    bool m_hasVersion = false;
-    WORD m_version = 0;
+    std::optional<WORD> m_version;
 };
