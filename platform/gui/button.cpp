@@ -23,15 +23,15 @@ protected:
 }  // namespace
 
 bool Button::IsRadio() const {
-    return m_kind == BS_RADIOBUTTON || m_kind == BS_AUTORADIOBUTTON;
+    return Kind() == BS_RADIOBUTTON || Kind() == BS_AUTORADIOBUTTON;
 }
 
 QWidget* Button::CreateInner() {
-    m_kind = GetStyle() & BS_TYPEMASK;
-    if (m_kind == BS_GROUPBOX) {
+    const DWORD kind = Kind();
+    if (kind == BS_GROUPBOX) {
         return new QGroupBox(this);
     }
-    if (m_kind == BS_CHECKBOX || m_kind == BS_AUTOCHECKBOX) {
+    if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX) {
         m_button = new WholeHit<QCheckBox>(this);
     } else if (IsRadio()) {
         auto* radio = new WholeHit<QRadioButton>(this);
@@ -40,15 +40,15 @@ QWidget* Button::CreateInner() {
     } else {
         auto* push = new QPushButton(this);
         push->setAutoDefault(false);
-        push->setDefault(m_kind == BS_DEFPUSHBUTTON);
+        push->setDefault(kind == BS_DEFPUSHBUTTON);
         m_button = push;
     }
-    if (m_kind == BS_CHECKBOX || m_kind == BS_RADIOBUTTON) {
+    if (kind == BS_CHECKBOX || kind == BS_RADIOBUTTON) {
         // Plain (not auto) boxes change only when the program says so.
         m_button->setCheckable(false);
     }
     QObject::connect(m_button, &QAbstractButton::clicked, this, [this] {
-        if (m_kind == BS_AUTORADIOBUTTON) {
+        if (Kind() == BS_AUTORADIOBUTTON) {
             SetCheck(BST_CHECKED);
             // Clear the other radio buttons of the group.
             Wnd* parent = GetParent();
@@ -109,9 +109,9 @@ void Button::SetCheck(int check) {
 }
 
 void Button::SetButtonStyle(DWORD style) {
-    m_kind = style & BS_TYPEMASK;
+    SetStyleBits(BS_TYPEMASK, style);
     if (auto* push = dynamic_cast<QPushButton*>(m_button)) {
-        push->setDefault(m_kind == BS_DEFPUSHBUTTON);
+        push->setDefault(Kind() == BS_DEFPUSHBUTTON);
     }
 }
 

@@ -23,6 +23,9 @@ protected:
     UINT CtlColorMessage() const override { return WM_CTLCOLORBTN; }
 
 private:
+    // The kind lives in the style bits only, so a style change cannot leave
+    // a second copy behind.
+    DWORD Kind() const { return GetStyle() & BS_TYPEMASK; }
+
     QAbstractButton* m_button = nullptr;
-    DWORD m_kind = BS_PUSHBUTTON;
 };

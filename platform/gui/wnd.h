@@ -188,6 +188,8 @@ protected:
     bool OfferKeyToAncestors(UINT message, UINT vk);
 
     bool m_destroying = false;
+    // Changes the style bits under mask, as a control's own style message does.
+    void SetStyleBits(DWORD mask, DWORD bits) { m_style = (m_style & ~mask) | (bits & mask); }
 
 private:
     void RouteMouse(UINT message, QMouseEvent* e);

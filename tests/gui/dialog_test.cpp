@@ -105,6 +105,20 @@ TEST(DialogModal, EnterEscAndCloseEndTheDialogTheSystemsWay) {
              gui::test::Key(&d, VK_RETURN, "\r");
          },
          IDCANCEL},
+        {"the default look moves with the default button, back and forth",
+         [](Dialog& d) {
+             auto* ok = dynamic_cast<Button*>(d.GetDlgItem(IDOK));
+             auto* cancel = dynamic_cast<Button*>(d.GetDlgItem(IDCANCEL));
+             ASSERT_TRUE(ok && cancel);
+             d.SendMessage(DM_SETDEFID, IDCANCEL);
+             EXPECT_FALSE(ok->IsDefault());
+             EXPECT_TRUE(cancel->IsDefault());
+             d.SendMessage(DM_SETDEFID, IDOK);
+             EXPECT_TRUE(ok->IsDefault());
+             EXPECT_FALSE(cancel->IsDefault());
+             gui::test::Key(&d, VK_RETURN, "\r");
+         },
+         IDOK},
         {"Enter in an edit still goes to the dialog",
          [](Dialog& d) {
              d.GetDlgItem(kEdit)->SetFocus();
