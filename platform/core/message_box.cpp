@@ -21,18 +21,19 @@ StringProvider& CurrentProvider() {
     return provider;
 }
 
-// The answer a box gives when its default button is taken.
+// The answer a box gives when its default button is taken; a default past
+// the box's last button is its first, as the desktop's boxes have it.
 int DefaultAnswer(UINT flags) {
     static constexpr int kButtons[][3] = {
-        {IDOK, IDOK, IDOK},      {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
-        {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, IDNO},        {IDRETRY, IDCANCEL, IDCANCEL},
+        {IDOK, IDOK, IDOK},      {IDOK, IDCANCEL, IDOK}, {IDABORT, IDRETRY, IDIGNORE},
+        {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, IDYES},   {IDRETRY, IDCANCEL, IDRETRY},
     };
     const UINT type = flags & MB_TYPEMASK;
-    const UINT button = (flags & MB_DEFMASK) >> 8;
-    if (type >= sizeof kButtons / sizeof kButtons[0] || button > 2) {
+    if (type >= sizeof kButtons / sizeof kButtons[0]) {
         return IDOK;
     }
-    return kButtons[type][button];
+    const UINT button = (flags & MB_DEFMASK) >> 8;
+    return kButtons[type][button > 2 ? 0 : button];
 }
 
 }  // namespace

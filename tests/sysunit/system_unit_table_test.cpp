@@ -180,6 +180,9 @@ TEST(MessageBoxSeam, AnswersWithTheDefaultButtonOrTheHandlersChoice) {
         {MB_RETRYCANCEL, IDRETRY},
         {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
         {0x000E, IDOK},  // no such style
+        // A default past the last button is the first, as the GUI's boxes do.
+        {MB_YESNO | MB_DEFBUTTON3, IDYES},
+        {MB_OKCANCEL | MB_DEFBUTTON3, IDOK},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Show("text", "caption", c.flags), c.answer) << c.flags;
