@@ -96,17 +96,23 @@ int CDiscDatabase::AddChildRecord(int parent, const std::string& name) {
     return AddRecord(kRecFolder, parent, rec);
 }
 
-int CDiscDatabase::InsertBlankTrack(int disc, int position) {
-    Journaled journaled(*this);
-    int d = Resolve(disc);
+int CDiscDatabase::ReadDisc(int disc, DiscRecord& rec) {
+    const int d = Resolve(disc);
     if (d < 0) {
         return d;
     }
+    const int rc = ReadRecord(d, rec);
+    return rc != 0 ? rc : d;
+}
+
+int CDiscDatabase::InsertBlankTrack(int disc, int position) {
+    Journaled journaled(*this);
     DiscRecord dr;
-    int rc = ReadRecord(d, dr);
-    if (rc != 0) {
-        return rc;
+    const int d = ReadDisc(disc, dr);
+    if (d < 0) {
+        return d;
     }
+    int rc = 0;
     const int type = dr.type == kRecDisc ? kRecDiscTrack : kRecFileTrack;
     if (position > 0) {
         DiscRecord at;
@@ -501,15 +507,12 @@ int CDiscDatabase::Renumber(std::int32_t start, int first, std::int32_t stop, bo
 
 int CDiscDatabase::MoveTrack(int disc, int from, int to) {
     Journaled journaled(*this);
-    int d = Resolve(disc);
+    DiscRecord dr;
+    const int d = ReadDisc(disc, dr);
     if (d < 0) {
         return d;
     }
-    DiscRecord dr;
-    int rc = ReadRecord(d, dr);
-    if (rc != 0) {
-        return rc;
-    }
+    int rc = 0;
     std::vector<std::int32_t> chain;
     std::vector<int> numbers;
     try {
@@ -691,15 +694,12 @@ int CDiscDatabase::MoveDisc(int record, int parent) {
 
 int CDiscDatabase::ClearDisc(int disc) {
     Journaled journaled(*this);
-    int d = Resolve(disc);
+    DiscRecord dr;
+    const int d = ReadDisc(disc, dr);
     if (d < 0) {
         return d;
     }
-    DiscRecord dr;
-    int rc = ReadRecord(d, dr);
-    if (rc != 0) {
-        return rc;
-    }
+    int rc = 0;
     std::vector<std::int32_t> chain;
     try {
         if ((rc = ChainOf(dr, chain, nullptr)) != 0) {

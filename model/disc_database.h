@@ -153,6 +153,9 @@ private:
     template <class Match>
     int ScanRaw(Match match);
     int ReadTrack(int disc, int track, DiscRecord& rec) { return FindTrack(disc, track, rec); }
+    // The record index of a disc (0 = the current one) and its record;
+    // the index, or the error when either step fails.
+    int ReadDisc(int disc, DiscRecord& rec);
     // A number field of a track; 0 when there is no such track.
     template <class Field>
     int TrackValue(int disc, int track, Field DiscRecord::*field);
