@@ -19,4 +19,5 @@ tessaly_install_deps() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-tessaly_jobs() { nproc 2>/dev/null || echo 4; }
+# TESSALY_JOBS caps the build and test jobs when several builds share a machine.
+tessaly_jobs() { echo "${TESSALY_JOBS:-$(nproc 2>/dev/null || echo 4)}"; }
