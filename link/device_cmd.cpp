@@ -1033,7 +1033,7 @@ int CDeviceCmd::SetOnOff(BOOL flag) {
     return SendOnly({flag ? 0x0B : 0x0A});
 }
 
-int CDeviceCmd::GetTunerStatus(TunerStatus& out) {
+int CDeviceCmd::GetTunerStatus(TunerStatusReply& out) {
     BYTE reply[kReplySize];
     const int result = Ask({0x0F}, 0x70, reply);
     if (result == 0) {
@@ -1051,16 +1051,16 @@ int CDeviceCmd::GetTunerInfo(TunerInfo& out) {
     return result;
 }
 
-int CDeviceCmd::ReadPreset(TunerPreset& preset) {
+int CDeviceCmd::ReadPreset(TunerPresetRecord& preset) {
     BYTE reply[kReplySize];
     const int result = Ask({0x4A, preset.band | 0x80, preset.number}, 0x4A, reply);
     if (result == 0) {
-        preset = TunerPreset{D(reply, 0), D(reply, 1), D(reply, 2), D16(reply, 3)};
+        preset = TunerPresetRecord{D(reply, 0), D(reply, 1), D(reply, 2), D16(reply, 3)};
     }
     return result;
 }
 
-int CDeviceCmd::WritePreset(const TunerPreset& preset) {
+int CDeviceCmd::WritePreset(const TunerPresetRecord& preset) {
     BYTE reply[kReplySize];
     return Ask({0xD5, preset.band | 0x80, preset.number}, 0xD0, reply);
 }
@@ -1078,7 +1078,7 @@ int CDeviceCmd::SendOpDE(int value) {
     return SendOnly({0xDE, value});
 }
 
-int CDeviceCmd::TuneFrequency(const TunerPreset& preset) {
+int CDeviceCmd::TuneFrequency(const TunerPresetRecord& preset) {
     return SendOnly({0x50, preset.mode, Hi(preset.frequency), Lo(preset.frequency)});
 }
 

@@ -160,13 +160,13 @@ public:
     int SelectBand(int band);
     int RequestStatus();
     int SetOnOff(BOOL flag);
-    int GetTunerStatus(TunerStatus& out);
+    int GetTunerStatus(TunerStatusReply& out);
     int GetTunerInfo(TunerInfo& out);
-    int ReadPreset(TunerPreset& preset);
-    int WritePreset(const TunerPreset& preset);
+    int ReadPreset(TunerPresetRecord& preset);
+    int WritePreset(const TunerPresetRecord& preset);
     int QueryOpDD(int& out);
     int SendOpDE(int value);
-    int TuneFrequency(const TunerPreset& preset);
+    int TuneFrequency(const TunerPresetRecord& preset);
     int SetTunerOption(int index, int value);
 
 private:

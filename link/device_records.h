@@ -13,17 +13,17 @@ struct ReplyValues {
     std::array<int, N> v{};
 };
 
-using ChangerStatus = ReplyValues<5>;  // 0x61: {d0×256+d1, d2, d3, d4, d6}
-using CdPlayState = ReplyValues<9>;    // 0x70: {d0×256+d1, d2 ... d9}
-using CdToc = ReplyValues<10>;         // 0x71: {d0×256+d1, d2 ... d10}
-using MdInfo = ReplyValues<15>;        // 0x61: {d0×256+d1, d2 ... d5}, then the long part
-using MdDiscInfo = ReplyValues<12>;    // 0x70: {d0×256+d1, d2 ... d12}
-using MdTrackInfo = ReplyValues<11>;   // 0x71: {d0×256+d1, d2 ... d10, d11×256+d12}
-using PointInfo = ReplyValues<4>;      // 0x38: {d0, d1×256+d2, d3, d4}
-using DividePoint = ReplyValues<3>;    // 0x46: {d0×256+d1, d2, d3}
-using TunerStatus = ReplyValues<5>;    // 0x70: {d0, d1, d2, d3×256+d4, d5}
-using TunerInfo = ReplyValues<7>;      // 0x61: {d0 ... d6}
-using TrackTime = ReplyValues<6>;      // 0x62/0x45: {d0×256+d1, d2, d3, d4, d5, d6 or 0}
+using ChangerStatus = ReplyValues<5>;     // 0x61: {d0×256+d1, d2, d3, d4, d6}
+using CdPlayState = ReplyValues<9>;       // 0x70: {d0×256+d1, d2 ... d9}
+using CdToc = ReplyValues<10>;            // 0x71: {d0×256+d1, d2 ... d10}
+using MdInfo = ReplyValues<15>;           // 0x61: {d0×256+d1, d2 ... d5}, then the long part
+using MdDiscInfo = ReplyValues<12>;       // 0x70: {d0×256+d1, d2 ... d12}
+using MdTrackInfo = ReplyValues<11>;      // 0x71: {d0×256+d1, d2 ... d10, d11×256+d12}
+using PointInfo = ReplyValues<4>;         // 0x38: {d0, d1×256+d2, d3, d4}
+using DividePoint = ReplyValues<3>;       // 0x46: {d0×256+d1, d2, d3}
+using TunerStatusReply = ReplyValues<5>;  // 0x70: {d0, d1, d2, d3×256+d4, d5}
+using TunerInfo = ReplyValues<7>;         // 0x61: {d0 ... d6}
+using TrackTime = ReplyValues<6>;         // 0x62/0x45: {d0×256+d1, d2, d3, d4, d5, d6 or 0}
 
 // One entry of the changer's disc list: the eleven data bytes of a 0x72.
 struct DiscListRecord {
@@ -43,8 +43,9 @@ struct EraseList {
 };
 
 // One tuner preset as the tuner reports it: band, number, a mode byte and
-// the frequency value.
-struct TunerPreset {
+// the frequency value. (The tuner object keeps its own TunerPreset, what
+// the PC holds of each preset memory.)
+struct TunerPresetRecord {
     int band = 0;
     int number = 0;
     int mode = 0;

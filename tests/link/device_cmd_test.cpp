@@ -116,7 +116,7 @@ TEST(DeviceCmdSim, EveryRequestOfTheCatalogue) {
     MdTrackInfo mdTrack;
     PointInfo point;
     DividePoint divide;
-    TunerStatus tunerStatus;
+    TunerStatusReply tunerStatus;
     TunerInfo tunerInfo;
     TrackTime time;
     MdRangeRecord range;
@@ -124,7 +124,7 @@ TEST(DeviceCmdSim, EveryRequestOfTheCatalogue) {
     TimerProgram program{3, 1, 2, 7, 30, 2, 8, 45, 4, 0x21, 4, 0x41};
     ClockSettings clock;
     clock.flags = 0x48;
-    TunerPreset preset{1, 7, 0x22, 0x1234};
+    TunerPresetRecord preset{1, 7, 0x22, 0x1234};
     std::vector<DiscListRecord> discs;
     const std::vector<Row> rows = {
         {"Play", 0x90, {0x90, 0x00}, {}, [](CDeviceCmd& c) { return c.Play(); }},
