@@ -5,6 +5,8 @@
 #include <QThread>
 
 #include "platform/core/messages.h"
+#include "platform/core/wait_cursor.h"
+#include "platform/gui/cursor.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/qt_pump.h"
 
@@ -41,6 +43,13 @@ void Init() {
     InstallFaces();
     static QtPump pump;
     msg::SetPump(&pump);
+    waitcursor::SetHook([](bool show) {
+        if (show) {
+            BeginWaitCursor();
+        } else {
+            EndWaitCursor();
+        }
+    });
     if (QAbstractEventDispatcher* d = QThread::currentThread()->eventDispatcher()) {
         QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [] {
             if (g_idle && !g_inIdle) {
