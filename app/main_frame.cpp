@@ -37,8 +37,6 @@ constexpr int kRegionBlockWidth = 400;
 constexpr int kRegionEllipseW = 8;
 constexpr int kRegionEllipseH = 6;
 
-constexpr int kTimerUnitHigh = 0xC2;
-
 COrvalisApp& App() {
     return *GetApp();
 }
@@ -365,7 +363,7 @@ void CMainFrame::DispatchNotification(WPARAM wParam, LPARAM lParam) {
     }
     if (app->m_pTimerWindow != nullptr) {
         app->m_pTimerWindow->OnDeviceNotify(wParam, lParam);
-    } else if (((wParam & ~WPARAM{0x0800}) >> 8) == kTimerUnitHigh && wParam != kTimerProgramMask) {
+    } else if (CTimerWin::IsStoredTimerReport(wParam)) {
         DropTimerNotification(lParam);
     }
 }

@@ -455,6 +455,7 @@ void COrvalisApp::CreateTimerWindow() {
         return;
     }
     m_pTimerWindow = frame;
+    frame->SetDriver(m_pDriver.get());
     frame->CreateViews();
     if (m_pDriver) {
         m_pDriver->SetNotifyClasses(kRunningClasses | kTimerClass);

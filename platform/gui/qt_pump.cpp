@@ -52,8 +52,10 @@ bool QtPump::WaitWhilePumping(const std::function<bool()>& done, int timeoutMs) 
                                        ? std::numeric_limits<std::uint64_t>::max()
                                        : clk::Now() + static_cast<std::uint64_t>(timeoutMs);
     QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher();
-    // Looks at the clock again at least every slice, so that a clock that a
-    // test advances, or the deadline itself, ends the wait.
+    // A wait with a deadline looks at the clock again at least every slice,
+    // so that a clock that a test advances, or the deadline itself, ends it.
+    // An unlimited wait sleeps until something happens.
+    const bool unlimited = deadline == std::numeric_limits<std::uint64_t>::max();
     QTimer slice;
     slice.setSingleShot(true);
     slice.setTimerType(Qt::PreciseTimer);
@@ -67,13 +69,13 @@ bool QtPump::WaitWhilePumping(const std::function<bool()>& done, int timeoutMs) 
         if (now >= deadline) {
             return false;
         }
-        auto real = clk::kWaitSlice;
-        if (deadline != std::numeric_limits<std::uint64_t>::max()) {
-            real = std::min(real,
-                            duration_cast<milliseconds>(clk::Get().RealDuration(deadline - now)) +
-                                milliseconds(1));
+        if (!unlimited) {
+            const auto real =
+                std::min(clk::kWaitSlice,
+                         duration_cast<milliseconds>(clk::Get().RealDuration(deadline - now)) +
+                             milliseconds(1));
+            slice.start(std::max<int>(1, static_cast<int>(real.count())));
         }
-        slice.start(std::max<int>(1, static_cast<int>(real.count())));
         if (!dispatcher) {
             return done();
         }

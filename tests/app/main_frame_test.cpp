@@ -289,20 +289,27 @@ TEST(MainFrameDispatch, TimerPayloadsAreDroppedWithoutATimerWindow) {
     LPARAM key = r.StoredKey();
     r.frame->SendMessage(WM_USER, 0xCAD2, key);
     EXPECT_EQ(r.app.m_pDriver->GetEventData(static_cast<WORD>(key), buffer), 6);
-    // With a Timer Window the window picks its own.
+    // With a Timer Window the window takes its own and drops their payloads
+    // too; the program mask and other units' reports it leaves alone.
     r.app.CreateTimerWindow();
     ASSERT_NE(r.app.m_pTimerWindow, nullptr);
     key = r.StoredKey();
     const int before = r.app.m_pTimerWindow->NotificationsSeen();
     r.frame->SendMessage(WM_USER, 0xCA61, key);
     EXPECT_EQ(r.app.m_pTimerWindow->NotificationsSeen(), before + 1);
-    EXPECT_EQ(r.app.m_pDriver->GetEventData(static_cast<WORD>(key), buffer), 6);
+    EXPECT_EQ(r.app.m_pDriver->GetEventData(static_cast<WORD>(key), buffer), -1);
+    for (WPARAM w : {WPARAM{0xCAD2}, WPARAM{0xC961}}) {
+        key = r.StoredKey();
+        r.frame->SendMessage(WM_USER, w, key);
+        EXPECT_EQ(r.app.m_pDriver->GetEventData(static_cast<WORD>(key), buffer), 6) << w;
+    }
     // A notification the registration claims still reaches the tuner and the Timer Window.
     r.observed.seen.clear();
     r.observed.claim = 1;
+    const int offered = r.app.m_pTimerWindow->NotificationsSeen();
     r.frame->SendMessage(WM_USER, 0x9870, 5);
     EXPECT_EQ(r.observed.Who(), (Names{"system", "registration", "tuner"}));
-    EXPECT_EQ(r.app.m_pTimerWindow->NotificationsSeen(), before + 2);
+    EXPECT_EQ(r.app.m_pTimerWindow->NotificationsSeen(), offered + 1);
     CTimerWin* timer = r.app.m_pTimerWindow;
     r.app.m_pTimerWindow = nullptr;
     timer->DestroyWindow();

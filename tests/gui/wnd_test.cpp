@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QThread>
 
 #include "platform/core/clock.h"
 #include "platform/core/messages.h"
@@ -279,6 +281,24 @@ TEST(WndMessages, AWaitPumpsAndHandlesMessagesPostedMeanwhile) {
     });
     EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return flag.load(); }, 5000));
     setter.join();
+
+    // An unlimited wait (a modal dialog's) sleeps until something happens:
+    // no slice wakes it while nothing does.
+    QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher();
+    ASSERT_NE(dispatcher, nullptr);
+    int wakes = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { ++wakes; });
+    flag = false;
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        flag = true;
+        msg::WakePump();
+    });
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return flag.load(); }, -1));
+    later.join();
+    QObject::disconnect(counting);
+    EXPECT_LE(wakes, 2);  // the wake itself; a 20 ms slice would make seven
 }
 
 TEST(WndMessages, QueueTargetsOfTheThreadAreDispatchedByTheQtPump) {
