@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -88,6 +89,13 @@ Wnd* Dialog::MakeControl(const DlgItemTemplate& item) {
     return m_owned.back().get();
 }
 
+DialogBaseUnits Dialog::BaseUnitsOf(const Font& font) {
+    const QFontMetrics metrics(font.QtFont());
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(letters / 26 + 1) / 2, metrics.height()};
+}
+
 bool Dialog::Build(Wnd* owner) {
     const DialogTemplate* t =
         m_ownTemplate ? &*m_ownTemplate : ResourceStore::Get().LoadDialog(m_templateId);
@@ -97,9 +105,11 @@ bool Dialog::Build(Wnd* owner) {
     }
     // Controls of an earlier run of this dialog went with its window.
     m_owned.clear();
-    // The template's size (9 points on the system's dialogs).
+    // The template's font (Arial 9 on most of the system's dialogs) sets
+    // the size of its dialog units.
     m_font.CreatePointFont(t->pointSize * 10, t->face);
-    RECT r = MapDialogRect(t->rect);
+    m_units = BaseUnitsOf(m_font);
+    RECT r = ::MapDialogRect(t->rect, m_units);
     const int w = r.Width(), h = r.Height();
     if (t->style & DS_CENTERMOUSE) {
         // Centred on the pointer, kept on the screen it is on.
@@ -113,19 +123,19 @@ bool Dialog::Build(Wnd* owner) {
         const int y =
             std::clamp(at.y() - h / 2, area.top(), std::max(area.top(), area.bottom() + 1 - h));
         r = {x, y, 0, 0};
-    } else if (t->style & DS_CENTER || !owner) {
-        QRect area = QGuiApplication::primaryScreen()
-                         ? QGuiApplication::primaryScreen()->availableGeometry()
-                         : QRect(0, 0, 1024, 768);
-        if (owner && owner->isVisible() && !(t->style & DS_CENTER)) {
-            RECT o;
-            owner->GetWindowRect(&o);
-            area = QRect(o.left, o.top, o.Width(), o.Height());
-        }
+    } else if (t->style & DS_CENTER) {
+        // Centred in the work area.
+        const QRect area = QGuiApplication::primaryScreen()
+                               ? QGuiApplication::primaryScreen()->availableGeometry()
+                               : QRect(0, 0, 1024, 768);
         r = {area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, 0, 0};
     } else {
+        // The template's own place: from the owner's client origin, or on
+        // the screen when the dialog has no owner.
         POINT origin{0, 0};
-        owner->ClientToScreen(&origin);
+        if (owner) {
+            owner->ClientToScreen(&origin);
+        }
         r = {origin.x + r.left, origin.y + r.top, 0, 0};
     }
     r.right = r.left + w;
@@ -137,8 +147,8 @@ bool Dialog::Build(Wnd* owner) {
     HWND first = nullptr;
     for (const DlgItemTemplate& item : t->items) {
         Wnd* control = MakeControl(item);
-        if (!control->Create(this, MapDialogRect(item.rect), item.style, item.id, item.exStyle,
-                             item.text)) {
+        if (!control->Create(this, ::MapDialogRect(item.rect, m_units), item.style, item.id,
+                             item.exStyle, item.text)) {
             logs::Write("dialog " + std::to_string(m_templateId) + ": control " +
                         std::to_string(item.id) + " was not created");
             continue;

@@ -42,6 +42,12 @@ public:
     UINT GetDefID() const { return m_defId; }
     // The font of the template, given to every control.
     const Font& GetDialogFont() const { return m_font; }
+    // The base units of the template's font; dialog units to pixels.
+    DialogBaseUnits GetDialogBaseUnits() const { return m_units; }
+    void MapDialogRect(RECT* rect) const { *rect = ::MapDialogRect(*rect, m_units); }
+    // The base units a font gives a dialog: the average width of its letters
+    // and its height.
+    static DialogBaseUnits BaseUnitsOf(const Font& font);
 
     // Custom control classes named in templates.
     using ControlFactory = std::function<Wnd*()>;
@@ -68,6 +74,7 @@ private:
     std::map<UINT, Wnd*> m_bound;
     std::vector<std::unique_ptr<Wnd>> m_owned;
     Font m_font;
+    DialogBaseUnits m_units;
     UINT m_defId = IDOK;
     bool m_modal = false;
     bool m_ended = false;

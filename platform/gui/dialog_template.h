@@ -26,14 +26,20 @@ struct DialogTemplate {
     std::vector<DlgItemTemplate> items;
 };
 
-// Dialog units of an Arial 9 template to pixels: 7/4 across, 15/8 down.
-inline int DialogUnitsX(int du) {
-    return (du * 7 + (du >= 0 ? 2 : -2)) / 4;
+// A template's dialog units: 4 across make the average character width of
+// its font, 8 down the font's height (the dialog's base units, in pixels).
+struct DialogBaseUnits {
+    int x = 0;
+    int y = 0;
+    bool operator==(const DialogBaseUnits&) const = default;
+};
+
+inline int MulDivRounded(int value, int numerator, int denominator) {
+    const long long n = static_cast<long long>(value) * numerator;
+    return static_cast<int>((n + (n >= 0 ? denominator / 2 : -denominator / 2)) / denominator);
 }
-inline int DialogUnitsY(int du) {
-    return (du * 15 + (du >= 0 ? 4 : -4)) / 8;
-}
-inline RECT MapDialogRect(const RECT& du) {
-    return {DialogUnitsX(du.left), DialogUnitsY(du.top), DialogUnitsX(du.right),
-            DialogUnitsY(du.bottom)};
+
+inline RECT MapDialogRect(const RECT& du, const DialogBaseUnits& base) {
+    return {MulDivRounded(du.left, base.x, 4), MulDivRounded(du.top, base.y, 8),
+            MulDivRounded(du.right, base.x, 4), MulDivRounded(du.bottom, base.y, 8)};
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QInputMethodEvent>
 
 #include "platform/core/text.h"
@@ -64,11 +66,13 @@ TEST(DialogModal, TemplateDialogRunsUntilAScriptedClickEndsIt) {
     SampleDlg dlg(&owner);
     bool ownerDisabled = false;
     RECT okRect{};
+    DialogBaseUnits units;
     const int result = RunWith(dlg, [&](Dialog& d) {
         ownerDisabled = !owner.IsWindowEnabled();
         EXPECT_TRUE(d.IsWindowEnabled());
         Wnd* ok = d.GetDlgItem(IDOK);
         okRect = {ok->x(), ok->y(), ok->x() + ok->width(), ok->y() + ok->height()};
+        units = d.GetDialogBaseUnits();
         d.SetDlgItemText(kEdit, "typed");
         gui::test::ClickItem(&d, kCheck);
         gui::test::ClickItem(&d, IDOK);
@@ -83,10 +87,74 @@ TEST(DialogModal, TemplateDialogRunsUntilAScriptedClickEndsIt) {
     EXPECT_EQ(dlg.commands,
               (std::vector<UINT>{MAKELONG(kEdit, EN_CHANGE), MAKELONG(kEdit, EN_CHANGE),
                                  MAKELONG(kCheck, BN_CLICKED), MAKELONG(IDOK, BN_CLICKED)}));
-    // Placed in dialog units: 7/4 pixels across, 15/8 down.
-    EXPECT_EQ(okRect, MapDialogRect({129, 7, 179, 21}));
-    EXPECT_EQ(okRect, (RECT{226, 13, 313, 39}));
+    // Placed in the dialog units of its Arial 9 (Liberation Sans measures
+    // the same): 7/4 pixels across, 14/8 down.
+    EXPECT_EQ(units, (DialogBaseUnits{7, 14}));
+    EXPECT_EQ(okRect, MapDialogRect({129, 7, 179, 21}, units));
+    EXPECT_EQ(okRect, (RECT{226, 12, 313, 37}));
     EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
+}
+
+TEST(DialogPlacement, TheTemplatesPlaceAndItsFontsUnitsHoldUnlessItAsksForCentring) {
+    Wnd owner;
+    ASSERT_TRUE(owner.Create(nullptr, {40, 30, 340, 230}, WS_POPUP | WS_VISIBLE));
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        DWORD style;
+        int pointSize;
+        bool owned;
+        bool centred;
+    } const cases[] = {
+        {"no owner: on the screen", WS_POPUP, 9, false, false},
+        {"owned: from the owner's client origin", WS_POPUP, 9, true, false},
+        {"a larger font: larger units", WS_POPUP, 18, false, false},
+        {"DS_CENTER: in the work area", DWORD{WS_POPUP} | DS_CENTER, 9, false, true},
+        {"DS_CENTER with an owner", DWORD{WS_POPUP} | DS_CENTER, 9, true, true},
+    };
+    DialogBaseUnits nine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogTemplate t;
+        t.style = c.style;
+        t.pointSize = c.pointSize;
+        t.rect = {320, 120, 320 + 175, 120 + 49};
+        t.items.push_back({IDOK,
+                           "BUTTON",
+                           {7, 28, 7 + 77, 28 + 14},
+                           "OK",
+                           DWORD{WS_CHILD | WS_VISIBLE} | BS_DEFPUSHBUTTON});
+        Dialog d(0);
+        d.SetTemplate(t);
+        ASSERT_TRUE(d.CreateModeless(c.owned ? &owner : nullptr));
+        const DialogBaseUnits u = d.GetDialogBaseUnits();
+        if (c.pointSize == 9) {
+            nine = u;
+        } else {
+            // Twice the points, about twice the units: measured, not fixed.
+            EXPECT_GE(u.x, 2 * nine.x - 1);
+            EXPECT_GE(u.y, 2 * nine.y - 2);
+        }
+        RECT placed;
+        d.GetWindowRect(&placed);
+        const RECT size = MapDialogRect({0, 0, 175, 49}, u);
+        EXPECT_EQ(placed.Width(), size.Width());
+        EXPECT_EQ(placed.Height(), size.Height());
+        POINT expected = {MapDialogRect(t.rect, u).left, MapDialogRect(t.rect, u).top};
+        if (c.centred) {
+            expected = {work.x() + (work.width() - size.Width()) / 2,
+                        work.y() + (work.height() - size.Height()) / 2};
+        } else if (c.owned) {
+            expected.x += 40;
+            expected.y += 30;
+        }
+        EXPECT_EQ(placed.left, expected.x);
+        EXPECT_EQ(placed.top, expected.y);
+        Wnd* ok = d.GetDlgItem(IDOK);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->width(), MapDialogRect({7, 28, 84, 42}, u).Width());
+        EXPECT_EQ(ok->x(), MapDialogRect({7, 28, 84, 42}, u).left);
+    }
 }
 
 TEST(DialogModal, EnterEscAndCloseEndTheDialogTheSystemsWay) {
