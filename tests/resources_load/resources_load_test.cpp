@@ -1,5 +1,6 @@
 // The program's own tables as the GUI layer's loaders serve them: every id
-// that a table lists comes back, with every style and key name known.
+// that a table lists comes back, with every style and key name known, and
+// every control's label fits its rectangle in its template's font.
 #include "platform/gui/resource_store.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,15 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include <QFontMetrics>
+
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/gui/dialog.h"
+#include "platform/gui/gui_init.h"
+#include "platform/gui/qt_text.h"
 
 namespace {
 
@@ -47,6 +54,8 @@ protected:
         static char* argv[] = {arg0, nullptr};
         if (!QGuiApplication::instance())
             new QGuiApplication(argc, argv);
+        // The faces that stand in for the templates' fonts.
+        gui::Init();
     }
     ResourceStore& store = ResourceStore::Get();
 };
@@ -108,6 +117,68 @@ TEST_F(ResourceLoad, EveryDialogLoadsWithKnownStyles) {
         ExpectStylesKnown(dialog["style"].toArray(), where);
         for (const auto& control : controls)
             ExpectStylesKnown(control.toObject()["style"].toArray(), where);
+    }
+}
+
+// A label as it shows: "&&" is one ampersand, a single "&" marks the next
+// letter and takes no room.
+QString Shown(const std::string& text) {
+    const QString q = ToQString(text);
+    QString shown;
+    for (int i = 0; i < q.size(); ++i) {
+        if (q[i] == QLatin1Char('&') && i + 1 < q.size())
+            ++i;
+        shown += q[i];
+    }
+    return shown;
+}
+
+// Room a control's frame and mark take from its rectangle, in pixels: a push
+// button's bevel and focus frame, a check box's or radio button's mark with
+// its gap, a group box's caption inset on both sides.
+constexpr int kPushFrame = 8;
+constexpr int kMarkAndGap = 20;
+constexpr int kGroupInset = 16;
+
+TEST_F(ResourceLoad, EveryControlsTextFitsItsRectangleInItsTemplatesFont) {
+    for (const auto& value : JsonArray("dialogs.json", "dialogs")) {
+        const UINT id = value.toObject()["id"].toInt();
+        const DialogTemplate* t = store.LoadDialog(id);
+        ASSERT_NE(t, nullptr) << id;
+        Font font;
+        font.CreatePointFont(t->pointSize * 10, t->face);
+        const DialogBaseUnits units = Dialog::BaseUnitsOf(font);
+        const QFontMetrics metrics(font.QtFont());
+        for (const DlgItemTemplate& item : t->items) {
+            const QString text = Shown(item.text);
+            if (text.isEmpty())
+                continue;
+            const RECT r = MapDialogRect(item.rect, units);
+            int roomX = r.Width();
+            QRect needed;  // the text's extent as the control lays it out
+            if (item.className == "BUTTON") {
+                const DWORD kind = item.style & BS_TYPEMASK;
+                if (kind == BS_OWNERDRAW || (item.style & BS_BITMAP))
+                    continue;
+                roomX -= kind == BS_GROUPBOX                                 ? kGroupInset
+                         : kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ? kPushFrame
+                                                                             : kMarkAndGap;
+                needed = metrics.boundingRect(QRect(0, 0, 10000, 10000), 0, text);
+            } else if (item.className == "STATIC") {
+                const DWORD type = item.style & SS_TYPEMASK;
+                if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT)
+                    continue;
+                // Word-wrapped, as the label shows it.
+                needed = metrics.boundingRect(QRect(0, 0, roomX, 10000), Qt::TextWordWrap, text);
+            } else {
+                continue;  // edits, lists and the program's own controls hold data, not labels
+            }
+            const std::string what = "dialog " + std::to_string(id) + " control " +
+                                     std::to_string(static_cast<int>(item.id)) + " \"" +
+                                     text.toStdString() + "\"";
+            EXPECT_LE(needed.width(), roomX) << what << " is clipped across";
+            EXPECT_LE(needed.height(), r.Height()) << what << " is clipped down";
+        }
     }
 }
 
