@@ -15,29 +15,23 @@ std::vector<MessageBoxCall> g_calls;
 struct Choice {
     const char* text;
     int id;
-    QMessageBox::ButtonRole role;
 };
 
+// The buttons of each MB_ type, left to right, as the system shows them.
 std::vector<Choice> Choices(UINT type) {
     switch (type & MB_TYPEMASK) {
         case MB_OKCANCEL:
-            return {{"OK", IDOK, QMessageBox::AcceptRole},
-                    {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+            return {{"OK", IDOK}, {"Cancel", IDCANCEL}};
         case MB_ABORTRETRYIGNORE:
-            return {{"&Abort", IDABORT, QMessageBox::RejectRole},
-                    {"&Retry", IDRETRY, QMessageBox::AcceptRole},
-                    {"&Ignore", IDIGNORE, QMessageBox::AcceptRole}};
+            return {{"&Abort", IDABORT}, {"&Retry", IDRETRY}, {"&Ignore", IDIGNORE}};
         case MB_YESNOCANCEL:
-            return {{"&Yes", IDYES, QMessageBox::YesRole},
-                    {"&No", IDNO, QMessageBox::NoRole},
-                    {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+            return {{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}};
         case MB_YESNO:
-            return {{"&Yes", IDYES, QMessageBox::YesRole}, {"&No", IDNO, QMessageBox::NoRole}};
+            return {{"&Yes", IDYES}, {"&No", IDNO}};
         case MB_RETRYCANCEL:
-            return {{"&Retry", IDRETRY, QMessageBox::AcceptRole},
-                    {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+            return {{"&Retry", IDRETRY}, {"Cancel", IDCANCEL}};
         default:
-            return {{"OK", IDOK, QMessageBox::AcceptRole}};
+            return {{"OK", IDOK}};
     }
 }
 
@@ -84,8 +78,10 @@ int MessageBox(Wnd* owner, const std::string& text, const std::string& caption, 
     box.setWindowModality(Qt::ApplicationModal);
     const std::vector<Choice> choices = Choices(type);
     std::vector<QPushButton*> buttons;
+    // One role for all: Qt orders buttons by role after the desktop's
+    // custom, and the system's order is kept only among buttons of one role.
     for (const Choice& c : choices) {
-        buttons.push_back(box.addButton(QString::fromLatin1(c.text), c.role));
+        buttons.push_back(box.addButton(QString::fromLatin1(c.text), QMessageBox::ActionRole));
     }
     const std::size_t def =
         ((type & MB_DEFMASK) >> 8) < choices.size() ? ((type & MB_DEFMASK) >> 8) : 0;

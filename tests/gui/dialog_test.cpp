@@ -1,5 +1,6 @@
 // Dialogs from templates run modally, their controls, the dialog keys, and
 // message boxes answered by the test seam.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QInputMethodEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include "platform/core/text.h"
 #include "platform/gui/button.h"
@@ -391,6 +395,52 @@ TEST(MessageBoxSeam, ScriptAnswersAndRecordsEachBox) {
     EXPECT_EQ(gui::MessageBoxCalls()[1].type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON2));
     gui::SetMessageBoxScript(nullptr);
     EXPECT_TRUE(gui::MessageBoxCalls().empty());
+}
+
+TEST(MessageBoxShown, ButtonsInTheSystemsOrderWithTheDefaultOfTheStyle) {
+    struct Case {
+        UINT type;
+        std::vector<std::string> order;
+        int defaultIndex;
+        int click;  // the button pressed
+        int result;
+    } const cases[] = {
+        {MB_OK, {"OK"}, 0, 0, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, {"OK", "Cancel"}, 1, 1, IDCANCEL},
+        {MB_ABORTRETRYIGNORE, {"Abort", "Retry", "Ignore"}, 0, 1, IDRETRY},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, {"Abort", "Retry", "Ignore"}, 2, 2, IDIGNORE},
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, {"Yes", "No", "Cancel"}, 1, 0, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, {"Yes", "No"}, 1, 1, IDNO},
+        {MB_RETRYCANCEL, {"Retry", "Cancel"}, 0, 0, IDRETRY},
+        {MB_YESNO | MB_DEFBUTTON3, {"Yes", "No"}, 0, 0, IDYES},  // past the last: the first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::vector<std::string> shown;
+        int defaultIndex = -1;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
+            std::sort(buttons.begin(), buttons.end(), [box](QPushButton* a, QPushButton* b) {
+                return a->mapTo(box, QPoint(0, 0)).x() < b->mapTo(box, QPoint(0, 0)).x();
+            });
+            for (int i = 0; i < buttons.size(); ++i) {
+                shown.push_back(buttons[i]->text().remove(QLatin1Char('&')).toStdString());
+                if (buttons[i]->isDefault()) {
+                    defaultIndex = i;
+                }
+            }
+            if (c.click < buttons.size()) {
+                buttons[c.click]->click();
+            } else {
+                box->done(0);
+            }
+        });
+        EXPECT_EQ(gui::MessageBox(nullptr, "Text", "Tessaly", c.type), c.result);
+        EXPECT_EQ(shown, c.order);
+        EXPECT_EQ(defaultIndex, c.defaultIndex);
+    }
 }
 
 }  // namespace
