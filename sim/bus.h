@@ -1,64 +1,75 @@
 #pragma once
 // The interface kit and the units behind it, without any I/O: a request
 // frame or a kit control frame goes in, the answers come out with the delay
-// after which each goes on the line. Works on the simulator's live state.
+// after which each goes on the line. The bus routes each request to its
+// unit by address and couples the units where the system couples them
+// (attention rounds, the system's power). Works on the simulator's live
+// state; time is the simulated clock the bus is advanced to.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "sim/frame_log.h"
+#include "sim/cd_changer.h"
+#include "sim/kit.h"
+#include "sim/md_deck.h"
 #include "sim/scenario.h"
+#include "sim/system_unit.h"
+#include "sim/timer_unit.h"
+#include "sim/tuner.h"
+#include "sim/unit.h"
 
 namespace sim {
 
-struct Outgoing {
-    std::uint32_t delayMs = 0;
-    std::vector<std::uint8_t> bytes;  // empty with kind kEvent: a note for the log only
-    RecordKind kind = RecordKind::kFrame;
-    std::string note;
-    std::size_t piece = 0;  // 0: in one write; else pieces of this many bytes
-    std::uint32_t gapMs = 0;
-};
-
-class CBus {
+class CBus : public CUnitHost {
 public:
-    explicit CBus(Scenario& state) : m_s(state) {}
+    explicit CBus(Scenario& state);
 
     // A request frame [L][00][60][address][opcode][args] from the program.
-    void OnFrame(const std::vector<std::uint8_t>& frame, std::vector<Outgoing>& out);
+    void OnFrame(const Bytes& frame, std::vector<Outgoing>& out);
     // A kit control frame [00][60][...] (USB).
-    void OnKitControl(const std::vector<std::uint8_t>& bytes, std::vector<Outgoing>& out);
+    void OnKitControl(const Bytes& bytes, std::vector<Outgoing>& out);
     // The program opened the line: the decks announce themselves again.
     void OnLineOpened();
     // The user switches the system off at the unit.
     void SwitchOff(std::vector<Outgoing>& out);
 
-    // [L][00][marker][reply][code][data], as every unit sends it.
-    std::vector<std::uint8_t> Frame(std::uint8_t reply, std::uint8_t code,
-                                    const std::vector<std::uint8_t>& data) const;
+    // Moves every unit on to nowMs (never back) and collects what they send.
+    void Advance(std::uint64_t nowMs, std::vector<Outgoing>& out);
+    // The earliest time a unit changes by itself; kNever when none will.
+    std::uint64_t NextChangeMs() const;
+
+    // CUnitHost
+    Scenario& State() override { return m_s; }
+    std::uint64_t Now() const override { return m_now; }
+    Bytes Frame(std::uint8_t reply, std::uint8_t code, const Bytes& data) const override;
+    bool Answer(std::uint8_t address, std::uint8_t code, const Bytes& data, std::uint32_t delayMs,
+                std::vector<Outgoing>& out) override;
+    void PowerOff(std::vector<Outgoing>& out) override;
 
 private:
     void Attention(std::vector<Outgoing>& out);
     // F0 from every unit, then deck A's EF after efDelayMs.
     void AnswerAll(std::uint32_t efDelayMs, std::vector<Outgoing>& out);
-    void Request(std::uint8_t address, std::uint8_t op, const std::vector<std::uint8_t>& args,
+    void Request(std::uint8_t address, std::uint8_t op, const Bytes& args,
                  std::vector<Outgoing>& out);
-    bool SystemRequest(std::uint8_t op, const std::vector<std::uint8_t>& args,
-                       std::vector<Outgoing>& out);
-    bool MdRequest(std::uint8_t address, std::uint8_t op, const std::vector<std::uint8_t>& args,
-                   std::vector<Outgoing>& out);
-    bool TimerRequest(std::uint8_t op, std::vector<Outgoing>& out);
-    void PowerOff(std::vector<Outgoing>& out);
     void PowerOn();
-    // An answer of the unit at `address`, with its controls applied; false
-    // when the unit keeps silent.
-    bool Answer(std::uint8_t address, std::uint8_t code, const std::vector<std::uint8_t>& data,
-                std::uint32_t delayMs, std::vector<Outgoing>& out);
-    UnitControl& Control(std::uint8_t address);
+    CUnit* UnitAt(std::uint32_t unitBit) const;
     bool Present(std::uint32_t unitBit) const { return (m_s.units & unitBit) != 0; }
 
     Scenario& m_s;
-    std::uint8_t m_savedMdState = 16;  // MD deck A's play state while the system is off
+    std::uint64_t m_now = 0;
+    CKit m_kit;
+    CSystemUnit m_system;
+    CCdChanger m_cd;
+    CMdDeck m_mdA;
+    CMdDeck m_mdB;
+    CTuner m_tuner;
+    CTimerUnit m_timer;
+    // The units the program only counts.
+    std::vector<std::unique_ptr<CPlainUnit>> m_plain;
+    std::vector<std::pair<std::uint32_t, CUnit*>> m_units;  // every unit by its bit
 };
 
 }  // namespace sim

@@ -47,6 +47,8 @@ public:
     void Schedule(const std::vector<Outgoing>& outs);
     void Wake();
     void Run();
+    // The units move on with the clock and send what changed.
+    void AdvanceUnits();
 
     // Service thread only.
     void ServiceOutput();
@@ -169,6 +171,15 @@ void CSimulator::Impl::Schedule(const std::vector<Outgoing>& outs) {
     Wake();
 }
 
+void CSimulator::Impl::AdvanceUnits() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<Outgoing> outs;
+    m_bus.Advance(clk::Now(), outs);
+    if (!outs.empty()) {
+        Schedule(outs);
+    }
+}
+
 void CSimulator::Impl::LogEvent(std::string note) {
     FrameRecord r;
     r.timeMs = clk::Now();
@@ -263,6 +274,7 @@ void CSimulator::Impl::TakeFrame(const std::vector<std::uint8_t>& frame, std::st
     m_log.Add(std::move(r));
     std::vector<Outgoing> outs;
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_bus.Advance(clk::Now(), outs);
     m_bus.OnFrame(frame, outs);
     Schedule(outs);
 }
@@ -416,6 +428,7 @@ void CSimulator::Impl::Run() {
             }
             m_lineOpen = false;
         }
+        AdvanceUnits();
         ServiceOutput();
 
         const std::uint64_t now = clk::Now();
@@ -425,6 +438,7 @@ void CSimulator::Impl::Run() {
             if (!m_schedule.empty()) {
                 next = m_schedule.begin()->first;
             }
+            next = std::min(next, m_bus.NextChangeMs());
         }
         if (m_inflight) {
             next = std::min(next, m_inflightNext);
@@ -552,6 +566,7 @@ void CSimulator::Modify(const std::function<void(Scenario&)>& change) {
     Transport transport = m_impl->m_state.transport;
     change(m_impl->m_state);
     m_impl->m_state.transport = transport;
+    m_impl->Wake();  // a unit may change by itself sooner now
 }
 
 void CSimulator::SetSilent(std::uint8_t address, bool silent) {
