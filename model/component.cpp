@@ -329,13 +329,19 @@ int CComponent::SetDiscSubText(int /*flag*/, const std::string& /*text*/, int /*
     return 0;
 }
 
+int CComponent::DatabaseState() const {
+    return m_database != nullptr && m_database->IsOpen() ? 0 : kDbErrNotOpen;
+}
+
+// Database writes report their own failure, so that a typed title or a
+// picture name that could not be stored is never taken for stored.
 int CComponent::SetDiscTitle(int flag, const std::string& text, int disc) {
-    const int record = RecordOf(disc);
-    if (m_database == nullptr || record < 0) {
-        return 0;
+    if (const int result = DatabaseState(); result != 0) {
+        return result;
     }
-    if (IsAudioFileDeck() || GetSlotState(disc) == kSlotRead) {
-        m_database->SetDiscTitle(record, flag == kTitleA ? 0 : 1, text);
+    const int record = RecordOf(disc);
+    if (record >= 0 && (IsAudioFileDeck() || GetSlotState(disc) == kSlotRead)) {
+        return std::min(0, m_database->SetDiscTitle(record, flag == kTitleA ? 0 : 1, text));
     }
     return 0;
 }
@@ -344,11 +350,11 @@ int CComponent::SetTrackTitle(int flag, int track, const std::string& text, int 
     track = TrackOf(track);
     const int which = flag == kTitleA ? 0 : 1;
     if (IsAudioFileDeck()) {
-        const int album = RecordOf(disc);
-        if (m_database != nullptr && album >= 0) {
-            m_database->SetTrackTitle(album, track, which, text);
+        if (const int result = DatabaseState(); result != 0) {
+            return result;
         }
-        return 0;
+        const int album = RecordOf(disc);
+        return album >= 0 ? std::min(0, m_database->SetTrackTitle(album, track, which, text)) : 0;
     }
     const int slot = SlotOf(disc);
     if (slot == 0) {
@@ -357,10 +363,13 @@ int CComponent::SetTrackTitle(int flag, int track, const std::string& text, int 
     if (track < m_discKeys[slot - 1].bytes[0]) {
         return kErrNoTracks;
     }
+    if (const int result = DatabaseState(); result != 0) {
+        return result;
+    }
     const int record = m_dbIndex[slot - 1];
-    if (m_database != nullptr && record >= 0 && m_slotState[slot - 1] == kSlotRead &&
+    if (record >= 0 && m_slotState[slot - 1] == kSlotRead &&
         m_database->GetTrackCount(record) >= track) {
-        m_database->SetTrackTitle(record, track, which, text);
+        return std::min(0, m_database->SetTrackTitle(record, track, which, text));
     }
     return 0;
 }
@@ -562,15 +571,15 @@ int CComponent::SetJacketFromFile(const std::string& path, int disc, bool small)
     if (!SameFile(source, target) && !CopyWhole(source, target)) {
         return kErrJacketCopy;
     }
-    const int record = RecordOf(disc);
-    if (m_database != nullptr && record >= 0) {
-        if (small) {
-            m_database->SetJacketSam(record, name);
-        } else {
-            m_database->SetJacketOrg(record, name);
-        }
+    if (const int result = DatabaseState(); result != 0) {
+        return result;
     }
-    return 0;
+    const int record = RecordOf(disc);
+    if (record < 0) {
+        return 0;
+    }
+    return std::min(
+        0, small ? m_database->SetJacketSam(record, name) : m_database->SetJacketOrg(record, name));
 }
 
 int CComponent::SetJacketSamFromFile(const std::string& path, int disc) {
@@ -582,12 +591,16 @@ int CComponent::SetJacketOrgFromFile(const std::string& path, int disc) {
 }
 
 int CComponent::ClearJacketPictures(int disc) {
-    const int record = RecordOf(disc);
-    if (m_database != nullptr && record >= 0) {
-        m_database->SetJacketSam(record, {});
-        m_database->SetJacketOrg(record, {});
+    if (const int result = DatabaseState(); result != 0) {
+        return result;
     }
-    return 0;
+    const int record = RecordOf(disc);
+    if (record < 0) {
+        return 0;
+    }
+    const int sam = m_database->SetJacketSam(record, {});
+    const int org = m_database->SetJacketOrg(record, {});
+    return std::min({0, sam, org});
 }
 
 void CComponent::GetJacketPath(std::string& out, int disc, bool small) {

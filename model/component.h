@@ -193,6 +193,8 @@ protected:
 private:
     void SetTrackMark(int mark, int track, int on, int disc);
     void ClearMark(int track, int disc);
+    // 0 with an open database, else the code of a closed one.
+    int DatabaseState() const;
     int SetJacketFromFile(const std::string& path, int disc, bool small);
     void GetJacketPath(std::string& out, int disc, bool small);
 };

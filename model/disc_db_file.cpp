@@ -176,14 +176,19 @@ int CDiscDbFile::Open(const fs::path& path) {
     if (IsOpen()) {
         return kDbErrAlreadyOpen;
     }
+    m_openErrno = 0;
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
+        m_openErrno = errno;
         return kDbErrCannotOpen;
     }
     BYTE buf[kDiscDbHeaderSize];
     std::size_t got = 0;
     struct stat st {};
-    if (!ReadFully(fd, buf, sizeof buf, 0, got) || got != sizeof buf || ::fstat(fd, &st) != 0) {
+    const bool read = ReadFully(fd, buf, sizeof buf, 0, got);
+    if (!read || got != sizeof buf || ::fstat(fd, &st) != 0) {
+        // A whole read that ends early leaves 0: the file is too short.
+        m_openErrno = read && got != sizeof buf ? 0 : errno;
         ::close(fd);
         return kDbErrRead;
     }

@@ -38,6 +38,9 @@ public:
     // renamed aside ("<name>.bad"), never truncated, so its titles survive.
     int Create(const std::filesystem::path& path, int kind);
     int Open(const std::filesystem::path& path);
+    // Why the last Open failed: the errno of the failing call, or 0 when the
+    // file was read whole and is shorter than a header.
+    int GetOpenErrno() const { return m_openErrno; }
     int Close();
     bool IsOpen() const { return m_fd >= 0; }
 
@@ -140,4 +143,5 @@ private:
     std::vector<bool> m_journaled;  // by record index, within the current journal
     bool m_damageReported = false;
     long m_writeLimit = -1;
+    int m_openErrno = 0;
 };

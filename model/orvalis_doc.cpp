@@ -1,6 +1,8 @@
 #include "model/orvalis_doc.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "model/audio_file_deck.h"
@@ -191,7 +193,20 @@ void COrvalisDoc::OpenDiscDatabases(int flags) {
 
 void COrvalisDoc::OpenOrCreateDiscDatabase(const fs::path& path, CDiscDatabase& database,
                                            int mode) {
-    if (database.Open(path) == 0) {
+    const int opened = database.Open(path);
+    if (opened == 0 || database.IsOpen()) {
+        return;  // open, at worst without undo
+    }
+    // Only a missing file is replaced, and a damaged one (shorter than its
+    // header) moved aside for a fresh one. Any other failure may pass (no
+    // descriptors left, a permission fixed later): the file keeps its titles
+    // and this run goes without the database.
+    const int why = database.GetOpenErrno();
+    const bool missing = opened == kDbErrCannotOpen && why == ENOENT;
+    const bool damaged = opened == kDbErrRead && why == 0;
+    if (!missing && !damaged) {
+        logs::Write("Disc database " + path.string() + " cannot be opened (" + std::strerror(why) +
+                    "); it is left as it is and stays closed.");
         return;
     }
     if (database.Create(path, mode) != 0) {

@@ -80,6 +80,7 @@ constexpr int kAttendMdA = 0x002;
 constexpr int kAttendTapeUnit = 0x008;
 constexpr int kAttendSystem = 0x010;
 constexpr int kAttendTuner = 0x040;
+constexpr int kAttendTimer = 0x080;
 
 // Notifications of the system unit.
 constexpr WPARAM kNotifyPowerOff = 0xC82F;
@@ -211,8 +212,10 @@ int CSystemUnit::InitUnlisted(int attend) {
     m_flags = 0;
     if (m_configuration == kConfigSystem) {
         m_flags = kFlagSystemUnit | kFlagTapeUnit | kFlagFileMedia;
+        // A timer that did not answer attention would only cost the two
+        // time-outs of its status request.
         std::array<BYTE, 6> timer{};
-        if (CDeviceCmd(kTimerAddress, m_driver).GetStatus(timer) == 0) {
+        if ((attend & kAttendTimer) && CDeviceCmd(kTimerAddress, m_driver).GetStatus(timer) == 0) {
             m_flags |= kFlagTimer;
         }
         std::array<BYTE, 6> s{};
@@ -461,7 +464,10 @@ int CSystemUnit::SelectFunction(int function) {
     switch (m_configuration) {
         case kConfigSystem:
             if (next != kNone && m_driver != nullptr) {
-                m_cmd->SelectInput(next);
+                // A switch that never reached the unit changes nothing here.
+                if (const int result = m_cmd->SelectInput(next); result != 0) {
+                    return result;
+                }
             }
             if (next >= 9 && next <= 13) {
                 ClaimInput(next, function);
@@ -554,7 +560,9 @@ int CSystemUnit::SelectFunction(int function) {
 int CSystemUnit::SelectFunctionAndWait(int function, int& out) {
     out = m_currentFunction;
     const std::uint64_t start = clk::Now();
-    SelectFunction(function);
+    if (const int result = SelectFunction(function); result != 0) {
+        return result;
+    }
     if (m_configuration != kConfigSystem) {
         if (m_currentFunction != function) {
             return CDeviceCmd::kErrNoReply;

@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "doc_test_support.h"
@@ -169,6 +170,38 @@ TEST_F(ComponentTest, TitleWritesReachTheRecordOnlyForAReadDisc) {
     EXPECT_TRUE(c.IsTitleEqual(CComponent::kTitleA, 4, "Third"));  // which 4: track 3
     EXPECT_FALSE(c.IsTitleEqual(CComponent::kTitleA, 4, "third"));
     EXPECT_TRUE(c.IsTitleEqual(CComponent::kTitleB, 1, ""));
+}
+
+TEST_F(ComponentTest, TitleAndPictureWritesThatFailReportTheError) {
+    c.Load(1, 1, 3, CComponent::kSlotRead, two);
+    const fs::path picture = coretest::Root() / "pictures" / "failing.bmp";
+    fs::create_directories(picture.parent_path());
+    std::ofstream(picture, std::ios::binary) << "BM";
+    const std::string source = folders::TextFromPath(picture);
+    struct Write {
+        const char* name;
+        std::function<int()> run;
+    } writes[] = {
+        {"disc title", [&] { return c.SetDiscTitle(CComponent::kTitleA, "lost?", 1); }},
+        {"track title", [&] { return c.SetTrackTitle(CComponent::kTitleB, 2, "lost?", 1); }},
+        {"small picture", [&] { return c.SetJacketSamFromFile(source, 1); }},
+        {"full picture", [&] { return c.SetJacketOrgFromFile(source, 1); }},
+        {"clear pictures", [&] { return c.ClearJacketPictures(1); }},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        cd.db.SetWriteLimit(0);  // every write to the file fails
+        EXPECT_EQ(w.run(), kDbErrWrite);
+        cd.db.SetWriteLimit(-1);
+    }
+    ASSERT_EQ(cd.db.Close(), 0);
+    for (const Write& w : writes) {
+        SCOPED_TRACE(std::string(w.name) + ", database closed");
+        EXPECT_EQ(w.run(), kDbErrNotOpen);
+    }
+    TestComponent none(nullptr);
+    none.Load(1, 1, 3, CComponent::kSlotRead, two);
+    EXPECT_EQ(none.SetDiscTitle(CComponent::kTitleA, "lost?", 1), kDbErrNotOpen);
 }
 
 TEST_F(ComponentTest, MusicFileDeckAddressesAlbumsByRecord) {

@@ -6,12 +6,18 @@
 #include "model/orvalis_doc.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 
 #include "doc_test_support.h"
 #include "model/disc_database.h"
 #include "model/hint_codes.h"
 #include "model/label_printer.h"
 #include "platform/core/folders.h"
+#include "platform/core/log.h"
 #include "recording_factory.h"
 
 namespace {
@@ -212,6 +218,67 @@ TEST_F(DocTest, ExistingDatabaseIsOpenedNotReplaced) {
     ASSERT_TRUE(db->IsOpen());
     EXPECT_EQ(db->GetUsedCount(), 1);
     EXPECT_FALSE(fs::exists(path.string() + ".bad"));
+}
+
+TEST_F(DocTest, OnlyAMissingOrDamagedDatabaseIsReplaced) {
+    const fs::path path = COrvalisDoc::DatabaseFolder() / "cd.2db";
+    const fs::path aside = path.string() + ".bad";
+    fs::create_directories(path.parent_path());
+    auto sound = [&] {
+        CDiscDatabase db;
+        ASSERT_EQ(db.Create(path, kDbKindCd), 0);
+        ASSERT_EQ(db.Open(path), 0);
+        DiscInfo info;
+        CopyText(info.titleA, "kept");
+        ASSERT_GE(db.AddDisc(info), 0);
+    };
+    auto titles = [&] {
+        CDiscDatabase db;
+        return db.Open(path) == 0 ? db.GetUsedCount() : -1;
+    };
+    std::vector<std::string> lines;
+    logs::SetSink([&](const std::string& line) { lines.push_back(line); });
+
+    // Descriptors used up: the file is left alone and the run goes without it.
+    sound();
+    {
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        rlimit none = saved;
+        none.rlim_cur = 0;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+        CDiscDatabase db;
+        COrvalisDoc::OpenOrCreateDiscDatabase(path, db, kDbKindCd);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        EXPECT_FALSE(db.IsOpen());
+    }
+    EXPECT_FALSE(fs::exists(aside));
+    EXPECT_EQ(titles(), 1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(std::strerror(EMFILE)), std::string::npos) << lines.back();
+
+    // Something that is no database file at all is not moved either.
+    fs::remove(path);
+    fs::create_directories(path / "inside");
+    {
+        CDiscDatabase db;
+        COrvalisDoc::OpenOrCreateDiscDatabase(path, db, kDbKindCd);
+        EXPECT_FALSE(db.IsOpen());
+    }
+    EXPECT_TRUE(fs::is_directory(path / "inside"));
+    EXPECT_FALSE(fs::exists(aside));
+    fs::remove_all(path);
+
+    // A file shorter than its header is damaged: kept aside, a fresh one opens.
+    std::ofstream(path, std::ios::binary) << "ZKDB";
+    {
+        CDiscDatabase db;
+        COrvalisDoc::OpenOrCreateDiscDatabase(path, db, kDbKindCd);
+        EXPECT_TRUE(db.IsOpen());
+        EXPECT_EQ(db.GetUsedCount(), 0);
+    }
+    EXPECT_EQ(fs::file_size(aside), 4u);
+    logs::SetSink(nullptr);
 }
 
 TEST_F(DocTest, DatabaseThatCannotBeMadeStaysClosed) {

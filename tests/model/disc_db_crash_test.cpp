@@ -174,6 +174,8 @@ TEST_P(CutWrite, EveryCutLeavesEveryRecordReachable) {
         SCOPED_TRACE("cut after " + std::to_string(n) + " writes");
         CDiscDatabase db;
         ASSERT_EQ(db.Open(work), 0);
+        // The open finished any interrupted move, on disk too.
+        ASSERT_EQ(I32At(FileBytes(work), 36), -1);
         Walk w = Reach(db);
         ASSERT_EQ(w.fault, "");
         for (int i : kept) {

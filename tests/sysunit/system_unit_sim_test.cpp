@@ -318,6 +318,9 @@ TEST(SystemUnitInit, AnUnlistedModelWithASystemUnitReadsItsInputsFromTheStatus) 
         EXPECT_EQ(rig.unit->GetModelName(text), 0);
         EXPECT_EQ(text, "QX-Z900");
         EXPECT_EQ(rig.driver.GetModelIndex(), -1);
+        // A timer that did not answer attention is not asked for its status.
+        const std::size_t timerAsked = rig.Sent({0x04, 0x00, 0x60, 0xC2, 0x22});
+        EXPECT_EQ(timerAsked, c.units & sim::kUnitTimer ? 1u : 0u);
     }
     Rig rig(Unlisted(kSystem));
     ASSERT_EQ(rig.Init(), 0);
@@ -496,6 +499,19 @@ TEST(SystemUnitSwitch, TheSystemUnitSwitchesItsInputAndReportsIt) {
     int current = -1;
     rig.unit->GetCurrentFunction(current);
     EXPECT_EQ(current, 4);
+}
+
+TEST(SystemUnitSwitch, ASwitchThatCannotBeSentReportsItsErrorAndNoHint) {
+    Rig rig(Builtin("QX-A230"));
+    ASSERT_EQ(rig.Init(), 0);
+    int before = -1;
+    rig.unit->GetCurrentFunction(before);
+    rig.driver.Close();
+    EXPECT_LT(rig.unit->SelectFunction(2), 0);
+    EXPECT_TRUE(rig.doc.hints.empty());
+    int current = -1;
+    rig.unit->GetCurrentFunction(current);
+    EXPECT_EQ(current, before);
 }
 
 TEST(SystemUnitSwitch, SelectAndWaitChecksThatTheUnitFollowed) {
