@@ -1,6 +1,8 @@
 // Arbitrary bytes as a disc database file: open, walk every chain, search,
 // edit (add, insert, move, delete, clear, undo), close and open again. Every
 // walk must end, and the file must never grow by more than the records added.
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,12 +10,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "model/disc_database.h"
-#include "platform/core/folders.h"
 #include "platform/core/log.h"
 
 namespace {
@@ -25,12 +27,6 @@ void Check(bool ok, const char* what) {
         std::fprintf(stderr, "disc_db_fuzz: %s\n", what);
         std::abort();
     }
-}
-
-std::uintmax_t SizeOf(const fs::path& p) {
-    std::error_code ec;
-    auto n = fs::file_size(p, ec);
-    return ec ? 0 : n;
 }
 
 // Walks the top level and each child chain through the public links, as the
@@ -95,34 +91,61 @@ void Edit(CDiscDatabase& db, const std::vector<int>& seen) {
     db.DeleteRecord(added);
 }
 
+// The database file lives in memory: a memfd opened again by its /proc name,
+// so the input reaches the same reader with no disk in between.
+class MemoryFile {
+public:
+    MemoryFile() : m_fd(::memfd_create("disc_db_fuzz", MFD_CLOEXEC)) {
+        Check(m_fd >= 0, "no memory file");
+        m_path = "/proc/self/fd/" + std::to_string(m_fd);
+    }
+    void Fill(const std::uint8_t* data, std::size_t size) {
+        Check(::ftruncate(m_fd, 0) == 0, "the memory file cannot be emptied");
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = ::pwrite(m_fd, data + done, size - done, off_t(done));
+            Check(n > 0, "the memory file cannot be written");
+            done += std::size_t(n);
+        }
+    }
+    std::uintmax_t Size() const {
+        struct stat st {};
+        return ::fstat(m_fd, &st) == 0 ? std::uintmax_t(st.st_size) : 0;
+    }
+    const fs::path& Path() const { return m_path; }
+
+private:
+    int m_fd;
+    fs::path m_path;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fs::path file = [] {
+    static MemoryFile* file = [] {
         logs::SetSink([](const std::string&) {});
-        return folders::TempFolder() / ("disc_db_fuzz-" + std::to_string(::getpid()) + ".2db");
+        // The MD databases' undo journal goes to the temporary folder: keep
+        // that in memory as well.
+        std::error_code ec;
+        if (fs::is_directory("/dev/shm", ec)) {
+            setenv("TMPDIR", "/dev/shm", 1);
+        }
+        return new MemoryFile;
     }();
-    FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out) {
-        return 0;
-    }
-    std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    file->Fill(data, size);
 
     CDiscDatabase db;
-    if (db.Open(file) == 0) {
+    if (db.Open(file->Path()) == 0) {
         auto seen = Walk(db);
         Search(db);
-        const auto before = SizeOf(file);
+        const auto before = file->Size();
         Edit(db, seen);
         // At most the four records added, on slots at the end of the file.
-        Check(SizeOf(file) <= std::max<std::uintmax_t>(before, 128) + 5 * 640,
+        Check(file->Size() <= std::max<std::uintmax_t>(before, 128) + 5 * 640,
               "the file grew beyond the records added");
         db.Close();
-        Check(db.Open(file) == 0, "an edited file does not open again");
+        Check(db.Open(file->Path()) == 0, "an edited file does not open again");
         Walk(db);
         db.Close();
     }
-    fs::remove(file);
     return 0;
 }

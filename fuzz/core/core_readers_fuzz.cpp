@@ -76,6 +76,14 @@ void Hive(const std::string& bytes) {
     r.Reset();
     auto v = r.QueryValue(reg::Hive::CurrentUser, "fuzz", "V");
     Check(v && v->str == bytes);
+    // The damaged copies of this input go with it: the next input starts
+    // from the same folder.
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folders::HiveFolder(), ec)) {
+        if (e.path().filename().string().find(".damaged-") != std::string::npos) {
+            std::filesystem::remove(e.path(), ec);
+        }
+    }
 }
 
 // Every folder inside one temporary folder, set up on the first input (the

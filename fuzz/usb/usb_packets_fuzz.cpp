@@ -1,13 +1,18 @@
 // Arbitrary packets from the USB kit through the port's packet handling:
 // whatever comes, a queued link frame holds exactly the bytes its length
 // byte counts, and nothing queued is longer than a read brings.
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "link/link_ui.h"
 #include "link/usb_port.h"
 #include "platform/core/clock.h"
+#include "platform/core/log.h"
 
 namespace {
 
@@ -25,24 +30,53 @@ struct QuietUi : ILinkUi {
     int RunPortDialog(CSerialPortDlg&) override { return IDCANCEL; }
 };
 
-struct Harness {
-    Harness() : clock(100.0) {
-        SetLinkUi(&ui);
-        clk::Set(&clock);  // the settling second of Open passes in 10 ms
-        if (port.Open(std::make_unique<QuietPipe>()) != 0) {
-            __builtin_trap();
+// The harness thread's sleeps (the settling second of Open) pass at once;
+// the read thread's sleeps pass a hundred times fast, so that closing the
+// port after each input waits only a moment for it.
+class FuzzClock : public clk::Clock {
+public:
+    std::uint64_t Now() override {
+        const auto real = std::chrono::steady_clock::now() - m_start;
+        return std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(real).count() /
+                             10) +
+               m_advanced.load();
+    }
+    void Sleep(std::uint32_t ms) override {
+        if (std::this_thread::get_id() == m_main) {
+            m_advanced += ms;
+        } else {
+            std::this_thread::sleep_for(RealDuration(ms));
         }
     }
-    QuietUi ui;
-    clk::ScaledClock clock;
-    CUsbPort port;
+    std::chrono::nanoseconds RealDuration(std::uint64_t ms) override {
+        return std::chrono::microseconds(ms * 10);
+    }
+
+private:
+    const std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    const std::thread::id m_main = std::this_thread::get_id();
+    std::atomic<std::uint64_t> m_advanced{0};
 };
+
+void SetUp() {
+    static QuietUi ui;
+    static FuzzClock clock;
+    SetLinkUi(&ui);
+    clk::Set(&clock);
+    logs::SetSink([](const std::string&) {});  // dropped packets are the usual case here
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Harness* harness = new Harness;
-    CUsbPort& port = harness->port;
+    static const bool ready = (SetUp(), true);
+    (void)ready;
+    // A fresh port for every input, so that what an input finds depends on
+    // that input alone and the corpus replays.
+    CUsbPort port;
+    if (port.Open(std::make_unique<QuietPipe>()) != 0) {
+        __builtin_trap();
+    }
     // Each packet: a size byte (its low six bits and one more, 1 to 64),
     // then that many bytes, as one read of the pipe gives them.
     std::size_t at = 0;
@@ -67,5 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     WORD version = 0;
     port.TakeKitVersion(&version);
+    port.Close();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -12,6 +13,8 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/core/folders.h"
 #include "platform/core/log.h"
@@ -37,6 +40,8 @@ namespace fs = std::filesystem;
 
 constexpr char kHeader[] = "tessaly-hive 1";
 constexpr char kTrailer[] = "end";
+// Damaged copies of a hive kept beside it, the newest ones.
+constexpr std::size_t kDamagedCopiesKept = 5;
 
 Value MakeString(std::string s) {
     Value v;
@@ -405,6 +410,44 @@ fs::path LockPath(const fs::path& file) {
     return p;
 }
 
+// The place of a damaged copy in time: its tag "<date>-<time>" and the
+// number that keeps copies of one second apart (1 for the first).
+std::pair<std::string, int> DamagedOrder(const std::string& suffix) {
+    const std::size_t dash = suffix.find('-', suffix.find('-') + 1);
+    if (dash == std::string::npos) {
+        return {suffix, 1};
+    }
+    int n = 0;
+    for (std::size_t i = dash + 1; i < suffix.size() && n < 100000; ++i) {
+        if (suffix[i] < '0' || suffix[i] > '9') {
+            return {suffix, 1};
+        }
+        n = n * 10 + (suffix[i] - '0');
+    }
+    return {suffix.substr(0, dash), n};
+}
+
+// Keeps the newest damaged copies of a hive file only: a hive damaged again
+// and again must not fill its folder (each write lists the folder).
+void RemoveOldDamagedCopies(const fs::path& file) {
+    const std::string prefix = file.filename().string() + ".damaged-";
+    std::vector<std::pair<std::pair<std::string, int>, fs::path>> copies;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(file.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+            copies.emplace_back(DamagedOrder(name.substr(prefix.size())), e.path());
+        }
+    }
+    if (copies.size() <= kDamagedCopiesKept) {
+        return;
+    }
+    std::sort(copies.begin(), copies.end());
+    for (std::size_t i = 0; i + kDamagedCopiesKept < copies.size(); ++i) {
+        fs::remove(copies[i].second, ec);
+    }
+}
+
 // Reads the hive file into state. A damaged one is renamed aside with a
 // message and the hive starts empty; that happens under the hive's lock, so
 // a good file that another process is just putting in place is never the one
@@ -446,6 +489,7 @@ void Load(HiveState& h, bool locked = false) {
                 std::to_string(fault) + "); it was kept as " + aside.string() +
                 " and the settings start empty.");
     h.stamp = Stamp(h.file);
+    RemoveOldDamagedCopies(h.file);
 }
 
 // Removes what an interrupted write left behind. Only called under the

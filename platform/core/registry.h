@@ -27,7 +27,7 @@ struct Value {
 // Every call reads the hive file when it changed on disk; every change takes
 // the hive's lock, re-reads and writes the file, so two processes writing at
 // once lose nothing. A damaged hive file is renamed aside with a message in
-// the log and the hive starts empty.
+// the log and the hive starts empty; the newest five damaged copies are kept.
 class Registry {
 public:
     static Registry& Instance();

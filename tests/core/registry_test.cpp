@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "platform/core/folders.h"
 #include "platform/core/log.h"
@@ -244,6 +245,27 @@ TEST_F(Registry, EveryDamagedFileIsKeptEvenWithinOneSecond) {
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, (std::vector<std::string>{first, second}));
     EXPECT_EQ(m_log.size(), 2u);
+}
+
+TEST_F(Registry, OnlyTheNewestFiveDamagedCopiesAreKept) {
+    fs::create_directories(folders::HiveFolder());
+    const fs::path older = HiveFile().string() + ".damaged-20200101-000000";
+    std::ofstream(older) << "from long ago\n";
+    std::vector<std::string> written;
+    for (int i = 1; i <= 6; ++i) {
+        written.push_back("damaged " + std::to_string(i) + "\n");
+        ASSERT_TRUE(folders::WriteFileAtomic(HiveFile(), written.back()));
+        R().Reset();
+        EXPECT_TRUE(R().EnumSubkeys(Hive::CurrentUser, "").empty());
+    }
+    std::vector<std::string> kept;
+    for (const auto& e : fs::directory_iterator(folders::HiveFolder())) {
+        if (e.path().filename().string().find(".damaged-") != std::string::npos) {
+            kept.push_back(ReadAll(e.path()));
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, std::vector<std::string>(written.begin() + 1, written.end()));
 }
 
 TEST_F(Registry, ChangesByAnotherProcessAreSeenWithoutAReset) {
