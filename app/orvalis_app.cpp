@@ -106,6 +106,7 @@ BOOL PumpMessageWhileLButtonDown() {
 
 COrvalisApp::COrvalisApp() {
     g_app = this;
+    SetUiApp(this);
 }
 
 COrvalisApp::~COrvalisApp() {
@@ -118,6 +119,9 @@ COrvalisApp::~COrvalisApp() {
     m_mainFrame.reset();
     if (g_app == this) {
         g_app = nullptr;
+    }
+    if (GetUiApp() == this) {
+        SetUiApp(nullptr);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/core/types.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/geometry.h"
+#include "ui/ui_app.h"
 
 class CDeviceFactory;
 class CDiscWinBase;
@@ -23,7 +24,7 @@ class Dc;
 class Dialog;
 class Wnd;
 
-class COrvalisApp {
+class COrvalisApp : public CUiApp {
 public:
     // Results of ConnectDevice.
     static constexpr int kConnectOk = 0;
@@ -73,7 +74,7 @@ public:
     static constexpr COLORREF kSkinGrey = 0xCCCCCC;
 
     COrvalisApp();
-    virtual ~COrvalisApp();
+    ~COrvalisApp() override;
     COrvalisApp(const COrvalisApp&) = delete;
     COrvalisApp& operator=(const COrvalisApp&) = delete;
 
@@ -101,8 +102,12 @@ public:
     // The skinned frame (grey body, bevelled border) of the program's dialogs.
     void LoadFrameBitmaps();
     void FreeFrameBitmaps();
-    void DrawSkinFrame(Dc* dc, const RECT& rect);
-    BOOL PumpMessageWhileLButtonDown();
+    void DrawSkinFrame(Dc* dc, const RECT& rect) override;
+    BOOL PumpMessageWhileLButtonDown() override;
+
+    Wnd* GetMainWnd() const override { return m_pMainWnd; }
+    Dialog* GetActiveDialog() const override { return m_pActiveDialog; }
+    void SetActiveDialog(Dialog* dialog) override { m_pActiveDialog = dialog; }
 
     // Event sounds, INI files and the MP3 alias: filled in with their own
     // part of the shell; until then they leave everything as it is.

@@ -16,6 +16,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    // What the DCs drew is the overlay's whole content: a repaint of the
+    // window (after it is shown) must not erase it, or an exclusive-or
+    // drawn before would be drawn back in instead of removed.
+    bool OnEraseBkgnd(Dc*) override { return true; }
 
 private:
     DesktopOverlay() = default;

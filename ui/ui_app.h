@@ -1,0 +1,34 @@
+#pragma once
+// What the windows, panes and dialogs ask of the application object. The
+// application object implements it and installs itself at start-up, so the
+// toolkit and the windows never include the shell.
+#include "platform/core/types.h"
+#include "platform/gui/geometry.h"
+
+class Dc;
+class Dialog;
+class Wnd;
+
+// The caption of the program's message boxes.
+inline constexpr char kAppTitle[] = "Tessaly";
+
+class CUiApp {
+public:
+    virtual ~CUiApp() = default;
+
+    // The main window, or null before it exists.
+    virtual Wnd* GetMainWnd() const = 0;
+    // The modal dialog that sees device notifications and the end request
+    // while it is open; it registers itself and clears the registration.
+    virtual Dialog* GetActiveDialog() const = 0;
+    virtual void SetActiveDialog(Dialog* dialog) = 0;
+    // Grey body framed with the program's eight frame bitmaps.
+    virtual void DrawSkinFrame(Dc* dc, const RECT& rect) = 0;
+    // Dispatches one pending message; TRUE while the left button is held.
+    virtual BOOL PumpMessageWhileLButtonDown() = 0;
+};
+
+// The installed application object; null in tests that have none.
+CUiApp* GetUiApp();
+// Not owned; nullptr removes it.
+void SetUiApp(CUiApp* app);
