@@ -88,7 +88,7 @@ CommDriver::~CommDriver() {
         Close();
     }
     // A transport without a thread (a failed thread start) still closes.
-    m_receiver.Stop();
+    m_receiver.Stop([this] { m_wake.Set(); });
     m_transport.reset();
     m_monitor.reset();
 }
@@ -106,6 +106,9 @@ int CommDriver::Open(int port) {
         return kErrOpen;
     }
     m_transport = std::move(transport);
+    if (m_transport) {
+        m_transport->SetReceiveNotify([this] { m_wake.Set(); });
+    }
     m_attendFlags = 0;
     m_linkOpen = 1;
     m_queue.Clear();
@@ -143,7 +146,7 @@ int CommDriver::Close() {
         static constexpr BYTE kClosing[] = {0x00, 0x60, 0x02};
         m_transport->Send(kClosing, sizeof kClosing);
     }
-    m_receiver.Stop();
+    m_receiver.Stop([this] { m_wake.Set(); });
     if (m_transport) {
         m_transport->Close();
         m_transport.reset();
@@ -186,7 +189,9 @@ void CommDriver::EnterWait(int phase) {
     if (phase == 0) {
         --m_waitCounter;
     } else if (m_waitCounter <= 0) {
-        ++m_waitCounter;
+        if (++m_waitCounter > 0) {
+            m_wake.Set();  // what queued up during the wait is dispatched now
+        }
     }
 }
 
@@ -254,6 +259,7 @@ int CommDriver::OnDeviceChange(UINT event, std::uintptr_t /*data*/) {
 int CommDriver::MarkClosed() {
     m_linkOpen = 0;
     m_waitCounter = 1;
+    m_wake.Set();
     return 0;
 }
 
@@ -274,7 +280,14 @@ void CommDriver::LogFrame(const BYTE* bytes, int length) {
 
 void CommDriver::ReceiveThread() {
     BYTE frame[CPacketQueue::kEntrySize];
+    bool lossReported = false;
+    // The pass that last dispatched, so that passes under load stay kPassMs
+    // apart however often frames wake the thread.
+    std::uint64_t lastDispatch = clk::Now() - kPassMs;
     for (;;) {
+        // Reset before looking, so that a notice arriving meanwhile makes the
+        // wait below return at once.
+        m_wake.Reset();
         if (m_transport) {
             const bool usb = m_transport->IsUsb();
             bool stopped = false;
@@ -291,16 +304,36 @@ void CommDriver::ReceiveThread() {
             if (stopped && !usb) {
                 break;
             }
+            if (!lossReported && m_transport->IsLineLost()) {
+                // The line went away under the program, as an unplugged kit does.
+                lossReported = true;
+                MarkClosed();
+                if (const HWND window = m_notifyWindow; window != nullptr) {
+                    msg::PostMessage(window, kMsgQuit, 0, 0);
+                }
+            }
         }
         if (m_receiver.StopRequested()) {
             break;
         }
-        if (m_waitCounter > 0) {
-            for (int i = 0; i < kDispatchPerPass; ++i) {
-                DispatchQueued();
+        int waitMs = synch::kInfinite;
+        if (m_waitCounter > 0 && !m_queue.IsEmpty()) {
+            const std::uint64_t since = clk::Now() - lastDispatch;
+            if (since >= static_cast<std::uint64_t>(kPassMs)) {
+                for (int i = 0; i < kDispatchPerPass; ++i) {
+                    DispatchQueued();
+                }
+                lastDispatch = clk::Now();
+                if (!m_queue.IsEmpty()) {
+                    waitMs = kPassMs;
+                }
+            } else {
+                waitMs = kPassMs - static_cast<int>(since);
             }
         }
-        clk::Sleep(kPassMs);
+        // Asleep until a frame comes, a wait ends with frames queued, the
+        // link closes or the next paced pass is due.
+        m_wake.Wait(waitMs);
     }
 }
 

@@ -128,6 +128,9 @@ private:
     short m_nextKey = 0;
     EventStore m_events;
     CWorkerThread m_receiver;
+    // Wakes the receive thread: set by the transport's read thread, by the
+    // end of a wait and by closing.
+    synch::NamedEvent m_wake;
     std::atomic<int> m_attendFlags{0};
     std::atomic<HWND> m_notifyWindow{nullptr};
     std::atomic<int> m_linkOpen{0};

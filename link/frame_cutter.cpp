@@ -5,8 +5,9 @@
 
 #include "link/packet_queue.h"
 
-void CFrameCutter::Feed(const BYTE* bytes, int count, CPacketQueue& queue) {
+int CFrameCutter::Feed(const BYTE* bytes, int count, CPacketQueue& queue) {
     int at = 0;
+    int pushed = 0;
     while (at < count) {
         if (m_collected == 0) {
             const BYTE length = bytes[at++];
@@ -38,6 +39,8 @@ void CFrameCutter::Feed(const BYTE* bytes, int count, CPacketQueue& queue) {
         if (m_collected == total) {
             queue.Push(m_frame, total);
             m_collected = 0;
+            ++pushed;
         }
     }
+    return pushed;
 }

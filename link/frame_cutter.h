@@ -13,8 +13,8 @@ public:
 
     // Takes the bytes in arrival order; each complete frame is pushed into
     // queue whole. Bytes may come in any pieces: the result depends only on
-    // the stream.
-    void Feed(const BYTE* bytes, int count, CPacketQueue& queue);
+    // the stream. Returns how many frames were pushed.
+    int Feed(const BYTE* bytes, int count, CPacketQueue& queue);
     // Forgets a frame in hand.
     void Reset() { m_collected = 0; }
     int Collected() const { return m_collected; }

@@ -1,6 +1,9 @@
 #pragma once
 // What the link driver needs of a transport to the interface kit: the serial
 // port or the USB kit. Each owns its read thread and its frame queue.
+#include <functional>
+#include <mutex>
+
 #include "platform/core/types.h"
 
 class CLinkTransport {
@@ -25,4 +28,26 @@ public:
     // USB: takes the kit's firmware version reply (00 60 13 hi lo), which the
     // read thread keeps apart from the frames; false while none has come.
     virtual bool TakeKitVersion(WORD* /*version*/) { return false; }
+    // Serial: the line hung up (a USB-serial adapter pulled); nothing more
+    // will come over it.
+    virtual bool IsLineLost() const { return false; }
+
+    // The link driver's receive thread sleeps until the read thread calls
+    // this: a frame was queued, a kit reply kept, or the line was lost.
+    void SetReceiveNotify(std::function<void()> notify) {
+        std::lock_guard<std::mutex> guard(m_notifyLock);
+        m_notify = std::move(notify);
+    }
+
+protected:
+    void NotifyReceived() {
+        std::lock_guard<std::mutex> guard(m_notifyLock);
+        if (m_notify) {
+            m_notify();
+        }
+    }
+
+private:
+    std::mutex m_notifyLock;
+    std::function<void()> m_notify;
 };

@@ -35,6 +35,7 @@ int CSerialPort::Open(int port) {
         return kErrNoQueue;
     }
     m_cutter.Reset();
+    m_lineLost = false;
     m_sendLock.Create("Send Mutex");
     m_device.ClearWake();
     if (m_reader.Start(
@@ -91,17 +92,29 @@ void CSerialPort::ResetLine() {
 void CSerialPort::ReadThread() {
     BYTE chunk[4096];
     while (!m_reader.StopRequested()) {
-        if (m_device.WaitReadable() <= 0) {
-            continue;  // woken to stop, or a failed wait: look again
+        const int ready = m_device.WaitReadable();
+        if (ready == dev::SerialDevice::kWaitHungUp) {
+            // A hung-up tty stays hung up: the line is lost, not to be read.
+            logs::Write("serial: the line hung up");
+            m_lineLost = true;
+            NotifyReceived();
+            break;
+        }
+        if (ready <= 0) {
+            continue;  // woken to stop, or a failed wait (after its pause): look again
         }
         int waiting = m_device.BytesWaiting();
+        bool queued = false;
         while (waiting > 0 && !m_reader.StopRequested()) {
             const int got = m_device.Read(chunk, std::min<int>(waiting, sizeof chunk));
             if (got <= 0) {
                 break;
             }
-            m_cutter.Feed(chunk, got, *m_queue);
+            queued = m_cutter.Feed(chunk, got, *m_queue) > 0 || queued;
             waiting -= got;
+        }
+        if (queued) {
+            NotifyReceived();
         }
     }
 }

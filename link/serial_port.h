@@ -1,6 +1,7 @@
 #pragma once
 // The link over a COM port: line set-up, the DTR reset pulses, frame writes
 // under the send lock, and a read thread that cuts frames into a queue.
+#include <atomic>
 #include <memory>
 
 #include "link/frame_cutter.h"
@@ -41,6 +42,7 @@ public:
     void ResetLine();
 
     bool IsOpen() const { return m_device.IsOpen(); }
+    bool IsLineLost() const override { return m_lineLost; }
 
 private:
     void ReadThread();
@@ -50,4 +52,5 @@ private:
     std::unique_ptr<CPacketQueue> m_queue;
     CSendLock m_sendLock;
     CFrameCutter m_cutter;
+    std::atomic<bool> m_lineLost{false};
 };

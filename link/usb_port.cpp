@@ -1,5 +1,6 @@
 #include "link/usb_port.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -74,7 +75,7 @@ int CUsbPort::Close() {
     if (!IsOpen()) {
         return kErrNotOpen;
     }
-    m_reader.Stop();
+    m_reader.Stop([this] { m_device->Wake(); });
     m_device->Close();
     m_device.reset();
     m_queue.reset();
@@ -154,6 +155,7 @@ void CUsbPort::HandlePacket(const BYTE* packet, int length) {
             return;
         }
         m_queue->Push(packet, first + 1);
+        NotifyReceived();
         return;
     }
     // The kit's own frames: 00 60 code ...
@@ -164,7 +166,13 @@ void CUsbPort::HandlePacket(const BYTE* packet, int length) {
         }
         const int value = packet[3] * 256 + packet[4];
         if (packet[2] == 0x11) {
-            m_sendDelay = value + kSendDelayBaseMs;
+            // Every send sleeps this long holding the send lock: a peer's
+            // value is not taken unbounded.
+            if (value > kMaxSendDelayMs) {
+                logs::Write("usb: the kit's send delay of " + std::to_string(value) +
+                            " ms capped at " + std::to_string(kMaxSendDelayMs) + " ms");
+            }
+            m_sendDelay = std::min(value, kMaxSendDelayMs) + kSendDelayBaseMs;
         } else {
             // Kept apart from the queue, so that the link driver's receive
             // thread cannot take the reply from the version read.
@@ -175,18 +183,21 @@ void CUsbPort::HandlePacket(const BYTE* packet, int length) {
         return;
     }
     m_queue->Push(packet, length);
+    NotifyReceived();
 }
 
 void CUsbPort::ReadThread() {
     BYTE packet[kReadSize];
-    for (;;) {
-        clk::Sleep(kPollMs);
+    while (!m_reader.StopRequested()) {
+        const int length = m_device->WaitRead(packet, kReadSize);
         if (m_reader.StopRequested()) {
             break;
         }
-        const int length = m_device->Read(packet, kReadSize);
         if (length > 0) {
             HandlePacket(packet, length);
+        } else if (length < 0) {
+            // A failed pipe (the kit going away) fails again at once.
+            clk::Sleep(kPollMs);
         }
     }
 }

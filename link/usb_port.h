@@ -1,7 +1,7 @@
 #pragma once
 // The link over the USB interface kit: the kit's two pipes, frame writes
 // under the send lock after the delay the kit asks for, and a read thread
-// that polls the read pipe for 64-byte packets, keeps the kit's own send
+// that waits on the read pipe for 64-byte packets, keeps the kit's own send
 // delay and firmware version replies for itself and queues the rest.
 #include <atomic>
 #include <memory>
@@ -27,11 +27,14 @@ public:
     static constexpr int kThreadStartTimeoutMs = 5000;
     // The read pipe's packets.
     static constexpr int kReadSize = dev::UsbPipe::kReadSize;
+    // A failed read pipe is looked at again this much later.
     static constexpr int kPollMs = 10;
     // What the kit sends right after the pipes open is stale.
     static constexpr int kSettleMs = 1000;
     // The kit's delay message adds this to the value it carries.
     static constexpr int kSendDelayBaseMs = 10;
+    // The largest value of the delay message taken as it stands.
+    static constexpr int kMaxSendDelayMs = 1000;
     // Pipe states of GetPipeState.
     static constexpr int kPipeInvalid = 1;
     static constexpr int kPipeNotReady = 2;

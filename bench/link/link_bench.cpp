@@ -1,8 +1,11 @@
 // The link's hot paths: cutting frames from a byte stream, the packet queue,
-// and (with the simulator) a request/reply round trip over a pty with its
-// median and 99th percentile, and the cost of an idle open link.
+// and (with the simulator, in a process of its own) a request/reply round
+// trip with its median and 99th percentile and the cost of an idle open
+// link, over the serial line (a pty) and over USB (the kit's socket).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -110,34 +113,97 @@ double CpuPercentOfCore(Fn fn) {
     return 100.0 * (ProcessCpuMs() - cpu0) / wall;
 }
 
-// The simulated system on a pty with the link open on it.
+// The simulated system in a child process, so that its own work is not
+// counted as the program's: it serves until the parent closes the pipe.
+class SimProcess {
+public:
+    explicit SimProcess(const sim::Scenario& scenario) {
+        int toParent[2], toChild[2];
+        if (pipe(toParent) != 0 || pipe(toChild) != 0) {
+            return;
+        }
+        m_child = fork();
+        if (m_child == 0) {
+            ::close(toParent[0]);
+            ::close(toChild[1]);
+            sim::CSimulator simulator(scenario);
+            std::string answer;
+            if (simulator.Start() == 0) {
+                answer = simulator.GetEnvName() + "=" + simulator.GetDevicePath();
+            }
+            answer += '\n';
+            [[maybe_unused]] ssize_t w = ::write(toParent[1], answer.data(), answer.size());
+            char byte;
+            while (::read(toChild[0], &byte, 1) > 0) {
+            }
+            simulator.Stop();
+            _exit(0);
+        }
+        ::close(toParent[1]);
+        ::close(toChild[0]);
+        m_control = toChild[1];
+        std::string line;
+        char c;
+        while (::read(toParent[0], &c, 1) == 1 && c != '\n') {
+            line += c;
+        }
+        ::close(toParent[0]);
+        const std::size_t eq = line.find('=');
+        if (eq != std::string::npos) {
+            setenv(line.substr(0, eq).c_str(), line.substr(eq + 1).c_str(), 1);
+            m_started = true;
+        }
+    }
+    ~SimProcess() {
+        if (m_control >= 0) {
+            ::close(m_control);
+        }
+        if (m_child > 0) {
+            waitpid(m_child, nullptr, 0);
+        }
+    }
+    bool Started() const { return m_started; }
+
+private:
+    pid_t m_child = -1;
+    int m_control = -1;
+    bool m_started = false;
+};
+
+// The simulated system with the link open on it: range(0) 0 serial (COM1),
+// 1 USB.
 struct SimLink {
-    sim::Scenario scenario;
-    sim::CSimulator simulator{scenario};
-    CommDriver driver{0};
+    explicit SimLink(const benchmark::State& state, sim::Scenario scenario = {})
+        : usb(state.range(0) == 1),
+          process((scenario.transport = usb ? sim::Transport::kUsb : sim::Transport::kSerial,
+                   scenario)) {}
 
     // False, with the benchmark skipped, when either does not start.
     bool Open(benchmark::State& state) {
-        if (simulator.Start() != 0) {
+        if (!process.Started()) {
             state.SkipWithError("simulator did not start");
             return false;
         }
-        setenv(simulator.GetEnvName().c_str(), simulator.GetDevicePath().c_str(), 1);
-        if (driver.Open(1) != 0) {
+        if (driver.Open(usb ? CommDriver::kPortUsb : 1) != 0) {
             state.SkipWithError("link did not open");
             return false;
         }
+        state.SetLabel(usb ? "usb" : "serial");
         return true;
     }
     ~SimLink() { driver.Close(); }
+
+    bool usb;
+    SimProcess process;
+    CommDriver driver{0};
 };
 
 // One request and its reply as a command object makes it: send, then pump
 // and look at the queue until the reply is there. The time includes the
-// 20 ms pause before each serial write and up to one 10 ms receive pass;
-// what is above 20 ms is the program's own cost.
-void BM_RoundTripOverPty(benchmark::State& state) {
-    SimLink link;
+// pause before each write (20 ms serial, 10 ms USB); what is above it is the
+// link's own cost.
+void BM_RoundTrip(benchmark::State& state) {
+    SimLink link(state);
     if (!link.Open(state)) {
         return;
     }
@@ -156,10 +222,6 @@ void BM_RoundTripOverPty(benchmark::State& state) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
     std::sort(ms.begin(), ms.end());
     if (!ms.empty()) {
         state.counters["median_ms"] = ms[ms.size() / 2];
@@ -167,38 +229,41 @@ void BM_RoundTripOverPty(benchmark::State& state) {
         state.counters["min_ms"] = ms.front();
         state.counters["max_ms"] = ms.back();
     }
-    // The simulator's own share: from the request on its line to its reply.
-    std::vector<double> answer;
-    const std::vector<sim::FrameRecord> records = link.simulator.Log().Records();
-    for (size_t i = 0; i + 1 < records.size(); ++i) {
-        if (records[i].direction == sim::Direction::kFromProgram && records[i].bytes.size() >= 5 &&
-            records[i].bytes[4] == 0x6A && records[i + 1].direction == sim::Direction::kToProgram) {
-            answer.push_back(static_cast<double>(records[i + 1].timeMs - records[i].timeMs));
-        }
-    }
-    state.counters["sim_answer_median_ms"] = median(answer);
 }
-BENCHMARK(BM_RoundTripOverPty)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RoundTrip)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// An open link with no traffic: the receive thread's 10 ms passes and the
-// read thread's wait, as a share of one core.
+// An open link with no traffic: whatever the link's threads do while they
+// wait, as a share of one core.
 void BM_IdleOpenLink(benchmark::State& state) {
-    SimLink link;
+    SimLink link(state);
     if (!link.Open(state)) {
         return;
     }
+    // What follows the opening (the kit's first frames) is not idle yet.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     for (auto _ : state) {
         state.counters["cpu_percent_of_core"] =
-            CpuPercentOfCore([] { std::this_thread::sleep_for(std::chrono::seconds(3)); });
+            CpuPercentOfCore([] { std::this_thread::sleep_for(std::chrono::seconds(10)); });
     }
 }
-BENCHMARK(BM_IdleOpenLink)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IdleOpenLink)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A command object waiting for a unit that never answers: the wait sleeps
 // until a frame, a message or its time-out, so it costs next to nothing.
 void BM_WaitingForASilentUnit(benchmark::State& state) {
-    SimLink link;
-    link.simulator.SetSilent(0xC0, true);
+    sim::Scenario scenario;
+    scenario.controls[0xC0].silent = true;
+    SimLink link(state, scenario);
     if (!link.Open(state)) {
         return;
     }
@@ -211,7 +276,12 @@ void BM_WaitingForASilentUnit(benchmark::State& state) {
         });
     }
 }
-BENCHMARK(BM_WaitingForASilentUnit)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WaitingForASilentUnit)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 #endif
 

@@ -96,7 +96,7 @@ void SerialDevice::Close() {
 
 int SerialDevice::WaitReadable() {
     if (m_fd < 0) {
-        return -1;
+        return kWaitFailed;
     }
     pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
     for (;;) {
@@ -105,19 +105,21 @@ int SerialDevice::WaitReadable() {
             if (errno == EINTR) {
                 continue;
             }
-            return -1;
+            return kWaitFailed;
         }
         if (fds[1].revents & POLLIN) {
             return 0;
         }
+        // Before POLLIN: a hung-up tty reports POLLIN as well, for ever, but
+        // has nothing to read.
+        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            // Pause before reporting, so a caller that retries does not
+            // spin; a wake still ends the pause.
+            poll(&fds[1], m_wakeFd >= 0 ? 1 : 0, kFailedWaitPauseMs);
+            return (fds[0].revents & POLLHUP) != 0 ? kWaitHungUp : kWaitFailed;
+        }
         if (fds[0].revents & POLLIN) {
             return 1;
-        }
-        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
-            // A hung-up line stays hung up: pause before reporting, so a
-            // caller that retries does not spin; a wake still ends the pause.
-            poll(&fds[1], m_wakeFd >= 0 ? 1 : 0, 20);
-            return -1;
         }
     }
 }

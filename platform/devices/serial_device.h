@@ -25,8 +25,16 @@ public:
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 
+    // WaitReadable's failures, which come after a pause of
+    // kFailedWaitPauseMs: the line hung up (it stays so until reopened), or
+    // another failure.
+    static constexpr int kWaitFailed = -1;
+    static constexpr int kWaitHungUp = -2;
+    static constexpr int kFailedWaitPauseMs = 20;
+
     // Blocks until bytes are waiting (1), Wake() was called (0) or the line
-    // failed (-1). A wake stays pending until ClearWake().
+    // failed (kWaitFailed, kWaitHungUp). A wake stays pending until
+    // ClearWake().
     int WaitReadable();
     void Wake();
     void ClearWake();

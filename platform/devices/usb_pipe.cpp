@@ -21,6 +21,25 @@ std::string Env(const char* name) {
 
 }  // namespace
 
+int UsbPipe::WaitRead(BYTE* buffer, int size) {
+    const int n = Read(buffer, size);
+    std::unique_lock<std::mutex> lock(m_wakeLock);
+    if (n == 0 && !m_woken) {
+        m_wakeCv.wait_for(lock, std::chrono::milliseconds(PipeWaitMs(kPollMs)),
+                          [this] { return m_woken; });
+    }
+    m_woken = false;
+    return n;
+}
+
+void UsbPipe::Wake() {
+    {
+        std::lock_guard<std::mutex> lock(m_wakeLock);
+        m_woken = true;
+    }
+    m_wakeCv.notify_all();
+}
+
 int PipeWaitMs(int ms) {
     const auto real =
         std::chrono::duration_cast<std::chrono::milliseconds>(clk::Get().RealDuration(ms));

@@ -224,6 +224,81 @@ int UsbPipeLibusb::Write(const BYTE* data, int n) {
     return Transfer(m_writeEndpoint, m_writeInterrupt, copy, n, kWriteTimeoutMs) == n ? 0 : -1;
 }
 
+namespace {
+
+struct ReadDone {
+    int completed = 0;
+    libusb_transfer_status status = LIBUSB_TRANSFER_ERROR;
+    int length = 0;
+};
+
+void LIBUSB_CALL OnReadDone(libusb_transfer* transfer) {
+    auto* done = static_cast<ReadDone*>(transfer->user_data);
+    done->status = transfer->status;
+    done->length = transfer->actual_length;
+    done->completed = 1;
+}
+
+}  // namespace
+
+int UsbPipeLibusb::WaitRead(BYTE* buffer, int size) {
+    if (m_handle == nullptr || size <= 0) {
+        return -1;
+    }
+    if (m_wakeRequested.exchange(false)) {
+        return 0;
+    }
+    libusb_transfer* transfer = libusb_alloc_transfer(0);
+    if (transfer == nullptr) {
+        return -1;
+    }
+    ReadDone done;
+    // No time-out: the transfer ends with a packet, a failure or a cancel.
+    if (m_readInterrupt) {
+        libusb_fill_interrupt_transfer(transfer, m_handle, m_readEndpoint, buffer, size,
+                                       OnReadDone, &done, 0);
+    } else {
+        libusb_fill_bulk_transfer(transfer, m_handle, m_readEndpoint, buffer, size, OnReadDone,
+                                  &done, 0);
+    }
+    if (const int rc = libusb_submit_transfer(transfer); rc != 0) {
+        libusb_free_transfer(transfer);
+        if (rc == LIBUSB_ERROR_NO_DEVICE) {
+            MarkGone();
+        }
+        return -1;
+    }
+    bool cancelled = false;
+    while (done.completed == 0) {
+        if (!cancelled && m_wakeRequested.exchange(false)) {
+            libusb_cancel_transfer(transfer);
+            cancelled = true;
+        }
+        // Returns when an event was handled, another thread's event handling
+        // ended, or Wake() interrupted it.
+        libusb_handle_events_completed(m_context, &done.completed);
+    }
+    libusb_free_transfer(transfer);
+    switch (done.status) {
+        case LIBUSB_TRANSFER_COMPLETED:
+        case LIBUSB_TRANSFER_CANCELLED:
+        case LIBUSB_TRANSFER_TIMED_OUT:
+            return done.length;
+        case LIBUSB_TRANSFER_NO_DEVICE:
+            MarkGone();
+            return -1;
+        default:
+            return -1;
+    }
+}
+
+void UsbPipeLibusb::Wake() {
+    m_wakeRequested = true;
+    if (m_context != nullptr) {
+        libusb_interrupt_event_handler(m_context);
+    }
+}
+
 PipeQuery UsbPipeLibusb::Query(UsbPipeId pipe) {
     if (m_handle == nullptr) {
         return PipeQuery::kInvalid;

@@ -2,7 +2,7 @@
 // The kit on a real USB port through libusb: the first device with the
 // vendor:product id, interface 0, its first OUT endpoint as the write pipe
 // and its first IN endpoint as the read pipe. Reads wait only a few
-// milliseconds. The kit's leaving (libusb's hotplug notice, or a transfer
+// milliseconds; the read thread's waits sleep in libusb's event handling. The kit's leaving (libusb's hotplug notice, or a transfer
 // that finds no device) is announced once as a device-tree change.
 #include <atomic>
 #include <cstdint>
@@ -29,6 +29,10 @@ public:
     // 0, or -1 with the reason in the log.
     int Open(std::uint16_t vendor, std::uint16_t product);
     int Read(BYTE* buffer, int size) override;
+    // One asynchronous transfer on the read pipe, libusb's events handled
+    // until it completes or Wake() cancels it.
+    int WaitRead(BYTE* buffer, int size) override;
+    void Wake() override;
     int Write(const BYTE* data, int n) override;
     PipeQuery Query(UsbPipeId pipe) override;
     void Close() override;
@@ -48,6 +52,7 @@ private:
     bool m_writeInterrupt = false;
     bool m_readInterrupt = false;
     std::atomic<bool> m_gone{false};
+    std::atomic<bool> m_wakeRequested{false};
 };
 
 }  // namespace dev

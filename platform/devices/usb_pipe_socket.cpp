@@ -1,6 +1,7 @@
 #include "platform/devices/usb_pipe_socket.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -24,8 +25,13 @@ bool HungUp(int fd) {
 
 }  // namespace
 
+UsbPipeSocket::UsbPipeSocket() : m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
 UsbPipeSocket::~UsbPipeSocket() {
     Close();
+    if (m_wakeFd >= 0) {
+        ::close(m_wakeFd);
+    }
 }
 
 int UsbPipeSocket::Open(const std::string& path) {
@@ -86,6 +92,39 @@ int UsbPipeSocket::Read(BYTE* buffer, int size) {
         return -1;
     }
     return 0;
+}
+
+int UsbPipeSocket::WaitRead(BYTE* buffer, int size) {
+    const int fd = m_fd;
+    if (fd < 0 || size <= 0 || m_wakeFd < 0) {
+        return UsbPipe::WaitRead(buffer, size);
+    }
+    for (;;) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            std::uint64_t value = 0;
+            [[maybe_unused]] ssize_t r = ::read(m_wakeFd, &value, sizeof value);
+            return 0;
+        }
+        // A hang-up is reported by Read (it comes with POLLIN).
+        const int n = Read(buffer, size);
+        if (n != 0) {
+            return n;
+        }
+    }
+}
+
+void UsbPipeSocket::Wake() {
+    if (m_wakeFd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t w = ::write(m_wakeFd, &one, sizeof one);
+    }
 }
 
 int UsbPipeSocket::Write(const BYTE* data, int n) {

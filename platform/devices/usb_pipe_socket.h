@@ -11,7 +11,7 @@ namespace dev {
 
 class UsbPipeSocket : public UsbPipe {
 public:
-    UsbPipeSocket() = default;
+    UsbPipeSocket();
     ~UsbPipeSocket() override;
     UsbPipeSocket(const UsbPipeSocket&) = delete;
     UsbPipeSocket& operator=(const UsbPipeSocket&) = delete;
@@ -19,6 +19,9 @@ public:
     // Connects to the socket at path: 0, or -errno.
     int Open(const std::string& path);
     int Read(BYTE* buffer, int size) override;
+    // Sleeps in poll() on the connection and a wake descriptor.
+    int WaitRead(BYTE* buffer, int size) override;
+    void Wake() override;
     int Write(const BYTE* data, int n) override;
     PipeQuery Query(UsbPipeId pipe) override;
     void Close() override;
@@ -28,6 +31,7 @@ private:
 
     std::atomic<int> m_fd{-1};
     std::atomic<bool> m_gone{false};
+    int m_wakeFd = -1;
 };
 
 }  // namespace dev

@@ -25,7 +25,8 @@ namespace linktest {
 
 using Bytes = std::vector<BYTE>;
 
-// Frames put in by the test come out of Receive; what the driver sends is kept.
+// Frames put in by the test come out of Receive (the receive thread is told
+// of each, as a read thread tells it); what the driver sends is kept.
 class FakeTransport : public CLinkTransport {
 public:
     explicit FakeTransport(bool usb = false, std::shared_ptr<std::vector<Bytes>> log = nullptr)
@@ -52,6 +53,7 @@ public:
 
     void Incoming(const Bytes& frame) {
         m_incoming.Push(frame.data(), static_cast<int>(frame.size()));
+        NotifyReceived();
     }
     std::vector<Bytes> Sent() {
         std::lock_guard<std::mutex> guard(m_lock);
