@@ -343,6 +343,16 @@ TEST(LinkSim, SwitchingOffAtTheUnitAbortsAndAsksToQuit) {
     EXPECT_LT(quit, 3);
 }
 
+TEST(LinkSim, ALineThatHangsUpEndsTheLinkAndAsksToQuit) {
+    SimLink link;
+    link.simulator.CloseLink();  // the master side goes: the program's slave hangs up
+    EXPECT_EQ(link.WaitPosted(1), (std::vector<Posted>{{WM_USER + 13, 0, 0}}));
+    EXPECT_EQ(link.driver.IsOpen(), 0);
+    // Once: nothing more is posted.
+    EXPECT_TRUE(link.WaitPosted(1, 300).empty());
+    EXPECT_EQ(link.driver.Close(), 0);
+}
+
 TEST(LinkSim, CloseWakesTheReadThreadAndTwiceIsHarmless) {
     SimLink link;
     const auto start = std::chrono::steady_clock::now();

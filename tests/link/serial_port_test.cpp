@@ -3,7 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +59,19 @@ public:
         return out;
     }
     const std::string& SlavePath() const { return m_slave; }
+    // The line hangs up under the port, as a pulled USB-serial adapter does:
+    // the slave itself when that is allowed, else through its master closing.
+    void HangUp() {
+        const int fd = ::open(m_slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const bool done = fd >= 0 && ioctl(fd, TIOCVHANGUP) == 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (!done && m_master >= 0) {
+            ::close(m_master);
+            m_master = -1;
+        }
+    }
 
 private:
     int m_master = -1;
@@ -133,6 +151,31 @@ TEST(SerialPort, CloseWakesTheWaitingReadThread) {
     const int fd = ::open(peer.SlavePath().c_str(), O_RDWR | O_NOCTTY);
     EXPECT_GE(fd, 0);
     ::close(fd);
+}
+
+double ProcessCpuMs() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 +
+           (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+}
+
+TEST(SerialPort, AHungUpLineIsLostAndItsReadThreadSleeps) {
+    PtyPeer peer;
+    CSerialPort port;
+    ASSERT_EQ(port.Open(1), 0);
+    EXPECT_FALSE(port.IsLineLost());
+    peer.HangUp();
+    msg::GetPump().WaitWhilePumping([&] { return port.IsLineLost(); }, 2000);
+    EXPECT_TRUE(port.IsLineLost());
+    // The read thread is the only one that could burn the process's time
+    // now; a spinning one takes a whole core.
+    const double cpu0 = ProcessCpuMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LT(ProcessCpuMs() - cpu0, 30.0);
+    const std::uint64_t start = clk::Now();
+    EXPECT_EQ(port.Close(), 0);
+    EXPECT_LT(clk::Now() - start, 500u);
 }
 
 TEST(SerialPort, ResetLineKeepsItsTimingOnAPseudoTerminal) {
