@@ -165,7 +165,7 @@ int CommDriver::BuildFrame(const BYTE* request, int length, BYTE* frame) {
 int CommDriver::Send(const BYTE* request, int length) {
     if (request == nullptr || length < 2 || length > kMaxRequest) {
         logs::Write("link: request of " + std::to_string(length) + " bytes not sent");
-        return m_transport ? CSerialPort::kErrWrite : kErrNoTransport;
+        return m_transport ? m_transport->WriteError() : kErrNoTransport;
     }
     BYTE frame[kMaxRequest + 2];
     const int frameLength = BuildFrame(request, length, frame);

@@ -58,7 +58,9 @@ public:
     int Send(const BYTE* request, int length);
     // buffer (kReceiveBufferSize): [payload length][address][code][data...].
     int Receive(BYTE* buffer, BYTE key1, BYTE key2);
-    void EnterWait(int phase);
+    // Virtual so that a test can make a receive pass land wherever the
+    // counter rises.
+    virtual void EnterWait(int phase);
     // buffer holds DeviceEvent::kMaxData bytes.
     int GetEventData(WORD key, BYTE* buffer);
     int GetAttendFlags() const { return m_attendFlags; }

@@ -301,13 +301,11 @@ int CDeviceCmd::SetTimeMode(int mode) {
 }
 
 int CDeviceCmd::SendOpA1(int value) {
-    SendOnly({0xA1, value});
-    return 0;
+    return SendOnly({0xA1, value});
 }
 
 int CDeviceCmd::SendOpC7(int a, int b, int c) {
-    SendOnly({0xC7, a, b, c});
-    return 0;
+    return SendOnly({0xC7, a, b, c});
 }
 
 int CDeviceCmd::SendOpC8(int value) {
@@ -488,6 +486,9 @@ int CDeviceCmd::StartDubbing(int a, int b, int c, int d, BOOL wait) {
     if (!IsCd()) {
         return kErrRefused;
     }
+    // One bracket over the whole exchange: between the 0xD0 reply and the
+    // 0xDA replies a receive pass would dispatch them away.
+    m_driver->EnterWait(0);
     BYTE reply[kReplySize];
     int result = Ask({0xDD, a, Hi(b), Lo(b), c, d}, 0xD0, reply);
     if (result == 0 && wait) {
@@ -498,6 +499,7 @@ int CDeviceCmd::StartDubbing(int a, int b, int c, int d, BOOL wait) {
             }
         }
     }
+    m_driver->EnterWait(1);
     return result;
 }
 
@@ -558,13 +560,11 @@ int CDeviceCmd::GetVolume(int& out) {
 }
 
 int CDeviceCmd::SetVolume(int value) {
-    SendOnly({0xC8, value});
-    return 0;
+    return SendOnly({0xC8, value});
 }
 
 int CDeviceCmd::StepVolume(int direction) {
-    SendOnly({direction == 0 ? 0x14 : direction == 1 ? 0x15 : 0x1F});
-    return 0;
+    return SendOnly({direction == 0 ? 0x14 : direction == 1 ? 0x15 : 0x1F});
 }
 
 int CDeviceCmd::QueryOp6B(int& out) {
@@ -730,13 +730,11 @@ int CDeviceCmd::ConfirmEdit(BOOL flag) {
     if (flag) {
         return AskT({0x33, 0x00, 0x00, 0x00}, 0x33);
     }
-    SendOnly({0x34});
-    return 0;
+    return SendOnly({0x34});
 }
 
 int CDeviceCmd::SetDividePosition(int position, int a, int b) {
-    SendOnly({0x46, Hi(position), Lo(position), a, b});
-    return 0;
+    return SendOnly({0x46, Hi(position), Lo(position), a, b});
 }
 
 int CDeviceCmd::EditStep1(int track) {
@@ -780,8 +778,7 @@ int CDeviceCmd::ConfirmCombine(int a, int b, BOOL flag) {
     if (flag) {
         return AskT({0x33, 0x03, a, b}, 0x33);
     }
-    SendOnly({0x34});
-    return 0;
+    return SendOnly({0x34});
 }
 
 int CDeviceCmd::GetPointInfo(int a, PointInfo& out) {
@@ -801,8 +798,7 @@ int CDeviceCmd::EraseAB(int a, BOOL flag) {
 }
 
 int CDeviceCmd::SetPoint(int a, int b, int c, int d) {
-    SendOnly({0x38, a, Hi(b), Lo(b), c, d});
-    return 0;
+    return SendOnly({0x38, a, Hi(b), Lo(b), c, d});
 }
 
 int CDeviceCmd::ConfirmMove() {
@@ -846,8 +842,7 @@ int CDeviceCmd::GetTimeValue(int number, int& out) {
 int CDeviceCmd::ControlSynchro(int a, int b, int c, int mode) {
     const int length = Build({0xD1, a, b, c, mode});
     if (mode != 0 && mode != 1) {
-        SendRequest(length);
-        return 0;
+        return SendRequest(length);
     }
     const int previous = SetTimeout(kSynchroTimeoutMs);
     // The bracket spans the send, so the first reply cannot slip past as a
@@ -876,13 +871,11 @@ int CDeviceCmd::GetMdMode(int& out) {
 }
 
 int CDeviceCmd::SetInputSource(int a, int b) {
-    SendOnly({0xCD, a, b});
-    return 0;
+    return SendOnly({0xCD, a, b});
 }
 
 int CDeviceCmd::SendOpC2(int a, int b) {
-    SendOnly({0xC2, a, b});
-    return 0;
+    return SendOnly({0xC2, a, b});
 }
 
 int CDeviceCmd::GetFadeTime(int which, int& out) {

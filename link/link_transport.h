@@ -11,6 +11,9 @@ public:
     virtual ~CLinkTransport() = default;
     // Writes one frame; 0 or the transport's negative code.
     virtual int Send(const BYTE* frame, int length) = 0;
+    // The transport's code for a write that failed, also given for a frame
+    // refused before it was written.
+    virtual int WriteError() const = 0;
     // Takes the oldest received frame (or kit packet) into buffer, which holds
     // CPacketQueue::kEntrySize bytes; its length, 0 when none, negative when
     // the transport is not open.

@@ -36,6 +36,7 @@ public:
     int Open(int port);
     int Close() override;
     int Send(const BYTE* frame, int length) override;
+    int WriteError() const override { return kErrWrite; }
     int Receive(BYTE* buffer) override;
     void ResetLink() override { ResetLine(); }
     // Clear DTR, three 100 ms pulses, 800 ms to settle: 1400 ms in all.

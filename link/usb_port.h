@@ -48,6 +48,7 @@ public:
     int Open(std::unique_ptr<dev::UsbPipe> device);
     int Close() override;
     int Send(const BYTE* frame, int length) override;
+    int WriteError() const override { return kErrWrite; }
     int Receive(BYTE* buffer) override;
     int SendResetFrame();
     void ResetLink() override { SendResetFrame(); }

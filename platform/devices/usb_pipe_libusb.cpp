@@ -255,8 +255,8 @@ int UsbPipeLibusb::WaitRead(BYTE* buffer, int size) {
     ReadDone done;
     // No time-out: the transfer ends with a packet, a failure or a cancel.
     if (m_readInterrupt) {
-        libusb_fill_interrupt_transfer(transfer, m_handle, m_readEndpoint, buffer, size,
-                                       OnReadDone, &done, 0);
+        libusb_fill_interrupt_transfer(transfer, m_handle, m_readEndpoint, buffer, size, OnReadDone,
+                                       &done, 0);
     } else {
         libusb_fill_bulk_transfer(transfer, m_handle, m_readEndpoint, buffer, size, OnReadDone,
                                   &done, 0);

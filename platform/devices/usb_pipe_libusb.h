@@ -2,8 +2,9 @@
 // The kit on a real USB port through libusb: the first device with the
 // vendor:product id, interface 0, its first OUT endpoint as the write pipe
 // and its first IN endpoint as the read pipe. Reads wait only a few
-// milliseconds; the read thread's waits sleep in libusb's event handling. The kit's leaving (libusb's hotplug notice, or a transfer
-// that finds no device) is announced once as a device-tree change.
+// milliseconds; the read thread's waits sleep in libusb's event handling. The kit's leaving
+// (libusb's hotplug notice, or a transfer that finds no device) is announced once as a device-tree
+// change.
 #include <atomic>
 #include <cstdint>
 #include <string>

@@ -203,6 +203,34 @@ TEST(CommDriverLink, RequestsAreFramedAndWrittenToTheTransport) {
     EXPECT_EQ(driver.Close(), 0);
 }
 
+TEST(CommDriverLink, ARequestOutsideItsLengthsIsRefusedWithTheTransportsWriteError) {
+    for (const bool usb : {false, true}) {
+        SCOPED_TRACE(usb ? "usb" : "serial");
+        FakeFactory factory(usb);
+        CommDriver driver(0);
+        ASSERT_EQ(driver.Open(usb ? CommDriver::kPortUsb : 1), 0);
+        const int refused = usb ? FakeTransport::kUsbWriteError : FakeTransport::kSerialWriteError;
+        Bytes longest(63, 0x11);
+        longest[0] = 62;
+        longest[1] = 0xB0;
+        Bytes tooLong(64, 0x11);
+        tooLong[0] = 63;
+        const BYTE shortest[] = {0x01, 0x90};
+        EXPECT_EQ(driver.Send(shortest, 1), refused);
+        EXPECT_EQ(driver.Send(nullptr, 3), refused);
+        EXPECT_EQ(driver.Send(tooLong.data(), 64), refused);
+        EXPECT_EQ(driver.Send(shortest, 2), 0);
+        EXPECT_EQ(driver.Send(longest.data(), 63), 0);
+        const std::vector<Bytes> sent = factory.m_last->Sent();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0], (Bytes{0x03, 0x00, 0x60, 0x90}));
+        ASSERT_EQ(sent[1].size(), 65u);  // the longest frame: its length byte is 0x40
+        EXPECT_EQ(sent[1][0], 0x40);
+        EXPECT_EQ(sent[1][3], 0xB0);
+        EXPECT_EQ(driver.Close(), 0);
+    }
+}
+
 TEST(CommDriverLink, OpenFailuresAndPortsWithoutATransport) {
     {
         FakeFactory failing(false, -10301);

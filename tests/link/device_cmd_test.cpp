@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -23,8 +25,43 @@ using namespace linktest;
 
 using Responder = sim::CResponder;
 
-struct CmdLink {
-    CmdLink() : clock(10.0), simulator((clk::Set(&clock), sim::Scenario{})), driver(2) {
+// A driver whose receive pass comes at the worst moment: whenever the
+// reply-wait counter rises to rest, once the simulator's replies have had
+// time to arrive, ten queued frames are dispatched at once.
+class EagerDriver : public CommDriver {
+public:
+    using CommDriver::CommDriver;
+    void EnterWait(int phase) override {
+        CommDriver::EnterWait(phase);
+        if (phase != 0 && GetWaitCounter() > 0 && m_simulator != nullptr) {
+            const Bytes last = m_lastReply;
+            m_simulator->Log().WaitFor(
+                [&last](const sim::FrameRecord& r) {
+                    return r.direction == sim::Direction::kToProgram &&
+                           r.bytes.size() >= last.size() &&
+                           std::equal(last.rbegin(), last.rend(), r.bytes.rbegin());
+                },
+                1000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            for (int i = 0; i < kDispatchPerPass; ++i) {
+                DispatchQueued();
+            }
+        }
+    }
+    // The pass waits until the simulator has sent this.
+    void Arm(sim::CSimulator& simulator, const Bytes& lastReply) {
+        m_simulator = &simulator;
+        m_lastReply = lastReply;
+    }
+
+private:
+    sim::CSimulator* m_simulator = nullptr;
+    Bytes m_lastReply;
+};
+
+template <typename Driver>
+struct CmdLinkOf {
+    CmdLinkOf() : clock(10.0), simulator((clk::Set(&clock), sim::Scenario{})), driver(2) {
         EXPECT_EQ(simulator.Start(), 0);
         setenv(simulator.GetEnvName().c_str(), simulator.GetDevicePath().c_str(), 1);
         EXPECT_EQ(driver.Open(1), 0);
@@ -35,7 +72,7 @@ struct CmdLink {
         }
         responder = std::make_unique<Responder>(simulator);
     }
-    ~CmdLink() {
+    ~CmdLinkOf() {
         responder.reset();
         driver.Close();
         simulator.Stop();
@@ -68,9 +105,10 @@ struct CmdLink {
     RecordingUi ui;
     clk::ScaledClock clock;
     sim::CSimulator simulator;
-    CommDriver driver;
+    Driver driver;
     std::unique_ptr<Responder> responder;
 };
+using CmdLink = CmdLinkOf<CommDriver>;
 
 Bytes Frame(const Bytes& request) {
     Bytes f = {static_cast<BYTE>(request.size() + 2), 0x00, 0x60};
@@ -889,39 +927,75 @@ TEST(DeviceCmdSim, AFailedSendEndsTheRequestAtOnce) {
     EXPECT_EQ(cmd.Play(), CommDriver::kErrNoTransport);
     std::vector<DiscListRecord> discs;
     EXPECT_EQ(cmd.ReadDiscList(80, discs), CommDriver::kErrNoTransport);
+    // The requests that only send say so too.
+    CDeviceCmd md(0xB0, &driver);
+    const std::vector<std::pair<const char*, std::function<int()>>> sendOnly = {
+        {"SendOpA1", [&] { return md.SendOpA1(0x20); }},
+        {"SendOpC7", [&] { return cmd.SendOpC7(1, 0, 0); }},
+        {"SetVolume", [&] { return cmd.SetVolume(0x10); }},
+        {"StepVolume", [&] { return cmd.StepVolume(0); }},
+        {"ConfirmEdit clear", [&] { return md.ConfirmEdit(FALSE); }},
+        {"SetDividePosition", [&] { return md.SetDividePosition(1, 2, 3); }},
+        {"ConfirmCombine clear", [&] { return md.ConfirmCombine(1, 2, FALSE); }},
+        {"SetPoint", [&] { return md.SetPoint(1, 2, 3, 4); }},
+        {"SetInputSource", [&] { return md.SetInputSource(1, 2); }},
+        {"SendOpC2", [&] { return md.SendOpC2(1, 2); }},
+        {"ControlSynchro other mode", [&] { return md.ControlSynchro(1, 2, 3, 5); }},
+        {"SelectInput", [&] { return cmd.SelectInput(3); }},
+    };
+    for (const auto& [name, call] : sendOnly) {
+        EXPECT_EQ(call(), CommDriver::kErrNoTransport) << name;
+    }
     EXPECT_LT(clk::Now() - start, 1000u);
     EXPECT_EQ(driver.GetWaitCounter(), 1);
     driver.Close();
 }
 
+TEST(DeviceCmdSim, AnInputOutsideZeroToFourteenIsRefusedWithoutSending) {
+    CmdLink link;
+    CDeviceCmd system(0xC0, &link.driver);
+    for (const int input : {-1, 15, 255}) {
+        EXPECT_EQ(system.SelectInput(input), CDeviceCmd::kErrRefused) << input;
+    }
+    const std::size_t from = link.simulator.Log().Size();
+    EXPECT_EQ(system.SelectInput(0), 0);
+    EXPECT_EQ(system.SelectInput(14), 0);
+    ASSERT_GE(link.simulator.Log().WaitFor(sim::FromProgram(Frame({0xC0, 0x50, 0x0E, 0xFF, 0x00})),
+                                           2000, from),
+              0);
+    EXPECT_EQ(link.Written(from), (std::vector<Bytes>{Frame({0xC0, 0x50, 0x02, 0xFF, 0x00}),
+                                                      Frame({0xC0, 0x50, 0x0E, 0xFF, 0x00})}));
+}
+
 TEST(DeviceCmdSim, AHandlerInsideAWaitMayWaitForARequestOfItsOwn) {
     CmdLink link;
     int innerResult = -1, innerVolume = -1, counterInside = 99;
+    bool outerReturned = false, innerInsideOuter = false;
     CDeviceCmd inner(0xC0, &link.driver);
     msg::QueueTarget handler([&](UINT, WPARAM, LPARAM) -> LRESULT {
+        innerInsideOuter = !outerReturned;
         innerResult = inner.GetVolume(innerVolume);
         return 0;
     });
     link.responder->SetScript([&](const Bytes& frame) {
         if (frame[3] == 0xB0) {
-            // The outer request: the handler runs (and waits) before its reply.
+            // The outer request: no reply yet, but the handler runs inside its wait.
             msg::PostMessage(handler.Handle(), WM_USER + 1, 0, 0);
-            return std::vector<Bytes>{{0xB8, 0x57, 0x2A}};
+            return std::vector<Bytes>{};
         }
         counterInside = link.driver.GetWaitCounter();
-        return std::vector<Bytes>{{0xC8, 0xC7, 0x11}};
+        // The inner reply, then at last the outer one.
+        return std::vector<Bytes>{{0xC8, 0xC7, 0x11}, {0xB8, 0x57, 0x2A}};
     });
     CDeviceCmd outer(0xB0, &link.driver);
     int level = 0;
     EXPECT_EQ(outer.GetRecordLevel(level), 0);
+    outerReturned = true;
     EXPECT_EQ(level, 0x2A);
-    if (innerResult == -1) {
-        // The outer reply was taken before the handler ran: let it run now.
-        msg::GetPump().WaitWhilePumping([&] { return innerResult != -1; }, 3000);
-    }
+    EXPECT_TRUE(innerInsideOuter);
     EXPECT_EQ(innerResult, 0);
     EXPECT_EQ(innerVolume, 0x11);
-    EXPECT_LE(counterInside, 0);
+    EXPECT_EQ(counterInside, -1);  // the inner bracket inside the outer one
     EXPECT_EQ(link.driver.GetWaitCounter(), 1);
 }
 
@@ -1081,6 +1155,26 @@ TEST(DeviceCmdSim, DubbingWithWaitReadsUpToSixFurtherReplies) {
         return std::vector<Bytes>{{0x98, 0xD0, 0}, {0x98, 0xDA, 1}};
     });
     EXPECT_EQ(cd.StartDubbing(1, 2, 3, 4, TRUE), CDeviceCmd::kErrNoReply);
+    EXPECT_EQ(link.driver.GetWaitCounter(), 1);
+}
+
+TEST(DeviceCmdSim, MultiReplyExchangesHoldTheWaitBetweenTheirReplies) {
+    CmdLinkOf<EagerDriver> link;
+    CDeviceCmd cd(0x90, &link.driver);
+    cd.SetTimeout(2000);
+    const std::vector<Bytes> dubbing = {{0x98, 0xD0, 0}, {0x98, 0xDA, 1}, {0x98, 0xDA, 2},
+                                        {0x98, 0xDA, 3}, {0x98, 0xDA, 4}, {0x98, 0xDA, 5},
+                                        {0x98, 0xDA, 6}};
+    link.responder->SetScript([&](const Bytes&) { return dubbing; });
+    link.driver.Arm(link.simulator, dubbing.back());
+    EXPECT_EQ(cd.StartDubbing(1, 2, 3, 4, TRUE), 0);
+    EXPECT_EQ(link.driver.GetWaitCounter(), 1);
+
+    CDeviceCmd md(0xB0, &link.driver);
+    const std::vector<Bytes> synchro = {{0xB8, 0xD1, 0, 0, 0, 0x41}, {0xB8, 0xD1, 0, 0, 0, 0x40}};
+    link.responder->SetScript([&](const Bytes&) { return synchro; });
+    link.driver.Arm(link.simulator, synchro.back());
+    EXPECT_EQ(md.ControlSynchro(1, 2, 3, 0), 0);
     EXPECT_EQ(link.driver.GetWaitCounter(), 1);
 }
 

@@ -29,6 +29,9 @@ using Bytes = std::vector<BYTE>;
 // of each, as a read thread tells it); what the driver sends is kept.
 class FakeTransport : public CLinkTransport {
 public:
+    // The codes of the real transports.
+    static constexpr int kSerialWriteError = -10304;
+    static constexpr int kUsbWriteError = -10404;
     explicit FakeTransport(bool usb = false, std::shared_ptr<std::vector<Bytes>> log = nullptr)
         : m_usb(usb), m_log(std::move(log)) {
         ++Alive();
@@ -42,6 +45,7 @@ public:
         }
         return 0;
     }
+    int WriteError() const override { return m_usb ? kUsbWriteError : kSerialWriteError; }
     int Receive(BYTE* buffer) override { return m_incoming.Pop(buffer, CPacketQueue::kAnyKey, 0); }
     int Close() override {
         ++m_closes;
