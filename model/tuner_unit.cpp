@@ -43,7 +43,8 @@ BYTE CountOf(int nibble, int tableSize) {
 
 CTunerUnit::CTunerUnit(int address, CommDriver* driver, CUpdateSink* document)
     : m_address(address), m_document(document), m_driver(driver) {
-    if (address != 0) {
+    // Without a link there is nothing to send through.
+    if (address != 0 && driver != nullptr) {
         m_cmd = std::make_unique<CDeviceCmd>(address, driver);
     }
 }
@@ -77,7 +78,7 @@ void CTunerUnit::ClearState() {
 int CTunerUnit::Initialize() {
     ClearState();
     if (!m_cmd) {
-        return NoCommand();
+        return 0;  // no tuner to read: the program runs without one
     }
     if (const int result = ReadCapabilities(); result != 0) {
         return result;

@@ -70,7 +70,8 @@ public:
     static constexpr BYTE kModeTuning = 0x02;  // the bit whose change alone is not shown
     static constexpr BYTE kModeKept = 0x80;    // belongs to the caller
 
-    // No command object for address 0. driver and document are not owned.
+    // No command object for address 0 or without a driver. driver and
+    // document are not owned.
     CTunerUnit(int address, CommDriver* driver, CUpdateSink* document);
     virtual ~CTunerUnit();
     CTunerUnit(const CTunerUnit&) = delete;
