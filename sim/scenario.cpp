@@ -1,6 +1,8 @@
 #include "sim/scenario.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -314,6 +316,74 @@ bool SetUnits(const std::string& value, std::uint32_t& units) {
     return true;
 }
 
+// Frequencies, decimal: FM in 10 kHz, the other bands in kHz.
+bool ParseFrequencies(const std::string& text, std::vector<std::uint16_t>& out) {
+    out.clear();
+    for (const std::string& token : Split(text)) {
+        long f = 0;
+        if (!ParseNumber(token, 0, 0xFFFF, f)) {
+            return false;
+        }
+        out.push_back(static_cast<std::uint16_t>(f));
+    }
+    return true;
+}
+
+// "tuner.<field>": true when it was a tuner field; ok tells whether its
+// value was good. Any other field is a unit control.
+bool SetTunerField(TunerState& t, const std::string& field, const std::string& value, bool& ok) {
+    static const char* const kBands[] = {"fm", "am", "lw", "mw", "sw"};
+    ok = true;
+    if (field.rfind("info", 0) == 0) {
+        ok = SetArray(t.info, field, value, false);
+        return true;
+    }
+    if (field == "band") {
+        ok = SetNumber(value, 0, 4, t.band);
+        return true;
+    }
+    if (field == "preset") {
+        ok = SetNumber(value, 0, 255, t.preset);
+        return true;
+    }
+    if (field == "mono") {
+        ok = ParseBool(value, t.mono);
+        return true;
+    }
+    if (field == "mode") {
+        ok = SetNumber(value, 0, 3, t.mode);
+        return true;
+    }
+    for (std::size_t i = 0; i < std::size(kBands); ++i) {
+        const std::string prefix = std::string(kBands[i]) + ".";
+        if (field.rfind(prefix, 0) != 0) {
+            continue;
+        }
+        TunerBand& b = t.bands[i];
+        const std::string part = field.substr(prefix.size());
+        if (part == "range") {
+            std::vector<std::uint16_t> r;
+            ok = ParseFrequencies(value, r) && r.size() == 3 && r[0] < r[1] && r[2] != 0;
+            if (ok) {
+                b.low = r[0];
+                b.high = r[1];
+                b.step = r[2];
+                b.frequency = std::clamp(b.frequency, b.low, b.high);
+            }
+        } else if (part == "frequency") {
+            ok = SetNumber(value, 0, 0xFFFF, b.frequency);
+        } else if (part == "presets") {
+            ok = ParseFrequencies(value, b.presets);
+        } else if (part == "stations") {
+            ok = ParseFrequencies(value, b.stations);
+        } else {
+            ok = false;
+        }
+        return true;
+    }
+    return false;
+}
+
 bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::string& why) {
     if (key == "builtin") {
         Scenario fresh;
@@ -426,6 +496,10 @@ bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::
         }
         (key == "cd.disc" ? s.cdDiscs : s.mdDiscs).push_back(disc);
         return true;
+    }
+    if (bool ok = true;
+        key.rfind("tuner.", 0) == 0 && SetTunerField(s.tuner, key.substr(6), value, ok)) {
+        return ok;
     }
     std::size_t dot = key.find('.');
     if (dot != std::string::npos) {

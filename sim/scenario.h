@@ -84,6 +84,34 @@ struct KitState {
     int busyAttention = 0;           // attention rounds still answered from 0xCF only
 };
 
+// One band of the tuner. Frequencies as the tuner reports them: FM in
+// 10 kHz, the other bands in kHz.
+struct TunerBand {
+    std::uint16_t low = 0;
+    std::uint16_t high = 0;  // 0: the tuner has no such band
+    std::uint16_t step = 1;
+    std::uint16_t frequency = 0;          // where the band is tuned
+    std::vector<std::uint16_t> presets;   // memories 1 to n; 0 empty
+    std::vector<std::uint16_t> stations;  // where a seek stops
+};
+
+// FM 87.50-108.00 MHz and AM 531-1602 kHz with three stations each, 20 FM
+// and 10 AM presets, the first three holding the stations.
+std::array<TunerBand, 5> DefaultTunerBands();
+
+struct TunerState {
+    // Answer to 0x22 (reply 0x61), d0-d6: d0 the flag bits, then one nibble
+    // per band, half its preset count: FM d4 low, AM d4 high, LW d3 low, MW
+    // d3 high, SW d2 low, band 5 d2 high, band 6 d1 low.
+    std::array<std::uint8_t, 7> info{0x00, 0x00, 0x00, 0x00, 0x5A, 0x00, 0x00};
+    std::uint8_t band = 0;      // 0 FM, 1 AM, 2 LW, 3 MW, 4 SW
+    std::uint8_t preset = 255;  // the current preset memory, 255 none
+    bool mono = false;          // FM received in mono
+    std::uint8_t mode = 0;      // the tuning mode: answer to 0xDD, set by 0xDE
+    int seek = 0;               // +1 up, -1 down while a seek runs
+    std::array<TunerBand, 5> bands = DefaultTunerBands();
+};
+
 struct Scenario {
     std::string model = "QX-A230";  // the name 0x6A answers (at most 14 bytes)
     Transport transport = Transport::kSerial;
@@ -98,6 +126,7 @@ struct Scenario {
     MdDeckState mdA;
     MdDeckState mdB;
     std::array<std::uint8_t, 2> timerStatus{};  // timer unit's answer to 0x22
+    TunerState tuner;
     // Answer to 0xF4 [index] after the index byte (d1-d6), by bus address;
     // a unit not listed answers zeros.
     std::map<std::uint8_t, std::array<std::uint8_t, 6>> capabilities;
@@ -139,6 +168,10 @@ Scenario Builtin(const std::string& model);
 //   system.volume = N   system.state = 4 bytes   system.status = 6 bytes
 //   md_a.status = 13 bytes, md_a.status[4] = 21, md_a.info = up to 21 bytes (md_b.* alike)
 //   md_a.ef = yes | no           whether the deck sends its 0xEF after a reset
+//   tuner.info = 7 bytes (the 0x22 answer)   tuner.band = 0-4   tuner.preset = N
+//   tuner.mono = yes | no   tuner.mode = 0-3
+//   tuner.<fm|am|lw|mw|sw>.range = low high step   .frequency = N
+//   tuner.<band>.presets = f1 f2 ... (0 empty)   .stations = f1 f2 ...
 //   timer.status = 2 bytes     capability.<unit> = up to 6 bytes (d1-d6 of 0xF4)
 //   cd.disc = 1 "Title" 3:45 250 (slot, title, track times)   md.disc = ...
 //   <unit>.silent = yes   <unit>.late = ms   <unit>.refuse = 0x6A 0x22:0x0F

@@ -93,6 +93,20 @@ TEST(Scenario, ParsesEveryKindOfLine) {
          }},
         {"system.fault = short_frame",
          [](const Scenario& s) { return s.controls.at(0xC0).faultCount == -1; }},
+        {"tuner.info = 00 00 00 50 5A 00 00\ntuner.band = 3\ntuner.preset = 2\ntuner.mono = yes",
+         [](const Scenario& s) {
+             return s.tuner.info[3] == 0x50 && s.tuner.band == 3 && s.tuner.preset == 2 &&
+                    s.tuner.mono;
+         }},
+        {"tuner.mw.range = 531 1602 9\ntuner.mw.presets = 594 0 1134\ntuner.mw.stations = 594",
+         [](const Scenario& s) {
+             const sim::TunerBand& b = s.tuner.bands[3];
+             return b.low == 531 && b.high == 1602 && b.step == 9 && b.frequency == 531 &&
+                    b.presets == std::vector<std::uint16_t>{594, 0, 1134} &&
+                    b.stations == std::vector<std::uint16_t>{594};
+         }},
+        {"tuner.mode = 2\ntuner.silent = yes",
+         [](const Scenario& s) { return s.tuner.mode == 2 && s.controls.at(0xC1).silent; }},
     };
     for (const Case& c : cases) {
         Scenario s;
@@ -119,6 +133,9 @@ TEST(Scenario, RejectsBadLinesWithTheirNumberAndKeepsTheScenario) {
         {"builtin = QX-Z1", "line 1: unknown model"},
         {"kit.version = 0x10000", "line 1: bad value for kit.version"},
         {"capability.nobody = 00", "line 1: unknown unit"},
+        {"tuner.band = 5", "line 1: bad value for tuner.band"},
+        {"tuner.fm.range = 10800 8750 10", "line 1: bad value for tuner.fm.range"},
+        {"tuner.tv.presets = 1", "line 1: bad value for tuner.tv.presets"},
     };
     for (const Case& c : cases) {
         Scenario s;

@@ -53,6 +53,7 @@ public:
           window([this](UINT m, WPARAM w, LPARAM l) {
               if (m == CTunerUnit::kMsgTunerChanged && w == 0 && l == 0) {
                   ++changes;
+                  seen.push_back({Status(), doc.hints.size()});
               }
               return LRESULT{0};
           }) {
@@ -87,10 +88,10 @@ public:
     // A status report as the tuner sends it: preset band, preset, flag
     // byte, frequency.
     void Report(int presetBand, int preset, int flags, int frequency) {
-        simulator.SendReport(0xC9, 0x70,
-                             {static_cast<BYTE>(presetBand), static_cast<BYTE>(preset),
-                              static_cast<BYTE>(flags), static_cast<BYTE>(frequency >> 8),
-                              static_cast<BYTE>(frequency & 0xFF), 0x00});
+        simulator.SendReport(
+            0xC9, 0x70,
+            {static_cast<BYTE>(presetBand), static_cast<BYTE>(preset), static_cast<BYTE>(flags),
+             static_cast<BYTE>(frequency >> 8), static_cast<BYTE>(frequency & 0xFF), 0x00});
         EXPECT_TRUE(WaitChanges());
     }
     TunerStatus Status() {
@@ -112,7 +113,14 @@ public:
         return out;
     }
 
+    // What the notify window saw with each message.
+    struct Seen {
+        TunerStatus status;
+        std::size_t hints;  // sent by then
+    };
+
     HintSink doc;
+    std::vector<Seen> seen;
     msg::QueueTarget main;
     msg::QueueTarget window;
     std::unique_ptr<CTunerUnit> tuner;
@@ -148,16 +156,31 @@ TEST(TunerStartUp, PresetCountsFlagsAndBandsFromTheCapabilityReply) {
         std::vector<std::pair<std::string, int>> bands;
     };
     const Case cases[] = {
-        {"nibbles 10 and 5: 20 FM, 10 AM", {0x00, 0, 0, 0, 0x5A, 0, 0}, 0x00,
-         {20, 10, 0, 0, 0, 0, 0}, {{"FM", 0}, {"AM", 1}}},
-        {"nibble 1 gives none", {0x80, 0, 0, 0x11, 0x51, 0, 0}, 0x01,
-         {0, 10, 0, 0, 0, 0, 0}, {{"AM", 1}}},
-        {"15 is limited to the table", {0x07, 0x02, 0x13, 0x5F, 0xFF, 0, 0}, 0x0E,
-         {20, 10, 10, 10, 6, 0, 4}, {{"FM", 0}, {"AM", 1}, {"MW", 3}}},
-        {"MW without SW or LW is listed as AM", {0x04, 0, 0, 0x50, 0x5A, 0, 0}, 0x02,
-         {20, 10, 0, 10, 0, 0, 0}, {{"FM", 0}, {"AM", 1}, {"AM", 3}}},
-        {"LW and SW follow MW", {0x00, 0, 0x02, 0x03, 0x00, 0, 0}, 0x00,
-         {0, 0, 6, 0, 4, 0, 0}, {{"SW", 4}, {"LW", 2}}},
+        {"nibbles 10 and 5: 20 FM, 10 AM",
+         {0x00, 0, 0, 0, 0x5A, 0, 0},
+         0x00,
+         {20, 10, 0, 0, 0, 0, 0},
+         {{"FM", 0}, {"AM", 1}}},
+        {"nibble 1 gives none",
+         {0x80, 0, 0, 0x11, 0x51, 0, 0},
+         0x01,
+         {0, 10, 0, 0, 0, 0, 0},
+         {{"AM", 1}}},
+        {"15 is limited to the table",
+         {0x07, 0x02, 0x13, 0x5F, 0xFF, 0, 0},
+         0x0E,
+         {20, 10, 10, 10, 6, 0, 4},
+         {{"FM", 0}, {"AM", 1}, {"MW", 3}}},
+        {"MW without SW or LW is listed as AM",
+         {0x04, 0, 0, 0x50, 0x5A, 0, 0},
+         0x02,
+         {20, 10, 0, 10, 0, 0, 0},
+         {{"FM", 0}, {"AM", 1}, {"AM", 3}}},
+        {"LW and SW follow MW",
+         {0x00, 0, 0x02, 0x03, 0x00, 0, 0},
+         0x00,
+         {0, 0, 6, 0, 4, 0, 0},
+         {{"SW", 4}, {"LW", 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,25 +315,34 @@ TEST(TunerCommands, ASeekMovesInStepsAndStopsOnTheNextStation) {
         int (CTunerUnit::*command)();
         int to;
     };
-    for (const Seek& seek : {Seek{&CTunerUnit::SendCommand06, 9450},
-                             Seek{&CTunerUnit::SendCommand07, 8800},
-                             Seek{&CTunerUnit::SendCommand07, 10100}}) {
+    for (const Seek& seek :
+         {Seek{&CTunerUnit::SendCommand06, 9450}, Seek{&CTunerUnit::SendCommand07, 8800},
+          Seek{&CTunerUnit::SendCommand07, 10100}}) {
         SCOPED_TRACE(seek.to);
         const int from = rig.tuner->GetFrequency();
+        const bool up = seek.command == &CTunerUnit::SendCommand06;
         // Down from 88.00 the seek comes round from the top of the band.
-        const int steps = seek.to > from ? (seek.to - from) / 10
-                                         : (from - 8750) / 10 + 1 + (10800 - seek.to) / 10;
+        const int steps = up               ? (seek.to - from) / 10
+                          : seek.to < from ? (from - seek.to) / 10
+                                           : (from - 8750) / 10 + 1 + (10800 - seek.to) / 10;
         rig.doc.hints.clear();
-        const int before = rig.changes;
+        rig.seen.clear();
         EXPECT_EQ((rig.tuner.get()->*seek.command)(), 0);
-        // The seek's start changes only the tuning bit: no hint.
-        ASSERT_TRUE(rig.WaitChanges());
-        EXPECT_TRUE(rig.doc.hints.empty());
-        EXPECT_EQ(rig.Status().modeFlags & 0x02, 0x02);
-        ASSERT_TRUE(rig.PumpUntil([&] { return rig.tuner->GetFrequency() == seek.to; }));
-        ASSERT_TRUE(rig.PumpUntil([&] { return (rig.Status().modeFlags & 0x02) == 0; }));
-        // One report per step, each with the new frequency.
-        EXPECT_EQ(rig.changes - before, steps + 1);
+        ASSERT_TRUE(rig.PumpUntil([&] {
+            return rig.tuner->GetFrequency() == seek.to && (rig.Status().modeFlags & 0x02) == 0;
+        }));
+        // The start changes only the tuning bit (no hint); then one report
+        // per step, each with its frequency and a hint.
+        ASSERT_EQ(rig.seen.size(), static_cast<std::size_t>(steps + 1));
+        EXPECT_EQ(rig.seen[0].hints, 0u);
+        EXPECT_EQ(rig.seen[0].status.frequency, from);
+        EXPECT_EQ(rig.seen[0].status.modeFlags & 0x02, 0x02);
+        for (int i = 1; i <= steps; ++i) {
+            const Rig::Seen& seen = rig.seen[static_cast<std::size_t>(i)];
+            EXPECT_EQ(seen.hints, static_cast<std::size_t>(i)) << i;
+            EXPECT_EQ(seen.status.modeFlags & 0x02, i < steps ? 0x02 : 0x00) << i;
+        }
+        EXPECT_EQ(rig.seen[1].status.frequency, up ? from + 10 : from - 10);
         EXPECT_EQ(rig.doc.hints, HintList(static_cast<std::size_t>(steps), {6, 23, 0}));
         EXPECT_EQ(rig.simulator.GetState().tuner.seek, 0);
     }
@@ -358,12 +390,14 @@ TEST(TunerCommands, PresetSelectReadAndWrite) {
         SCOPED_TRACE(st.frequency);
         const std::size_t at = rig.Mark();
         EXPECT_EQ(rig.tuner->SendCommand50(st.band, st.frequency), 0);
-        ASSERT_TRUE(rig.WaitChanges());
-        EXPECT_EQ(rig.Sent({0x07, 0x00, 0x60, 0xC1, 0x50, static_cast<BYTE>(st.band),
-                            static_cast<BYTE>(st.frequency >> 8),
-                            static_cast<BYTE>(st.frequency & 0xFF)},
-                           at),
-                  1u);
+        ASSERT_TRUE(rig.PumpUntil([&] {
+            return rig.tuner->GetBand() == st.band && rig.tuner->GetFrequency() == st.frequency;
+        }));
+        EXPECT_EQ(
+            rig.Sent({0x07, 0x00, 0x60, 0xC1, 0x50, static_cast<BYTE>(st.band),
+                      static_cast<BYTE>(st.frequency >> 8), static_cast<BYTE>(st.frequency & 0xFF)},
+                     at),
+            1u);
         EXPECT_EQ(rig.tuner->WritePreset(st.band, st.n), 0);
         EXPECT_EQ(rig.Sent({0x06, 0x00, 0x60, 0xC1, 0xD5, static_cast<BYTE>(0x80 | st.band),
                             static_cast<BYTE>(st.n)},
@@ -371,9 +405,10 @@ TEST(TunerCommands, PresetSelectReadAndWrite) {
                   1u);
         EXPECT_EQ(rig.PresetReads(at), (std::vector<std::pair<int, int>>{{0x80 | st.band, st.n}}));
         EXPECT_EQ(rig.tuner->GetPresetFrequency(st.band, st.n), st.frequency);
-        const auto& presets = rig.simulator.GetState().tuner.bands[static_cast<std::size_t>(
-                                                                      st.band)]
-                                  .presets;
+        // The tuner is on the preset it stored.
+        EXPECT_TRUE(rig.PumpUntil([&] { return rig.tuner->GetPresetNumber() == st.n; }));
+        const sim::Scenario state = rig.simulator.GetState();
+        const auto& presets = state.tuner.bands[static_cast<std::size_t>(st.band)].presets;
         EXPECT_EQ(presets[static_cast<std::size_t>(st.n - 1)], st.frequency);
     }
 
