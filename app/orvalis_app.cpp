@@ -478,6 +478,10 @@ void COrvalisApp::FreeFrameBitmaps() {
     }
 }
 
+CDubbingView* COrvalisApp::GetDubbingView() const {
+    return m_pRecWindow ? dynamic_cast<CDubbingView*>(m_pRecWindow->m_pView) : nullptr;
+}
+
 BOOL COrvalisApp::PumpMessageWhileLButtonDown() {
     return ::PumpMessageWhileLButtonDown();
 }

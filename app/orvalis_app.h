@@ -120,7 +120,8 @@ public:
     void RestoreWinIni();
 
     CMainFrame* GetMainFrame() const;
-    COrvalisDoc* GetDocument() const { return m_pDocument; }
+    COrvalisDoc* GetDocument() const override { return m_pDocument; }
+    CDubbingView* GetDubbingView() const override;
 
     // Device connection at start-up.
     int ConnectDevice();

@@ -19,3 +19,9 @@ BOOL CMdDeck::SelectInput(int input) {
     CDeviceCmd* cmd = Command();
     return cmd != nullptr && cmd->SetInputSource(input, 0) == 0 ? TRUE : FALSE;
 }
+
+void CMdDeck::GetTimes(int& total, int& first, int& second, int) {
+    total = 0;
+    first = 0;
+    second = 0;
+}

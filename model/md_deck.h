@@ -22,6 +22,11 @@ public:
 
     CRecRegistration* GetRegistration() const { return m_registration; }
 
+    // The three times of the disc-use bar: total, first mark, second mark;
+    // (0, 0, 0) for an empty slot. The deck keeps no time display mode yet,
+    // so every slot reads as empty until it does.
+    virtual void GetTimes(int& total, int& first, int& second, int disc);
+
 private:
     CRecRegistration* m_registration;  // not owned
     // The input nibble the deck last reported; -1 until its status is read,

@@ -5,6 +5,7 @@
 #include "platform/core/types.h"
 #include "platform/gui/geometry.h"
 
+class COrvalisDoc;
 class Dc;
 class Dialog;
 class Wnd;
@@ -12,9 +13,23 @@ class Wnd;
 // The caption of the program's message boxes.
 inline constexpr char kAppTitle[] = "Tessaly";
 
+// What the panes read of the dubbing window's view (the view of the
+// "Recording Window" frame): the kinds of its source and target sides.
+class CDubbingView {
+public:
+    virtual ~CDubbingView() = default;
+    virtual int GetKind() const = 0;
+    virtual int GetTargetKind() const = 0;
+};
+
 class CUiApp {
 public:
     virtual ~CUiApp() = default;
+
+    // The document, or null before it exists.
+    virtual COrvalisDoc* GetDocument() const = 0;
+    // The Recording Window's view, or null while it has none.
+    virtual CDubbingView* GetDubbingView() const = 0;
 
     // The main window, or null before it exists.
     virtual Wnd* GetMainWnd() const = 0;

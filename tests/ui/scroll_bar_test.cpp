@@ -150,10 +150,10 @@ TEST(ScrollBarEx, ThumbDragSetsThePositionAndFreezesBesideTheBar) {
         int top;
     };
     const Case cases[] = {
-        {35, 8, 51},    // 1 + 35 * 14 / 70
-        {85, 15, 86},   // held at the track's bottom
-        {-10, 1, 16},   // held at the track's top
-        {3, 1, 19},     // 3 * 14 / 70 truncates to 0
+        {35, 8, 51},   // 1 + 35 * 14 / 70
+        {85, 15, 86},  // held at the track's bottom
+        {-10, 1, 16},  // held at the track's top
+        {3, 1, 19},    // 3 * 14 / 70 truncates to 0
         {10, 3, 26},
     };
     for (const Case& c : cases) {
