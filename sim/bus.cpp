@@ -16,6 +16,8 @@ constexpr std::uint8_t kCodeCapabilities = 0xF4;
 // the attention request, on USB only after the 500 ms that follow its reset.
 constexpr std::uint32_t kEfAfterAttentionMs = 300;
 constexpr std::uint32_t kEfAfterResetMs = 1000;
+// A late EF comes this much later still, after the program's 5 s wait.
+constexpr std::uint32_t kEfLateByMs = 5500;
 constexpr std::uint32_t kPowerOffAckMs = 200;
 constexpr std::uint32_t kPowerOffReportMs = 400;
 
@@ -160,13 +162,27 @@ void CBus::AnswerAll(std::uint32_t efDelayMs, std::vector<Outgoing>& out) {
         }
     }
     if (Present(kUnitMdA)) {
+        switch (m_s.mdA.efTiming) {
+            case EfTiming::kInWait:
+                break;
+            case EfTiming::kEarly:
+                efDelayMs = 0;
+                break;
+            case EfTiming::kLate:
+                efDelayMs += kEfLateByMs;
+                break;
+        }
         m_mdA.SendEf(efDelayMs, out);
     }
 }
 
-void CBus::OnLineOpened() {
+void CBus::OnLineOpened(std::vector<Outgoing>& out) {
     m_mdA.ForgetEf();
     m_mdB.ForgetEf();
+    // Early on serial: before the program has even reset the line.
+    if (m_s.mdA.efTiming == EfTiming::kEarly && Present(kUnitMdA) && m_s.system.poweredOn) {
+        m_mdA.SendEf(0, out);
+    }
 }
 
 void CBus::OnKitControl(const Bytes& bytes, std::vector<Outgoing>& out) {

@@ -31,7 +31,7 @@ public:
     // A kit control frame [00][60][...] (USB).
     void OnKitControl(const Bytes& bytes, std::vector<Outgoing>& out);
     // The program opened the line: the decks announce themselves again.
-    void OnLineOpened();
+    void OnLineOpened(std::vector<Outgoing>& out);
     // The user switches the system off at the unit.
     void SwitchOff(std::vector<Outgoing>& out);
 

@@ -469,6 +469,12 @@ bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::
             return SetArray(deck.info, field, value, true);
         }
         if (field == "ef") {
+            if (value == "early" || value == "late") {
+                deck.sendsEf = true;
+                deck.efTiming = value == "early" ? EfTiming::kEarly : EfTiming::kLate;
+                return true;
+            }
+            deck.efTiming = EfTiming::kInWait;
             return ParseBool(value, deck.sendsEf);
         }
     }

@@ -59,6 +59,14 @@ struct SystemUnitState {
     std::uint8_t volume = 10;         // answer to 0xC7
 };
 
+// When deck A's 0xEF comes, against the program's wait for it after the
+// attention request (serial) or the reset (USB).
+enum class EfTiming {
+    kInWait,  // 300 ms after the attention answers, 1000 ms after the USB reset
+    kEarly,   // as the line opens (serial) or with the reset's answers (USB)
+    kLate,    // 5500 ms after that: past the program's 5 s wait
+};
+
 struct MdDeckState {
     // Answer to 0x0F (reply 0x70): disc hi, lo, track, p3, play state (16
     // stopped, 21 recording ...), p5 (4 = S.F Edit), p6, play mode, record
@@ -69,6 +77,7 @@ struct MdDeckState {
     std::array<std::uint8_t, 21> info{0x00, 0x01, 0x01};
     bool efSent = false;  // the frame 0xEF since the last reset or line opening
     bool sendsEf = true;  // false: the deck never sends the 0xEF
+    EfTiming efTiming = EfTiming::kInWait;
 };
 
 struct Disc {
@@ -167,7 +176,8 @@ Scenario Builtin(const std::string& model);
 //   system.power = on | off   system.input = 0x02   system.destination = N
 //   system.volume = N   system.state = 4 bytes   system.status = 6 bytes
 //   md_a.status = 13 bytes, md_a.status[4] = 21, md_a.info = up to 21 bytes (md_b.* alike)
-//   md_a.ef = yes | no           whether the deck sends its 0xEF after a reset
+//   md_a.ef = yes | no | early | late   whether and when the deck sends its 0xEF
+//                                after a reset (yes: inside the program's wait)
 //   tuner.info = 7 bytes (the 0x22 answer)   tuner.band = 0-4   tuner.preset = N
 //   tuner.mono = yes | no   tuner.mode = 0-3
 //   tuner.<fm|am|lw|mw|sw>.range = low high step   .frequency = N

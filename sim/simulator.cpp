@@ -315,8 +315,10 @@ void CSimulator::Impl::HandleSerial(short revents) {
             m_cutter.Reset();
             m_lastSettings.clear();
             LogEvent("line opened");
+            std::vector<Outgoing> outs;
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_bus.OnLineOpened();
+            m_bus.OnLineOpened(outs);
+            Schedule(outs);
         } else {
             return;
         }

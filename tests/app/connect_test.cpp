@@ -5,6 +5,7 @@
 // the deck's 0xEF frame, the port from the profile and the presence wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "app/orvalis_app.h"
@@ -294,12 +295,29 @@ TEST_P(Connect, ASwitchOffDuringTheStepIsAUnitThatStopsAnswering) {
 }
 
 TEST_P(Connect, DeckAsEfFrameIsAwaitedFiveSecondsAtMost) {
-    for (bool sendsEf : {true, false}) {
-        SCOPED_TRACE(sendsEf);
+    // The EF inside the wait ends it; none, one that came before the wait
+    // began and one that comes after it leave the wait its five seconds,
+    // and the start-up goes on.
+    struct Case {
+        const char* name;
+        bool sendsEf;
+        sim::EfTiming timing;
+        bool endsTheWait;
+    };
+    const Case cases[] = {
+        {"inside the wait", true, sim::EfTiming::kInWait, true},
+        {"none", false, sim::EfTiming::kInWait, false},
+        {"early", true, sim::EfTiming::kEarly, false},
+        {"late", true, sim::EfTiming::kLate, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         sim::Scenario s = Model("QX-A190");
-        s.mdA.sendsEf = sendsEf;
+        s.mdA.sendsEf = c.sendsEf;
+        s.mdA.efTiming = c.timing;
         Rig rig(s);
         EXPECT_EQ(rig.Connect(), 0);
+        EXPECT_EQ(rig.app.m_modelName, "QX-A190");
         // From the attention request (serial) or the kit reset (USB).
         const long long asked = GetParam() == sim::Transport::kUsb
                                     ? rig.system.TimeOf({0x00, 0x60, 0x00})
@@ -309,11 +327,31 @@ TEST_P(Connect, DeckAsEfFrameIsAwaitedFiveSecondsAtMost) {
         // The clock runs ten times fast, so a loaded machine stretches the
         // system's time: the bounds leave room for that, but not for a
         // wait that ignores the EF frame or runs past its five seconds.
-        if (sendsEf) {
+        if (c.endsTheWait) {
             EXPECT_LT(status, 5000);
         } else {
             EXPECT_GE(status, 5000);
             EXPECT_LT(status, 8000);
+        }
+        const long at = rig.system.simulator.Log().Find([](const sim::FrameRecord& r) {
+            return r.direction == sim::Direction::kToProgram && r.bytes.size() >= 2 &&
+                   r.bytes[r.bytes.size() - 2] == 0xB8 && r.bytes.back() == 0xEF;
+        });
+        ASSERT_EQ(at >= 0, c.sendsEf);
+        if (!c.sendsEf) {
+            continue;
+        }
+        const long long ef =
+            static_cast<long long>(rig.system.simulator.Log().Records()[at].timeMs) - asked;
+        if (c.timing == sim::EfTiming::kEarly) {
+            // Serial: as the line opened; USB: in the pause before the wait.
+            EXPECT_LT(ef, GetParam() == sim::Transport::kUsb ? 500 : 0);
+        } else if (c.timing == sim::EfTiming::kLate) {
+            EXPECT_GE(ef, 5000);
+            // It came while the program was still starting up.
+            const long long name = std::max(rig.system.TimeOf(NameRequest(0xC0)),
+                                            rig.system.TimeOf(NameRequest(0xB0)));
+            EXPECT_LT(ef, name - asked);
         }
     }
 }

@@ -60,6 +60,12 @@ TEST(Scenario, ParsesEveryKindOfLine) {
          [](const Scenario& s) { return s.system.destination == 3 && !s.system.poweredOn; }},
         {"md_a.status[4] = 21\nmd_a.status[5] = 0x04",
          [](const Scenario& s) { return s.mdA.status[4] == 21 && s.mdA.status[5] == 4; }},
+        {"md_a.ef = late",
+         [](const Scenario& s) { return s.mdA.sendsEf && s.mdA.efTiming == sim::EfTiming::kLate; }},
+        {"md_a.ef = early\nmd_a.ef = no",
+         [](const Scenario& s) {
+             return !s.mdA.sendsEf && s.mdA.efTiming == sim::EfTiming::kInWait;
+         }},
         {"md_b.info = 00 02 01",
          [](const Scenario& s) { return s.mdB.info[1] == 2 && s.mdB.info[20] == 0; }},
         {"timer.status = 0x01 0x80",
