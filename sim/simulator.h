@@ -17,7 +17,8 @@
 // program opening the slave as the reset, and deck A's EF follows the first
 // attention answers after it (300 ms later). On USB the reset frame 00 60 00
 // brings one F0 per unit, the send delay 00 60 11 (unless the scenario says
-// -1) and, 1000 ms after the reset, the EF.
+// -1) and, 1000 ms after the reset, the EF. A scenario can move the EF
+// before the program's wait for it or past it (MdDeckState::efTiming).
 //
 // Every method is safe from any thread. Durations are the system's
 // milliseconds (clk::), so a scaled clock runs the simulator fast as well.
