@@ -1,6 +1,14 @@
 #include "platform/gui/edit.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -71,7 +79,112 @@ bool Edit::eventFilter(QObject* watched, QEvent* e) {
             return true;
         }
     }
-    return Control::eventFilter(watched, e);
+    if (watched == Inner() && e->type() == QEvent::ContextMenu) {
+        ShowContextMenu(static_cast<QContextMenuEvent*>(e)->globalPos());
+        return true;
+    }
+    QPointer<Edit> self = this;
+    const bool consumed = Control::eventFilter(watched, e);
+    if (consumed || !self || e->type() != QEvent::KeyPress) {
+        return consumed;
+    }
+    // A clipboard key that the handlers left to the default handling
+    // becomes the clipboard message, as the system's edit turns it into one.
+    auto* key = static_cast<QKeyEvent*>(e);
+    UINT message = 0;
+    if (key->matches(QKeySequence::Paste)) {
+        message = WM_PASTE;
+    } else if (key->matches(QKeySequence::Cut)) {
+        message = WM_CUT;
+    } else if (key->matches(QKeySequence::Copy)) {
+        message = WM_COPY;
+    }
+    if (message == 0) {
+        return false;
+    }
+    SendMessage(message, 0, 0);
+    return true;
+}
+
+void Edit::ShowContextMenu(const QPoint& globalPos) {
+    QMenu* menu = m_line ? m_line->createStandardContextMenu()
+                         : (m_multi ? m_multi->createStandardContextMenu() : nullptr);
+    if (!menu) {
+        return;
+    }
+    struct Route {
+        const char* name;
+        UINT message;
+    };
+    static constexpr Route kRoutes[] = {{"edit-cut", WM_CUT},
+                                        {"edit-copy", WM_COPY},
+                                        {"edit-paste", WM_PASTE},
+                                        {"edit-delete", WM_CLEAR}};
+    QPointer<Edit> self = this;
+    for (QAction* action : menu->actions()) {
+        for (const Route& r : kRoutes) {
+            if (action->objectName() == QLatin1String(r.name)) {
+                QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+                const UINT message = r.message;
+                QObject::connect(action, &QAction::triggered, this, [self, message] {
+                    if (self) {
+                        self->SendMessage(message, 0, 0);
+                    }
+                });
+            }
+        }
+    }
+    menu->exec(globalPos);
+    delete menu;
+}
+
+bool Edit::IsReadOnly() const {
+    return m_line ? m_line->isReadOnly() : (m_multi ? m_multi->isReadOnly() : true);
+}
+
+LRESULT Edit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COPY:
+            if (m_line) {
+                m_line->copy();
+            } else if (m_multi) {
+                m_multi->copy();
+            }
+            return 0;
+        case WM_CUT:
+        case WM_PASTE:
+        case WM_CLEAR:
+            if (IsReadOnly()) {
+                return 0;
+            }
+            if (m_line) {
+                if (message == WM_CUT) {
+                    m_line->cut();
+                } else if (message == WM_PASTE) {
+                    // A one-line edit takes the clipboard's text up to its
+                    // first line break.
+                    QString text = QGuiApplication::clipboard()->text();
+                    const auto end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+                    if (end >= 0) {
+                        text.truncate(end);
+                    }
+                    m_line->insert(text);
+                } else if (m_line->hasSelectedText()) {
+                    m_line->del();
+                }
+            } else if (m_multi) {
+                if (message == WM_CUT) {
+                    m_multi->cut();
+                } else if (message == WM_PASTE) {
+                    m_multi->paste();
+                } else {
+                    m_multi->textCursor().removeSelectedText();
+                }
+            }
+            return 0;
+        default:
+            return Control::WindowProc(message, wParam, lParam);
+    }
 }
 
 void Edit::OnSetFocus(Wnd* old) {

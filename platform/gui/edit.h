@@ -1,6 +1,8 @@
 #pragma once
 // The edit control ("EDIT"): single or multi-line, read-only, with a limit
-// counted in code-page bytes.
+// counted in code-page bytes. Cut, copy, paste and delete, from the keys or
+// the context menu, arrive as WM_CUT, WM_COPY, WM_PASTE and WM_CLEAR, so a
+// control can refuse them; the default handling carries them out.
 #include "platform/gui/control.h"
 
 enum : LPARAM { GCS_RESULTREADSTR = 0x0200, GCS_RESULTSTR = 0x0800 };
@@ -32,6 +34,8 @@ public:
     const std::string& GetCompositionResult() const { return m_result; }
     const std::string& GetCompositionReading() const { return m_reading; }
 
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 protected:
     QWidget* CreateInner() override;
     UINT CtlColorMessage() const override { return WM_CTLCOLOREDIT; }
@@ -42,6 +46,8 @@ protected:
 
 private:
     void Changed();
+    void ShowContextMenu(const QPoint& globalPos);
+    bool IsReadOnly() const;
     QString Text() const;
 
     QLineEdit* m_line = nullptr;

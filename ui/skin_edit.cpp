@@ -1,0 +1,169 @@
+#include "ui/skin_edit.h"
+
+#include <QFontMetrics>
+
+#include "platform/gui/client_dc.h"
+#include "platform/gui/cursor.h"
+#include "platform/gui/paint_dc.h"
+#include "ui/lbutton_pump.h"
+
+namespace {
+constexpr int kDropWidth = 20;
+constexpr int kArrowWidth = 12;
+constexpr int kArrowHeight = 8;
+}  // namespace
+
+CSkinEdit::CSkinEdit() {
+    m_left.LoadBitmap(kFrameLeftId);
+    m_middle.LoadBitmap(kFrameMiddleId);
+    m_right.LoadBitmap(kFrameRightId);
+    m_font.CreateFont(12, 400, false, false, "Arial");
+}
+
+CSkinEdit::~CSkinEdit() {
+    if (m_edit.GetSafeHwnd()) {
+        m_edit.DestroyWindow();
+    }
+}
+
+BOOL CSkinEdit::CreateDropDown(const RECT& rect, Wnd* parent, COLORREF text, COLORREF back) {
+    return CreateWithStyle(rect, parent, text, back, 1, 1);
+}
+
+BOOL CSkinEdit::Create(const RECT& rect, Wnd* parent, COLORREF text, COLORREF back, int dropFlag) {
+    return CreateWithStyle(rect, parent, text, back, dropFlag, 1);
+}
+
+BOOL CSkinEdit::CreateWithStyle(const RECT& rect, Wnd* parent, COLORREF text, COLORREF back,
+                                int dropFlag, int editableFlag) {
+    if (!Wnd::Create(parent, rect, WS_CHILD | WS_VISIBLE, 0)) {
+        return FALSE;
+    }
+    const int w = rect.Width();
+    const int h = rect.Height();
+    m_edit.SetColors(text, back);
+    DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
+    if (editableFlag == 0) {
+        style |= ES_READONLY;
+    }
+    if (!m_edit.Create(this, RECT{5, 0, w - kDropWidth, h}, style, CColorEdit::kControlId)) {
+        return FALSE;
+    }
+    m_edit.SetFont(&m_font);
+    // The edit's text area is one line of its font; centre it in the field.
+    const int formatHeight = QFontMetrics(m_font.QtFont()).height();
+    if (formatHeight < h) {
+        m_edit.MoveWindow(5, (h - formatHeight) / 2, w - kDropWidth - 5, formatHeight);
+    }
+    m_hasDrop = dropFlag == 1;
+    if (m_hasDrop) {
+        m_dropHit = RECT{w - kDropWidth, h - 18, w, h - 10};
+        m_dropButton.Setup(RECT{w - kDropWidth, h - 18, w - kDropWidth + kArrowWidth, h - 10},
+                           RECT{0, 0, kArrowWidth, kArrowHeight}, kDropArrowId, -1);
+        m_dropButton.Enable(nullptr);
+    }
+    return TRUE;
+}
+
+void CSkinEdit::GetText(std::string& text) const {
+    text = m_edit.GetWindowText();
+}
+
+std::string CSkinEdit::GetText() const {
+    return m_edit.GetWindowText();
+}
+
+void CSkinEdit::SetText(const std::string& text) {
+    m_edit.SetWindowText(text);
+}
+
+void CSkinEdit::SetReadOnly() {
+    m_edit.SetReadOnly(true);
+}
+
+void CSkinEdit::LimitText(int bytes) {
+    m_edit.LimitText(bytes);
+}
+
+void CSkinEdit::SetFocus() {
+    m_edit.SetFocus();
+}
+
+BOOL CSkinEdit::HasFocus() const {
+    return Wnd::GetFocus() == &m_edit ? TRUE : FALSE;
+}
+
+void CSkinEdit::DrawFrame(Dc* dc) {
+    const RECT client = GetClientRect();
+    Dc memory;
+    memory.CreateCompatibleDC(dc);
+    Bitmap* old = memory.SelectObject(&m_left);
+    dc->BitBlt(0, 0, m_left.Width(), m_left.Height(), &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(&m_middle);
+    const int step = std::max(1, m_middle.Width());
+    for (int x = m_left.Width(); x < client.Width(); x += step) {
+        dc->BitBlt(x, 0, m_middle.Width(), m_middle.Height(), &memory, 0, 0, SRCCOPY);
+    }
+    memory.SelectObject(&m_right);
+    dc->BitBlt(client.Width() - m_right.Width(), 0, m_right.Width(), m_right.Height(), &memory, 0,
+               0, SRCCOPY);
+    memory.SelectObject(old);
+}
+
+bool CSkinEdit::OnEraseBkgnd(Dc* dc) {
+    DrawFrame(dc);
+    return true;
+}
+
+void CSkinEdit::DrawDropButton(Dc* dc) {
+    if (m_hasDrop) {
+        m_dropButton.Draw(dc);
+    }
+}
+
+void CSkinEdit::PaintFrame() {
+    PaintDc dc(this);
+    DrawDropButton(&dc);
+}
+
+void CSkinEdit::OnPaint() {
+    PaintFrame();
+}
+
+void CSkinEdit::OnLButtonDown(UINT flags, POINT pt) {
+    if (m_hasDrop && !m_dropButton.IsDisabled() && PtInRect(m_dropHit, pt)) {
+        {
+            ClientDc dc(this);
+            m_dropButton.SetPressed(&dc, 1);
+        }
+        QPointer<CSkinEdit> self = this;
+        while (PumpIfLButtonDown()) {
+        }
+        if (!self) {
+            return;
+        }
+        {
+            ClientDc dc(this);
+            m_dropButton.SetPressed(&dc, 0);
+        }
+        POINT cursor;
+        gui::GetCursorPos(&cursor);
+        POINT client = cursor;
+        ScreenToClient(&client);
+        if (PtInRect(m_dropHit, client)) {
+            OnDropButton(cursor.x, cursor.y);
+            if (!self) {
+                return;
+            }
+        }
+    }
+    Wnd::OnLButtonDown(flags, pt);
+}
+
+bool CSkinEdit::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(wParam) == CColorEdit::kControlId && HIWORD(wParam) == EN_CHANGE) {
+        OnEditChange();
+        return true;
+    }
+    return Wnd::OnCommand(wParam, lParam);
+}
