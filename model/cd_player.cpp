@@ -1,10 +1,1078 @@
 #include "model/cd_player.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "link/comm_driver.h"
+#include "link/device_cmd.h"
+#include "model/disc_database.h"
+#include "model/hint_codes.h"
+#include "model/system_unit.h"
+#include "model/title_text.h"
+#include "model/update_sink.h"
+#include "platform/core/log.h"
+#include "platform/core/text.h"
+#include "platform/core/wait_cursor.h"
+
+namespace {
+
+constexpr int kTrackNone1 = 255;
+constexpr int kTrackNone2 = 254;
+constexpr int kFunctionCd = CSystemUnit::kFunctionCd;
+constexpr int kFunctionTuner = 2;
+constexpr BYTE kCdMedium = 1;
+
+int StatusTrack(int track) {
+    return track == kTrackNone1 || track == kTrackNone2 ? 0 : track;
+}
+
+std::string Format(const char* utf8, int n) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, utf8, n);
+    return cp932::FromUtf8(buffer);
+}
+
+// The names a disc or track gets when its text does not give one.
+std::string DiscName(int block, int disc, bool one) {
+    if (one) {
+        return cp932::FromUtf8(block == 1 ? "disc" : "ディスク");
+    }
+    return Format(block == 1 ? "disc%d" : "ディスク%d", disc);
+}
+std::string ArtistName(int block, int disc) {
+    return Format(block == 1 ? "artist%d" : "アーティスト%d", disc);
+}
+std::string TrackName(int block, int track) {
+    return Format(block == 1 ? "track%d" : "トラック%d", track);
+}
+
+void Log(const std::string& line) {
+    logs::Write("CD changer: " + line);
+}
+
+}  // namespace
+
+CdStatus CdStatus::FromPayload(const BYTE* p) {
+    CdStatus s;
+    s.disc = p[0] << 8 | p[1];
+    s.track = p[2];
+    s.p3 = p[3];
+    s.playState = p[4];
+    s.p5 = p[5];
+    s.changer = p[6];
+    s.playMode = p[7];
+    s.p8 = p[8];
+    s.p9 = p[9];
+    return s;
+}
+
+CdTocRecord CdTocRecord::FromPayload(const BYTE* q) {
+    CdTocRecord t;
+    t.disc = q[0] << 8 | q[1];
+    t.loaded = q[2];
+    t.first = q[3];
+    t.last = q[4];
+    std::copy(q + 5, q + 9, t.time);
+    t.cdText = q[9];
+    t.ready = q[10];
+    return t;
+}
+
 CCdPlayer::CCdPlayer(int address, CommDriver* driver, CUpdateSink* document,
                      CSystemUnit* systemUnit, CDiscDatabase* database)
     : CComponent(address, driver, document, systemUnit, database) {
     m_kind = kKindCdChanger;
     m_playTime = -1;
+    m_pendingEject = 0;
 }
 
-CCdPlayer::~CCdPlayer() = default;
+CCdPlayer::~CCdPlayer() {
+    if (CDeviceCmd* cmd = Command()) {
+        cmd->AnnounceComponent(0);
+    }
+}
+
+void CCdPlayer::BuildDiscKey(const CdTocRecord& toc, DiscKey& key) {
+    key.bytes[0] = toc.first;
+    key.bytes[1] = toc.last;
+    std::copy(toc.time, toc.time + 4, key.bytes + 2);
+}
+
+const CdTocRecord& CCdPlayer::GetToc(int disc) const {
+    static const CdTocRecord kNone{};
+    const int slot = SlotOf(disc);
+    return slot != 0 ? m_toc[slot - 1] : kNone;
+}
+
+// ---- Helpers ---------------------------------------------------------------
+
+void CCdPlayer::Hint(int target, int code, int value, int extra0, int extra1, int extra2) {
+    if (m_document == nullptr) {
+        return;
+    }
+    CUpdateHint h;
+    h.target = target;
+    h.code = code;
+    h.value = value;
+    h.extra[0] = extra0;
+    h.extra[1] = extra1;
+    h.extra[2] = extra2;
+    m_document->UpdateAllViews(h);
+}
+
+int CCdPlayer::CurrentFunction() const {
+    int function = CSystemUnit::kNone;
+    if (m_systemUnit != nullptr) {
+        m_systemUnit->GetCurrentFunction(function);
+    }
+    return function;
+}
+
+int CCdPlayer::Configuration() const {
+    return m_systemUnit != nullptr ? m_systemUnit->GetConfiguration() : CSystemUnit::kConfigSystem;
+}
+
+bool CCdPlayer::IsPlayingOrPaused() const {
+    return m_status.playState == kStatePlaying || m_status.playState == kStatePaused;
+}
+
+bool CCdPlayer::Present(int slot) const {
+    return slot >= 1 && slot <= kSlotCount && (m_discList[1] & (1u << (slot - 1))) != 0;
+}
+
+bool CCdPlayer::TakeStatus(const CdStatus& status) {
+    if (status.disc < 0 || status.disc > kSlotCount) {
+        Log("status names disc " + std::to_string(status.disc) + ", dropped");
+        return false;
+    }
+    m_status = status;
+    m_status.track = StatusTrack(status.track);
+    return true;
+}
+
+int CCdPlayer::ReadStatus() {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    CdPlayState reply;
+    if (const int rc = cmd->GetCdPlayState(reply); rc != 0) {
+        return rc;
+    }
+    BYTE p[CdStatus::kSize];
+    p[0] = static_cast<BYTE>(reply.v[0] >> 8);
+    p[1] = static_cast<BYTE>(reply.v[0] & 0xFF);
+    for (int i = 1; i < CdPlayState::kCount; ++i) {
+        p[i + 1] = static_cast<BYTE>(reply.v[static_cast<std::size_t>(i)]);
+    }
+    TakeStatus(CdStatus::FromPayload(p));
+    return 0;
+}
+
+int CCdPlayer::ReadToc(int slot) {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    if (slot < 1 || slot > kSlotCount) {
+        return CDeviceCmd::kErrRefused;
+    }
+    CdToc reply;
+    if (const int rc = cmd->GetCdToc(slot, reply); rc != 0) {
+        return rc;
+    }
+    if (reply.v[0] != slot) {
+        Log("TOC of disc " + std::to_string(reply.v[0]) + " for disc " + std::to_string(slot) +
+            ", dropped");
+        return CDeviceCmd::kErrClosed;
+    }
+    BYTE q[CdTocRecord::kSize];
+    q[0] = static_cast<BYTE>(slot >> 8);
+    q[1] = static_cast<BYTE>(slot & 0xFF);
+    for (int i = 1; i < CdToc::kCount; ++i) {
+        q[i + 1] = static_cast<BYTE>(reply.v[static_cast<std::size_t>(i)]);
+    }
+    m_toc[static_cast<std::size_t>(slot - 1)] = CdTocRecord::FromPayload(q);
+    return 0;
+}
+
+int CCdPlayer::ReadDiscListRecord() {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    std::vector<DiscListRecord> records;
+    const int rc = cmd->ReadDiscList(m_discCount, records);
+    if (!records.empty()) {
+        std::copy_n(records[0].data.begin(), m_discList.size(), m_discList.begin());
+    }
+    return rc;
+}
+
+void CCdPlayer::TakePlayMode() {
+    const BYTE b = m_status.playMode;
+    m_repeatMode = b & 0x07;
+    m_playOrder = (b >> 3) & 0x03;
+    m_discRange = (b >> 5) & 0x01;
+}
+
+bool CCdPlayer::LookUpDisc(int slot) {
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const int record = m_database != nullptr ? m_database->FindDiscByKey(&m_discKeys[i]) : -1;
+    if (record < 0) {
+        return false;
+    }
+    const CdTocRecord& toc = m_toc[i];
+    std::vector<WORD>& words = TrackWords(slot);
+    words.assign(static_cast<std::size_t>(toc.last) + 1, 0);
+    for (int t = 1; t < toc.first && t <= toc.last; ++t) {
+        words[static_cast<std::size_t>(t)] = kNoSuchTrack;
+    }
+    m_dbIndex[i] = record;
+    m_recordLoaded[i] = 1;
+    if (slot == m_currentDisc) {
+        m_database->SetCurrentRecord(record);
+    }
+    return true;
+}
+
+int CCdPlayer::ReportedDisc(LPARAM key, WPARAM code) const {
+    const int disc = static_cast<int>((key & 0xFF) << 8 | ((key >> 8) & 0xFF));
+    if (disc < 1 || disc > kSlotCount) {
+        char line[64];
+        std::snprintf(line, sizeof line, "report %04X names disc %d, dropped",
+                      static_cast<unsigned>(code), disc);
+        Log(line);
+        return 0;
+    }
+    return disc;
+}
+
+// ---- Start-up --------------------------------------------------------------
+
+int CCdPlayer::Init() {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return 0;
+    }
+    // 1. The disc count and the status.
+    ChangerStatus changer;
+    if (const int rc = cmd->GetChangerStatus(changer); rc != 0) {
+        return rc;
+    }
+    m_discCount = std::clamp(changer.v[0], 0, kSlotCount);
+    if (m_discCount != changer.v[0]) {
+        Log("changer holds " + std::to_string(changer.v[0]) + " discs, taken as " +
+            std::to_string(m_discCount));
+    }
+    if (const int rc = ReadStatus(); rc != 0) {
+        return rc;
+    }
+    // 2. The changer settles.
+    const bool listed = m_systemUnit != nullptr && !m_systemUnit->IsUnlisted();
+    const int listResult = ReadDiscListRecord();
+    if (listResult == CDeviceCmd::kErrAborted) {
+        return listResult;
+    }
+    auto settled = [this] { return (m_status.changer & 0xF0) == 0x20; };
+    bool wait = listed ? listResult == 0 && m_discList[0] != 0 && !settled()
+                       : CurrentFunction() == kFunctionCd &&
+                             m_status.playState != kStateChangingDiscs && !settled() &&
+                             m_discList[0] != 0;
+    for (int passes = 0; wait; ++passes) {
+        if ((listed && CurrentFunction() == kFunctionTuner) ||
+            m_status.playState == kStateChangingDiscs || passes > kSettlePasses) {
+            break;
+        }
+        PumpMessagesFor(kSettleFirstMs);
+        if (ReadStatus() == CDeviceCmd::kErrAborted) {
+            return CDeviceCmd::kErrAborted;
+        }
+        PumpMessagesFor(kSettleSecondMs);
+        if (ReadDiscListRecord() == CDeviceCmd::kErrAborted) {
+            return CDeviceCmd::kErrAborted;
+        }
+        wait = m_discList[0] != 0 && !settled();
+    }
+    // 3. The current disc and track, the play mode.
+    m_currentDisc = m_status.disc;
+    m_currentTrack = m_status.track;
+    if (m_currentTrack != 0) {
+        SetTrackMark3(m_currentTrack, 1, 0);
+    }
+    TakePlayMode();
+    // 4. Only Continue is kept.
+    if (m_playOrder != 0) {
+        if (m_status.playState != kStateStopped) {
+            Stop();
+            PumpMessagesFor(kStopSettleMs);
+        }
+        SetPlayMode(1, 0);
+    }
+    // 5. The discs.
+    for (int slot = 1; slot <= m_discCount; ++slot) {
+        const std::size_t i = static_cast<std::size_t>(slot - 1);
+        const int rc = ReadToc(slot);
+        if (!Present(slot)) {
+            m_slotState[i] = kSlotEmpty;
+            continue;
+        }
+        if (rc != 0 || m_toc[i].loaded == 0 || m_toc[i].loaded == 0xFF) {
+            continue;
+        }
+        BuildDiscKey(m_toc[i], m_discKeys[i]);
+        if (LookUpDisc(slot)) {
+            m_slotState[i] = kSlotRead;
+        } else if (slot == m_currentDisc) {
+            m_slotState[i] = kSlotRead;
+            if (const int record = ReadDiscTextBusy(1); record >= 0) {
+                m_dbIndex[i] = record;
+            }
+        } else {
+            m_slotState[i] = kSlotUnread;
+        }
+    }
+    // 6.-8.
+    cmd->AnnounceComponent(1);
+    Hint(CUpdateHint::kCdChanger, hint::kPlayState, m_status.playState);
+    if (m_currentDisc != 0 && m_currentTrack != 0) {
+        SetTrackMark3(m_currentTrack, 1, 0);
+    }
+    cmd->AnnounceComponent(1);
+    ReadStatus();
+    if (m_status.track == 0) {
+        m_currentTrack = 0;
+    }
+    if (m_status.playState == kStateChangingDiscs && SlotOf(0) != 0) {
+        m_slotState[static_cast<std::size_t>(SlotOf(0) - 1)] = kSlotTrayOpen;
+    }
+    TakePlayMode();
+    return 0;
+}
+
+// ---- Disc text -------------------------------------------------------------
+
+int CCdPlayer::ReadDiscTextBusy(int flag) {
+    if (flag != 0) {
+        m_busy = 1;
+    }
+    const int result = ReadDiscText();
+    m_busy = 0;
+    return result;
+}
+
+int CCdPlayer::ReadCdDiscText(DiscInfo& info, int block) {
+    CDeviceCmd* cmd = Command();
+    if (m_abortRequested != 0 || cmd == nullptr) {
+        return CDeviceCmd::kErrAborted;
+    }
+    // A block without a title or artist gets the default name, however the
+    // unit says so.
+    std::string text;
+    int rc = cmd->ReadText(m_currentDisc, 0, block, text);
+    if (rc == CDeviceCmd::kErrAborted) {
+        return rc;
+    }
+    if (rc != 0 || text.empty()) {
+        text = DiscName(block, m_currentDisc, false);
+    }
+    std::string title = text;
+    if (block == 1) {
+        FoldLatin1Title(text, title);
+        CopyText(info.titleA, title);
+    } else {
+        CopyText(info.titleB, title);
+    }
+    if (m_abortRequested != 0) {
+        return CDeviceCmd::kErrAborted;
+    }
+    rc = cmd->ReadTextAlt(m_currentDisc, block, text);
+    if (rc == CDeviceCmd::kErrAborted) {
+        return rc;
+    }
+    if (rc != 0 || text.empty()) {
+        text = ArtistName(block, m_currentDisc);
+    }
+    std::string artist = text;
+    if (block == 1) {
+        FoldLatin1Title(text, artist);
+    }
+    CopyText(info.textC, artist);
+    CopyText(info.jacketSam, "");
+    CopyText(info.jacketOrg, "");
+    CopyText(info.url, "");
+    return rc;
+}
+
+int CCdPlayer::ReadCdTrackText(TrackInfo& info, int block, int track) {
+    CDeviceCmd* cmd = Command();
+    if (m_abortRequested != 0 || cmd == nullptr) {
+        return CDeviceCmd::kErrAborted;
+    }
+    std::string text;
+    const int rc = cmd->ReadText(m_currentDisc, track, block, text);
+    if (rc == CDeviceCmd::kErrAborted) {
+        return rc;
+    }
+    if (rc != 0 || text.empty()) {
+        text = TrackName(block, track);
+    }
+    if (block == 1) {
+        std::string folded;
+        FoldLatin1Title(text, folded);
+        CopyText(info.titleA, folded);
+    } else {
+        CopyText(info.titleB, text);
+    }
+    return rc;
+}
+
+int CCdPlayer::ReadDiscText() {
+    if (m_abortRequested != 0) {
+        return -1;
+    }
+    CDeviceCmd* cmd = Command();
+    const int slot = SlotOf(0);
+    if (cmd == nullptr || slot == 0 || m_database == nullptr) {
+        return -1;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    if (ReadToc(slot) == CDeviceCmd::kErrAborted) {
+        return -1;
+    }
+    const CdTocRecord& toc = m_toc[i];
+    BuildDiscKey(toc, m_discKeys[i]);
+    const int count = GetTrackCount(0);
+
+    DiscInfo info;
+    info.genre = kNewGenre;
+    info.attribute = kCdMedium;
+    info.key = m_discKeys[i];
+    std::vector<WORD>& words = TrackWords(slot);
+    words.assign(1, 0);
+
+    const bool one = m_discCount == 1;
+    const int nibble = toc.ready & 0xF0;
+    const bool block1 = toc.HasCdText() && (nibble == 0x20 || nibble == 0x40);
+    const bool block2 = toc.HasCdText() && (nibble == 0x30 || nibble == 0x40);
+    CopyText(info.titleA, DiscName(1, m_currentDisc, one));
+    CopyText(info.titleB, DiscName(2, m_currentDisc, one));
+    CopyText(info.textC, ArtistName(1, m_currentDisc));
+    if ((block1 && ReadCdDiscText(info, 1) == CDeviceCmd::kErrAborted) ||
+        (block2 && ReadCdDiscText(info, 2) == CDeviceCmd::kErrAborted)) {
+        return -1;
+    }
+
+    const int record = m_database->AddDisc(info);
+    if (record < 0) {
+        return record;
+    }
+    m_database->SetDiscText340(record, {});
+    m_database->SetCurrentRecord(record);
+
+    for (int t = 1; t <= count; ++t) {
+        m_database->InsertBlankTrack(-1, t - 1);
+        TrackInfo track;
+        track.attrC = kCdMedium;
+        if (t < toc.first) {
+            track.length = kNoLength;
+            m_database->SetTrackInfo(-1, t, &track, 1);
+            words.push_back(kNoSuchTrack);
+            continue;
+        }
+        CopyText(track.titleA, TrackName(1, t));
+        CopyText(track.titleB, TrackName(2, t));
+        if ((block1 && ReadCdTrackText(track, 1, t) == CDeviceCmd::kErrAborted) ||
+            (block2 && ReadCdTrackText(track, 2, t) == CDeviceCmd::kErrAborted)) {
+            return -1;
+        }
+        if (m_abortRequested != 0) {
+            return CDeviceCmd::kErrAborted;
+        }
+        TrackTime time;
+        const int rc = cmd->ReadTrackTime(m_currentDisc, t, time);
+        if (rc == CDeviceCmd::kErrAborted) {
+            return -1;
+        }
+        const int h = time.v[2], m = time.v[3], s = time.v[4];
+        track.length = rc != 0 || (h == 255 && m == 255 && s == 255)
+                           ? kNoLength
+                           : static_cast<WORD>(std::min(h * 3600 + m * 60 + s, 0xFFFE));
+        m_database->SetTrackInfo(-1, t, &track, 1);
+        words.push_back(0);
+    }
+    m_recordLoaded[i] = 1;
+    Hint(CUpdateHint::kSystem, hint::kDiscTexts, record);
+    return record;
+}
+
+// ---- Status ----------------------------------------------------------------
+
+int CCdPlayer::RefreshStatus() {
+    const CdStatus previous = m_status;
+    if (const int rc = ReadStatus(); rc != 0) {
+        return rc;
+    }
+    m_currentDisc = m_status.disc;
+    m_currentTrack = m_status.track;
+    if (((previous.changer ^ m_status.changer) & 0x30) != 0) {
+        switch (m_status.changer & 0x30) {
+            case 0x00:
+            case 0x20:
+                Hint(CUpdateHint::kSystem, hint::kBusy, 0);
+                break;
+            case 0x10:
+                Hint(CUpdateHint::kSystem, hint::kBusy, 1);
+                break;
+            default:
+                break;
+        }
+    }
+    return 0;
+}
+
+void CCdPlayer::ReloadDisc() {
+    const int slot = SlotOf(0);
+    if (slot == 0 || m_status.playState == kStateChangingDiscs || m_toc[slot - 1].ready == 0) {
+        return;
+    }
+    waitcursor::Scope wait;
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    Hint(CUpdateHint::kSystem, hint::kBusy, 1);
+    const int old = m_dbIndex[i];
+    std::string textC, url;
+    int genre = kNewGenre;
+    if (old >= 0 && m_database != nullptr) {
+        m_database->GetDiscTextC(old, textC);
+        m_database->GetUrl(old, url);
+        genre = m_database->GetDiscGenre(old);
+        m_database->DeleteRecord(old);
+        m_dbIndex[i] = -1;
+        m_recordLoaded[i] = 0;
+    }
+    // The windows are told that the reload ended whichever way it ends.
+    if (RefreshStatus() != CDeviceCmd::kErrAborted) {
+        const int current = SlotOf(0);
+        if (current != 0 && ReadToc(current) == 0) {
+            const int record = ReadDiscTextBusy(1);
+            if (record >= 0) {
+                m_dbIndex[static_cast<std::size_t>(current - 1)] = record;
+                if (old >= 0) {
+                    m_database->SetDiscTextC(record, textC);
+                    m_database->SetUrl(record, url);
+                    m_database->SetDiscGenre(record, genre);
+                }
+            }
+        }
+    }
+    Hint(CUpdateHint::kSystem, hint::kBusy, 0);
+    Hint(CUpdateHint::kCdChanger, hint::kDiscReread, 0);
+}
+
+void CCdPlayer::OnDiscLoaded() {
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        if (slot == m_currentDisc) {
+            continue;
+        }
+        int& state = m_slotState[static_cast<std::size_t>(slot - 1)];
+        if (!Present(slot)) {
+            state = kSlotEmpty;
+        } else if (state == kSlotTrayOpen) {
+            state = kSlotChanged;
+        }
+    }
+    if (IsPlayingOrPaused()) {
+        SetTrackMark3(m_currentTrack, 1, 0);
+    }
+    RefreshStatus();
+    const int slot = SlotOf(0);
+    if (slot == 0 || m_slotState[static_cast<std::size_t>(slot - 1)] == kSlotRead) {
+        return;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    if (ReadToc(slot) != 0) {
+        return;
+    }
+    BuildDiscKey(m_toc[i], m_discKeys[i]);
+    m_slotState[i] = kSlotRead;
+    if (!LookUpDisc(slot)) {
+        if (const int record = ReadDiscTextBusy(1); record >= 0) {
+            m_dbIndex[i] = record;
+        }
+    }
+}
+
+void CCdPlayer::OnDiscChanging() {
+    const int current = SlotOf(0);
+    if (current != 0) {
+        const std::size_t i = static_cast<std::size_t>(current - 1);
+        m_slotState[i] = kSlotTrayOpen;
+        m_toc[i] = CdTocRecord{};
+        m_discKeys[i] = DiscKey{};
+        m_currentTrack = 0;
+        m_status.track = 0;
+    }
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        if (slot == current) {
+            continue;
+        }
+        int& state = m_slotState[static_cast<std::size_t>(slot - 1)];
+        if (!Present(slot)) {
+            state = kSlotEmpty;
+        } else if (state == kSlotTrayOpen) {
+            state = kSlotUnread;
+        }
+    }
+    Hint(CUpdateHint::kCdChanger, hint::kDiscChanging, 0);
+}
+
+void CCdPlayer::OnPlayModeChanged(BYTE previous) {
+    const BYTE b = m_status.playMode;
+    const bool cd = CurrentFunction() == kFunctionCd;
+    const int order = b & 0x18;
+    auto warn = [this] { Hint(CUpdateHint::kSystem, hint::kError, kErrPlayOrder, 1); };
+    if (b == previous) {
+        if (m_dubbingActive == 0 && cd && (order == 0x08 || order == 0x10)) {
+            warn();
+        }
+        return;
+    }
+    if (((b ^ previous) & 0x20) != 0) {
+        m_discRange = (b >> 5) & 0x01;
+        Hint(CUpdateHint::kCdChanger, hint::kDiscRange, m_discRange);
+        if (order != 0) {
+            if (m_dubbingActive == 0) {
+                m_playOrder = order >> 3;
+                warn();
+            }
+            return;
+        }
+    }
+    if (((b ^ previous) & 0x18) != 0) {
+        if (order == 0x08 || order == 0x10) {
+            if (m_dubbingActive != 0 || (!cd && Configuration() == CSystemUnit::kConfigSystem)) {
+                return;
+            }
+            m_playOrder = order >> 3;
+            warn();
+            return;
+        }
+        m_playOrder = order >> 3;
+        Hint(CUpdateHint::kCdChanger, hint::kPlayOrder, m_playOrder);
+    }
+    if (((b ^ previous) & 0x07) != 0) {
+        m_repeatMode = b & 0x07;
+        Hint(CUpdateHint::kCdChanger, hint::kRepeatMode, m_repeatMode);
+    }
+}
+
+void CCdPlayer::OnStatusReport(const CdStatus& status) {
+    const CdStatus previous = m_status;
+    if (!TakeStatus(status)) {
+        return;
+    }
+    m_currentDisc = m_status.disc;
+    m_currentTrack = m_status.track;
+    if (m_status.playState == kStateChangingDiscs) {
+        OnDiscChanging();
+    }
+    OnPlayModeChanged(previous.playMode);
+    if (m_status.disc != previous.disc && m_status.playState != kStateChangingDiscs) {
+        SetTrackMark3(previous.track, 0, 0);
+        Hint(CUpdateHint::kCdChanger, hint::kCurrentDisc, m_currentDisc);
+    }
+    if (m_status.track != previous.track && m_status.changer != 0) {
+        SetTrackMark3(previous.track, 0, 0);
+        if (m_currentTrack != 0) {
+            SetTrackMark3(m_currentTrack, 1, 0);
+        }
+        Hint(CUpdateHint::kCdChanger, hint::kCurrentTrack, m_currentDisc, m_currentTrack);
+    }
+    if (m_status.playState != previous.playState) {
+        if (m_status.playState == kStateStopped) {
+            OnStopped();
+        }
+        Hint(CUpdateHint::kCdChanger, hint::kPlayState, m_status.playState);
+    }
+    if (((m_status.changer ^ previous.changer) & 0x30) != 0) {
+        switch (m_status.changer & 0x30) {
+            case 0x20:
+                Hint(CUpdateHint::kSystem, hint::kBusy, 0);
+                if (m_dubbingActive != 0) {
+                    Hint(CUpdateHint::kCdChanger, hint::kSlotChanged, m_currentDisc);
+                }
+                break;
+            case 0x10:
+                Hint(CUpdateHint::kSystem, hint::kBusy, 1);
+                break;
+            case 0x00:
+                Hint(CUpdateHint::kSystem, hint::kBusy, 0);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void CCdPlayer::OnStopped() {
+    bool changed = false;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        int& state = m_slotState[static_cast<std::size_t>(slot - 1)];
+        if (state == kSlotTrayOpen) {
+            state = kSlotUnread;
+            changed = true;
+        } else if (slot != m_currentDisc && !Present(slot)) {
+            state = kSlotEmpty;
+        }
+    }
+    SetTrackMark3(m_currentTrack, 0, 0);
+    m_playTime = -1;
+    if (changed) {
+        Hint(CUpdateHint::kCdChanger, hint::kSlotChanged, m_currentDisc);
+    }
+    Hint(CUpdateHint::kCdChanger, hint::kPlayTime, m_timeMode);
+}
+
+void CCdPlayer::OnTocReport(const CdTocRecord& toc) {
+    if (toc.disc < 1 || toc.disc > kSlotCount) {
+        Log("TOC report names disc " + std::to_string(toc.disc) + ", dropped");
+        return;
+    }
+    m_toc[static_cast<std::size_t>(toc.disc - 1)] = toc;
+    if (toc.loaded == 0 && m_status.playState == kStateStopped && toc.disc == m_currentDisc) {
+        ReadDiscListRecord();
+        if (!Present(toc.disc)) {
+            m_slotState[static_cast<std::size_t>(toc.disc - 1)] = kSlotEmpty;
+            Hint(CUpdateHint::kSystem, hint::kBusy, 0);
+            Hint(CUpdateHint::kCdChanger, hint::kSlotChanged, m_currentDisc);
+        }
+    }
+}
+
+void CCdPlayer::OnTrayOpened() {
+    {
+        waitcursor::Scope wait;
+        PumpMessagesFor(kTrayWaitMs);
+    }
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        if (Present(slot)) {
+            ReadToc(slot);
+        }
+    }
+    int opened = 0;
+    for (int slot = 1; slot <= kSlotCount && opened == 0; ++slot) {
+        const std::size_t i = static_cast<std::size_t>(slot - 1);
+        if (m_slotState[i] == kSlotRead && m_toc[i].ready == 0) {
+            opened = slot;
+        }
+    }
+    if (opened == 0 && m_pendingEject >= 1 && m_pendingEject <= kSlotCount) {
+        opened = m_pendingEject;
+    }
+    if (opened != 0) {
+        m_discKeys[static_cast<std::size_t>(opened - 1)] = DiscKey{};
+        m_slotState[static_cast<std::size_t>(opened - 1)] = kSlotTrayOpen;
+    }
+    Hint(CUpdateHint::kCdChanger, hint::kDiscListChanged, 0);
+}
+
+void CCdPlayer::OnTrayClosed() {
+    PumpMessagesFor(kTrayWaitMs);
+    ReadDiscListRecord();
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        if (slot == m_currentDisc) {
+            continue;
+        }
+        const std::size_t i = static_cast<std::size_t>(slot - 1);
+        if (!Present(slot)) {
+            m_slotState[i] = kSlotEmpty;
+        } else if (ReadToc(slot) == 0 && m_toc[i].loaded == 0xFF) {
+            m_slotState[i] = kSlotUnread;
+        }
+    }
+    m_pendingEject = 0;
+    Hint(CUpdateHint::kCdChanger, hint::kDiscListChanged, 0);
+}
+
+void CCdPlayer::OnTime(const BYTE* data, int length) {
+    if (length < 4) {
+        return;
+    }
+    m_timeMode = data[0];
+    const int h = data[1], m = data[2], s = data[3];
+    m_playTime = h == 255 && m == 255 && s == 255 ? -1 : (h * 60 + m) * 60 + s;
+    Hint(CUpdateHint::kCdChanger, hint::kPlayTime, m_timeMode, 0, m_playTime / 60, m_playTime % 60);
+}
+
+int CCdPlayer::OnNotify(WPARAM code, LPARAM key) {
+    if (CDevice::OnNotify(code, key) == 0) {
+        return 0;
+    }
+    BYTE data[DeviceEvent::kMaxData] = {};
+    auto fetch = [&]() -> int {
+        return m_driver != nullptr ? m_driver->GetEventData(static_cast<WORD>(key), data) : -1;
+    };
+    switch (code & 0xFF) {
+        case 0x01:
+            OnStopped();
+            break;
+        case 0x20:
+            OnTrayOpened();
+            break;
+        case 0x21:
+            OnTrayClosed();
+            break;
+        case 0x50:
+            fetch();
+            break;
+        case 0x51:
+            OnTime(data, fetch());
+            break;
+        case 0x52: {
+            const int disc = ReportedDisc(key, code);
+            if (disc == 0) {
+                break;
+            }
+            for (int slot = 1; slot <= kSlotCount; ++slot) {
+                SetTrackMark3(0, 0, slot);
+            }
+            OnDiscLoaded();
+            Hint(CUpdateHint::kCdChanger, hint::kSlotChanged, disc);
+            if (IsPlayingOrPaused()) {
+                SetTrackMark3(m_currentTrack, 1, 0);
+                Hint(CUpdateHint::kCdChanger, hint::kCurrentTrack, m_currentDisc, m_currentTrack);
+            }
+            break;
+        }
+        case 0x53: {
+            const int disc = ReportedDisc(key, code);
+            if (disc == 0) {
+                break;
+            }
+            if (m_discCount == 1) {
+                m_discList[1] = 0;
+            }
+            Hint(CUpdateHint::kCdChanger, hint::kSlotChanged, disc);
+            break;
+        }
+        case 0x54: {
+            const int disc = ReportedDisc(key, code);
+            if (disc == 0) {
+                break;
+            }
+            const int slot = SlotOf(0);
+            if (slot != 0 && m_toc[static_cast<std::size_t>(slot - 1)].loaded != 0) {
+                SetTrackMark3(m_currentTrack, 0, 0);
+                m_discEditable[static_cast<std::size_t>(slot - 1)] = 1;
+            }
+            Hint(CUpdateHint::kCdChanger, hint::kCurrentDisc, disc);
+            Hint(CUpdateHint::kCdChanger, hint::kDiscReread, disc);
+            break;
+        }
+        case 0x70:
+            if (fetch() >= CdStatus::kSize) {
+                OnStatusReport(CdStatus::FromPayload(data));
+            }
+            break;
+        case 0x71:
+            if (fetch() >= CdTocRecord::kSize) {
+                OnTocReport(CdTocRecord::FromPayload(data));
+            }
+            break;
+        case 0x72:
+            if (fetch() >= static_cast<int>(m_discList.size())) {
+                std::copy_n(data, m_discList.size(), m_discList.begin());
+            }
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+// ---- Operations ------------------------------------------------------------
+
+int CCdPlayer::Play() {
+    if (m_status.playState == kStatePlaying) {
+        return 0;
+    }
+    if (m_status.playState == kStatePaused) {
+        return Pause();
+    }
+    int track = m_currentTrack;
+    if (track == 0 && m_selectionActive != 0) {
+        TrackSelection selection;
+        track = GetSelectedTracks(selection, 0) > 0 ? selection.tracks[0] : GetDiscKey(0).bytes[0];
+    }
+    return track > 0 ? PlayTrack(0, track) : CComponent::Play();
+}
+
+int CCdPlayer::PlayTrack(int disc, int track) {
+    if (m_systemUnit != nullptr && CurrentFunction() != kFunctionCd) {
+        int function = CSystemUnit::kNone;
+        const int rc = m_systemUnit->SelectFunctionAndWait(kFunctionCd, function);
+        if (rc != 0 || function != kFunctionCd) {
+            return rc;
+        }
+    }
+    return CComponent::PlayTrack(disc, track);
+}
+
+int CCdPlayer::Pause() {
+    if (m_status.playState != kStateStopped) {
+        return CComponent::Pause();
+    }
+    int track = m_currentTrack;
+    if (track == 0 && m_selectionActive != 0) {
+        TrackSelection selection;
+        track = GetSelectedTracks(selection, 0) > 0 ? selection.tracks[0] : 1;
+    }
+    return track > 0 ? PauseAt(0, track) : CComponent::Pause();
+}
+
+int CCdPlayer::PauseAt(int disc, int track) {
+    if (CurrentFunction() != kFunctionCd && m_status.playState == kStateStopped) {
+        return 0;
+    }
+    if (disc == 0) {
+        disc = m_status.disc;
+    }
+    if (IsPlayingOrPaused() && disc == m_status.disc) {
+        return Pause();
+    }
+    return CComponent::PauseAt(disc, track);
+}
+
+int CCdPlayer::Eject(int disc) {
+    const int rc = CComponent::Eject(disc);
+    if (Configuration() == CSystemUnit::kConfigMdSwitch && disc >= 1 && disc <= kSlotCount &&
+        disc != m_currentDisc && IsPlayingOrPaused()) {
+        m_pendingEject = disc;
+    }
+    return rc;
+}
+
+void CCdPlayer::ResetPlayOrder() {
+    if (IsPlayingOrPaused()) {
+        Stop();
+        PumpMessagesFor(kResetOrderMs);
+    }
+    SetPlayMode(1, 0);
+}
+
+int CCdPlayer::GetTime(int disc, int which) {
+    const int d = disc == 0 ? m_status.disc : disc;
+    if (d < 1 || d > kSlotCount || m_slotState[static_cast<std::size_t>(d - 1)] != kSlotRead) {
+        return -1;
+    }
+    const DiscKey& key = m_discKeys[static_cast<std::size_t>(d - 1)];
+    switch (which) {
+        case 0:
+            return key.bytes[3] * 60 + key.bytes[4];
+        case 3:
+        case 4: {
+            if (disc != m_status.disc) {
+                return -1;
+            }
+            if (which == 3) {
+                return m_status.track == 0 ? 0 : m_playTime;
+            }
+            const int length = GetTrackLength(0, m_currentTrack);
+            if (m_playTime < 0 || m_playTime > length) {
+                return -1;
+            }
+            return length - m_playTime;
+        }
+        default:
+            return -1;
+    }
+}
+
+int CCdPlayer::SetDiscSubText(int flag, const std::string& text, int disc) {
+    if (flag == kTitleA && TitleHasDbcs(text)) {
+        return kErrDbcsTitle;
+    }
+    return CComponent::SetDiscSubText(flag, text, disc);
+}
+
+int CCdPlayer::SetDiscTitle(int flag, const std::string& text, int disc) {
+    if (flag == kTitleA && TitleHasDbcs(text)) {
+        return kErrDbcsTitle;
+    }
+    return CComponent::SetDiscTitle(flag, text, disc);
+}
+
+int CCdPlayer::SetTrackTitle(int flag, int track, const std::string& text, int disc) {
+    if (flag == kTitleA && TitleHasDbcs(text)) {
+        return kErrDbcsTitle;
+    }
+    return CComponent::SetTrackTitle(flag, track, text, disc);
+}
+
+int CCdPlayer::GetTrackCount(int disc) {
+    const int slot = SlotOf(disc);
+    if (slot == 0 || m_slotState[static_cast<std::size_t>(slot - 1)] == kSlotUnread) {
+        return 0;
+    }
+    return m_discKeys[static_cast<std::size_t>(slot - 1)].bytes[1];
+}
+
+int CCdPlayer::GetSlotCount() {
+    return m_discCount;
+}
+
+BYTE CCdPlayer::GetPlayState() {
+    return m_status.playState;
+}
+
+int CCdPlayer::IsDiscPresent(int disc) {
+    if (m_discList[0] == 0) {
+        return -1;
+    }
+    return Present(disc == 0 ? m_currentDisc : disc) ? 1 : 0;
+}
+
+int CCdPlayer::SetPlayMode(int type, int value) {
+    BYTE b = m_status.playMode;
+    bool send = false;
+    switch (type) {
+        case 0:
+            if (value != m_repeatMode) {
+                b = static_cast<BYTE>((b & ~0x07) | (value & 0x07));
+                send = true;
+            }
+            break;
+        case 1:
+            if (value != m_playOrder) {
+                b = static_cast<BYTE>((b & 0xE7) | ((value & 0x03) << 3));
+                send = true;
+            } else if (value == 0) {
+                b = static_cast<BYTE>(b & 0xE7);
+                send = true;
+            }
+            break;
+        case 2:
+            if (value != m_discRange) {
+                b = static_cast<BYTE>((b & ~0x20) | ((value & 0x01) << 5));
+                send = true;
+            }
+            break;
+        default:
+            break;
+    }
+    CDeviceCmd* cmd = Command();
+    if (!send || cmd == nullptr) {
+        return 0;
+    }
+    return cmd->SendOpC7(b, 0, 0);
+}
+
+int CCdPlayer::IsReady(int disc) {
+    const int d = disc == 0 ? m_status.disc : disc;
+    if (d < 1 || d > kSlotCount) {
+        return FALSE;
+    }
+    return m_toc[static_cast<std::size_t>(d - 1)].ready != 0 ? TRUE : FALSE;
+}

@@ -35,6 +35,9 @@ public:
     // The user switches the system off at the unit.
     void SwitchOff(std::vector<Outgoing>& out);
 
+    // The units that the user also works at the unit itself.
+    CCdChanger& CdChanger() { return m_cd; }
+
     // Moves every unit on to nowMs (never back) and collects what they send.
     void Advance(std::uint64_t nowMs, std::vector<Outgoing>& out);
     // The earliest time a unit changes by itself; kNever when none will.

@@ -384,6 +384,112 @@ bool SetTunerField(TunerState& t, const std::string& field, const std::string& v
     return false;
 }
 
+// Tokens and "quoted texts" (a quote cannot occur inside a text).
+bool SplitQuoted(const std::string& text, std::vector<std::string>& words,
+                 std::vector<std::string>& texts) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t quote = text.find('"', at);
+        std::vector<std::string> head = Split(text.substr(at, quote - at));
+        if (!texts.empty() && !head.empty()) {
+            return false;  // numbers go before the texts
+        }
+        words.insert(words.end(), head.begin(), head.end());
+        if (quote == std::string::npos) {
+            return true;
+        }
+        std::size_t close = text.find('"', quote + 1);
+        if (close == std::string::npos) {
+            return false;
+        }
+        texts.push_back(text.substr(quote + 1, close - quote - 1));
+        at = close + 1;
+    }
+    return true;
+}
+
+// The CD changer's own keys; its other "cd." keys are the unit controls.
+bool IsCdKey(const std::string& key) {
+    static const char* const kFields[] = {"slots", "disc_now",    "change", "play_mode",
+                                          "busy",  "first_track", "text"};
+    for (const char* field : kFields) {
+        if (key == std::string("cd.") + field) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Disc* CdDiscAt(Scenario& s, long slot) {
+    for (Disc& d : s.cdDiscs) {
+        if (d.slot == slot) {
+            return &d;
+        }
+    }
+    return nullptr;
+}
+
+bool SetCdKey(Scenario& s, const std::string& field, const std::string& value, std::string& why) {
+    CdChangerState& cd = s.cd;
+    if (field == "slots") {
+        return SetNumber(value, 1, 5, cd.slotCount);
+    }
+    if (field == "disc_now") {
+        return SetNumber(value, 1, 5, cd.disc);
+    }
+    if (field == "change") {
+        return SetNumber(value, 0, 600000, cd.changeMs);
+    }
+    if (field == "play_mode") {
+        return SetNumber(value, 0, 0x3F, cd.playMode);
+    }
+    if (field == "busy") {
+        if (Trim(value) == "forever") {
+            cd.busyMs = kUnknownLength;
+            return true;
+        }
+        return SetNumber(value, 0, 3600000, cd.busyMs);
+    }
+    std::vector<std::string> words, texts;
+    long slot = 0, n = 0;
+    if (field == "first_track") {
+        if (!SplitQuoted(value, words, texts) || words.size() != 2 || !texts.empty() ||
+            !ParseNumber(words[0], 1, 5, slot) || !ParseNumber(words[1], 1, 99, n)) {
+            why = "cd.first_track is: slot track";
+            return false;
+        }
+    } else if (field == "text") {
+        if (!SplitQuoted(value, words, texts) || words.size() != 2 ||
+            !ParseNumber(words[0], 1, 5, slot) || !ParseNumber(words[1], 1, 2, n)) {
+            why = "cd.text is: slot block \"title\" \"artist\" \"track\" ...";
+            return false;
+        }
+    } else {
+        why = "unknown key";
+        return false;
+    }
+    Disc* disc = CdDiscAt(s, slot);
+    if (disc == nullptr) {
+        why = "no disc in that slot (cd.disc first)";
+        return false;
+    }
+    if (field == "first_track") {
+        disc->firstTrack = static_cast<int>(n);
+        return true;
+    }
+    CdText& block = n == 1 ? disc->text1 : disc->text2;
+    (n == 1 ? disc->hasText1 : disc->hasText2) = true;
+    block = CdText{};
+    if (!texts.empty()) {
+        block.title = texts[0];
+    }
+    if (texts.size() > 1) {
+        block.artist = texts[1];
+    }
+    block.tracks.assign(texts.begin() + std::min<std::size_t>(2, texts.size()), texts.end());
+    return true;
+}
+
 bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::string& why) {
     if (key == "builtin") {
         Scenario fresh;
@@ -500,8 +606,19 @@ bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::
             why = "a disc is: slot [\"title\"] m:ss ...";
             return false;
         }
-        (key == "cd.disc" ? s.cdDiscs : s.mdDiscs).push_back(disc);
+        if (key == "md.disc") {
+            s.mdDiscs.push_back(disc);
+            return true;
+        }
+        // A CD's title is the one its text carries.
+        disc.hasText1 = !disc.title.empty();
+        disc.text1.title = disc.title;
+        std::erase_if(s.cdDiscs, [&](const Disc& d) { return d.slot == disc.slot; });
+        s.cdDiscs.push_back(disc);
         return true;
+    }
+    if (IsCdKey(key)) {
+        return SetCdKey(s, key.substr(3), value, why);
     }
     if (bool ok = true;
         key.rfind("tuner.", 0) == 0 && SetTunerField(s.tuner, key.substr(6), value, ok)) {

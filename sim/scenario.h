@@ -80,10 +80,43 @@ struct MdDeckState {
     EfTiming efTiming = EfTiming::kInWait;
 };
 
+// One block of a CD's text (code page 932 bytes): the disc title, the
+// artist and the track titles from the first track on.
+struct CdText {
+    std::string title;
+    std::string artist;
+    std::vector<std::string> tracks;
+};
+
+// A track length the changer cannot tell (it reports 255:255:255).
+constexpr std::uint32_t kUnknownLength = 0xFFFFFFFF;
+
 struct Disc {
     int slot = 1;
     std::string title;                   // code page 932 bytes
-    std::vector<std::uint32_t> seconds;  // track lengths
+    std::vector<std::uint32_t> seconds;  // track lengths, from the first track on
+    // CD changer only: the number of the first track, and the CD-text blocks
+    // the disc carries (block 1 the single-byte text).
+    int firstTrack = 1;
+    bool hasText1 = false;
+    bool hasText2 = false;
+    CdText text1;
+    CdText text2;
+};
+
+// The CD changer's live state beside its discs (Scenario::cdDiscs).
+struct CdChangerState {
+    int slotCount = 5;  // answer to 0x22
+    int disc = 1;       // the current disc
+    int track = 0;      // the current track; 0 none (reported as 255)
+    std::uint8_t playState = 16;
+    std::uint8_t playMode = 0x00;   // status byte p7
+    std::uint8_t timeMode = 0;      // 0 track elapsed, 1 track left, 2 disc elapsed, 3 disc left
+    std::uint32_t positionS = 0;    // seconds into the current track
+    std::uint32_t busyMs = 0;       // busy this long after the start; kUnknownLength for ever
+    std::uint32_t changeMs = 1500;  // a disc change takes this long
+    int trayOpen = 0;               // the slot whose tray is open; 0 none
+    std::uint8_t unread = 0;        // slots (bit slot-1) whose disc is not read yet
 };
 
 struct KitState {
@@ -139,7 +172,8 @@ struct Scenario {
     // Answer to 0xF4 [index] after the index byte (d1-d6), by bus address;
     // a unit not listed answers zeros.
     std::map<std::uint8_t, std::array<std::uint8_t, 6>> capabilities;
-    std::vector<Disc> cdDiscs;
+    CdChangerState cd;
+    std::vector<Disc> cdDiscs;  // by slot; a slot not listed is empty
     std::vector<Disc> mdDiscs;
     std::map<std::uint8_t, UnitControl> controls;  // by bus address
 };
@@ -184,6 +218,9 @@ Scenario Builtin(const std::string& model);
 //   tuner.<band>.presets = f1 f2 ... (0 empty)   .stations = f1 f2 ...
 //   timer.status = 2 bytes     capability.<unit> = up to 6 bytes (d1-d6 of 0xF4)
 //   cd.disc = 1 "Title" 3:45 250 (slot, title, track times)   md.disc = ...
+//   cd.text = 1 2 "Title" "Artist" "Track" ...  (slot, block 1 or 2: its CD text)
+//   cd.first_track = 1 2 (slot, first track)   cd.slots = N   cd.disc_now = N
+//   cd.busy = ms | forever   cd.change = ms   cd.play_mode = 0x20
 //   <unit>.silent = yes   <unit>.late = ms   <unit>.refuse = 0x6A 0x22:0x0F
 //   <unit>.fault = garbage | garbage_before | bad_second_byte | short_frame | split [count]
 //   <unit>.garbage = bytes

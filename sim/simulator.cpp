@@ -648,3 +648,23 @@ void CSimulator::SwitchOff() {
 }
 
 }  // namespace sim
+
+namespace sim {
+
+void CSimulator::CdOpenTray(int slot) {
+    std::lock_guard<std::mutex> lock(m_impl->m_mutex);
+    std::vector<Outgoing> outs;
+    m_impl->m_bus.Advance(clk::Now(), outs);
+    m_impl->m_bus.CdChanger().OpenTray(slot, outs);
+    m_impl->Schedule(outs);
+}
+
+void CSimulator::CdCloseTray(const std::optional<Disc>& disc) {
+    std::lock_guard<std::mutex> lock(m_impl->m_mutex);
+    std::vector<Outgoing> outs;
+    m_impl->m_bus.Advance(clk::Now(), outs);
+    m_impl->m_bus.CdChanger().CloseTray(disc ? &*disc : nullptr, outs);
+    m_impl->Schedule(outs);
+}
+
+}  // namespace sim

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,10 @@ public:
     // The user switches the system off at the unit: the report C8 2F, then
     // MD deck A's D8; the units are silent until a power-on (0x2E).
     void SwitchOff();
+    // At the CD changer: the tray of a slot opens (0: the current disc's),
+    // and closes with a disc in that slot or (nullopt) none.
+    void CdOpenTray(int slot);
+    void CdCloseTray(const std::optional<Disc>& disc);
 
 private:
     class Impl;

@@ -84,6 +84,7 @@ public:
 
 protected:
     Scenario& State() { return m_host.State(); }
+    const Scenario& State() const { return m_host.State(); }
     bool Answer(std::uint8_t code, const Bytes& data, std::uint32_t delayMs,
                 std::vector<Outgoing>& out) {
         return m_host.Answer(m_address, code, data, delayMs, out);

@@ -80,6 +80,17 @@ TEST(Scenario, ParsesEveryKindOfLine) {
                     s.cdDiscs[0].title == "Best # of" &&
                     s.cdDiscs[0].seconds == std::vector<std::uint32_t>{225, 250};
          }},
+        {"cd.disc = 3 60 70\ncd.first_track = 3 2\ncd.text = 3 2 \"T\" \"A\" \"t2\" \"t3\"",
+         [](const Scenario& s) {
+             const sim::Disc& d = s.cdDiscs.at(0);
+             return d.firstTrack == 2 && !d.hasText1 && d.hasText2 && d.text2.title == "T" &&
+                    d.text2.artist == "A" && d.text2.tracks == std::vector<std::string>{"t2", "t3"};
+         }},
+        {"cd.slots = 1\ncd.busy = forever\ncd.change = 500\ncd.disc_now = 1\ncd.play_mode = 0x21",
+         [](const Scenario& s) {
+             return s.cd.slotCount == 1 && s.cd.busyMs == sim::kUnknownLength &&
+                    s.cd.changeMs == 500 && s.cd.playMode == 0x21;
+         }},
         {"md.disc = 1 60 61",
          [](const Scenario& s) { return s.mdDiscs.at(0).seconds.size() == 2; }},
         {"system.silent = yes\nmd_a.late = 3000",
@@ -137,6 +148,9 @@ TEST(Scenario, RejectsBadLinesWithTheirNumberAndKeepsTheScenario) {
         {"md_a.refuse = 0x22:0x10", "line 1: bad value for md_a.refuse"},
         {"cd.disc = 1 3:75", "line 1: a disc is: slot [\"title\"] m:ss ..."},
         {"builtin = QX-Z1", "line 1: unknown model"},
+        {"cd.text = 4 1 \"x\"", "line 1: no disc in that slot (cd.disc first)"},
+        {"cd.disc = 4 60\ncd.text = 4 3 \"x\"",
+         "line 2: cd.text is: slot block \"title\" \"artist\" \"track\" ..."},
         {"kit.version = 0x10000", "line 1: bad value for kit.version"},
         {"capability.nobody = 00", "line 1: unknown unit"},
         {"tuner.band = 5", "line 1: bad value for tuner.band"},
