@@ -181,8 +181,15 @@ void CCdChanger::Report(std::uint8_t code, const Bytes& data, std::vector<Outgoi
     Answer(code, data, 0, out);
 }
 
-bool CCdChanger::Request(std::uint8_t, std::uint8_t op, const Bytes& args,
+bool CCdChanger::Request(std::uint8_t address, std::uint8_t op, const Bytes& args,
                          std::vector<Outgoing>& out) {
+    m_answerAt = address;
+    const bool known = Serve(op, args, out);
+    m_answerAt = Address();
+    return known;
+}
+
+bool CCdChanger::Serve(std::uint8_t op, const Bytes& args, std::vector<Outgoing>& out) {
     CdChangerState& cd = Cd();
     switch (op) {
         case 0x22:  // changer status: the number of discs it holds

@@ -24,6 +24,9 @@ public:
     void CloseTray(const Disc* disc, std::vector<Outgoing>& out);
 
 private:
+    // The request's answer, from the address it came to.
+    bool Serve(std::uint8_t op, const Bytes& args, std::vector<Outgoing>& out);
+
     // What a disc change ends in.
     enum class Then { kStop, kPlay, kCue };
 

@@ -63,7 +63,8 @@ public:
 
 class CUnit {
 public:
-    CUnit(CUnitHost& host, std::uint8_t address) : m_host(host), m_address(address) {}
+    CUnit(CUnitHost& host, std::uint8_t address)
+        : m_host(host), m_answerAt(address), m_address(address) {}
     virtual ~CUnit() = default;
     CUnit(const CUnit&) = delete;
     CUnit& operator=(const CUnit&) = delete;
@@ -87,13 +88,15 @@ protected:
     const Scenario& State() const { return m_host.State(); }
     bool Answer(std::uint8_t code, const Bytes& data, std::uint32_t delayMs,
                 std::vector<Outgoing>& out) {
-        return m_host.Answer(m_address, code, data, delayMs, out);
+        return m_host.Answer(m_answerAt, code, data, delayMs, out);
     }
     bool Refuse(std::uint8_t op, std::vector<Outgoing>& out) {
         return Answer(kCodeImpracticable, {op}, 0, out);
     }
 
     CUnitHost& m_host;
+    // A unit with several addresses answers a request from the one it came to.
+    std::uint8_t m_answerAt;
 
 private:
     std::uint8_t m_address;
