@@ -4,6 +4,7 @@
 #include "model/cd_player.h"
 #include "model/md_deck.h"
 #include "model/pc_cd_drive.h"
+#include "model/tuner_unit.h"
 #include "model/orvalis_doc.h"
 #include "platform/gui/wnd.h"
 #include "ui/ui_app.h"
@@ -27,6 +28,8 @@ CComponentPane::CComponentPane(int kind, Wnd* owner, int flags)
     if (IsDiscOrFileKind(kind)) {
         // The music-file deck's current disc is its current album.
         m_disc = m_component ? m_component->GetCurrentDisc() : 0;
+    } else if (kind == kKindTuner && m_tuner) {
+        m_disc = (m_tuner->GetBand() & 0xFF) + 1;
     }
 }
 

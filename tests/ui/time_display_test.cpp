@@ -13,6 +13,7 @@
 #include "model/device_factory.h"
 #include "model/md_deck.h"
 #include "model/orvalis_doc.h"
+#include "model/tuner_unit.h"
 #include "model/update_hint.h"
 #include "platform/gui/client_dc.h"
 #include "platform/gui/resource_store.h"
@@ -95,8 +96,8 @@ public:
 // deck A and the music files, and no windows.
 class TestApp : public CUiApp, public CDubbingView {
 public:
-    TestApp() {
-        doc.SetConnection(nullptr, COrvalisDoc::kPresentCd | COrvalisDoc::kPresentMdA);
+    explicit TestApp(int presence = COrvalisDoc::kPresentCd | COrvalisDoc::kPresentMdA) {
+        doc.SetConnection(nullptr, presence);
         EXPECT_EQ(doc.CreateComponents(), 0);
         SetUiApp(this);
     }
@@ -167,6 +168,17 @@ TEST(ComponentPane, KindsFlagsAndTheirTables) {
         pane.SetViewMode(m.setMode);
         EXPECT_EQ(pane.GetFlags(), m.flagsAfter) << std::hex << m.flags;
     }
+}
+
+TEST(ComponentPane, TunerPaneShowsItsBandAsTheDisc) {
+    TestApp app(COrvalisDoc::kPresentTuner);
+    uitest::Canvas owner;
+    ASSERT_NE(app.doc.GetTuner(), nullptr);
+    CComponentPane tuner(CComponentPane::kKindTuner, &owner, 0x104);
+    EXPECT_EQ(tuner.GetDisc(), app.doc.GetTuner()->GetBand() + 1);
+    EXPECT_EQ(CComponentPane::GetTunerUnit(), app.doc.GetTuner());
+    EXPECT_EQ(CComponentPane::GetStationDatabase(), app.doc.GetStationDatabase());
+    EXPECT_EQ(tuner.Component(), nullptr);
 }
 
 TEST(TimeDisplay, TimeTextsPerMode) {
