@@ -208,6 +208,16 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return r;
 }
 
+bool SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs) {
+    Use use(hwnd);
+    return use.Get() != nullptr && use.Get()->StartTimer(id, elapseMs);
+}
+
+bool KillTimer(HWND hwnd, UINT_PTR id) {
+    Use use(hwnd);
+    return use.Get() != nullptr && use.Get()->StopTimer(id);
+}
+
 // ---- Pump selection ----------------------------------------------------------
 
 Pump& GetPump() {

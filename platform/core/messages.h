@@ -18,6 +18,10 @@ public:
     // Handles the message on the target's thread and returns the result;
     // from another thread it blocks until handled.
     virtual LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // Timers by id, ticking as WM_TIMER on the target's thread; false when
+    // the target keeps no timers.
+    virtual bool StartTimer(UINT_PTR /*id*/, UINT /*elapseMs*/) { return false; }
+    virtual bool StopTimer(UINT_PTR /*id*/) { return false; }
 };
 
 // Handles are issued for targets and stay unique for the life of the
@@ -33,6 +37,12 @@ bool IsWindow(HWND hwnd);
 // false when hwnd names no live target.
 bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// A window's timer by id, so that the layers below the windows can keep their
+// timers on one (the PC-side sources keep theirs on the main frame). Setting
+// an id again restarts it with the new interval. false when hwnd names no
+// live target or one that keeps no timers.
+bool SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs);
+bool KillTimer(HWND hwnd, UINT_PTR id);
 
 // The user-interface thread's message pump.
 class Pump {

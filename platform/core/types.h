@@ -8,6 +8,7 @@ using DWORD = std::uint32_t;
 using UINT = unsigned int;
 using BOOL = int;
 using WPARAM = std::uintptr_t;
+using UINT_PTR = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using COLORREF = std::uint32_t;

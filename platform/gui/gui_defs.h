@@ -4,8 +4,6 @@
 #include "platform/core/message_box.h"
 #include "platform/core/types.h"
 
-using UINT_PTR = std::uintptr_t;
-
 // Raster operations (the ternary code sits in bits 16-23).
 enum : DWORD {
     SRCCOPY = 0x00CC0020,

@@ -65,6 +65,8 @@ public:
     // system's milliseconds (see clk::).
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);
     bool KillTimer(UINT_PTR id);
+    bool StartTimer(UINT_PTR id, UINT elapseMs) override { return SetTimer(id, elapseMs) != 0; }
+    bool StopTimer(UINT_PTR id) override { return KillTimer(id); }
 
     // Mouse capture: while set, every mouse message goes to this window.
     Wnd* SetCapture();

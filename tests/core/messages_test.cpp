@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -193,6 +194,39 @@ TEST_F(Messages, ATargetMayGoAwayInsideItsOwnHandler) {
     EXPECT_FALSE(msg::IsWindow(hwnd));
     ASSERT_EQ(m_seen.size(), 1u);
     EXPECT_EQ(m_seen[0].wParam, 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// A target that keeps timers: records what it was asked.
+class TimerTarget : public msg::Target {
+public:
+    void Post(UINT, WPARAM, LPARAM) override {}
+    LRESULT Send(UINT, WPARAM, LPARAM) override { return 0; }
+    bool StartTimer(UINT_PTR id, UINT ms) override {
+        timers[id] = ms;
+        return true;
+    }
+    bool StopTimer(UINT_PTR id) override { return timers.erase(id) != 0; }
+    std::map<UINT_PTR, UINT> timers;
+};
+
+TEST(MessageTimers, ReachTheTargetByHandleAndOnlyALiveOneThatKeepsThem) {
+    TimerTarget target;
+    const HWND hwnd = msg::Register(&target);
+    EXPECT_TRUE(msg::SetTimer(hwnd, 0x810, 200));
+    EXPECT_TRUE(msg::SetTimer(hwnd, 0x810, 100));
+    EXPECT_EQ(target.timers, (std::map<UINT_PTR, UINT>{{0x810, 100}}));
+    EXPECT_TRUE(msg::KillTimer(hwnd, 0x810));
+    EXPECT_FALSE(msg::KillTimer(hwnd, 0x810));
+    msg::Unregister(hwnd);
+    EXPECT_FALSE(msg::SetTimer(hwnd, 0x811, 100));
+
+    msg::QueueTarget queue([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    EXPECT_FALSE(msg::SetTimer(queue.Handle(), 0x810, 200));
+    EXPECT_FALSE(msg::SetTimer(nullptr, 0x810, 200));
 }
 
 }  // namespace
