@@ -30,6 +30,8 @@ constexpr char kDubbingEndsText[] =
     "Ending dubbing because the music file \nto be dubbed cannot be found.";
 constexpr char kFileUnreadableText[] =
     "The music file cannot be opened. \nIt has not been registered.";
+constexpr char kPathTooLongText[] =
+    "The path of the music file is too long. \nIt has not been registered.";
 constexpr int kId3v1Size = 128;
 constexpr int kId3FieldWidth = 30;
 constexpr int kId3v2HeaderSize = 10;
@@ -116,6 +118,10 @@ void CAudioFileDeck::SelectFileMedia() {
 void CAudioFileDeck::GetErrorText(int code, std::string& text) {
     if (code == kErrFileUnreadable) {
         text = kFileUnreadableText;
+        return;
+    }
+    if (code == kErrPathTooLong) {
+        text = kPathTooLongText;
         return;
     }
     CComponent::GetErrorText(code, text);
@@ -1009,7 +1015,9 @@ int CAudioFileDeck::AddFileAlbum(int after) {
     }
     AlbumInfo info;
     CopyText(info.name, kFileAlbum);
-    return m_database->AddDisc2(after, info);
+    // Beside the given record, in the chain that holds it.
+    const int parent = after >= 0 ? m_database->GetLink(after, 2) : kNoLink;
+    return m_database->AddDisc2(parent, info);
 }
 
 int CAudioFileDeck::AddFolder() {
@@ -1071,6 +1079,9 @@ int CAudioFileDeck::AddFileToAlbum(const std::string& path, int album) {
     const int type = GetFileType(name);
     if (type == kTypeOther) {
         return kErrNotRegistrable;
+    }
+    if (path.size() > static_cast<std::size_t>(kTextWidth)) {
+        return kErrPathTooLong;
     }
     if (OpenFile(path) != 0) {
         CloseFile();

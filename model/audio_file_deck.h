@@ -54,6 +54,9 @@ public:
     // cannot be opened (it has a text of its own, see GetErrorText).
     static constexpr int kErrNotRegistrable = -1;
     static constexpr int kErrFileUnreadable = -8053;
+    // A path longer than a track record holds (100 bytes) could never be
+    // found again.
+    static constexpr int kErrPathTooLong = -8054;
 
     CAudioFileDeck(int address, CommDriver* driver, CUpdateSink* document, CSystemUnit* systemUnit,
                    CDiscDatabase* database, HWND mainWindow);
@@ -108,7 +111,7 @@ public:
     int AddFileAlbum(int after);
     int AddFolder();
     // path: code-page text of the file. 0, a limit code, kErrNotRegistrable,
-    // kErrFileUnreadable or a database code.
+    // kErrPathTooLong, kErrFileUnreadable or a database code.
     int AddFileToAlbum(const std::string& path, int album);
     // Whether files of these lengths (seconds) fit into the album.
     int CheckAlbumLimits(int album, const std::vector<int>& lengths);
@@ -146,7 +149,7 @@ public:
     int IsResumeByPlay() const { return m_resumeByPlay; }
     const std::vector<WORD>& GetPlayingMissingFlags() const { return m_playingMissing; }
     const std::vector<WORD>& GetShownMissingFlags() const { return m_shownMissing; }
-    const MediaPlayer* GetPlayer() const { return m_player.get(); }
+    MediaPlayer* GetPlayer() const { return m_player.get(); }
 
 private:
     struct StatusRecord {
