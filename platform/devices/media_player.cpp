@@ -306,8 +306,14 @@ private:
     }
 
     int SetState(GstState state) {
-        if (gst_element_set_state(m_pipeline, state) == GST_STATE_CHANGE_FAILURE) {
+        const GstStateChangeReturn rc = gst_element_set_state(m_pipeline, state);
+        if (rc == GST_STATE_CHANGE_FAILURE) {
             return kErrFailed;
+        }
+        if (rc == GST_STATE_CHANGE_ASYNC && state == GST_STATE_PAUSED) {
+            // A pause holds the position once it returns.
+            gst_element_get_state(m_pipeline, nullptr, nullptr,
+                                  GstClockTime(kOpenTimeLimitMs) * GST_MSECOND);
         }
         m_playing = state == GST_STATE_PLAYING;
         return 0;
