@@ -240,6 +240,24 @@ TEST(WndMessages, TimersAndWaitsRunOnTheSystemsClock) {
     EXPECT_LT(real, std::chrono::milliseconds(150));
 }
 
+TEST(WndMessages, TimersSetByHandleTickAsTheWindowsOwn) {
+    // The layers below the windows keep their timers on a window by handle.
+    clk::ScaledClock fast(100.0);
+    clk::Set(&fast);
+    Recorder w;
+    ASSERT_TRUE(w.CreateAt(0, 0, 10, 10));
+    w.watched = {WM_TIMER};
+    w.log.clear();
+    EXPECT_TRUE(msg::SetTimer(w.GetSafeHwnd(), 0x810, 200));
+    const bool ticked = msg::GetPump().WaitWhilePumping([&] { return !w.log.empty(); }, 20000);
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(std::get<1>(w.log.front()), 0x810u);
+    EXPECT_TRUE(msg::KillTimer(w.GetSafeHwnd(), 0x810));
+    EXPECT_FALSE(w.KillTimer(0x810));
+    w.DestroyWindow();
+    clk::Set(nullptr);
+}
+
 TEST(WndMessages, AWaitPumpsAndHandlesMessagesPostedMeanwhile) {
     Recorder w;
     ASSERT_TRUE(w.CreateAt(0, 0, 10, 10));
