@@ -2,6 +2,7 @@
 // the scroll bar (and not twice while it draws), hit tests and a picture.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/gui/client_dc.h"
@@ -163,6 +164,16 @@ TEST(RowList, PressGivesTheFocusToTheBar) {
     ListFixture f(20);
     f.list.OnLButtonDown(0, 20, 30);
     EXPECT_EQ(Wnd::GetFocus(), f.list.GetScrollBar());
+}
+
+TEST(RowList, OwnerGoingFirstLeavesTheListSafeToDestroy) {
+    auto owner = std::make_unique<uitest::Canvas>(200, 200);
+    ColourList list;
+    list.Create({10, 20, 110, 120}, owner.get(), 0x808080, 16, 20);
+    ASSERT_NE(list.GetScrollBar(), nullptr);
+    owner.reset();  // the bar's window goes, the list still owns the object
+    ASSERT_NE(list.GetScrollBar(), nullptr);
+    EXPECT_EQ(list.GetScrollBar()->GetSafeHwnd(), nullptr);
 }
 
 }  // namespace
