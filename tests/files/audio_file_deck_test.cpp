@@ -388,6 +388,47 @@ TEST_F(DeckTest, ARewindStepFromOneSecondPostsZeroAndEndsAtTheFirstTrack) {
     EXPECT_EQ(deck->GetCurrentTrack(), 1);
 }
 
+TEST_F(DeckTest, ARewindCrossesIntoThePreviousFileFromItsEnd) {
+    AddAll(album, {{"a.wav", 3000}, {"b.wav", 3000}});
+    ASSERT_EQ(deck->PlayTrack(album, 2), 0);
+    rig.Dispatch(*deck);
+    Run(1000);
+    ASSERT_EQ(deck->FastReverse(), 0);
+    rig.notes.clear();
+    Run(100, 100);  // from one second: to the start of b.wav, then into a.wav
+    EXPECT_EQ(Positions(), (std::vector<LPARAM>{0}));
+    EXPECT_EQ(deck->GetCurrentTrack(), 1);
+    EXPECT_EQ(Live().Path(), Music() / "a.wav");
+    EXPECT_EQ(deck->GetSearchDirection(), 2);
+    EXPECT_EQ(rig.timers.count(Deck::kTimerBackward), 1u);
+    Run(100, 100);  // on back from a.wav's end
+    EXPECT_EQ(Positions().back(), 2000);
+    deck->SetSearchDirection(0);
+    EXPECT_TRUE(Live().IsPlaying());
+    EXPECT_EQ(Live().GetPosition(), 2000);
+}
+
+TEST_F(DeckTest, PreviousWhilePlayingStepsBackEarlyAndRestartsTheFileLater) {
+    AddAll(album, {{"a.wav", 5000}, {"b.wav", 5000}});
+    ASSERT_EQ(deck->PlayTrack(album, 2), 0);
+    rig.Dispatch(*deck);
+    Run(2000);
+    deck->PrevTrack();  // two seconds in: the same file from its start
+    rig.Dispatch(*deck);
+    EXPECT_EQ(deck->GetCurrentTrack(), 2);
+    EXPECT_EQ(Live().GetPosition(), 0);
+    EXPECT_TRUE(Live().IsPlaying());
+    deck->PrevTrack();  // at its start: the file before
+    rig.Dispatch(*deck);
+    EXPECT_EQ(deck->GetCurrentTrack(), 1);
+    EXPECT_EQ(Live().Path(), Music() / "a.wav");
+    EXPECT_TRUE(Live().IsPlaying());
+    deck->NextTrack();
+    rig.Dispatch(*deck);
+    EXPECT_EQ(deck->GetCurrentTrack(), 2);
+    EXPECT_EQ(deck->GetPlayState(), CComponent::kStatePlaying);
+}
+
 TEST_F(DeckTest, DubbingModeEndsEachFileWith3909AndCuesTheNextFromItsStart) {
     AddAll(album, {{"a.wav", 1000}, {"b.wav", 1000}});
     deck->EnterDubbing();
