@@ -97,11 +97,14 @@ bool IsRmiName(const fs::path& path) {
 
 class GstMediaPlayer : public MediaPlayer {
 public:
-    GstMediaPlayer() { InitGstreamer(); }
+    // GStreamer starts with the first file opened, not with the player: a
+    // deck that never plays costs nothing.
+    GstMediaPlayer() = default;
     ~GstMediaPlayer() override { Close(); }
 
     int Open(const fs::path& path) override {
         Close();
+        InitGstreamer();
         fs::path source = path;
         if (IsRmiName(path) && !UnwrapToTemporary(path, source)) {
             return kErrOpen;
