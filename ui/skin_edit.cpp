@@ -1,7 +1,5 @@
 #include "ui/skin_edit.h"
 
-#include <QFontMetrics>
-
 #include "platform/gui/client_dc.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/paint_dc.h"
@@ -14,9 +12,6 @@ constexpr int kArrowHeight = 8;
 }  // namespace
 
 CSkinEdit::CSkinEdit() {
-    m_left.LoadBitmap(kFrameLeftId);
-    m_middle.LoadBitmap(kFrameMiddleId);
-    m_right.LoadBitmap(kFrameRightId);
     m_font.CreateFont(12, 400, false, false, "Arial");
 }
 
@@ -42,18 +37,8 @@ BOOL CSkinEdit::CreateWithStyle(const RECT& rect, Wnd* parent, COLORREF text, CO
     const int w = rect.Width();
     const int h = rect.Height();
     m_edit.SetColors(text, back);
-    DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
-    if (editableFlag == 0) {
-        style |= ES_READONLY;
-    }
-    if (!m_edit.Create(this, RECT{5, 0, w - kDropWidth, h}, style, CColorEdit::kControlId)) {
+    if (!CFieldFrame::CreateInnerEdit(m_edit, this, w, h, m_font, editableFlag == 0)) {
         return FALSE;
-    }
-    m_edit.SetFont(&m_font);
-    // The edit's text area is one line of its font; centre it in the field.
-    const int formatHeight = QFontMetrics(m_font.QtFont()).height();
-    if (formatHeight < h) {
-        m_edit.MoveWindow(5, (h - formatHeight) / 2, w - kDropWidth - 5, formatHeight);
     }
     m_hasDrop = dropFlag == 1;
     if (m_hasDrop) {
@@ -94,20 +79,7 @@ BOOL CSkinEdit::HasFocus() const {
 }
 
 void CSkinEdit::DrawFrame(Dc* dc) {
-    const RECT client = GetClientRect();
-    Dc memory;
-    memory.CreateCompatibleDC(dc);
-    Bitmap* old = memory.SelectObject(&m_left);
-    dc->BitBlt(0, 0, m_left.Width(), m_left.Height(), &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(&m_middle);
-    const int step = std::max(1, m_middle.Width());
-    for (int x = m_left.Width(); x < client.Width(); x += step) {
-        dc->BitBlt(x, 0, m_middle.Width(), m_middle.Height(), &memory, 0, 0, SRCCOPY);
-    }
-    memory.SelectObject(&m_right);
-    dc->BitBlt(client.Width() - m_right.Width(), 0, m_right.Width(), m_right.Height(), &memory, 0,
-               0, SRCCOPY);
-    memory.SelectObject(old);
+    m_frame.Draw(dc, GetClientRect().Width());
 }
 
 bool CSkinEdit::OnEraseBkgnd(Dc* dc) {

@@ -8,13 +8,11 @@
 #include "platform/gui/font.h"
 #include "platform/gui/wnd.h"
 #include "ui/color_edit.h"
+#include "ui/field_frame.h"
 #include "ui/skin_part.h"
 
 class CSkinEdit : public Wnd {
 public:
-    static constexpr int kFrameLeftId = 628;
-    static constexpr int kFrameMiddleId = 629;
-    static constexpr int kFrameRightId = 630;
     static constexpr int kDropArrowId = 598;
 
     CSkinEdit();
@@ -64,8 +62,6 @@ private:
     CSkinPart m_dropButton;  // the arrow picture, 12 x 8
     RECT m_dropHit{};        // its hit area, 20 x 8
     bool m_hasDrop = false;
-    Bitmap m_left;
-    Bitmap m_middle;
-    Bitmap m_right;
+    CFieldFrame m_frame;
     Font m_font;
 };

@@ -41,6 +41,9 @@ public:
     virtual void DrawSkinFrame(Dc* dc, const RECT& rect) = 0;
     // Dispatches one pending message; TRUE while the left button is held.
     virtual BOOL PumpMessageWhileLButtonDown() = 0;
+    // How the FM frequency is shown (0, 1 and 7 with one decimal, other
+    // modes with two); the application keeps no other mode than 0 yet.
+    virtual int GetTunerBandStepMode() const { return 0; }
 };
 
 // The installed application object; null in tests that have none.

@@ -298,6 +298,16 @@ void Edit::SetSel(int start, int end) {
     }
 }
 
+int Edit::GetSelStart() const {
+    if (m_line) {
+        return m_line->hasSelectedText() ? m_line->selectionStart() : m_line->cursorPosition();
+    }
+    if (m_multi) {
+        return m_multi->textCursor().selectionStart();
+    }
+    return 0;
+}
+
 void Edit::ReplaceSel(const std::string& text) {
     QString q = ToQString(text);
     if (m_line) {

@@ -21,6 +21,8 @@ public:
     // Positions count characters (a line break is one); (0, -1) selects
     // all, (n, -1) from n to the end, (-1, 0) nothing.
     void SetSel(int start, int end);
+    // Where the selection starts, or the caret when nothing is selected.
+    int GetSelStart() const;
     void ReplaceSel(const std::string& text);
     int GetLineCount() const;
     // Where a line starts; -1 past the last line.

@@ -1,0 +1,128 @@
+// The tuner's frequency spin against the simulated tuner: single steps, the
+// seek repeated about every second while the arrow is held, the seek stop
+// rule and the frequency it shows.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "model/tuner_unit.h"
+#include "model/update_sink.h"
+#include "platform/core/messages.h"
+#include "platform/gui/test_input.h"
+#include "sim/simulator.h"
+#include "tests/sim/sim_link.h"
+#include "ui/freq_spin.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+class NoDocument : public CUpdateSink {
+public:
+    void UpdateAllViews(const CUpdateHint&) override {}
+    HWND GetMainWindow() override { return nullptr; }
+    bool HasDevice(DeviceSlot) override { return false; }
+    void StopDevice(DeviceSlot) override {}
+    BOOL SelectMdInput(int) override { return FALSE; }
+};
+
+class Parent : public Wnd {
+public:
+    Parent() { Create(nullptr, {0, 0, 300, 100}, WS_POPUP | WS_VISIBLE); }
+};
+
+// A tuner on the simulated bus, offered its reports as the main frame does,
+// and a frequency spin on it.
+struct Rig : simtest::SimLink {
+    Rig()
+        : SimLink(sim::Builtin("QX-A230"), 10.0), main([this](UINT m, WPARAM w, LPARAM l) {
+              if (m == WM_USER) {
+                  tuner.OnNotify(w, l);
+              }
+              return LRESULT{0};
+          }) {
+        driver.SetNotifyWindow(main.Handle());
+        driver.SetNotifyClasses(0xFF);
+        EXPECT_EQ(driver.CheckPresence(), 0);
+        EXPECT_EQ(tuner.Initialize(), 0);
+        driver.SetNotifyMode(1);
+        spin.Create({10, 10, 130, 38}, &parent, 0xFFFFFF, 0xB06F66);
+        spin.SetTuner(&tuner);
+    }
+    ~Rig() { driver.Close(); }
+    std::size_t Sent(BYTE opcode, std::size_t from) {
+        return simulator.Log().Count(sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, opcode}), from);
+    }
+
+    NoDocument doc;
+    msg::QueueTarget main;
+    CTunerUnit tuner{CTunerUnit::kAddress, &driver, &doc};
+    Parent parent;
+    CFreqSpin spin;
+};
+
+POINT Middle(const RECT& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST(FreqSpinSim, AClickTunesOneStepEachWay) {
+    Rig rig;
+    const std::size_t mark = rig.simulator.Log().Size();
+    const POINT up = Middle(rig.spin.GetUpArrowRect());
+    const POINT down = Middle(rig.spin.GetDownArrowRect());
+    gui::test::Click(&rig.spin, up.x, up.y);
+    gui::test::Click(&rig.spin, down.x, down.y);
+    ASSERT_GE(rig.simulator.Log().WaitFor(sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x05}),
+                                          5000, mark),
+              0);
+    EXPECT_EQ(rig.Sent(0x04, mark), 1u);
+    EXPECT_EQ(rig.Sent(0x05, mark), 1u);
+    EXPECT_EQ(rig.Sent(0x06, mark) + rig.Sent(0x07, mark), 0u);
+}
+
+TEST(FreqSpinSim, HoldingTheArrowSeeksAboutEverySecond) {
+    Rig rig;
+    const std::size_t mark = rig.simulator.Log().Size();
+    const POINT up = Middle(rig.spin.GetUpArrowRect());
+    gui::test::MouseDown(&rig.spin, up.x, up.y);
+    msg::PumpFor(2500);
+    gui::test::MouseUp(&rig.spin, up.x, up.y);
+    msg::PumpFor(200);
+    EXPECT_EQ(rig.Sent(0x04, mark), 1u);
+    // At 1000 and 2000 ms; a loaded machine may lose a tick, never add one.
+    const std::size_t seeks = rig.Sent(0x06, mark);
+    EXPECT_GE(seeks, 1u);
+    EXPECT_LE(seeks, 2u);
+}
+
+TEST(FreqSpinSim, TwoUpdatesThatFindTheSeekWhereItStartedStopIt) {
+    Rig rig;
+    rig.spin.UpdateText();
+    const std::string shown = rig.spin.GetText();
+    EXPECT_NE(shown.find("MHz"), std::string::npos);
+    EXPECT_NE(shown, "--- MHz");
+    const std::size_t mark = rig.simulator.Log().Size();
+    // The seek has not moved yet when the window looks twice.
+    rig.spin.SeekUp();
+    EXPECT_EQ(rig.spin.GetSeekFrequency(), rig.tuner.GetFrequency());
+    rig.spin.UpdateText();
+    EXPECT_TRUE(rig.spin.GetSeekStop());
+    rig.spin.UpdateText();
+    EXPECT_FALSE(rig.spin.GetSeekStop());
+    EXPECT_EQ(rig.spin.GetSeekFrequency(), 0);
+    EXPECT_GE(rig.simulator.Log().WaitFor(sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x0C}),
+                                          5000, mark),
+              0);
+    // A seek that moves is left alone.
+    const std::size_t later = rig.simulator.Log().Size();
+    const int before = rig.tuner.GetFrequency();
+    rig.spin.SeekUp();
+    ASSERT_TRUE(
+        msg::GetPump().WaitWhilePumping([&] { return rig.tuner.GetFrequency() != before; }, 10000));
+    rig.spin.UpdateText();
+    rig.spin.UpdateText();
+    msg::PumpFor(300);
+    EXPECT_EQ(rig.Sent(0x0C, later), 0u);
+}
+
+}  // namespace
