@@ -14,6 +14,7 @@
 #include "app/splash_wnd.h"
 #include "link/comm_driver.h"
 #include "link/link_ui.h"
+#include "model/genre_table.h"
 #include "model/orvalis_doc.h"
 #include "model/system_unit.h"
 #include "platform/core/folders.h"
@@ -340,8 +341,12 @@ BOOL COrvalisApp::InitInstance() {
     BackupIniFiles();
     RegisterMp3MciDriver();
     RegisterMp3Extension();
-    // 11. (12: the genre table comes with its own part of the model.)
+    // 11.
     SetUpFolders();
+    // 12. A program folder without its genre file gets the program's own.
+    const std::filesystem::path programFolder = folders::PathFromText(m_appPath);
+    CGenreTable::SeedDefaultFile(programFolder);
+    m_pGenreTable = std::make_unique<CGenreTable>(programFolder);
     // 13.
     m_showSplash = SplashAllowed();
     CSplashWnd::EnableSplash(m_showSplash);
@@ -426,6 +431,7 @@ int COrvalisApp::ExitInstance() {
         m_pDriver->Close();
         m_pDriver.reset();
     }
+    m_pGenreTable.reset();
     SetLinkUi(nullptr);
     // Last, once every setting and file is written: a new instance may start.
     if (m_instanceLock) {

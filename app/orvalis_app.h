@@ -15,6 +15,7 @@
 
 class CDeviceFactory;
 class CDiscWinBase;
+class CGenreTable;
 class CMainFrame;
 class CommDriver;
 class COrvalisDoc;
@@ -122,6 +123,7 @@ public:
     CMainFrame* GetMainFrame() const;
     COrvalisDoc* GetDocument() const override { return m_pDocument; }
     CDubbingView* GetDubbingView() const override;
+    CGenreTable* GetGenreTable() const { return m_pGenreTable.get(); }
 
     // Device connection at start-up.
     int ConnectDevice();
@@ -164,6 +166,7 @@ public:
     int m_destinationCode = 7;
     int m_unlistedModel = 0;
     Bitmap m_frameBitmaps[8];
+    std::unique_ptr<CGenreTable> m_pGenreTable;  // from start-up to exit
 
     // Tests stand doubles in for the device objects; nullptr: the program's.
     CDeviceFactory* m_pDeviceFactory = nullptr;

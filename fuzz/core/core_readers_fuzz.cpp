@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -90,7 +91,13 @@ void Hive(const std::string& bytes) {
 // seed driver calls no initialiser), so that no run touches the user's files.
 void UseTemporaryFolders() {
     static const bool done = [] {
-        char tmpl[] = "/tmp/tessaly-fuzz-XXXXXX";
+        // In memory where the system has it: every input writes and syncs
+        // files, which on a disk would make the run wait on the disk.
+        std::error_code shm;
+        char tmpl[] = "/dev/shm/tessaly-fuzz-XXXXXX";
+        if (!std::filesystem::is_directory("/dev/shm", shm)) {
+            std::strcpy(tmpl, "/tmp/tessaly-fuzz-XXXXXX");
+        }
         Check(mkdtemp(tmpl) != nullptr);
         static std::string root = tmpl;
         std::atexit([] {

@@ -13,6 +13,7 @@
 #include "app/main_frame.h"
 #include "app/orvalis_app.h"
 #include "link/device_cmd.h"
+#include "model/genre_table.h"
 #include "model/orvalis_doc.h"
 #include "model/system_unit.h"
 #include "platform/core/folders.h"
@@ -99,6 +100,12 @@ TEST_P(Startup, StartsConnectsRunsAndQuitsCleanly) {
     EXPECT_EQ(profile::GetProfileString("MainBar", "ToolBar", "none"), "none");
     EXPECT_TRUE(std::filesystem::is_directory(folders::ProgramFolder() / "Database"));
     EXPECT_TRUE(std::filesystem::is_directory(folders::ProgramFolder() / "Jacket"));
+    // The genre table over the program's own genre file.
+    ASSERT_NE(s.app.GetGenreTable(), nullptr);
+    std::string genre;
+    EXPECT_EQ(s.app.GetGenreTable()->GetGenreName(8, genre), 0);
+    EXPECT_EQ(genre, "Jazz");
+    EXPECT_TRUE(std::filesystem::exists(folders::ProgramFolder() / "genre.ini"));
     // The bar starts at the work area's top, not above it.
     EXPECT_EQ(s.app.m_barY, gui::GetWorkArea().top);
 
@@ -114,6 +121,7 @@ TEST_P(Startup, StartsConnectsRunsAndQuitsCleanly) {
     EXPECT_EQ(s.app.m_pTimerWindow, nullptr);
     EXPECT_EQ(s.app.ExitInstance(), 0);
     EXPECT_EQ(s.app.m_pDriver, nullptr);
+    EXPECT_EQ(s.app.GetGenreTable(), nullptr);
     EXPECT_EQ(profile::GetProfileInt("MainBar", "ToolBar", -1), 0);
     EXPECT_EQ(profile::GetProfileInt("MainBar", "MDDisp", -1), 1);
     EXPECT_EQ(profile::GetProfileInt("MainBar", "TimeMode", -1), 1);
