@@ -31,25 +31,25 @@ struct QuietUi : ILinkUi {
 };
 
 // The harness thread's sleeps (the settling second of Open) pass at once;
-// the read thread's sleeps pass a hundred times fast, so that closing the
-// port after each input waits only a moment for it.
+// the read thread's pauses only yield, so that closing the port after each
+// input does not wait out a pause. Deadlines (the start of the read thread)
+// keep real time, whatever the load of the machine.
 class FuzzClock : public clk::Clock {
 public:
     std::uint64_t Now() override {
         const auto real = std::chrono::steady_clock::now() - m_start;
-        return std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(real).count() /
-                             10) +
+        return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(real).count()) +
                m_advanced.load();
     }
     void Sleep(std::uint32_t ms) override {
         if (std::this_thread::get_id() == m_main) {
             m_advanced += ms;
         } else {
-            std::this_thread::sleep_for(RealDuration(ms));
+            std::this_thread::yield();
         }
     }
     std::chrono::nanoseconds RealDuration(std::uint64_t ms) override {
-        return std::chrono::microseconds(ms * 10);
+        return std::chrono::milliseconds(ms);
     }
 
 private:
