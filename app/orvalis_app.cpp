@@ -423,9 +423,9 @@ int COrvalisApp::ExitInstance() {
     profile::WriteProfileInt(kMainBar, "TimeMode", m_timeMode);
     profile::WriteProfileString(kMainBar, "Position",
                                 std::to_string(m_barX) + "," + std::to_string(m_barY));
-    if (profile::GetProfileInt(kSound, "Switch", 1) == 1) {
-        RestoreSystemSounds();
-    }
+    // Every sound the program took away goes back, whatever the switch says
+    // now (it may have been turned off after a run that never reached here).
+    RestoreSystemSounds();
     RestoreWinIni();
     if (m_pDriver) {
         m_pDriver->Close();

@@ -110,8 +110,7 @@ public:
     Dialog* GetActiveDialog() const override { return m_pActiveDialog; }
     void SetActiveDialog(Dialog* dialog) override { m_pActiveDialog = dialog; }
 
-    // Event sounds, INI files and the MP3 alias: filled in with their own
-    // part of the shell; until then they leave everything as it is.
+    // Event sounds, INI files and the MP3 alias (orvalis_app_sounds.cpp).
     void BackupSoundScheme();
     void MuteSystemSounds();
     void RestoreSystemSounds();
