@@ -92,6 +92,14 @@ struct Message {
     SendSlot* slot;  // a cross-thread Send waiting for its result
 };
 
+struct Timer {
+    std::shared_ptr<QueueTarget::Handler> handler;
+    const void* owner;
+    UINT_PTR id;
+    UINT interval;
+    std::uint64_t due;
+};
+
 // The queue of one thread: every queue target created on it posts here, so
 // messages keep their posting order across targets, as a thread's queue does.
 struct ThreadQueue {
@@ -99,6 +107,7 @@ struct ThreadQueue {
     std::condition_variable sendDone;
     std::deque<Message> sent;  // cross-thread sends, handled before posts
     std::deque<Message> posted;
+    std::vector<Timer> timers;  // only the owning thread touches these
 };
 
 std::shared_ptr<ThreadQueue> QueueOfThisThread() {
@@ -262,6 +271,7 @@ QueueTarget::~QueueTarget() {
                 it = list->erase(it);
             }
         }
+        std::erase_if(m_state->queue->timers, [this](const Timer& t) { return t.owner == this; });
         m_state->handler.reset();
     }
     m_state->queue->sendDone.notify_all();
@@ -312,6 +322,35 @@ LRESULT QueueTarget::Send(UINT message, WPARAM wParam, LPARAM lParam) {
     return slot.result;
 }
 
+bool QueueTarget::StartTimer(UINT_PTR id, UINT ms) {
+    if (std::this_thread::get_id() != m_state->owner) {
+        return false;
+    }
+    ThreadQueue& queue = *m_state->queue;
+    std::lock_guard lock(queue.mutex);
+    if (!m_state->handler) {
+        return false;
+    }
+    const UINT interval = std::max<UINT>(ms, 1);
+    const std::uint64_t due = clk::Now() + interval;
+    for (Timer& t : queue.timers) {
+        if (t.owner == this && t.id == id) {
+            t.interval = interval;
+            t.due = due;
+            return true;
+        }
+    }
+    queue.timers.push_back(Timer{m_state->handler, this, id, interval, due});
+    return true;
+}
+
+bool QueueTarget::StopTimer(UINT_PTR id) {
+    ThreadQueue& queue = *m_state->queue;
+    std::lock_guard lock(queue.mutex);
+    return std::erase_if(queue.timers,
+                         [&](const Timer& t) { return t.owner == this && t.id == id; }) > 0;
+}
+
 int QueueTarget::DispatchAll() {
     if (std::this_thread::get_id() != m_state->owner) {
         return 0;
@@ -355,6 +394,32 @@ int QueueTarget::DispatchAll() {
 
 // ---- PlainPump ---------------------------------------------------------------------
 
+namespace {
+
+// Each timer that is due fires once; one that a handler stops or restarts
+// meanwhile is looked up again, so it fires only if it is still due.
+bool FireDueTimers(ThreadQueue& queue) {
+    bool any = false;
+    for (;;) {
+        Message m{};
+        {
+            std::lock_guard lock(queue.mutex);
+            const std::uint64_t now = clk::Now();
+            auto it = std::find_if(queue.timers.begin(), queue.timers.end(),
+                                   [now](const Timer& t) { return t.due <= now; });
+            if (it == queue.timers.end()) {
+                return any;
+            }
+            it->due = now + it->interval;
+            m = Message{it->handler, it->owner, WM_TIMER, it->id, 0, nullptr};
+        }
+        any = true;
+        Deliver(m);
+    }
+}
+
+}  // namespace
+
 bool DispatchQueued() {
     std::shared_ptr<ThreadQueue> queue = QueueOfThisThread();
     std::size_t postedBudget;
@@ -365,6 +430,7 @@ bool DispatchQueued() {
     bool any = false;
     for (;;) {
         Message m{};
+        bool drained = false;
         {
             std::lock_guard lock(queue->mutex);
             if (!queue->sent.empty()) {
@@ -375,8 +441,11 @@ bool DispatchQueued() {
                 queue->posted.pop_front();
                 --postedBudget;
             } else {
-                return any;
+                drained = true;
             }
+        }
+        if (drained) {
+            return FireDueTimers(*queue) || any;
         }
         any = true;
         Deliver(m);

@@ -84,6 +84,9 @@ public:
     HWND Handle() const { return m_hwnd; }
     void Post(UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Its timers fire while its thread pumps (DispatchQueued).
+    bool StartTimer(UINT_PTR id, UINT ms) override;
+    bool StopTimer(UINT_PTR id) override;
     // Handles every queued message on the calling thread; returns how many.
     int DispatchAll();
 
@@ -95,7 +98,8 @@ private:
 
 // Dispatches what is pending for the queue targets created on the calling
 // thread (messages sent from other threads first, then those posted before
-// the call, in posting order); returns whether anything was. The plain pump
+// the call, in posting order, then the timers that are due); returns whether
+// anything was. The plain pump
 // runs on it; a GUI pump calls it too, so queue targets work under it.
 bool DispatchQueued();
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -224,9 +225,49 @@ TEST(MessageTimers, ReachTheTargetByHandleAndOnlyALiveOneThatKeepsThem) {
     msg::Unregister(hwnd);
     EXPECT_FALSE(msg::SetTimer(hwnd, 0x811, 100));
 
-    msg::QueueTarget queue([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
-    EXPECT_FALSE(msg::SetTimer(queue.Handle(), 0x810, 200));
     EXPECT_FALSE(msg::SetTimer(nullptr, 0x810, 200));
+}
+
+TEST(MessageTimers, AQueueTargetsTimerTicksOnTheClockOncePerDueTimeUntilKilled) {
+    clk::ScaledClock clock(1e-9);  // stands still but for Advance
+    clk::Set(&clock);
+    std::vector<WPARAM> ticks;
+    auto target = std::make_unique<msg::QueueTarget>([&](UINT m, WPARAM w, LPARAM) -> LRESULT {
+        if (m == WM_TIMER) {
+            ticks.push_back(w);
+        }
+        return 0;
+    });
+    const HWND hwnd = target->Handle();
+    ASSERT_TRUE(msg::SetTimer(hwnd, 7, 100));
+    ASSERT_TRUE(msg::SetTimer(hwnd, 8, 250));
+    EXPECT_FALSE(msg::DispatchQueued());
+    clock.Advance(99);
+    EXPECT_FALSE(msg::DispatchQueued());
+    clock.Advance(1);
+    EXPECT_TRUE(msg::DispatchQueued());
+    EXPECT_EQ(ticks, (std::vector<WPARAM>{7}));
+    // Late pumps see one tick, not the ones they missed.
+    clock.Advance(1000);
+    msg::DispatchQueued();
+    EXPECT_FALSE(msg::DispatchQueued());
+    EXPECT_EQ(ticks, (std::vector<WPARAM>{7, 7, 8}));
+    // Setting a timer again restarts its interval.
+    clock.Advance(90);
+    ASSERT_TRUE(msg::SetTimer(hwnd, 7, 100));
+    clock.Advance(20);
+    EXPECT_FALSE(msg::DispatchQueued());
+    EXPECT_TRUE(msg::KillTimer(hwnd, 7));
+    EXPECT_FALSE(msg::KillTimer(hwnd, 7));
+    clock.Advance(1000);
+    msg::DispatchQueued();
+    EXPECT_EQ(ticks, (std::vector<WPARAM>{7, 7, 8, 8}));
+    // A gone target's timers go with it.
+    target.reset();
+    clock.Advance(1000);
+    EXPECT_FALSE(msg::DispatchQueued());
+    EXPECT_FALSE(msg::SetTimer(hwnd, 7, 100));
+    clk::Set(nullptr);
 }
 
 }  // namespace
