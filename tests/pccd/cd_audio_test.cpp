@@ -1,0 +1,117 @@
+// The CD audio device: the simulated drive plays its disc in the clock's
+// time, passing over data tracks, and the real backend fails cleanly on a
+// machine without a drive.
+#include "platform/devices/cd_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/core/clock.h"
+#include "platform/devices/cd_audio_libcdio.h"
+#include "platform/devices/cd_audio_sim.h"
+
+namespace {
+
+using cdaudio::Mode;
+using cdaudio::Position;
+using cdaudio::SimTrack;
+constexpr int kFps = cdaudio::kFramesPerSecond;
+
+class SimDrive : public testing::Test {
+protected:
+    void SetUp() override { clk::Set(&clock); }
+    void TearDown() override { clk::Set(nullptr); }
+
+    Position Where() {
+        Position p;
+        EXPECT_EQ(drive.GetPosition(p), 0);
+        return p;
+    }
+    Mode ModeNow() {
+        Mode m = Mode::kNotReady;
+        EXPECT_EQ(drive.GetMode(m), 0);
+        return m;
+    }
+
+    clk::ScaledClock clock{1e-9};
+    cdaudio::SimulatedDrive drive{2};
+};
+
+TEST_F(SimDrive, PlaysInTheClocksTimePausesAndRunsOutAtTheLastAudioTrack) {
+    EXPECT_EQ(ModeNow(), Mode::kNotReady);
+    EXPECT_EQ(drive.Play(1, 0), cdaudio::kErrNoDisc);
+    drive.InsertDisc({{10 * kFps}, {5 * kFps}, {20 * kFps, false}}, false);
+    EXPECT_EQ(ModeNow(), Mode::kStopped);
+    int length = 0;
+    ASSERT_EQ(drive.GetDiscLength(length), 0);
+    EXPECT_EQ(length, 35 * kFps);
+
+    ASSERT_EQ(drive.Play(1, 8 * kFps), 0);
+    clock.Advance(1000);
+    EXPECT_EQ(Where().track, 1);
+    EXPECT_EQ(Where().frame, 9 * kFps);
+    ASSERT_EQ(drive.Pause(), 0);
+    clock.Advance(5000);
+    EXPECT_EQ(ModeNow(), Mode::kPaused);
+    EXPECT_EQ(Where().frame, 9 * kFps);
+    ASSERT_EQ(drive.Resume(), 0);
+    clock.Advance(2000);
+    EXPECT_EQ(Where().track, 2);
+    EXPECT_EQ(Where().frame, 1 * kFps);
+    // The trailing data track is never played: the play ends at the end of
+    // track 2 and rests there.
+    clock.Advance(60000);
+    EXPECT_EQ(ModeNow(), Mode::kStopped);
+    EXPECT_EQ(Where().track, 2);
+    EXPECT_EQ(Where().frame, 5 * kFps);
+    EXPECT_EQ(drive.Play(3, 0), cdaudio::kErrNotAudio);
+    EXPECT_EQ(drive.Play(4, 0), cdaudio::kErrNoSuchTrack);
+}
+
+TEST_F(SimDrive, PassesOverADataTrackBetweenAudioTracks) {
+    drive.InsertDisc({{2 * kFps}, {30 * kFps, false}, {4 * kFps}}, false);
+    ASSERT_EQ(drive.Play(1, 0), 0);
+    clock.Advance(3000);
+    EXPECT_EQ(Where().track, 3);
+    EXPECT_EQ(Where().frame, 1 * kFps);
+}
+
+TEST_F(SimDrive, ReportsLengthsToTheDiscEndWhenToldTo) {
+    drive.InsertDisc({{10 * kFps}, {5 * kFps}, {7 * kFps}}, false);
+    int frames = 0;
+    ASSERT_EQ(drive.GetReportedTrackLength(2, frames), 0);
+    EXPECT_EQ(frames, 5 * kFps);
+    drive.SetLengthsToDiscEnd(true);
+    ASSERT_EQ(drive.GetReportedTrackLength(2, frames), 0);
+    EXPECT_EQ(frames, 12 * kFps);
+    drive.RemoveDisc(false);
+    EXPECT_EQ(ModeNow(), Mode::kOpen);
+    EXPECT_EQ(drive.GetReportedTrackLength(2, frames), cdaudio::kErrNoDisc);
+}
+
+TEST(VolumeHeader, CarriesTheUnitMaskAndRefusesOtherData) {
+    DWORD mask = 0;
+    EXPECT_TRUE(cdaudio::ReadVolumeHeader(cdaudio::MakeVolumeHeader(0x18), mask));
+    EXPECT_EQ(mask, 0x18u);
+    for (LPARAM other : {LPARAM{0}, LPARAM{0x18}, LPARAM{-1}}) {
+        EXPECT_FALSE(cdaudio::ReadVolumeHeader(other, mask)) << other;
+    }
+}
+
+TEST(LibcdioDrive, OpensTheListedDriveOrNoneWithoutADrive) {
+    unsetenv("TESSALY_CDROM");
+    const std::vector<std::string> drives = cdaudio::ListDrives();
+    const std::shared_ptr<cdaudio::Device> drive = cdaudio::OpenLibcdioDrive();
+    if (drives.empty()) {
+        EXPECT_EQ(drive, nullptr);
+    } else if (drive != nullptr) {
+        EXPECT_EQ(drive->Name(), drives.front());
+        EXPECT_EQ(drive->Unit(), 0);
+    }
+    setenv("TESSALY_CDROM", "/nonexistent/cdrom", 1);
+    EXPECT_EQ(cdaudio::OpenLibcdioDrive(), nullptr);
+    unsetenv("TESSALY_CDROM");
+}
+
+}  // namespace
