@@ -79,8 +79,9 @@ public:
 };
 
 // The drive the system uses: the installed source's when one is installed,
-// else the first CD drive libcdio finds, or the one $TESSALY_CDROM names.
-// nullptr when there is none.
+// else the first CD drive libcdio finds, or the one $TESSALY_CDROM names;
+// "sim:" and a disc description there (see SimulatedDrive::FromDescription)
+// give a simulated drive. nullptr when there is none.
 std::shared_ptr<Device> OpenDrive();
 
 // Tests and the simulator put their own drive in place (empty restores the

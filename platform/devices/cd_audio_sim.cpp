@@ -8,6 +8,39 @@ namespace cdaudio {
 
 SimulatedDrive::SimulatedDrive(int unit) : m_unit(unit) {}
 
+std::shared_ptr<SimulatedDrive> SimulatedDrive::FromDescription(const std::string& text) {
+    constexpr int kMaxTracks = 99;
+    constexpr int kMaxSeconds = 99 * 60;
+    std::vector<SimTrack> tracks;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find(',', at), text.size());
+        std::string item = text.substr(at, end - at);
+        SimTrack track;
+        if (!item.empty() && item[0] == 'd') {
+            track.audio = false;
+            item.erase(0, 1);
+        }
+        if (item.empty() || item.size() > 4 ||
+            item.find_first_not_of("0123456789") != std::string::npos) {
+            return nullptr;
+        }
+        const int seconds = std::stoi(item);
+        if (seconds < 1 || seconds > kMaxSeconds) {
+            return nullptr;
+        }
+        track.frames = seconds * kFramesPerSecond;
+        tracks.push_back(track);
+        if (tracks.size() > kMaxTracks) {
+            return nullptr;
+        }
+        at = end + 1;
+    }
+    auto drive = std::make_shared<SimulatedDrive>();
+    drive->InsertDisc(tracks, false);
+    return drive;
+}
+
 std::string SimulatedDrive::Name() const {
     return "simulated CD drive " + std::to_string(m_unit);
 }

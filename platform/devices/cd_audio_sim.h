@@ -4,6 +4,7 @@
 // that runs the clock fast hears a whole disc in moments. It reports what a
 // real drive reports, including the arrival and removal of its discs.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ struct SimTrack {
 class SimulatedDrive final : public Device {
 public:
     explicit SimulatedDrive(int unit = 0);
+
+    // A drive holding the disc a text describes: track lengths in seconds,
+    // separated by commas, "d" before a data track's ("245,312,d600").
+    // nullptr for a malformed text.
+    static std::shared_ptr<SimulatedDrive> FromDescription(const std::string& text);
 
     // Puts a disc in and closes the tray; broadcasts the arrival when asked.
     void InsertDisc(const std::vector<SimTrack>& tracks, bool broadcast = true);

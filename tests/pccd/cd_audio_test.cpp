@@ -90,6 +90,30 @@ TEST_F(SimDrive, ReportsLengthsToTheDiscEndWhenToldTo) {
     EXPECT_EQ(drive.GetReportedTrackLength(2, frames), cdaudio::kErrNoDisc);
 }
 
+TEST(SimulatedDriveText, DescribesADiscOrIsRefused) {
+    const auto drive = cdaudio::SimulatedDrive::FromDescription("245,d600,3");
+    ASSERT_NE(drive, nullptr);
+    int first = 0;
+    int count = 0;
+    ASSERT_EQ(drive->GetTracks(first, count), 0);
+    EXPECT_EQ(count, 3);
+    cdaudio::TrackInfo info;
+    ASSERT_EQ(drive->GetTrack(2, info), 0);
+    EXPECT_FALSE(info.audio);
+    EXPECT_EQ(info.length, 600 * kFps);
+    for (const char* bad : {"", "245,", ",3", "x12", "d", "-5", "0", "12345", "1 2"}) {
+        EXPECT_EQ(cdaudio::SimulatedDrive::FromDescription(bad), nullptr) << bad;
+    }
+    setenv("TESSALY_CDROM", "sim:10,20", 1);
+    const std::shared_ptr<cdaudio::Device> named = cdaudio::OpenDrive();
+    ASSERT_NE(named, nullptr);
+    ASSERT_EQ(named->GetTracks(first, count), 0);
+    EXPECT_EQ(count, 2);
+    setenv("TESSALY_CDROM", "sim:oops", 1);
+    EXPECT_EQ(cdaudio::OpenDrive(), nullptr);
+    unsetenv("TESSALY_CDROM");
+}
+
 TEST(VolumeHeader, CarriesTheUnitMaskAndRefusesOtherData) {
     DWORD mask = 0;
     EXPECT_TRUE(cdaudio::ReadVolumeHeader(cdaudio::MakeVolumeHeader(0x18), mask));
