@@ -7,6 +7,7 @@
 
 #include "link/device_cmd.h"
 #include "model/disc_database.h"
+#include "model/jacket_files.h"
 #include "platform/core/folders.h"
 #include "platform/core/message_box.h"
 #include "platform/core/messages.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr char kNoDiscTitle[] = "-No Disc-";
 constexpr char kTrayOpenTitle[] = "-Tray Open-";
 constexpr char kUnloadedTitle[] = "-Unloaded Disc-";
-constexpr std::size_t kJacketPathMax = 256;
 constexpr UINT kTextDatabase = 63195;
 
 struct CodeText {
@@ -43,37 +43,9 @@ constexpr CodeText kCodeTexts[] = {
 constexpr int kFunctionErrorCode = -8019;
 constexpr char kFunctionErrorUtf8[] = "FUNCTIONエラー";
 
-fs::path ReadJacketFolder() {
-    std::string value = profile::GetProfileString("MainBar", "JacketPath");
-    if (value.size() > kJacketPathMax) {
-        value = cp932::Cut(value, kJacketPathMax);
-    }
-    if (value.empty()) {
-        // Start-up fills the value in; until then the folder it would hold.
-        return folders::ProgramFolder() / "Jacket";
-    }
-    return folders::PathFromText(value);
-}
-
 bool SameFile(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     return fs::equivalent(a, b, ec);
-}
-
-// Copies whole or not at all: the copy is written beside its target and
-// renamed over it.
-bool CopyWhole(const fs::path& from, const fs::path& to) {
-    std::ifstream in(from, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return false;
-    }
-    std::error_code ec;
-    fs::create_directories(to.parent_path(), ec);
-    return folders::WriteFileAtomic(to, bytes);
 }
 
 }  // namespace
@@ -83,7 +55,7 @@ CComponent::CComponent(int address, CommDriver* driver, CUpdateSink* document,
     : CDevice(address, driver, document), m_systemUnit(systemUnit), m_database(database) {
     m_dbIndex.fill(-1);
     m_slotState.fill(kSlotUnread);
-    m_jacketFolder = ReadJacketFolder();
+    m_jacketFolder = jacket::Folder();
 }
 
 CComponent::~CComponent() = default;
@@ -568,7 +540,7 @@ int CComponent::SetJacketFromFile(const std::string& path, int disc, bool small)
         return kErrJacketCopy;
     }
     const fs::path source = folders::PathFromText(path);
-    if (!SameFile(source, target) && !CopyWhole(source, target)) {
+    if (!SameFile(source, target) && !jacket::CopyWhole(source, target)) {
         return kErrJacketCopy;
     }
     if (const int result = DatabaseState(); result != 0) {

@@ -15,6 +15,7 @@
 #include "model/pc_cd_drive.h"
 #include "model/rec_registration.h"
 #include "model/station_database.h"
+#include "model/station_seed.h"
 #include "model/system_unit.h"
 #include "model/tuner_unit.h"
 #include "platform/core/folders.h"
@@ -153,7 +154,11 @@ int COrvalisDoc::CreateComponents() {
             return rc;
         }
         if (!m_stationDatabase) {
+            SeedStationFiles(folders::ProgramFolder());
             m_stationDatabase = m_factory.NewStationDatabase(m_tuner.get());
+            if (m_stationDatabase) {
+                m_stationDatabase->SetSystemUnit(m_systemUnit.get());
+            }
         }
     }
     // The PC's drive is the one source the program can do without.

@@ -84,6 +84,7 @@ public:
     virtual int OnNotify(WPARAM code, LPARAM param);
 
     int GetAddress() const { return m_address; }
+    CommDriver* GetDriver() const { return m_driver; }
     // The window that gets kMsgTunerChanged; nullptr for none.
     void SetNotifyWindow(HWND window) { m_notifyWindow = window; }
     HWND GetNotifyWindow() const { return m_notifyWindow; }
@@ -130,6 +131,8 @@ public:
     int WritePreset(int band, int n);
     // Reads preset n of band 0-4 from the tuner; nothing for another preset.
     int ReadPreset(int band, int n);
+    // Every preset of every band again, under the wait cursor.
+    void ReadAllPresets();
 
 private:
     // The preset of band 0-4 numbered n (1 to the band's count); nullptr
@@ -140,7 +143,6 @@ private:
     int ReadCapabilities();
     int ReadStatus();
     int ReadMode();
-    void ReadAllPresets();
     // Stores a status (the 0x0F reply or a 0x70 report) and marks the
     // current preset.
     void StoreStatus(int presetBand, int presetNumber, int flagByte, int frequency);
