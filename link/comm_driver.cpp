@@ -308,6 +308,7 @@ void CommDriver::ReceiveThread() {
                 // The line went away under the program, as an unplugged kit does.
                 lossReported = true;
                 MarkClosed();
+                msg::WakePump();  // a command object's wait ends now
                 if (const HWND window = m_notifyWindow; window != nullptr) {
                     msg::PostMessage(window, kMsgQuit, 0, 0);
                 }

@@ -210,25 +210,31 @@ void BM_RoundTrip(benchmark::State& state) {
     CommDriver& driver = link.driver;
     const BYTE request[] = {0x02, 0xC0, 0x6A};  // the model name
     BYTE reply[CommDriver::kReceiveBufferSize];
-    std::vector<double> ms;
+    std::vector<double> ms, afterSend;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         driver.EnterWait(0);
         driver.Send(request, sizeof request);
+        const auto sent = std::chrono::steady_clock::now();
         msg::GetPump().WaitWhilePumping([&] { return driver.Receive(reply, 0xC8, 0x00) > 0; },
                                         2000);
         driver.EnterWait(1);
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        const auto done = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(done - start).count());
+        afterSend.push_back(std::chrono::duration<double, std::milli>(done - sent).count());
     }
-    std::sort(ms.begin(), ms.end());
-    if (!ms.empty()) {
-        state.counters["median_ms"] = ms[ms.size() / 2];
-        state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-        state.counters["min_ms"] = ms.front();
-        state.counters["max_ms"] = ms.back();
-    }
+    const auto percentile = [](std::vector<double>& v, std::size_t per100) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * per100 / 100)];
+    };
+    state.counters["median_ms"] = percentile(ms, 50);
+    state.counters["p99_ms"] = percentile(ms, 99);
+    state.counters["min_ms"] = ms.empty() ? 0.0 : ms.front();
+    state.counters["max_ms"] = ms.empty() ? 0.0 : ms.back();
+    // From the written frame to the reply in hand: the link's own share,
+    // without the pause (whose wake-up a loaded machine delays).
+    state.counters["after_send_median_ms"] = percentile(afterSend, 50);
+    state.counters["after_send_p99_ms"] = percentile(afterSend, 99);
 }
 BENCHMARK(BM_RoundTrip)
     ->Arg(0)

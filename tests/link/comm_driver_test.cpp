@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "link/serial_log_dlg.h"
 #include "link_test_support.h"
@@ -364,6 +366,40 @@ TEST(CommDriverThread, CounterDecidesBetweenQueueAndDispatch) {
     got = t.WaitPosted(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].wParam, 0x98CDu);
+}
+
+TEST(CommDriverThread, QueuedReportsGoTenAPassWithPassesTenMillisecondsApart) {
+    // The system's time stands still but for the test's steps, so a pass
+    // comes only when the test lets 10 ms go by, however loaded the machine.
+    clk::ScaledClock still(1e-9);
+    clk::Set(&still);
+    {
+        ThreadedDriver t;
+        // Pumps for a while of real time and counts what was posted.
+        const auto postedWithin = [&](int ms) {
+            std::size_t n = 0;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (std::chrono::steady_clock::now() < until) {
+                n += t.window.Take().size();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return n;
+        };
+        t.driver.EnterWait(0);
+        for (int i = 0; i < 25; ++i) {
+            t.Line().Incoming({0x04, 0x00, 0x60, 0x98, 0x00});
+        }
+        EXPECT_EQ(postedWithin(100), 0u);  // held while the wait lasts
+        t.driver.EnterWait(1);             // at once: the first ten
+        EXPECT_EQ(postedWithin(150), 10u);
+        still.Advance(9);
+        EXPECT_EQ(postedWithin(100), 0u);
+        still.Advance(1);
+        EXPECT_EQ(postedWithin(150), 10u);
+        still.Advance(10);
+        EXPECT_EQ(postedWithin(150), 5u);
+    }
+    clk::Set(nullptr);
 }
 
 TEST(CommDriverThread, MdD8DuringAWaitWithNotifyOffIsEchoedToTheUsbKit) {

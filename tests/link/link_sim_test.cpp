@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <algorithm>
 #include <map>
+#include <thread>
 
 #include "link/comm_driver.h"
+#include "link/device_cmd.h"
 #include "link_test_support.h"
 #include "platform/core/clock.h"
 #include "platform/core/text.h"
@@ -345,7 +347,18 @@ TEST(LinkSim, SwitchingOffAtTheUnitAbortsAndAsksToQuit) {
 
 TEST(LinkSim, ALineThatHangsUpEndsTheLinkAndAsksToQuit) {
     SimLink link;
-    link.simulator.CloseLink();  // the master side goes: the program's slave hangs up
+    link.simulator.SetSilent(0xC0, true);
+    // The master side goes while a request waits: the program's slave hangs up.
+    std::thread pull([&] {
+        link.simulator.Log().WaitFor(sim::FromProgram({0x04, 0x00, 0x60, 0xC0, 0xC7}), 3000);
+        link.simulator.CloseLink();
+    });
+    CDeviceCmd cmd(0xC0, &link.driver);
+    int volume = 0;
+    const std::uint64_t start = clk::Now();
+    EXPECT_EQ(cmd.GetVolume(volume), CDeviceCmd::kErrClosed);
+    EXPECT_LT(clk::Now() - start, 5000u);  // not the reply's time-out
+    pull.join();
     EXPECT_EQ(link.WaitPosted(1), (std::vector<Posted>{{WM_USER + 13, 0, 0}}));
     EXPECT_EQ(link.driver.IsOpen(), 0);
     // Once: nothing more is posted.
