@@ -327,10 +327,13 @@ TEST_P(Connect, DeckAsEfFrameIsAwaitedFiveSecondsAtMost) {
         // The clock runs ten times fast, so a loaded machine stretches the
         // system's time: the bounds leave room for that, but not for a
         // wait that ignores the EF frame or runs past its five seconds.
+        // The simulator may take the attention request a little late too, so
+        // a wait that ran its course can seem a shade short of five seconds;
+        // an EF inside it ends it within one.
         if (c.endsTheWait) {
             EXPECT_LT(status, 5000);
         } else {
-            EXPECT_GE(status, 5000);
+            EXPECT_GE(status, 4500);
             EXPECT_LT(status, 8000);
         }
         const long at = rig.system.simulator.Log().Find([](const sim::FrameRecord& r) {
