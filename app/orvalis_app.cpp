@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include "app/label_printer_ui.h"
 #include "app/link_window_ui.h"
 #include "app/main_frame.h"
 #include "app/orvalis_view.h"
@@ -322,6 +323,8 @@ BOOL COrvalisApp::InitInstance() {
     msgbox::SetStringProvider([](UINT id) { return res::LoadString(id); });
     static CLinkWindowUi linkUi;
     SetLinkUi(&linkUi);
+    static CLabelPrinterUi labelPrinterUi;
+    SetLabelPrinterUi(&labelPrinterUi);
 
     // 3. The profile root.
     profile::SetRoot(profile::kTessalyRoot);
@@ -433,6 +436,7 @@ int COrvalisApp::ExitInstance() {
     }
     m_pGenreTable.reset();
     SetLinkUi(nullptr);
+    SetLabelPrinterUi(nullptr);
     // Last, once every setting and file is written: a new instance may start.
     if (m_instanceLock) {
         m_instanceLock->Release();
