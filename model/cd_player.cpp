@@ -108,38 +108,12 @@ const CdTocRecord& CCdPlayer::GetToc(int disc) const {
 
 // ---- Helpers ---------------------------------------------------------------
 
-void CCdPlayer::Hint(int target, int code, int value, int extra0, int extra1, int extra2) {
-    if (m_document == nullptr) {
-        return;
-    }
-    CUpdateHint h;
-    h.target = target;
-    h.code = code;
-    h.value = value;
-    h.extra[0] = extra0;
-    h.extra[1] = extra1;
-    h.extra[2] = extra2;
-    m_document->UpdateAllViews(h);
-}
-
-int CCdPlayer::CurrentFunction() const {
-    int function = CSystemUnit::kNone;
-    if (m_systemUnit != nullptr) {
-        m_systemUnit->GetCurrentFunction(function);
-    }
-    return function;
-}
-
 int CCdPlayer::Configuration() const {
     return m_systemUnit != nullptr ? m_systemUnit->GetConfiguration() : CSystemUnit::kConfigSystem;
 }
 
 bool CCdPlayer::IsPlayingOrPaused() const {
     return m_status.playState == kStatePlaying || m_status.playState == kStatePaused;
-}
-
-bool CCdPlayer::Present(int slot) const {
-    return slot >= 1 && slot <= kSlotCount && (m_discList[1] & (1u << (slot - 1))) != 0;
 }
 
 bool CCdPlayer::TakeStatus(const CdStatus& status) {
@@ -198,26 +172,6 @@ int CCdPlayer::ReadToc(int slot) {
     return 0;
 }
 
-int CCdPlayer::ReadDiscListRecord() {
-    CDeviceCmd* cmd = Command();
-    if (cmd == nullptr) {
-        return CDeviceCmd::kErrClosed;
-    }
-    std::vector<DiscListRecord> records;
-    const int rc = cmd->ReadDiscList(m_discCount, records);
-    if (!records.empty()) {
-        std::copy_n(records[0].data.begin(), m_discList.size(), m_discList.begin());
-    }
-    return rc;
-}
-
-void CCdPlayer::TakePlayMode() {
-    const BYTE b = m_status.playMode;
-    m_repeatMode = b & 0x07;
-    m_playOrder = (b >> 3) & 0x03;
-    m_discRange = (b >> 5) & 0x01;
-}
-
 bool CCdPlayer::LookUpDisc(int slot) {
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     const int record = m_database != nullptr ? m_database->FindDiscByKey(&m_discKeys[i]) : -1;
@@ -272,7 +226,7 @@ int CCdPlayer::Init() {
     }
     // 2. The changer settles.
     const bool listed = m_systemUnit != nullptr && !m_systemUnit->IsUnlisted();
-    const int listResult = ReadDiscListRecord();
+    const int listResult = ReadDiscListOf(m_discCount);
     if (listResult == CDeviceCmd::kErrAborted) {
         return listResult;
     }
@@ -291,7 +245,7 @@ int CCdPlayer::Init() {
             return CDeviceCmd::kErrAborted;
         }
         PumpMessagesFor(kSettleSecondMs);
-        if (ReadDiscListRecord() == CDeviceCmd::kErrAborted) {
+        if (ReadDiscListOf(m_discCount) == CDeviceCmd::kErrAborted) {
             return CDeviceCmd::kErrAborted;
         }
         wait = m_discList[0] != 0 && !settled();
@@ -302,20 +256,16 @@ int CCdPlayer::Init() {
     if (m_currentTrack != 0) {
         SetTrackMark3(m_currentTrack, 1, 0);
     }
-    TakePlayMode();
+    TakePlayModeByte(m_status.playMode);
     // 4. Only Continue is kept.
     if (m_playOrder != 0) {
-        if (m_status.playState != kStateStopped) {
-            Stop();
-            PumpMessagesFor(kStopSettleMs);
-        }
-        SetPlayMode(1, 0);
+        StopAndResetPlayOrder(m_status.playState != kStateStopped, kStopSettleMs);
     }
     // 5. The discs.
     for (int slot = 1; slot <= m_discCount; ++slot) {
         const std::size_t i = static_cast<std::size_t>(slot - 1);
         const int rc = ReadToc(slot);
-        if (!Present(slot)) {
+        if (!IsSlotPresent(slot)) {
             m_slotState[i] = kSlotEmpty;
             continue;
         }
@@ -336,7 +286,7 @@ int CCdPlayer::Init() {
     }
     // 6.-8.
     cmd->AnnounceComponent(1);
-    Hint(CUpdateHint::kCdChanger, hint::kPlayState, m_status.playState);
+    SendHint(CUpdateHint::kCdChanger, hint::kPlayState, m_status.playState);
     if (m_currentDisc != 0 && m_currentTrack != 0) {
         SetTrackMark3(m_currentTrack, 1, 0);
     }
@@ -348,7 +298,7 @@ int CCdPlayer::Init() {
     if (m_status.playState == kStateChangingDiscs && SlotOf(0) != 0) {
         m_slotState[static_cast<std::size_t>(SlotOf(0) - 1)] = kSlotTrayOpen;
     }
-    TakePlayMode();
+    TakePlayModeByte(m_status.playMode);
     return 0;
 }
 
@@ -504,7 +454,7 @@ int CCdPlayer::ReadDiscText() {
         words.push_back(0);
     }
     m_recordLoaded[i] = 1;
-    Hint(CUpdateHint::kSystem, hint::kDiscTexts, record);
+    SendHint(CUpdateHint::kSystem, hint::kDiscTexts, record);
     return record;
 }
 
@@ -521,10 +471,10 @@ int CCdPlayer::RefreshStatus() {
         switch (m_status.changer & 0x30) {
             case 0x00:
             case 0x20:
-                Hint(CUpdateHint::kSystem, hint::kBusy, 0);
+                SendHint(CUpdateHint::kSystem, hint::kBusy, 0);
                 break;
             case 0x10:
-                Hint(CUpdateHint::kSystem, hint::kBusy, 1);
+                SendHint(CUpdateHint::kSystem, hint::kBusy, 1);
                 break;
             default:
                 break;
@@ -540,7 +490,7 @@ void CCdPlayer::ReloadDisc() {
     }
     waitcursor::Scope wait;
     const std::size_t i = static_cast<std::size_t>(slot - 1);
-    Hint(CUpdateHint::kSystem, hint::kBusy, 1);
+    SendHint(CUpdateHint::kSystem, hint::kBusy, 1);
     const int old = m_dbIndex[i];
     std::string textC, url;
     int genre = kNewGenre;
@@ -567,8 +517,8 @@ void CCdPlayer::ReloadDisc() {
             }
         }
     }
-    Hint(CUpdateHint::kSystem, hint::kBusy, 0);
-    Hint(CUpdateHint::kCdChanger, hint::kDiscReread, 0);
+    SendHint(CUpdateHint::kSystem, hint::kBusy, 0);
+    SendHint(CUpdateHint::kCdChanger, hint::kDiscReread, 0);
 }
 
 void CCdPlayer::OnDiscLoaded() {
@@ -577,7 +527,7 @@ void CCdPlayer::OnDiscLoaded() {
             continue;
         }
         int& state = m_slotState[static_cast<std::size_t>(slot - 1)];
-        if (!Present(slot)) {
+        if (!IsSlotPresent(slot)) {
             state = kSlotEmpty;
         } else if (state == kSlotTrayOpen) {
             state = kSlotChanged;
@@ -619,20 +569,20 @@ void CCdPlayer::OnDiscChanging() {
             continue;
         }
         int& state = m_slotState[static_cast<std::size_t>(slot - 1)];
-        if (!Present(slot)) {
+        if (!IsSlotPresent(slot)) {
             state = kSlotEmpty;
         } else if (state == kSlotTrayOpen) {
             state = kSlotUnread;
         }
     }
-    Hint(CUpdateHint::kCdChanger, hint::kDiscChanging, 0);
+    SendHint(CUpdateHint::kCdChanger, hint::kDiscChanging, 0);
 }
 
 void CCdPlayer::OnPlayModeChanged(BYTE previous) {
     const BYTE b = m_status.playMode;
     const bool cd = CurrentFunction() == kFunctionCd;
     const int order = b & 0x18;
-    auto warn = [this] { Hint(CUpdateHint::kSystem, hint::kError, kErrPlayOrder, 1); };
+    auto warn = [this] { SendHint(CUpdateHint::kSystem, hint::kError, kErrPlayOrder, 1); };
     if (b == previous) {
         if (m_dubbingActive == 0 && cd && (order == 0x08 || order == 0x10)) {
             warn();
@@ -641,7 +591,7 @@ void CCdPlayer::OnPlayModeChanged(BYTE previous) {
     }
     if (((b ^ previous) & 0x20) != 0) {
         m_discRange = (b >> 5) & 0x01;
-        Hint(CUpdateHint::kCdChanger, hint::kDiscRange, m_discRange);
+        SendHint(CUpdateHint::kCdChanger, hint::kDiscRange, m_discRange);
         if (order != 0) {
             if (m_dubbingActive == 0) {
                 m_playOrder = order >> 3;
@@ -660,11 +610,11 @@ void CCdPlayer::OnPlayModeChanged(BYTE previous) {
             return;
         }
         m_playOrder = order >> 3;
-        Hint(CUpdateHint::kCdChanger, hint::kPlayOrder, m_playOrder);
+        SendHint(CUpdateHint::kCdChanger, hint::kPlayOrder, m_playOrder);
     }
     if (((b ^ previous) & 0x07) != 0) {
         m_repeatMode = b & 0x07;
-        Hint(CUpdateHint::kCdChanger, hint::kRepeatMode, m_repeatMode);
+        SendHint(CUpdateHint::kCdChanger, hint::kRepeatMode, m_repeatMode);
     }
 }
 
@@ -681,34 +631,34 @@ void CCdPlayer::OnStatusReport(const CdStatus& status) {
     OnPlayModeChanged(previous.playMode);
     if (m_status.disc != previous.disc && m_status.playState != kStateChangingDiscs) {
         SetTrackMark3(previous.track, 0, 0);
-        Hint(CUpdateHint::kCdChanger, hint::kCurrentDisc, m_currentDisc);
+        SendHint(CUpdateHint::kCdChanger, hint::kCurrentDisc, m_currentDisc);
     }
     if (m_status.track != previous.track && m_status.changer != 0) {
         SetTrackMark3(previous.track, 0, 0);
         if (m_currentTrack != 0) {
             SetTrackMark3(m_currentTrack, 1, 0);
         }
-        Hint(CUpdateHint::kCdChanger, hint::kCurrentTrack, m_currentDisc, m_currentTrack);
+        SendHint(CUpdateHint::kCdChanger, hint::kCurrentTrack, m_currentDisc, m_currentTrack);
     }
     if (m_status.playState != previous.playState) {
         if (m_status.playState == kStateStopped) {
             OnStopped();
         }
-        Hint(CUpdateHint::kCdChanger, hint::kPlayState, m_status.playState);
+        SendHint(CUpdateHint::kCdChanger, hint::kPlayState, m_status.playState);
     }
     if (((m_status.changer ^ previous.changer) & 0x30) != 0) {
         switch (m_status.changer & 0x30) {
             case 0x20:
-                Hint(CUpdateHint::kSystem, hint::kBusy, 0);
+                SendHint(CUpdateHint::kSystem, hint::kBusy, 0);
                 if (m_dubbingActive != 0) {
-                    Hint(CUpdateHint::kCdChanger, hint::kSlotChanged, m_currentDisc);
+                    SendHint(CUpdateHint::kCdChanger, hint::kSlotChanged, m_currentDisc);
                 }
                 break;
             case 0x10:
-                Hint(CUpdateHint::kSystem, hint::kBusy, 1);
+                SendHint(CUpdateHint::kSystem, hint::kBusy, 1);
                 break;
             case 0x00:
-                Hint(CUpdateHint::kSystem, hint::kBusy, 0);
+                SendHint(CUpdateHint::kSystem, hint::kBusy, 0);
                 break;
             default:
                 break;
@@ -723,16 +673,16 @@ void CCdPlayer::OnStopped() {
         if (state == kSlotTrayOpen) {
             state = kSlotUnread;
             changed = true;
-        } else if (slot != m_currentDisc && !Present(slot)) {
+        } else if (slot != m_currentDisc && !IsSlotPresent(slot)) {
             state = kSlotEmpty;
         }
     }
     SetTrackMark3(m_currentTrack, 0, 0);
     m_playTime = -1;
     if (changed) {
-        Hint(CUpdateHint::kCdChanger, hint::kSlotChanged, m_currentDisc);
+        SendHint(CUpdateHint::kCdChanger, hint::kSlotChanged, m_currentDisc);
     }
-    Hint(CUpdateHint::kCdChanger, hint::kPlayTime, m_timeMode);
+    SendHint(CUpdateHint::kCdChanger, hint::kPlayTime, m_timeMode);
 }
 
 void CCdPlayer::OnTocReport(const CdTocRecord& toc) {
@@ -742,11 +692,11 @@ void CCdPlayer::OnTocReport(const CdTocRecord& toc) {
     }
     m_toc[static_cast<std::size_t>(toc.disc - 1)] = toc;
     if (toc.loaded == 0 && m_status.playState == kStateStopped && toc.disc == m_currentDisc) {
-        ReadDiscListRecord();
-        if (!Present(toc.disc)) {
+        ReadDiscListOf(m_discCount);
+        if (!IsSlotPresent(toc.disc)) {
             m_slotState[static_cast<std::size_t>(toc.disc - 1)] = kSlotEmpty;
-            Hint(CUpdateHint::kSystem, hint::kBusy, 0);
-            Hint(CUpdateHint::kCdChanger, hint::kSlotChanged, m_currentDisc);
+            SendHint(CUpdateHint::kSystem, hint::kBusy, 0);
+            SendHint(CUpdateHint::kCdChanger, hint::kSlotChanged, m_currentDisc);
         }
     }
 }
@@ -757,7 +707,7 @@ void CCdPlayer::OnTrayOpened() {
         PumpMessagesFor(kTrayWaitMs);
     }
     for (int slot = 1; slot <= kSlotCount; ++slot) {
-        if (Present(slot)) {
+        if (IsSlotPresent(slot)) {
             ReadToc(slot);
         }
     }
@@ -775,25 +725,25 @@ void CCdPlayer::OnTrayOpened() {
         m_discKeys[static_cast<std::size_t>(opened - 1)] = DiscKey{};
         m_slotState[static_cast<std::size_t>(opened - 1)] = kSlotTrayOpen;
     }
-    Hint(CUpdateHint::kCdChanger, hint::kDiscListChanged, 0);
+    SendHint(CUpdateHint::kCdChanger, hint::kDiscListChanged, 0);
 }
 
 void CCdPlayer::OnTrayClosed() {
     PumpMessagesFor(kTrayWaitMs);
-    ReadDiscListRecord();
+    ReadDiscListOf(m_discCount);
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         if (slot == m_currentDisc) {
             continue;
         }
         const std::size_t i = static_cast<std::size_t>(slot - 1);
-        if (!Present(slot)) {
+        if (!IsSlotPresent(slot)) {
             m_slotState[i] = kSlotEmpty;
         } else if (ReadToc(slot) == 0 && m_toc[i].loaded == 0xFF) {
             m_slotState[i] = kSlotUnread;
         }
     }
     m_pendingEject = 0;
-    Hint(CUpdateHint::kCdChanger, hint::kDiscListChanged, 0);
+    SendHint(CUpdateHint::kCdChanger, hint::kDiscListChanged, 0);
 }
 
 void CCdPlayer::OnTime(const BYTE* data, int length) {
@@ -803,7 +753,8 @@ void CCdPlayer::OnTime(const BYTE* data, int length) {
     m_timeMode = data[0];
     const int h = data[1], m = data[2], s = data[3];
     m_playTime = h == 255 && m == 255 && s == 255 ? -1 : (h * 60 + m) * 60 + s;
-    Hint(CUpdateHint::kCdChanger, hint::kPlayTime, m_timeMode, 0, m_playTime / 60, m_playTime % 60);
+    SendHint(CUpdateHint::kCdChanger, hint::kPlayTime, m_timeMode, 0, m_playTime / 60,
+             m_playTime % 60);
 }
 
 int CCdPlayer::OnNotify(WPARAM code, LPARAM key) {
@@ -839,10 +790,11 @@ int CCdPlayer::OnNotify(WPARAM code, LPARAM key) {
                 SetTrackMark3(0, 0, slot);
             }
             OnDiscLoaded();
-            Hint(CUpdateHint::kCdChanger, hint::kSlotChanged, disc);
+            SendHint(CUpdateHint::kCdChanger, hint::kSlotChanged, disc);
             if (IsPlayingOrPaused()) {
                 SetTrackMark3(m_currentTrack, 1, 0);
-                Hint(CUpdateHint::kCdChanger, hint::kCurrentTrack, m_currentDisc, m_currentTrack);
+                SendHint(CUpdateHint::kCdChanger, hint::kCurrentTrack, m_currentDisc,
+                         m_currentTrack);
             }
             break;
         }
@@ -854,7 +806,7 @@ int CCdPlayer::OnNotify(WPARAM code, LPARAM key) {
             if (m_discCount == 1) {
                 m_discList[1] = 0;
             }
-            Hint(CUpdateHint::kCdChanger, hint::kSlotChanged, disc);
+            SendHint(CUpdateHint::kCdChanger, hint::kSlotChanged, disc);
             break;
         }
         case 0x54: {
@@ -867,8 +819,8 @@ int CCdPlayer::OnNotify(WPARAM code, LPARAM key) {
                 SetTrackMark3(m_currentTrack, 0, 0);
                 m_discEditable[static_cast<std::size_t>(slot - 1)] = 1;
             }
-            Hint(CUpdateHint::kCdChanger, hint::kCurrentDisc, disc);
-            Hint(CUpdateHint::kCdChanger, hint::kDiscReread, disc);
+            SendHint(CUpdateHint::kCdChanger, hint::kCurrentDisc, disc);
+            SendHint(CUpdateHint::kCdChanger, hint::kDiscReread, disc);
             break;
         }
         case 0x70:
@@ -955,11 +907,7 @@ int CCdPlayer::Eject(int disc) {
 }
 
 void CCdPlayer::ResetPlayOrder() {
-    if (IsPlayingOrPaused()) {
-        Stop();
-        PumpMessagesFor(kResetOrderMs);
-    }
-    SetPlayMode(1, 0);
+    StopAndResetPlayOrder(IsPlayingOrPaused(), kResetOrderMs);
 }
 
 int CCdPlayer::GetTime(int disc, int which) {
@@ -1031,7 +979,7 @@ int CCdPlayer::IsDiscPresent(int disc) {
     if (m_discList[0] == 0) {
         return -1;
     }
-    return Present(disc == 0 ? m_currentDisc : disc) ? 1 : 0;
+    return IsSlotPresent(disc == 0 ? m_currentDisc : disc) ? 1 : 0;
 }
 
 int CCdPlayer::SetPlayMode(int type, int value) {

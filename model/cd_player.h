@@ -109,18 +109,13 @@ private:
     bool TakeStatus(const CdStatus& status);
     int ReadStatus();
     int ReadToc(int slot);
-    int ReadDiscListRecord();
     // The key of the slot's TOC looked up: words, record and current record
     // when found; true when found.
     bool LookUpDisc(int slot);
-    void TakePlayMode();
-    bool Present(int slot) const;
     bool IsPlayingOrPaused() const;
-    int CurrentFunction() const;
     int Configuration() const;
     // The disc of a short report payload; 0 (and logged) outside 1 to 5.
     int ReportedDisc(LPARAM key, WPARAM code) const;
-    void Hint(int target, int code, int value, int extra0 = 0, int extra1 = 0, int extra2 = 0);
 
     CdStatus m_status;
     int m_discCount = 0;

@@ -8,6 +8,8 @@
 #include "link/device_cmd.h"
 #include "model/disc_database.h"
 #include "model/jacket_files.h"
+#include "model/system_unit.h"
+#include "model/update_sink.h"
 #include "platform/core/folders.h"
 #include "platform/core/message_box.h"
 #include "platform/core/messages.h"
@@ -644,6 +646,61 @@ BOOL CComponent::IsDiscIndexLoaded(int index) const {
         return FALSE;
     }
     return std::find(m_dbIndex.begin(), m_dbIndex.end(), index) != m_dbIndex.end() ? TRUE : FALSE;
+}
+
+// ---- Changer helpers -------------------------------------------------------
+
+void CComponent::SendHint(int target, int code, int value, int extra0, int extra1, int extra2) {
+    if (m_document == nullptr) {
+        return;
+    }
+    CUpdateHint h;
+    h.target = target;
+    h.code = code;
+    h.value = value;
+    h.extra[0] = extra0;
+    h.extra[1] = extra1;
+    h.extra[2] = extra2;
+    m_document->UpdateAllViews(h);
+}
+
+bool CComponent::IsSlotPresent(int slot) const {
+    return slot >= 1 && slot <= kSlotCount && (m_discList[1] & (1u << (slot - 1))) != 0;
+}
+
+int CComponent::ReadDiscListOf(int count) {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    std::vector<DiscListRecord> records;
+    const int rc = cmd->ReadDiscList(count, records);
+    if (!records.empty()) {
+        std::copy_n(records[0].data.begin(), m_discList.size(), m_discList.begin());
+    }
+    return rc;
+}
+
+void CComponent::TakePlayModeByte(BYTE mode) {
+    m_repeatMode = mode & 0x07;
+    m_playOrder = (mode >> 3) & 0x03;
+    m_discRange = (mode >> 5) & 0x01;
+}
+
+int CComponent::CurrentFunction() const {
+    int function = CSystemUnit::kNone;
+    if (m_systemUnit != nullptr) {
+        m_systemUnit->GetCurrentFunction(function);
+    }
+    return function;
+}
+
+void CComponent::StopAndResetPlayOrder(bool playingOrPaused, int settleMs) {
+    if (playingOrPaused) {
+        Stop();
+        PumpMessagesFor(settleMs);
+    }
+    SetPlayMode(1, 0);
 }
 
 void CComponent::PumpMessagesFor(int ms) {

@@ -165,6 +165,21 @@ protected:
     CDeviceCmd* Command() const;
     bool IsAudioFileDeck() const { return m_kind == kKindAudioFileDeck; }
 
+    // Shared by the changers (CD changer, MD decks).
+    // Update-all-views with a hint of target, code, value and extra values.
+    void SendHint(int target, int code, int value, int extra0 = 0, int extra1 = 0, int extra2 = 0);
+    // The slot's presence bit in the disc list.
+    bool IsSlotPresent(int slot) const;
+    // The unit's disc list (0x72) into discList; the request's result.
+    int ReadDiscListOf(int count);
+    // The play-mode fields from a play-mode byte (bits 0-2, 3-4, 5).
+    void TakePlayModeByte(BYTE mode);
+    // The system unit's current function; kNone without one.
+    int CurrentFunction() const;
+    // Stopped when playing or paused (the play order is reset only then),
+    // then SetPlayMode (1, 0).
+    void StopAndResetPlayOrder(bool playingOrPaused, int settleMs);
+
     int m_selectionActive = 0;
     int m_selectionOwners = 0;
     std::array<DiscKey, kSlotCount> m_discKeys{};

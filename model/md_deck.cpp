@@ -1,6 +1,75 @@
 #include "model/md_deck.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "link/comm_driver.h"
 #include "link/device_cmd.h"
+#include "model/disc_database.h"
+#include "model/hint_codes.h"
+#include "model/rec_registration.h"
+#include "model/system_unit.h"
+#include "model/update_sink.h"
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "platform/core/wait_cursor.h"
+
+namespace {
+
+constexpr int kFunctionMd = CSystemUnit::kFunctionMd;
+constexpr BYTE kMdMedium = 2;
+constexpr int kStateRecordPause = CComponent::kStateRecordPause;
+
+// The two models the long info form is not read from.
+constexpr const char* kShortInfoModels[] = {"QX-A110", "QX-A100"};
+
+// Sound groups: two sectors hold 11, a cluster 176; one lasts 1161 units of
+// 10 µs in SP.
+constexpr int kGroupsPerCluster = 176;
+constexpr int kGroupsPerSectorPair = 11;
+constexpr unsigned kGroupUnits = 1161;
+
+void Log(const std::string& line) {
+    logs::Write("MD deck: " + line);
+}
+
+}  // namespace
+
+MdStatus MdStatus::FromPayload(const BYTE* p) {
+    MdStatus s;
+    s.disc = p[0] << 8 | p[1];
+    s.track = p[2];
+    s.p3 = p[3];
+    s.playState = p[4];
+    s.p5 = p[5];
+    s.p6 = p[6];
+    s.playMode = p[7];
+    s.recordOptions = p[8];
+    s.recordMode = p[9];
+    s.input = p[10];
+    s.ready = p[11];
+    s.discLoad = p[12];
+    return s;
+}
+
+MdTocRecord MdTocRecord::FromPayload(const BYTE* q) {
+    MdTocRecord t;
+    t.disc = q[0] << 8 | q[1];
+    t.loaded = q[2];
+    t.first = q[3];
+    t.last = q[4];
+    t.hours = q[5];
+    t.minutes = q[6];
+    t.seconds = q[7];
+    t.q8 = q[8];
+    t.protection = q[9];
+    t.q10 = q[10];
+    t.q11 = q[11] << 8 | q[12];
+    return t;
+}
 
 CMdDeck::CMdDeck(int address, CommDriver* driver, CUpdateSink* document, CSystemUnit* systemUnit,
                  CDiscDatabase* database, CRecRegistration* registration)
@@ -10,7 +79,984 @@ CMdDeck::CMdDeck(int address, CommDriver* driver, CUpdateSink* document, CSystem
     m_playTime = -1;
 }
 
-CMdDeck::~CMdDeck() = default;
+CMdDeck::~CMdDeck() {
+    if (CDeviceCmd* cmd = Command()) {
+        cmd->AnnounceComponent(0);
+    }
+    // Records of discs that never got a track are not kept.
+    if (m_database != nullptr) {
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            const int record = m_dbIndex[static_cast<std::size_t>(slot - 1)];
+            if (record >= 0 && m_database->GetTrackCount(record) == 0) {
+                m_database->DeleteRecord(record);
+            }
+        }
+    }
+}
+
+// ---- Helpers ---------------------------------------------------------------
+
+int CMdDeck::RegistrationState() const {
+    return m_registration != nullptr && m_address == kAddressA ? m_registration->GetState() : 0;
+}
+
+bool CMdDeck::IsPlayingOrPaused() const {
+    return m_status.playState == kStatePlaying || m_status.playState == kStatePaused;
+}
+
+int CMdDeck::SlotOfDisc(int disc) const {
+    const int d = disc == 0 ? m_status.disc : disc;
+    return d >= 1 && d <= kSlotCount ? d : 0;
+}
+
+const MdTocRecord& CMdDeck::GetToc(int disc) const {
+    static const MdTocRecord kNone{};
+    const int slot = SlotOfDisc(disc);
+    return slot != 0 ? m_toc[static_cast<std::size_t>(slot - 1)] : kNone;
+}
+
+int CMdDeck::GetRecordableSeconds(int disc) const {
+    const int slot = SlotOfDisc(disc);
+    return slot != 0 ? m_recordable[static_cast<std::size_t>(slot - 1)] : 0;
+}
+
+void CMdDeck::BuildDiscKey(const MdTocRecord& toc, DiscKey& key) {
+    key.bytes[0] = toc.first;
+    key.bytes[1] = toc.last;
+    key.bytes[2] = toc.hours;
+    key.bytes[3] = toc.minutes;
+    key.bytes[4] = toc.seconds;
+    key.bytes[5] = 0;
+}
+
+void CMdDeck::UpdateEditable(int disc) {
+    const int slot = SlotOfDisc(disc);
+    if (slot == 0) {
+        return;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const MdTocRecord& toc = m_toc[i];
+    m_discEditable[i] = m_slotState[i] == kSlotRead && (toc.protection & 0x05) == 0 &&
+                                toc.loaded != 0xFF && toc.loaded != 2
+                            ? 1
+                            : 0;
+}
+
+int CMdDeck::ReadStatus(MdStatus& out) {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    MdDiscInfo reply;
+    if (const int rc = cmd->GetDiscInfo(reply); rc != 0) {
+        return rc;
+    }
+    BYTE p[MdStatus::kSize];
+    p[0] = static_cast<BYTE>(reply.v[0] >> 8);
+    p[1] = static_cast<BYTE>(reply.v[0] & 0x0F);  // the request's answer keeps the low four bits
+    for (int i = 1; i < MdDiscInfo::kCount; ++i) {
+        p[i + 1] = static_cast<BYTE>(reply.v[static_cast<std::size_t>(i)]);
+    }
+    out = MdStatus::FromPayload(p);
+    if (out.disc > kSlotCount) {
+        Log("status names disc " + std::to_string(out.disc) + ", taken as none");
+        out.disc = 0;
+    }
+    return 0;
+}
+
+int CMdDeck::RefreshStatus() {
+    MdStatus status;
+    if (const int rc = ReadStatus(status); rc != 0) {
+        return rc;
+    }
+    const BYTE oldReady = m_status.ready;
+    m_status = status;
+    m_currentDisc = status.disc;
+    m_currentTrack = status.track;
+    m_input = status.input;
+    if (status.ready != oldReady) {
+        switch (status.ready) {
+            case 0:
+                m_busyState = status.playState == kStateChangingDiscs ? 0 : 1;
+                SendHint(CUpdateHint::kSystem, hint::kBusy, 0);
+                break;
+            case 1:
+                m_busyState = 1;
+                SendHint(CUpdateHint::kSystem, hint::kBusy, 1);
+                break;
+            case 2:
+                m_busyState = 0;
+                SendHint(CUpdateHint::kSystem, hint::kBusy, 0);
+                break;
+            case 4:
+                m_busyState = 1;
+                SendHint(CUpdateHint::kSystem, hint::kBusy, 2);
+                break;
+            default:
+                break;
+        }
+    }
+    return 0;
+}
+
+int CMdDeck::ReadToc(int slot) {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    if (slot < 1 || slot > kSlotCount) {
+        return CDeviceCmd::kErrRefused;
+    }
+    MdTrackInfo reply;
+    if (const int rc = cmd->GetTrackInfo(slot, reply); rc != 0) {
+        return rc;
+    }
+    if (reply.v[0] != slot) {
+        Log("TOC of disc " + std::to_string(reply.v[0]) + " for disc " + std::to_string(slot) +
+            ", dropped");
+        return CDeviceCmd::kErrClosed;
+    }
+    BYTE q[MdTocRecord::kSize];
+    q[0] = static_cast<BYTE>(slot >> 8);
+    q[1] = static_cast<BYTE>(slot & 0xFF);
+    for (int i = 1; i < 10; ++i) {
+        q[i + 1] = static_cast<BYTE>(reply.v[static_cast<std::size_t>(i)]);
+    }
+    q[11] = static_cast<BYTE>(reply.v[10] >> 8);
+    q[12] = static_cast<BYTE>(reply.v[10] & 0xFF);
+    m_toc[static_cast<std::size_t>(slot - 1)] = MdTocRecord::FromPayload(q);
+    return 0;
+}
+
+int CMdDeck::ReadRecordableSeconds(int slot) {
+    CDeviceCmd* cmd = Command();
+    int seconds = 0;
+    const int rc = cmd != nullptr ? cmd->GetTimeValue(slot, seconds) : CDeviceCmd::kErrClosed;
+    m_recordable[static_cast<std::size_t>(slot - 1)] = rc == 0 ? seconds : 0;
+    return rc;
+}
+
+void CMdDeck::TakeRecordOptions(BYTE options) {
+    m_recordOptionFields[0] = (options & 0x08) != 0 ? 0 : 1;
+    m_recordOptionFields[1] = (options >> 4) & 1;
+    m_recordOptionFields[2] = options & 1;
+    m_recordOptionFields[3] = (options >> 1) & 1;
+    m_recordOptionFields[4] = (options >> 2) & 1;
+}
+
+// ---- Start-up --------------------------------------------------------------
+
+int CMdDeck::Init() {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return 0;
+    }
+    // 1. The info record, long for a model the system unit does not know.
+    m_modelNotListed = m_systemUnit != nullptr && m_systemUnit->IsUnlisted() ? 1 : 0;
+    bool longForm = false;
+    if (m_modelNotListed != 0) {
+        std::string name;
+        m_systemUnit->GetModelName(name);
+        longForm = std::none_of(std::begin(kShortInfoModels), std::end(kShortInfoModels),
+                                [&](const char* m) { return name == m; });
+    }
+    MdInfo info;
+    if (const int rc = cmd->GetMdInfo(info, longForm ? TRUE : FALSE); rc != 0) {
+        return rc;
+    }
+    m_info.slotCount = std::clamp(info.v[0], 0, kSlotCount);
+    if (m_info.slotCount != info.v[0]) {
+        Log("deck holds " + std::to_string(info.v[0]) + " discs, taken as " +
+            std::to_string(m_info.slotCount));
+    }
+    m_info.byte4 = static_cast<BYTE>(info.v[3]);
+    m_info.byte5 = static_cast<BYTE>(info.v[4]);
+    m_info.byte6 = static_cast<BYTE>(info.v[5]);
+    // 2. A deck whose group function is on has it switched off.
+    if (HasInfoBit5() != 0) {
+        if (const int rc = ReadStatus(m_status); rc != 0) {
+            return rc;
+        }
+        StopAndSendC8();
+    }
+    // 3. The status, the play mode and the time mode.
+    if (const int rc = ReadStatus(m_status); rc != 0) {
+        return rc;
+    }
+    const BYTE startOptions = m_status.recordOptions;
+    TakePlayModeByte(m_status.playMode);
+    m_currentDisc = m_status.disc;
+    m_currentTrack = m_status.track;
+    m_input = m_status.input;
+    cmd->SetTimeMode(m_timeMode);
+    // 4. Only Continue is kept.
+    if (m_playOrder != 0) {
+        StopAndResetPlayOrder(m_status.playState != kStateStopped, kStopSettleMs);
+    }
+    // 5. The deck must be ready; the wait blocks as the deck's start-up does.
+    if (ReadDiscListOf(m_info.slotCount) == 0 && m_status.playState != kStateChangingDiscs) {
+        for (int polls = 0; !IsReady(0); ++polls) {
+            if (polls >= kReadyPolls) {
+                return kErrInitFailed;
+            }
+            clk::Sleep(kReadyPollMs);
+            if (const int rc = ReadStatus(m_status); rc != 0) {
+                return rc;
+            }
+            if (m_discList[0] == 0) {
+                return 0;
+            }
+        }
+    }
+    m_currentDisc = m_status.disc;
+    m_currentTrack = m_status.track;
+    // 6. The discs.
+    for (int slot = 1; slot <= m_info.slotCount; ++slot) {
+        const std::size_t i = static_cast<std::size_t>(slot - 1);
+        const int rc = ReadToc(slot);
+        if (!IsSlotPresent(slot)) {
+            m_slotState[i] = kSlotEmpty;
+        } else if (rc == 0 && m_toc[i].loaded != 0 && m_toc[i].loaded != 0xFF) {
+            BuildDiscKey(m_toc[i], m_discKeys[i]);
+            const int record =
+                m_database != nullptr ? m_database->FindDiscByKey(&m_discKeys[i]) : -1;
+            if (record < 0 || IsDiscIndexLoaded(record)) {
+                if (slot == m_currentDisc) {
+                    m_slotState[i] = kSlotRead;
+                    if (const int index = ReadDiscTextBusy(1); index >= 0) {
+                        m_dbIndex[i] = index;
+                    }
+                } else {
+                    m_slotState[i] = kSlotUnread;
+                }
+            } else {
+                m_slotState[i] = kSlotRead;
+                TrackWords(slot).assign(static_cast<std::size_t>(m_toc[i].last) + 1, 0);
+                m_dbIndex[i] = record;
+                m_recordLoaded[i] = 1;
+                if (slot == m_currentDisc) {
+                    m_database->SetCurrentRecord(record);
+                }
+            }
+            if (m_slotState[i] == kSlotRead) {
+                ReadRecordableSeconds(slot);
+            }
+        }
+        m_recordedExtra[i] = 0;
+        m_registered[i] = 0;
+        UpdateEditable(slot);
+    }
+    // 7. Announcement, the mode bit, the fades and the level.
+    cmd->AnnounceComponent(1);
+    int mode = 0;
+    m_playModeBit6 = (m_info.byte5 & 0x01) != 0 && cmd->GetMdMode(mode) == 0 && mode != 0 ? 1 : 0;
+    if (int value = 0; cmd->GetFadeTime(1, value) == 0) {
+        m_fadeIn = value;
+    }
+    if (int value = 0; cmd->GetFadeTime(2, value) == 0) {
+        m_fadeOut = value;
+    }
+    if (int value = 0; cmd->GetRecordLevel(value) == 0) {
+        m_recordLevel = static_cast<BYTE>(value);
+    }
+    // 8. The record options of the start-up status, then the status again.
+    TakeRecordOptions(startOptions);
+    if (ReadStatus(m_status) == 0) {
+        m_repeatMode = m_status.playMode & 0x07;
+        m_discRange = (m_status.playMode >> 5) & 0x01;
+        m_playOrder = (m_status.playMode >> 3) & 0x03;
+        m_recordOptionFields[0] = (m_status.recordOptions & 0x08) != 0 ? 0 : 1;
+        m_recordMode = m_status.recordMode;
+        m_input = m_status.input;
+    }
+    // 9. The playing mark.
+    if (m_currentTrack != 0) {
+        SetTrackMark3(m_currentTrack, 1, 0);
+    }
+    return 0;
+}
+
+// ---- Titles read from the deck ----------------------------------------------
+
+int CMdDeck::ReadDiscTextBusy(int flag) {
+    if (flag != 0) {
+        m_busy = 1;
+    }
+    const int result = ReadDiscTitles();
+    m_busy = 0;
+    return result;
+}
+
+int CMdDeck::ReadTitleA(int track, std::string& out, int disc) {
+    out.clear();
+    const int d = disc == 0 ? m_status.disc : disc;
+    CDeviceCmd* cmd = Command();
+    if (m_abortRequested != 0 || cmd == nullptr) {
+        return 1;
+    }
+    int rc = cmd->ReadText(d, track, 0, out);
+    if (rc == CDeviceCmd::kErrRefused &&
+        (m_status.playState == kStateRecording || m_status.playState == kStateRecordPause)) {
+        clk::Sleep(5000);  // the deck is busy writing; it answers once more
+        rc = cmd->ReadText(d, track, 0, out);
+    }
+    if (track != 0 && out.rfind("LP:", 0) == 0) {
+        int attr = 0;
+        GetTrackLengthAndAttr(d, track, attr);
+        if (attr == 2 || attr == 3) {
+            out.erase(0, 3);
+        }
+    }
+    return 0;
+}
+
+int CMdDeck::ReadTrackTitleAndTime(int track, std::string& out, TrackTime& time, int disc) {
+    ReadTitleA(track, out, disc);
+    CDeviceCmd* cmd = Command();
+    if (m_abortRequested != 0 || cmd == nullptr) {
+        return 1;
+    }
+    const int d = disc == 0 ? m_status.disc : disc;
+    if (cmd->ReadTrackTime(d, track, time) != 0) {
+        return 1;
+    }
+    // A track not yet in the database: its record mode comes with its time.
+    if ((time.v[5] == 2 || time.v[5] == 3) && out.rfind("LP:", 0) == 0) {
+        out.erase(0, 3);
+    }
+    return 0;
+}
+
+int CMdDeck::ReadDiscTitles() {
+    const int slot = SlotOf(0);
+    if (slot == 0 || m_database == nullptr) {
+        return -1;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    BuildDiscKey(m_toc[i], m_discKeys[i]);
+    std::vector<WORD>& words = TrackWords(slot);
+    words.assign(1, 0);
+    if (m_abortRequested != 0) {
+        return -1;
+    }
+    std::string title;
+    int last = ReadTitleA(0, title, 0);
+    DiscInfo info;
+    info.genre = kNewGenre;
+    info.attribute = kMdMedium;
+    info.key = m_discKeys[i];
+    CopyText(info.titleA, title);
+    const int record = m_database->AddDisc(info);
+    if (record < 0) {
+        return record;
+    }
+    m_database->SetDiscText340(record, {});
+    auto progress = [this] {
+        ++m_titleProgress;
+        int total = 0, first = 0, second = 0;
+        GetTimes(total, first, second, 0);
+        SendHint(Target(), hint::kDeckTimes, total, first, second);
+    };
+    progress();
+    m_database->SetCurrentRecord(record);
+    const int count = GetDiscTrackCount(0);
+    for (int t = 1; t <= count; ++t) {
+        m_database->InsertBlankTrack(record, t - 1);
+        if (m_abortRequested != 0) {
+            return -1;
+        }
+        TrackTime time;
+        last = ReadTrackTitleAndTime(t, title, time, 0);
+        progress();
+        TrackInfo track;
+        CopyText(track.titleA, title);
+        track.attrC = kMdMedium;
+        if (last == 0) {
+            track.length =
+                static_cast<WORD>(std::min(time.v[2] * 3600 + time.v[3] * 60 + time.v[4], 0xFFFE));
+            track.attrB = static_cast<BYTE>(time.v[5]);
+        } else {
+            track.length = kNoLength;
+            track.attrB = 0;
+        }
+        m_database->SetTrackInfo(record, t, &track, 1);
+        words.push_back(0);
+    }
+    if (last == 0) {
+        m_recordLoaded[i] = 1;
+    }
+    SendHint(CUpdateHint::kSystem, hint::kDiscTexts, record);
+    return record;
+}
+
+// ---- Transport -------------------------------------------------------------
+
+void CMdDeck::SelectMdFunction() {
+    if (m_systemUnit == nullptr) {
+        return;
+    }
+    const int config = m_systemUnit->GetConfiguration();
+    int function = CSystemUnit::kNone;
+    m_systemUnit->GetCurrentFunction(function);
+    if ((config == CSystemUnit::kConfigMdHub || config == CSystemUnit::kConfigMdSwitch) &&
+        function != kFunctionMd && m_status.playState != kStateRecording &&
+        m_status.playState != kStateRecordPause) {
+        int out = CSystemUnit::kNone;
+        m_systemUnit->SelectFunctionAndWait(kFunctionMd, out);
+    }
+}
+
+int CMdDeck::Play() {
+    const BYTE state = m_status.playState;
+    if (state == kStatePlaying) {
+        return 0;
+    }
+    if (state == kStatePaused || state == kStateRecordPause) {
+        return Pause();
+    }
+    int track = 0;
+    if (state != kStateChangingDiscs) {
+        track = m_currentTrack;
+        if (track == 0 && m_selectionActive != 0) {
+            TrackSelection selection;
+            track = GetSelectedTracks(selection, 0) > 0 ? selection.tracks[0] : 1;
+        } else if (track == 0) {
+            track = 1;
+        }
+    }
+    SelectMdFunction();
+    return track > 0 ? CComponent::PlayTrack(0, track) : CComponent::Play();
+}
+
+int CMdDeck::PlayTrack(int disc, int track) {
+    const int d = disc == 0 ? m_status.disc : disc;
+    if (d == GetCurrentDisc() && m_status.playState != kStateChangingDiscs && track == 0) {
+        SendHint(Target(), hint::kSlotChanged, GetCurrentDisc());
+        return 0;
+    }
+    const int slot = SlotOfDisc(d);
+    if (track != 0 && slot != 0 && m_discKeys[static_cast<std::size_t>(slot - 1)].bytes[1] == 0 &&
+        m_slotState[static_cast<std::size_t>(slot - 1)] != kSlotChanged && d == GetCurrentDisc()) {
+        return 0;
+    }
+    SelectMdFunction();
+    return CComponent::PlayTrack(disc, track);
+}
+
+int CMdDeck::Pause() {
+    const int function = CurrentFunction();
+    const bool stopped = m_status.playState == kStateStopped;
+    if (m_address == kAddressA && function != kFunctionMd && stopped) {
+        return 0;
+    }
+    if (stopped) {
+        int track = m_currentTrack;
+        if (track == 0 && m_selectionActive != 0) {
+            TrackSelection selection;
+            track = GetSelectedTracks(selection, 0) > 0 ? selection.tracks[0] : 1;
+        }
+        if (track > 0) {
+            SelectMdFunction();
+            return PauseAt(0, track);
+        }
+    }
+    SelectMdFunction();
+    return CComponent::Pause();
+}
+
+int CMdDeck::PauseAt(int disc, int track) {
+    const int function = CurrentFunction();
+    if (m_address == kAddressA && function != kFunctionMd && m_status.playState == kStateStopped) {
+        return 0;
+    }
+    // A registration of its own starts the dubbing run instead (not built here).
+    if (RegistrationState() >= 1) {
+        return 0;
+    }
+    const int d = disc == 0 ? m_status.disc : disc;
+    if (IsPlayingOrPaused() && d == m_status.disc) {
+        return CComponent::Pause();
+    }
+    return CComponent::PauseAt(d, track);
+}
+
+int CMdDeck::Record() {
+    const BYTE state = m_status.playState;
+    if (m_currentTrack != 0 && state != kStateRecording && state != kStateRecordPause &&
+        state != 27 && state != 28) {
+        Stop();
+        PumpMessagesFor(kRecordStopMs);
+    }
+    m_undo.operation = 0;
+    return CComponent::Record();
+}
+
+int CMdDeck::Eject(int disc) {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    if (m_info.slotCount != 1 && (m_info.byte4 & 0x01) != 0) {
+        return cmd->Eject(disc);
+    }
+    return cmd->EjectCurrent();
+}
+
+void CMdDeck::ResetPlayOrder() {
+    StopAndResetPlayOrder(IsPlayingOrPaused(), kStopSettleMs);
+}
+
+int CMdDeck::StopAndSendC8() {
+    if (m_status.playState != kStateStopped) {
+        Stop();
+        PumpMessagesFor(kStopSettleMs);
+    }
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->SendOpC8(0) : CDeviceCmd::kErrClosed;
+}
+
+int CMdDeck::GetReadyTrack() {
+    return IsReady(0) || m_discChangePending != 0 ? m_currentTrack : 0;
+}
+
+int CMdDeck::GetPlayOrderBits() {
+    return m_status.playMode & 0x18;
+}
+
+int CMdDeck::Fader() {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->SendOp0B() : CDeviceCmd::kErrClosed;
+}
+
+int CMdDeck::SetDiscRangeA1(int flag) {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    const int rc = cmd->SendOpA1(flag != 0 ? 0x20 : 0x00);
+    if (rc == 0) {
+        m_playOrder = flag;
+    }
+    return rc;
+}
+
+// ---- Slots, times and modes ------------------------------------------------
+
+int CMdDeck::GetTime(int disc, int which) {
+    const int d = disc == 0 ? m_status.disc : disc;
+    if (d < 1 || d > kSlotCount || !IsSlotPresent(d)) {
+        return -1;
+    }
+    const std::size_t i = static_cast<std::size_t>(d - 1);
+    const DiscKey& key = m_discKeys[i];
+    const int recorded =
+        m_slotState[i] == kSlotUnread ? 0 : key.bytes[2] * 3600 + key.bytes[3] * 60 + key.bytes[4];
+    switch (which) {
+        case 0:
+            return recorded;
+        case 1:
+        case 5:
+            return m_recordable[i] - m_recordedExtra[i];
+        case 2:
+            return recorded + m_recordable[i];
+        case 3:
+        case 4: {
+            if (d != m_status.disc && m_discChangePending == 0) {
+                return -1;
+            }
+            if (which == 3) {
+                return m_status.track == 0 ? 0 : m_playTime;
+            }
+            if (RegistrationState() != 0) {
+                return RegistrationState() == 3 ? m_recordingLength - m_playTime : 0;
+            }
+            if (m_status.track == 0) {
+                return 0;
+            }
+            const int length = GetTrackLength(0, m_currentTrack);
+            if (m_playTime < 0 || m_playTime >= length) {
+                return -1;
+            }
+            return length - m_playTime;
+        }
+        default:
+            return -1;
+    }
+}
+
+void CMdDeck::GetTimes(int& total, int& first, int& second, int disc) {
+    const int slot = SlotOf(disc);
+    if (slot == 0 || m_slotState[static_cast<std::size_t>(slot - 1)] == kSlotEmpty ||
+        !IsSlotPresent(slot)) {
+        total = first = second = 0;
+        return;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const DiscKey& key = m_discKeys[i];
+    const int recorded = key.bytes[2] * 3600 + key.bytes[3] * 60 + key.bytes[4];
+    switch (m_timeDisplayMode) {
+        case kTimesProgress:
+            total = GetTrackCount(disc) + 2;
+            first = m_titleProgress;
+            second = 0;
+            break;
+        case kTimesCapacity:
+            total = GetTime(slot, 2);
+            first = m_slotState[i] == kSlotRead ? recorded : 0;
+            second = 0;
+            break;
+        case kTimesRegistration: {
+            int extra = m_recordedExtra[i];
+            if (m_status.playState == kStateRecording) {
+                extra += m_playTime;
+            }
+            total = GetTime(slot, 2);
+            first = recorded + extra;
+            second = recorded + m_registered[i];
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+int CMdDeck::GetTrackCount(int disc) {
+    const int slot = SlotOf(disc);
+    if (slot == 0) {
+        return 0;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    if (m_status.ready == 0 || m_status.ready == 1) {
+        return m_recordLoaded[i] != 0 ? CComponent::GetTrackCount(disc) : 0;
+    }
+    const bool current = slot == GetCurrentDisc();
+    if (m_slotState[i] == kSlotUnread || (current && m_status.playState == kStateChangingDiscs) ||
+        (current && !IsReady(0) && m_discChangePending == 0)) {
+        return 0;
+    }
+    return CComponent::GetTrackCount(disc);
+}
+
+int CMdDeck::GetCurrentDisc() {
+    return m_discChangePending != 0 ? m_pendingDisc : m_currentDisc;
+}
+
+int CMdDeck::GetSlotCount() {
+    return m_info.slotCount;
+}
+
+BYTE CMdDeck::GetPlayState() {
+    return m_status.playState;
+}
+
+int CMdDeck::IsDiscPresent(int disc) {
+    if (m_discList[0] == 0) {
+        return -1;
+    }
+    return IsSlotPresent(disc == 0 ? m_currentDisc : disc) ? 1 : 0;
+}
+
+int CMdDeck::GetPlayTime() {
+    if (m_timeMode != 1) {
+        return m_playTime;
+    }
+    switch (RegistrationState()) {
+        case 0:
+            return m_status.track != 0 ? m_playTime : 0;
+        case 3:
+            return m_playTime - m_recordingLength;
+        default:
+            return 0;
+    }
+}
+
+int CMdDeck::SetPlayMode(int type, int value) {
+    BYTE b = m_status.playMode;
+    bool send = false;
+    switch (type) {
+        case 0:
+            send = value != m_repeatMode;
+            b = static_cast<BYTE>((b & ~0x07) | (value & 0x07));
+            break;
+        case 1:
+            send = value != m_playOrder;
+            b = static_cast<BYTE>((b & 0xE7) | ((value & 0x03) << 3));
+            break;
+        case 2:
+            send = value != m_discRange;
+            b = static_cast<BYTE>((b & ~0x20) | ((value & 0x01) << 5));
+            break;
+        case 3:
+            send = value != m_playModeBit6;
+            b = static_cast<BYTE>((b & ~0x40) | ((value & 0x01) << 6));
+            break;
+        default:
+            break;
+    }
+    CDeviceCmd* cmd = Command();
+    if (!send || cmd == nullptr) {
+        return 0;
+    }
+    return cmd->SendOpA1(b);
+}
+
+int CMdDeck::IsReady(int) {
+    return m_status.ready == 2 || m_status.ready == 3 ? TRUE : FALSE;
+}
+
+void CMdDeck::SetSelectionActive(int flag) {
+    if (flag != 0) {
+        m_deckEditSeen = 0;
+    }
+    CComponent::SetSelectionActive(flag);
+}
+
+int CMdDeck::SetSelectionOwner(int bits, int on) {
+    if (on != 0) {
+        m_deckEditSeen = 0;
+    }
+    return CComponent::SetSelectionOwner(bits, on);
+}
+
+void CMdDeck::ReloadDisc() {
+    waitcursor::Scope wait;
+    SendHint(CUpdateHint::kSystem, hint::kBusy, 1);
+    const int slot = SlotOf(0);
+    std::string textC, url;
+    int genre = kNewGenre;
+    bool hadRecord = false;
+    if (slot != 0 && m_database != nullptr && m_dbIndex[static_cast<std::size_t>(slot - 1)] >= 0) {
+        const std::size_t i = static_cast<std::size_t>(slot - 1);
+        const int old = m_dbIndex[i];
+        m_database->GetDiscTextC(old, textC);
+        m_database->GetUrl(old, url);
+        genre = m_database->GetDiscGenre(old);
+        m_database->DeleteRecord(old);
+        m_dbIndex[i] = -1;
+        m_recordLoaded[i] = 0;
+        hadRecord = true;
+    }
+    CDeviceCmd* cmd = Command();
+    if (slot != 0 && cmd != nullptr && ReadToc(slot) == 0) {
+        const std::size_t i = static_cast<std::size_t>(slot - 1);
+        m_titleProgress = 0;
+        const int savedMode = m_timeDisplayMode;
+        m_timeDisplayMode = kTimesProgress;
+        if (m_remoteEditMode == 0) {
+            cmd->SetEditMode(2);
+            PumpMessagesFor(kEditModeMs);
+        }
+        const int record = ReadDiscTextBusy(1);
+        m_undo.operation = 0;
+        if (record >= 0) {
+            m_dbIndex[i] = record;
+            if (hadRecord) {
+                m_database->SetDiscTextC(record, textC);
+                m_database->SetUrl(record, url);
+                m_database->SetDiscGenre(record, genre);
+            }
+        }
+        m_timeDisplayMode = savedMode;
+        ReadRecordableSeconds(slot);
+        if (m_remoteEditMode == 0) {
+            cmd->SetEditMode(0);
+        }
+    }
+    SendHint(Target(), hint::kDiscListChanged, 0);
+    int total = 0, first = 0, second = 0;
+    GetTimes(total, first, second, 0);
+    SendHint(Target(), hint::kDeckTimes, total, first, second);
+    SendHint(CUpdateHint::kSystem, hint::kBusy, 0);
+}
+
+// ---- Addresses and times ---------------------------------------------------
+
+void CMdDeck::AddressToGroups(int cluster, int sector, int group, int& out) {
+    out = (cluster * 2 * kGroupsPerCluster + sector * kGroupsPerSectorPair + group * 2) / 2;
+}
+
+void CMdDeck::GroupsToAddress(int groups, int& cluster, int& sector, int& group) {
+    cluster = groups / kGroupsPerCluster;
+    sector = ((groups % kGroupsPerCluster) / kGroupsPerSectorPair) * 2;
+    group = (groups % kGroupsPerCluster) % kGroupsPerSectorPair;
+}
+
+void CMdDeck::TimeToAddress(unsigned time, int& cluster, int& sector, int& group) {
+    // In 64 bits: the tenfold of a time past about 71 minutes would wrap.
+    const std::uint64_t groups = std::uint64_t{time} * 10u / kGroupUnits;
+    GroupsToAddress(static_cast<int>(groups), cluster, sector, group);
+}
+
+void CMdDeck::GroupsToTime(int cluster, int sector, int group, unsigned& out, int mode) const {
+    int groups = 0;
+    AddressToGroups(cluster, sector, group, groups);
+    if (mode < 0) {
+        mode = m_status.p6 == 1 || m_status.p6 == 2 ? 1 : m_status.p6 == 3 ? 3 : 0;
+    }
+    const unsigned factor = mode == 1 || mode == 2 ? 2u : mode == 3 ? 4u : 1u;
+    // In 64 bits, so that every position of the address range has its time.
+    out = static_cast<unsigned>(static_cast<std::uint64_t>(groups) * kGroupUnits * factor / 10u);
+}
+
+int CMdDeck::AddressToClock(int cluster, int sector, int group, MdClock& out) {
+    out = MdClock{};
+    if (cluster >= 0x8000 || cluster < 0) {
+        return 1;
+    }
+    // Whole seconds and ten-thousandths of each bit, added per bit: the sum
+    // is the sum of the rounded-down entries.
+    long long s = 0, f = 0;
+    auto add = [&](long long tenThousandths) {
+        s += tenThousandths / 10000;
+        f += tenThousandths % 10000;
+    };
+    for (int k = 1; k <= 4; ++k) {
+        if (sector & (1 << k)) {
+            add((1LL << (k - 1)) * kGroupsPerSectorPair * kGroupUnits / 10);
+        }
+    }
+    for (int k = 0; k <= 14; ++k) {
+        if (cluster & (1 << k)) {
+            add((1LL << k) * kGroupsPerCluster * kGroupUnits / 10);
+        }
+    }
+    s += f / 10000;
+    int frame = static_cast<int>((f % 10000) / 116);
+    if (frame != 0) {
+        ++frame;
+        if (frame == 86) {
+            frame = 0;
+            ++s;
+        }
+    }
+    frame += group;
+    if (frame >= 86) {
+        frame -= 86;
+        ++s;
+    }
+    out.frame = frame;
+    out.seconds = static_cast<int>(s % 60);
+    out.minutes = static_cast<int>((s / 60) % 60);
+    out.hours = static_cast<int>(s / 3600);
+    return s >= 60000 ? 1 : 0;
+}
+
+// ---- Recording settings ----------------------------------------------------
+
+int CMdDeck::SetRecordOption(int bit, int on) {
+    const BYTE options = m_status.recordOptions;
+    if (((options >> bit) & 1) == (on != 0 ? 1 : 0)) {
+        return 0;
+    }
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    if (const int rc = cmd->SetRecordSetting(options ^ (1 << bit), m_status.recordMode); rc != 0) {
+        return rc;
+    }
+    RefreshStatus();
+    TakeRecordOptions(m_status.recordOptions);
+    return 0;
+}
+
+int CMdDeck::SetRecordMode(int mode) {
+    if (mode == m_recordMode) {
+        return 0;
+    }
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    const int registration = RegistrationState();
+    if (const int rc = cmd->SetRecordSetting(m_status.recordOptions, mode); rc != 0) {
+        return rc;
+    }
+    const int old = m_recordMode;
+    RefreshStatus();
+    m_recordMode = mode;
+    const int current = SlotOfDisc(0);
+    if (m_discList[0] == 0 || current == 0 ||
+        m_discEditable[static_cast<std::size_t>(current - 1)] == 0) {
+        return 0;
+    }
+    // On a changer the other read discs hold more or less time in the new mode.
+    if (m_info.slotCount > 1 && ((old ^ mode) & 1) != 0) {
+        struct Scale {
+            int from, to;
+            int mulR, divR, mulG, divG;
+        };
+        static constexpr Scale kScales[] = {
+            {1, 0, 1, 2, 2, 1}, {3, 0, 1, 4, 4, 1}, {0, 1, 2, 1, 1, 2},
+            {3, 2, 1, 2, 2, 1}, {0, 3, 4, 1, 1, 4}, {2, 3, 2, 1, 1, 4},
+        };
+        const Scale* scale = nullptr;
+        for (const Scale& s : kScales) {
+            if (s.from == old && s.to == mode) {
+                scale = &s;
+            }
+        }
+        for (int slot = 1; scale != nullptr && slot <= m_info.slotCount; ++slot) {
+            const std::size_t i = static_cast<std::size_t>(slot - 1);
+            if (slot == m_status.disc || m_slotState[i] != kSlotRead || m_recordLoaded[i] == 0 ||
+                m_recordable[i] <= 0) {
+                continue;
+            }
+            m_recordable[i] = m_recordable[i] * scale->mulR / scale->divR;
+            if (m_registered[i] != 0 && registration == 1) {
+                m_registered[i] = m_registered[i] * scale->mulG / scale->divG;
+            }
+        }
+    }
+    int seconds = 0;
+    const int result = cmd->GetTimeValue(current, seconds);
+    if (result == 0) {
+        m_recordable[static_cast<std::size_t>(current - 1)] = seconds;
+    }
+    if (registration == 1 && m_registered[static_cast<std::size_t>(current - 1)] != 0) {
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            const std::size_t i = static_cast<std::size_t>(slot - 1);
+            if (m_recordLoaded[i] != 0 && m_recordable[i] != 0 &&
+                m_registered[i] >= m_recordable[i]) {
+                // Ending the registration belongs to the registration run.
+                SendHint(CUpdateHint::kSystem, hint::kError, -8013);
+                return result;
+            }
+        }
+    }
+    if (registration == 1) {
+        SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
+    }
+    SendHint(Target(), hint::kDeckTimes, 0);
+    return result;
+}
+
+int CMdDeck::SetFadeTime(int which, int value) {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    const int rc = cmd->SetFadeTime(which, value);
+    if (rc == 0 && which == 1) {
+        m_fadeIn = value;
+    } else if (rc == 0 && which == 2) {
+        m_fadeOut = value;
+    }
+    return rc;
+}
+
+int CMdDeck::SetRecordLevel(int value) {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    const int rc = cmd->SetRecordLevel(value);
+    if (rc == 0) {
+        m_recordLevel = static_cast<BYTE>(value);
+    }
+    return rc;
+}
 
 BOOL CMdDeck::SelectInput(int input) {
     if (m_input >= 0 && (m_input & 0x0F) == input) {
@@ -20,8 +1066,93 @@ BOOL CMdDeck::SelectInput(int input) {
     return cmd != nullptr && cmd->SetInputSource(input, 0) == 0 ? TRUE : FALSE;
 }
 
-void CMdDeck::GetTimes(int& total, int& first, int& second, int) {
-    total = 0;
-    first = 0;
-    second = 0;
+int CMdDeck::ReadInputLevel(int& out) {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->GetLevelValue(GetInputNibble(), out) : CDeviceCmd::kErrClosed;
+}
+
+int CMdDeck::ReadLevelTable(int& io) {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->ExchangeLevelValue(GetInputNibble(), io) : CDeviceCmd::kErrClosed;
+}
+
+int CMdDeck::SendC2(int a, int b) {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->SendOpC2(a, b) : CDeviceCmd::kErrClosed;
+}
+
+void CMdDeck::SetRemoteEditMode(int mode) {
+    if (CDeviceCmd* cmd = Command()) {
+        cmd->SetEditMode(mode);
+    }
+    m_remoteEditMode = mode != 0 ? 1 : 0;
+}
+
+void CMdDeck::PrepareForEdit() {
+    CDeviceCmd* cmd = Command();
+    if (m_operationReport != 0 && cmd != nullptr) {
+        cmd->CancelEdit();
+    }
+    m_selectionActive = 1;
+    if (m_status.playState == kStateRecording || m_status.playState == kStateRecordPause) {
+        Stop();
+    }
+}
+
+int CMdDeck::SetEditFlagA(int value) {
+    if (m_editFlagA != value) {
+        m_editFlagA = value;
+    }
+    return m_editFlagA;
+}
+
+int CMdDeck::SetEditFlagB(int value) {
+    if (m_editFlagB != value) {
+        m_editFlagB = value;
+    }
+    return m_editFlagB;
+}
+
+BOOL CMdDeck::CanSelectInput() const {
+    return (m_info.byte6 & 0x04) == 0 ? TRUE : FALSE;
+}
+
+BOOL CMdDeck::IsCapabilityBit3Clear() const {
+    return (m_info.byte6 & 0x08) == 0 ? TRUE : FALSE;
+}
+
+BOOL CMdDeck::CanRecordDigital() const {
+    return (m_info.byte6 & (0x10 | 0x04 | 0x08)) == 0 ? TRUE : FALSE;
+}
+
+BOOL CMdDeck::CanRecordFromInput(int flag) const {
+    if (flag != 0) {
+        return (m_info.byte5 & (0x10 | 0x08)) != 0 ? FALSE : CanRecordDigital();
+    }
+    const int input = GetInputNibble();
+    return input == 8 || input == 9 ? CanRecordDigital() : TRUE;
+}
+
+int CMdDeck::HasInfoBit5() const {
+    return (m_info.byte6 & 0x20) != 0 ? 1 : 0;
+}
+
+BOOL CMdDeck::IsSingleDeckIdle() const {
+    return HasInfoBit5() != 0 && m_timerRecording == 0 ? TRUE : FALSE;
+}
+
+int CMdDeck::GetTocBit1(int disc) const {
+    return (GetToc(disc).protection & 0x02) != 0 ? 1 : 0;
+}
+
+void CMdDeck::GetRegisteredSlotMask(int& out) const {
+    out = 0;
+    if (RegistrationState() < 1) {
+        return;
+    }
+    for (int slot = 1; slot <= m_info.slotCount; ++slot) {
+        if (m_registered[static_cast<std::size_t>(slot - 1)] != 0) {
+            out |= 1 << (slot - 1);
+        }
+    }
 }

@@ -1,18 +1,126 @@
 #pragma once
 // An MD deck: deck A (0xB0), the only recording target, or deck B (0xB1).
-// One class serves single-disc decks and MD changers.
+// One class serves single-disc decks and MD changers (the slot count comes
+// from the deck). Besides the slots it keeps the deck's status and TOCs,
+// the recording settings, the recordable time per disc and the last edit,
+// and converts between the deck's addresses (cluster, sector, sound group)
+// and times.
+#include <array>
+
+#include "link/device_records.h"
 #include "model/component.h"
 
 class CRecRegistration;
+
+// The deck's status: reply 0x70 to the status request, or report 0xB870.
+struct MdStatus {
+    int disc = 0;  // p0 × 256 + p1
+    int track = 0;
+    BYTE p3 = 0;
+    BYTE playState = 0;  // 16 stopped, 17 playing, 18 paused, 19 changing, 21 recording ...
+    BYTE p5 = 0;
+    BYTE p6 = 0;             // the default mode of the group times
+    BYTE playMode = 0;       // bits 0-2 repeat, 3-4 play order, 5 disc range, 6 a mode bit
+    BYTE recordOptions = 0;  // p8
+    BYTE recordMode = 0;     // 0 SP, 1 and 2 double time, 3 four times
+    BYTE input = 0;          // low nibble the recording input; 0x10 digital input not locked
+    BYTE ready = 0;          // 2 or 3: ready
+    BYTE discLoad = 0;       // 3 and 4 begin a disc change, 1 and 2 end it
+
+    static constexpr int kSize = 13;
+    static MdStatus FromPayload(const BYTE* p);
+};
+
+// One disc's TOC: reply or report 0x71.
+struct MdTocRecord {
+    int disc = 0;
+    BYTE loaded = 0;  // 0 no disc, 0xFF not readable, 2 a disc the program may not edit
+    BYTE first = 0;
+    BYTE last = 0;
+    BYTE hours = 0;
+    BYTE minutes = 0;
+    BYTE seconds = 0;
+    BYTE q8 = 0;
+    BYTE protection = 0;  // bits 0x05: the disc may not be edited
+    BYTE q10 = 0;
+    int q11 = 0;  // q11 × 256 + q12
+
+    static constexpr int kSize = 13;
+    static MdTocRecord FromPayload(const BYTE* q);
+};
+
+// The last MD edit, one level.
+struct MdUndoRecord {
+    WORD operation =
+        0;  // 0 none, 1 erase, 2 move, 4 divide, 8 combine, 32 erase all, 64 A-B, 128 on the deck
+    WORD first = 0;
+    WORD second = 0;
+    WORD firstLength = 0;
+    WORD secondLength = 0;
+};
+
+// The deck's answer to the info request: slot count and its flag bytes.
+struct MdInfoRecord {
+    int slotCount = 0;
+    BYTE byte4 = 0;
+    BYTE byte5 = 0;
+    BYTE byte6 = 0;
+};
+
+// A position as a clock: 86 frames to the second.
+struct MdClock {
+    int frame = 0;
+    int seconds = 0;
+    int minutes = 0;
+    int hours = 0;
+};
 
 class CMdDeck : public CComponent {
 public:
     static constexpr int kAddressA = 0xB0;
     static constexpr int kAddressB = 0xB1;
 
+    // Time display modes of GetTimes.
+    static constexpr int kTimesProgress = 0;
+    static constexpr int kTimesCapacity = 1;
+    static constexpr int kTimesRegistration = 2;
+
+    static constexpr int kReadyPolls = 500;
+    static constexpr int kReadyPollMs = 1000;
+    static constexpr int kStopSettleMs = 500;
+    static constexpr int kRecordStopMs = 100;
+    static constexpr int kEditModeMs = 500;
+
     CMdDeck(int address, CommDriver* driver, CUpdateSink* document, CSystemUnit* systemUnit,
             CDiscDatabase* database, CRecRegistration* registration);
     ~CMdDeck() override;
+
+    int Init() override;
+    int Play() override;
+    int PlayTrack(int disc, int track) override;
+    int Pause() override;
+    int PauseAt(int disc, int track) override;
+    int Record() override;
+    int Eject(int disc) override;
+    void ResetPlayOrder() override;
+    int GetTime(int disc, int which) override;
+    int GetTrackCount(int disc) override;
+    int GetCurrentDisc() override;
+    int GetSlotCount() override;
+    void ReloadDisc() override;
+    BYTE GetPlayState() override;
+    int IsDiscPresent(int disc) override;
+    int GetPlayTime() override;
+    int SetPlayMode(int type, int value) override;
+    int IsReady(int disc) override;
+    void SetSelectionActive(int flag) override;
+    int SetSelectionOwner(int bits, int on) override;
+
+    // MD operations of the transport panel.
+    virtual int GetReadyTrack();
+    virtual int GetPlayOrderBits();
+    virtual int Fader();
+    virtual int SetDiscRangeA1(int flag);
 
     // The deck's input command (0xCD) for the configurations in which deck A
     // switches the system's inputs. FALSE when the deck's input already is
@@ -23,12 +131,121 @@ public:
     CRecRegistration* GetRegistration() const { return m_registration; }
 
     // The three times of the disc-use bar: total, first mark, second mark;
-    // (0, 0, 0) for an empty slot. The deck keeps no time display mode yet,
-    // so every slot reads as empty until it does.
+    // (0, 0, 0) for an empty slot.
     virtual void GetTimes(int& total, int& first, int& second, int disc);
+    void SetTimeDisplayMode(int mode) { m_timeDisplayMode = mode; }
+    int GetTimeDisplayMode() const { return m_timeDisplayMode; }
+
+    // Start-up and reload helpers.
+    static void BuildDiscKey(const MdTocRecord& toc, DiscKey& key);
+    void UpdateEditable(int disc);
+    int StopAndSendC8();
+    int HasUndo() const { return m_undo.operation; }
+    int GetPlayModeBit6() const { return m_playModeBit6; }
+    // The status read straight into the record, without decoding: the
+    // current disc and track follow, a change of the ready byte sets the
+    // busy state and tells the windows.
+    int RefreshStatus();
+
+    // Titles read from the deck.
+    int ReadDiscTextBusy(int flag);
+    int ReadDiscTitles();
+    int ReadTitleA(int track, std::string& out, int disc);
+    int ReadTrackTitleAndTime(int track, std::string& out, TrackTime& time, int disc);
+
+    // Addresses and times.
+    static void AddressToGroups(int cluster, int sector, int group, int& out);
+    static void GroupsToAddress(int groups, int& cluster, int& sector, int& group);
+    static void TimeToAddress(unsigned time, int& cluster, int& sector, int& group);
+    void GroupsToTime(int cluster, int sector, int group, unsigned& out, int mode) const;
+    static int AddressToClock(int cluster, int sector, int group, MdClock& out);
+
+    // Recording settings.
+    BYTE GetRecordOptions() const { return m_status.recordOptions; }
+    int SetRecordOption(int bit, int on);
+    int GetRecordMode() const { return m_recordMode; }
+    int SetRecordMode(int mode);
+    int GetFadeTime(int which) const { return which == 1 ? m_fadeIn : m_fadeOut; }
+    int SetFadeTime(int which, int value);
+    BYTE GetRecordLevel() const { return m_recordLevel; }
+    int SetRecordLevel(int value);
+    int GetInputNibble() const { return m_status.input & 0x0F; }
+    int ReadInputLevel(int& out);
+    int ReadLevelTable(int& io);
+    int SendC2(int a, int b);
+    void SetRemoteEditMode(int mode);
+    int IsRemoteEditMode() const { return m_remoteEditMode; }
+    void PrepareForEdit();
+    int SetEditFlagA(int value);
+    int SetEditFlagB(int value);
+    BYTE GetCapabilityByte() const { return m_info.byte5; }
+    BOOL CanSelectInput() const;
+    BOOL IsCapabilityBit3Clear() const;
+    BOOL CanRecordDigital() const;
+    BOOL CanRecordFromInput(int flag) const;
+    int HasInfoBit5() const;
+    BOOL IsSingleDeckIdle() const;
+    int GetTimerRecFlag() const { return m_timerRecording; }
+    void SetTimerRecFlag(int value) { m_timerRecording = value; }
+    BYTE GetReportBits() const { return m_reportBits; }
+    void SetReportBits(BYTE bits) { m_reportBits = bits; }
+    int GetTocBit1(int disc) const;
+    void GetRegisteredSlotMask(int& out) const;
+    // The record-option fields: bit 3 inverted, then bits 4, 0, 1, 2.
+    int GetRecordOptionField(int index) const { return m_recordOptionFields[index]; }
+
+    const MdStatus& GetMdStatus() const { return m_status; }
+    const MdTocRecord& GetToc(int disc) const;
+    const MdInfoRecord& GetInfo() const { return m_info; }
+    int GetRecordableSeconds(int disc) const;
+    int GetBusyState() const { return m_busyState; }
 
 private:
+    int ReadStatus(MdStatus& out);
+    int ReadToc(int slot);
+    int ReadRecordableSeconds(int slot);
+    void TakeRecordOptions(BYTE options);
+    // The system switched to MD before a play request where deck A switches
+    // the inputs; a failed switch does not stop the request.
+    void SelectMdFunction();
+    bool IsPlayingOrPaused() const;
+    int RegistrationState() const;
+    int Target() const { return m_address == kAddressA ? 3 : 4; }
+    int SlotOfDisc(int disc) const;
+
+    int m_registrationBusy = 0;
+    int m_editFlagB = 0;
+    int m_editFlagA = 0;
+    MdUndoRecord m_undo;
+    int m_timeDisplayMode = kTimesCapacity;
+    std::array<int, kSlotCount> m_recordedExtra{};
+    int m_timeReportCount = 0;
+    int m_recordingLength = 0;
+    int m_editStateEnded = 0;
+    int m_deckEditSeen = 0;
+    int m_tocRereadPending = 0;
+    std::array<int, 5> m_recordOptionFields{};
+    BYTE m_recordLevel = 0;
+    int m_fadeIn = 0;
+    int m_fadeOut = 0;
+    int m_recordMode = 0;
+    int m_pendingDisc = 0;
     CRecRegistration* m_registration;  // not owned
+    int m_remoteEditMode = 0;
+    int m_operationReport = 0;
+    int m_synchroSeen = 0;
+    int m_modelNotListed = 0;
+    int m_timerRecording = 0;
+    BYTE m_reportBits = 0;
+    MdInfoRecord m_info;
+    std::array<MdTocRecord, kSlotCount> m_toc{};
+    MdStatus m_status;
+    int m_discChangePending = 0;
+    int m_playModeBit6 = 0;
+    int m_busyState = 0;
+    std::array<int, kSlotCount> m_recordable{};
+    std::array<int, kSlotCount> m_registered{};
+    int m_titleProgress = 0;
     // The input nibble the deck last reported; -1 until its status is read,
     // so that a selection before then is sent.
     int m_input = -1;

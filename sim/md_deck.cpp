@@ -1,5 +1,7 @@
 #include "sim/md_deck.h"
 
+#include <algorithm>
+
 namespace sim {
 
 namespace {
@@ -81,8 +83,372 @@ bool CMdDeck::Request(std::uint8_t, std::uint8_t op, const Bytes& args,
             Answer(0x70, Status(), kReportDelayMs, out);
             return true;
         default:
+            return MediaRequest(op, args, out);
+    }
+}
+
+// ---- Discs, play and settings ------------------------------------------------
+
+namespace {
+
+constexpr std::uint8_t kPlaying = 17;
+constexpr std::uint8_t kPaused = 18;
+constexpr std::uint8_t kRecording = 21;
+constexpr std::uint8_t kRecordPause = 22;
+constexpr std::uint32_t kTickMs = 1000;
+
+int Number(const Bytes& args) {
+    return args[0] << 8 | args[1];
+}
+
+Bytes Hms(std::uint32_t s) {
+    return {static_cast<std::uint8_t>(s / 3600), static_cast<std::uint8_t>(s / 60 % 60),
+            static_cast<std::uint8_t>(s % 60)};
+}
+
+}  // namespace
+
+int CMdDeck::SlotCount() {
+    return Deck().info[0] << 8 | Deck().info[1];
+}
+
+int CMdDeck::CurrentDisc() {
+    return Deck().status[0] << 8 | Deck().status[1];
+}
+
+const MdDisc* CMdDeck::DiscAt(int slot) {
+    for (const MdDisc& d : Deck().discs) {
+        if (d.slot == slot && slot >= 1 && slot <= SlotCount()) {
+            return &d;
+        }
+    }
+    return nullptr;
+}
+
+Bytes CMdDeck::Toc(int slot) {
+    // [disc][loaded][first][last][h][m][s][q8][protection][q10][q11][q12]
+    Bytes t{static_cast<std::uint8_t>(slot >> 8), static_cast<std::uint8_t>(slot & 0xFF)};
+    t.resize(13, 0x00);
+    const MdDisc* d = DiscAt(slot);
+    if (d == nullptr) {
+        return t;
+    }
+    std::uint32_t total = 0;
+    for (const MdTrack& track : d->tracks) {
+        total += track.seconds;
+    }
+    const Bytes hms = Hms(total);
+    t[2] = 0x01;
+    t[3] = d->tracks.empty() ? 0 : 1;
+    t[4] = static_cast<std::uint8_t>(d->tracks.size());
+    std::copy(hms.begin(), hms.end(), t.begin() + 5);
+    t[9] = d->protection;
+    return t;
+}
+
+Bytes CMdDeck::DiscList() {
+    Bytes list(11, 0x00);
+    for (int slot = 1; slot <= SlotCount() && slot <= 8; ++slot) {
+        if (DiscAt(slot) != nullptr) {
+            ++list[0];
+            list[1] = static_cast<std::uint8_t>(list[1] | 1u << (slot - 1));
+        }
+    }
+    return list;
+}
+
+Bytes CMdDeck::Time() {
+    MdDeckState& deck = Deck();
+    const MdDisc* d = DiscAt(CurrentDisc());
+    const int track = deck.status[2];
+    if (d == nullptr || track < 1 || track > static_cast<int>(d->tracks.size())) {
+        return {deck.timeMode, 0xFF, 0xFF, 0xFF};
+    }
+    const std::uint32_t length = d->tracks[static_cast<std::size_t>(track - 1)].seconds;
+    const std::uint32_t shown = deck.timeMode == 1
+                                    ? (length > deck.positionS ? length - deck.positionS : 0)
+                                    : deck.positionS;
+    Bytes t{deck.timeMode};
+    const Bytes hms = Hms(shown);
+    t.insert(t.end(), hms.begin(), hms.end());
+    return t;
+}
+
+void CMdDeck::Report(std::uint8_t code, const Bytes& data, std::vector<Outgoing>& out) {
+    Answer(code, data, 0, out);
+}
+
+void CMdDeck::GoToTrack(int track, std::uint8_t state, std::vector<Outgoing>& out) {
+    MdDeckState& deck = Deck();
+    deck.status[2] = static_cast<std::uint8_t>(track);
+    deck.status[4] = state;
+    deck.positionS = 0;
+    m_nextTickMs = state == kPlaying ? m_now + kTickMs : kNever;
+    Report(0x50, {deck.status[0], deck.status[1], deck.status[2]}, out);
+    Report(0x70, Status(), out);
+}
+
+bool CMdDeck::MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoing>& out) {
+    MdDeckState& deck = Deck();
+    const MdDisc* current = DiscAt(CurrentDisc());
+    const int tracks = current != nullptr ? static_cast<int>(current->tracks.size()) : 0;
+    const std::uint8_t state = deck.status[4];
+    switch (op) {
+        case 0x72:
+            Answer(0x72, DiscList(), 0, out);
+            return true;
+        case 0x0E:  // TOC [disc]
+            if (args.size() < 2 || Number(args) < 1 || Number(args) > SlotCount()) {
+                Refuse(op, out);
+            } else {
+                Answer(0x71, Toc(Number(args)), 0, out);
+            }
+            return true;
+        case 0x54: {  // time left to record [disc]
+            const MdDisc* d = args.size() >= 2 ? DiscAt(Number(args)) : nullptr;
+            if (d == nullptr) {
+                Refuse(op, out);
+                return true;
+            }
+            Bytes data{args[0], args[1]};
+            const Bytes hms = Hms(d->recordableS);
+            data.insert(data.end(), hms.begin(), hms.end());
+            Answer(0x54, data, 0, out);
+            return true;
+        }
+        case 0x28:  // time mode, answered with the time in it
+            if (args.empty()) {
+                Refuse(op, out);
+                return true;
+            }
+            deck.timeMode = args[0];
+            Answer(0x51, Time(), 0, out);
+            return true;
+        case 0x48: {  // title [disc][item][B][chunk]: 16 bytes after the five echoed
+            const MdDisc* d = args.size() >= 5 ? DiscAt(Number(args)) : nullptr;
+            const int item = args.size() >= 5 ? args[2] : 0;
+            if (d == nullptr || args[4] == 0 || item > static_cast<int>(d->tracks.size())) {
+                Refuse(op, out);
+                return true;
+            }
+            const bool b = args[3] != 0;
+            const std::string& text =
+                item == 0 ? (b ? d->titleB : d->titleA)
+                          : (b ? d->tracks[static_cast<std::size_t>(item - 1)].titleB
+                               : d->tracks[static_cast<std::size_t>(item - 1)].titleA);
+            Bytes data(args.begin(), args.begin() + 5);
+            const std::size_t from = 16 * static_cast<std::size_t>(args[4] - 1);
+            for (std::size_t i = 0; i < 16; ++i) {
+                data.push_back(from + i < text.size() ? static_cast<std::uint8_t>(text[from + i])
+                                                      : 0x00);
+            }
+            Answer(0x48, data, 0, out);
+            return true;
+        }
+        case 0x45: {  // track time [disc][track] → [disc][track][h][m][s][mode]
+            const MdDisc* d = args.size() >= 3 ? DiscAt(Number(args)) : nullptr;
+            const int track = args.size() >= 3 ? args[2] : 0;
+            if (d == nullptr || track < 1 || track > static_cast<int>(d->tracks.size())) {
+                Refuse(op, out);
+                return true;
+            }
+            const MdTrack& t = d->tracks[static_cast<std::size_t>(track - 1)];
+            Bytes data{args[0], args[1], args[2]};
+            const Bytes hms = Hms(t.seconds);
+            data.insert(data.end(), hms.begin(), hms.end());
+            data.push_back(t.mode);
+            Answer(0x45, data, 0, out);
+            return true;
+        }
+        case 0x25:  // the program announces and withdraws itself
+        case 0x26:
+        case 0x0B:  // fader
+        case 0xC2:
+        case 0xE4:
+        case 0xC8:
+            return true;
+        case 0x3E:
+            if (args.empty()) {
+                Refuse(op, out);
+                return true;
+            }
+            deck.editMode = args[0];
+            return true;
+        case 0x74:  // fade time: [0][which][0] reads, [1][which][value] sets
+            if (args.size() < 3 || (args[1] != 1 && args[1] != 2)) {
+                Refuse(op, out);
+                return true;
+            }
+            if (args[0] == 0x01) {
+                (args[1] == 1 ? deck.fadeIn : deck.fadeOut) = args[2];
+            }
+            Answer(0x74, {args[1], args[1] == 1 ? deck.fadeIn : deck.fadeOut}, 0, out);
+            return true;
+        case 0x57:  // record level: [0][0] reads, [1][value] sets
+            if (args.size() < 2) {
+                Refuse(op, out);
+                return true;
+            }
+            if (args[0] == 0x01) {
+                deck.level = args[1];
+            }
+            Answer(0x57, {deck.level}, 0, out);
+            return true;
+        case 0xA0:  // record options and mode [options][mode]
+            if (args.size() < 2 || args[1] > 3) {
+                Refuse(op, out);
+                return true;
+            }
+            deck.status[8] = args[0];
+            deck.status[9] = args[1];
+            Answer(0x70, Status(), 0, out);
+            return true;
+        case 0xA1:  // play-mode byte
+            if (args.empty()) {
+                Refuse(op, out);
+                return true;
+            }
+            deck.status[7] = args[0];
+            Answer(0x70, Status(), kReportDelayMs, out);
+            return true;
+        case 0xC4:  // level value [a] → 0xCE [a][value]
+            if (args.empty()) {
+                Refuse(op, out);
+                return true;
+            }
+            Answer(0xCE, {args[0], 0x00, deck.level}, 0, out);
+            return true;
+        case 0xCE:  // level table [a][hi][lo][0][0]: answered with the value kept
+            if (args.size() < 3) {
+                Refuse(op, out);
+                return true;
+            }
+            Answer(0xCE, {args[0], args[1], args[2]}, 0, out);
+            return true;
+        case 0x00:  // play
+            if (tracks == 0) {
+                Refuse(op, out);
+            } else if (state == kPaused) {
+                deck.status[4] = kPlaying;
+                m_nextTickMs = m_now + kTickMs;
+                Report(0x70, Status(), out);
+            } else if (state != kPlaying && state != kRecording) {
+                GoToTrack(deck.status[2] != 0 ? deck.status[2] : 1, kPlaying, out);
+            }
+            return true;
+        case 0x03:  // pause toggles; stopped, it stands at the first track
+            if (state == kPlaying || state == kPaused) {
+                deck.status[4] = state == kPlaying ? kPaused : kPlaying;
+                m_nextTickMs = deck.status[4] == kPlaying ? m_now + kTickMs : kNever;
+                Report(0x70, Status(), out);
+            } else if (state == kRecording || state == kRecordPause) {
+                deck.status[4] = state == kRecording ? kRecordPause : kRecording;
+                Report(0x70, Status(), out);
+            } else if (tracks > 0) {
+                GoToTrack(1, kPaused, out);
+            } else {
+                Refuse(op, out);
+            }
+            return true;
+        case 0x08:
+        case 0x09:
+            if ((state == kPlaying || state == kPaused) && tracks > 0) {
+                const int track = deck.status[2];
+                const int next = op == 0x08 ? std::min(track + 1, tracks) : std::max(track - 1, 1);
+                GoToTrack(next, state, out);
+            }
+            return true;
+        case 0x12:
+        case 0x13:
+        case 0x1F:
+            return true;
+        case 0x50: {  // play or cue [disc][track][cue]
+            if (args.size() < 4) {
+                Refuse(op, out);
+                return true;
+            }
+            const int disc = Number(args) == 0 ? CurrentDisc() : Number(args);
+            const MdDisc* d = DiscAt(disc);
+            const int track = args[2] == 0 ? 1 : args[2];
+            if (d == nullptr || track > static_cast<int>(d->tracks.size())) {
+                Refuse(op, out);
+                return true;
+            }
+            deck.status[0] = static_cast<std::uint8_t>(disc >> 8);
+            deck.status[1] = static_cast<std::uint8_t>(disc & 0xFF);
+            GoToTrack(track, args[3] == 0x01 ? kPaused : kPlaying, out);
+            return true;
+        }
+        case 0x07:  // record standby; a protected disc is not recorded on
+            if (current == nullptr || (current->protection & 0x05) != 0) {
+                Refuse(op, out);
+                return true;
+            }
+            deck.status[4] = kRecordPause;
+            m_nextTickMs = kNever;
+            Report(0x70, Status(), out);
+            return true;
+        case 0x04: {  // eject [disc][0]
+            if (state == kRecording || state == kRecordPause) {
+                Refuse(op, out);
+                return true;
+            }
+            const int disc = args.size() >= 2 && Number(args) != 0 ? Number(args) : CurrentDisc();
+            if (DiscAt(disc) == nullptr) {
+                Refuse(op, out);
+                return true;
+            }
+            std::erase_if(deck.discs, [disc](const MdDisc& m) { return m.slot == disc; });
+            deck.status[2] = 0;
+            deck.status[4] = kStopped;
+            m_nextTickMs = kNever;
+            Report(0x70, Status(), out);
+            Report(0x72, DiscList(), out);
+            return true;
+        }
+        default:
             return false;
     }
+}
+
+void CMdDeck::Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) {
+    m_now = nowMs;
+    MdDeckState& deck = Deck();
+    if (deck.status[4] != kPlaying) {
+        m_nextTickMs = kNever;
+        return;
+    }
+    if (m_nextTickMs == kNever || nowMs > m_nextTickMs + 10 * kTickMs) {
+        m_nextTickMs = nowMs + kTickMs;
+    }
+    while (deck.status[4] == kPlaying && m_nextTickMs <= nowMs) {
+        m_nextTickMs += kTickMs;
+        const MdDisc* d = DiscAt(CurrentDisc());
+        const int track = deck.status[2];
+        if (d == nullptr || track < 1 || track > static_cast<int>(d->tracks.size())) {
+            deck.status[4] = kStopped;
+            Report(0x70, Status(), out);
+            break;
+        }
+        if (++deck.positionS < d->tracks[static_cast<std::size_t>(track - 1)].seconds) {
+            Report(0x51, Time(), out);
+        } else if (track < static_cast<int>(d->tracks.size())) {
+            GoToTrack(track + 1, kPlaying, out);
+        } else {
+            deck.status[2] = 0;
+            deck.status[4] = kStopped;
+            deck.positionS = 0;
+            Report(0x70, Status(), out);
+        }
+    }
+}
+
+std::uint64_t CMdDeck::NextChangeMs() const {
+    const MdDeckState& deck = Address() == kAddressA ? State().mdA : State().mdB;
+    if (deck.status[4] != kPlaying) {
+        return kNever;
+    }
+    return m_nextTickMs == kNever ? m_now : m_nextTickMs;
 }
 
 }  // namespace sim

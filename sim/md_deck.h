@@ -1,7 +1,12 @@
 #pragma once
-// An MD deck, A at 0xB0 or B at 0xB1. Deck A is the hub of a system without
-// a system unit: it knows the model name, switches the system off and on,
-// and announces itself with 0xEF after a reset.
+// An MD deck, A at 0xB0 or B at 0xB1, a single deck or a changer (the
+// slot count of its info record), with the discs of its scenario: TOC,
+// disc list, titles, track times and recordable time; it plays in
+// simulated time with time, track and status reports, and keeps the record
+// mode and options, fades, level and play mode as the requests set them.
+// Deck A is the hub of a system without a system unit: it knows the model
+// name, switches the system off and on, and announces itself with 0xEF
+// after a reset.
 #include "sim/unit.h"
 
 namespace sim {
@@ -14,6 +19,8 @@ public:
 
     bool Request(std::uint8_t address, std::uint8_t op, const Bytes& args,
                  std::vector<Outgoing>& out) override;
+    void Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) override;
+    std::uint64_t NextChangeMs() const override;
 
     // Deck A's EF after delayMs, once per reset or line opening.
     void SendEf(std::uint32_t delayMs, std::vector<Outgoing>& out);
@@ -28,6 +35,19 @@ private:
     MdDeckState& Deck();
     bool IsA() const { return Address() == kAddressA; }
     Bytes Status();
+    int SlotCount();
+    int CurrentDisc();
+    const MdDisc* DiscAt(int slot);
+    Bytes Toc(int slot);
+    Bytes DiscList();
+    Bytes Time();
+    void Report(std::uint8_t code, const Bytes& data, std::vector<Outgoing>& out);
+    void GoToTrack(int track, std::uint8_t state, std::vector<Outgoing>& out);
+    // Discs, play and the recording settings.
+    bool MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoing>& out);
+
+    std::uint64_t m_now = 0;
+    std::uint64_t m_nextTickMs = kNever;
 
     std::uint8_t m_savedPlayState = 16;  // the play state while the system is off
 };

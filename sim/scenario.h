@@ -67,6 +67,25 @@ enum class EfTiming {
     kLate,    // 5500 ms after that: past the program's 5 s wait
 };
 
+// A track on an MD: its length, record mode (0 SP, 1 and 2 double, 3 four
+// times) and titles (A single-byte, B the deck's two-byte codes).
+struct MdTrack {
+    std::uint32_t seconds = 0;
+    std::uint8_t mode = 0;
+    std::string titleA;
+    std::string titleB;
+};
+
+// An MD in a deck's slot.
+struct MdDisc {
+    int slot = 1;
+    std::string titleA;
+    std::string titleB;
+    std::vector<MdTrack> tracks;
+    std::uint8_t protection = 0;    // TOC byte q9: bits 0x05 the disc may not be edited
+    std::uint32_t recordableS = 0;  // the time left to record (answer to 0x54)
+};
+
 struct MdDeckState {
     // Answer to 0x0F (reply 0x70): disc hi, lo, track, p3, play state (16
     // stopped, 21 recording ...), p5 (4 = S.F Edit), p6, play mode, record
@@ -78,6 +97,15 @@ struct MdDeckState {
     bool efSent = false;  // the frame 0xEF since the last reset or line opening
     bool sendsEf = true;  // false: the deck never sends the 0xEF
     EfTiming efTiming = EfTiming::kInWait;
+    // The discs in the deck's slots (a single deck has slot 1 only; the slot
+    // count is info d0-d1); the status names the current one.
+    std::vector<MdDisc> discs;
+    std::uint8_t timeMode = 1;
+    std::uint8_t fadeIn = 5;
+    std::uint8_t fadeOut = 5;
+    std::uint8_t level = 0x10;
+    std::uint8_t editMode = 0;
+    std::uint32_t positionS = 0;  // seconds into the current track while playing
 };
 
 // One block of a CD's text (code page 932 bytes): the disc title, the

@@ -79,7 +79,8 @@ TEST_F(UsbSim, RequestsAreAnsweredOnePacketEach) {
          "12 00 60 B8 6A 51 58 2D 41 31 39 30 00 00 00 00 00 00 00"},
         {{0x04, 0x00, 0x60, 0xB0, 0x0F}, "11 00 60 B8 70 00 01 00 00 10 00 00 00 00 00 00 02 01"},
         {{0x05, 0x00, 0x60, 0xB0, 0xF4, 0x00}, "0B 00 60 B8 F4 00 00 00 00 00 00 00"},
-        {{0x04, 0x00, 0x60, 0xB0, 0x54}, "05 00 60 B8 0E 54"},
+        {{0x04, 0x00, 0x60, 0xB0, 0x54}, "05 00 60 B8 0F 54"},  // the disc argument missing
+        {{0x04, 0x00, 0x60, 0xB0, 0x99}, "05 00 60 B8 0E 99"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Hex(Ask(c.request)), c.answer) << Hex(c.request);

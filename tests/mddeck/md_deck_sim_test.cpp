@@ -1,0 +1,506 @@
+// The MD deck component end to end: the real link driver over the
+// simulator's pseudo-terminal, the system unit read first, and an MD
+// database in the test's folder. The start-up read of single decks and
+// changers with known and unknown, titled and untitled discs, the transport
+// requests, every recording setting with its read-back, the rescaling of a
+// changer's recordable times, the capability tests, times and the reload.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "link/comm_driver.h"
+#include "link/device_cmd.h"
+#include "model/hint_codes.h"
+#include "model/md_deck.h"
+#include "model/system_unit.h"
+#include "platform/core/clock.h"
+#include "platform/core/messages.h"
+#include "sim/simulator.h"
+#include "tests/doc/doc_test_support.h"
+#include "tests/sim/sim_link.h"
+#include "tests/sysunit/sysunit_support.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+sim::MdTrack Track(std::uint32_t seconds, std::uint8_t mode = 0, std::string a = {}) {
+    return {seconds, mode, std::move(a), {}};
+}
+
+sim::MdDisc Md(int slot, std::vector<sim::MdTrack> tracks, std::string title = {},
+               std::uint32_t recordable = 600) {
+    sim::MdDisc d;
+    d.slot = slot;
+    d.titleA = std::move(title);
+    d.tracks = std::move(tracks);
+    d.recordableS = recordable;
+    return d;
+}
+
+// A QX-A230 whose deck A holds the discs; slots above 1 make it a changer.
+sim::Scenario Deck(std::vector<sim::MdDisc> discs, int slots = 1, int current = 1) {
+    sim::Scenario s = sim::Builtin("QX-A230");
+    s.mdA.discs = std::move(discs);
+    s.mdA.info[1] = static_cast<std::uint8_t>(slots);
+    s.mdA.status[1] = static_cast<std::uint8_t>(current);
+    return s;
+}
+
+class Rig : public simtest::SimLink {
+public:
+    explicit Rig(const sim::Scenario& scenario, double speed = 10.0)
+        : SimLink(scenario, speed),
+          main([this](UINT m, WPARAM w, LPARAM l) { return OnMessage(m, w, l); }) {
+        doctest::UseProgramProfile();
+        driver.SetNotifyWindow(main.Handle());
+        driver.SetNotifyClasses(0xFF);
+        EXPECT_EQ(driver.CheckPresence(), 0);
+        doc.mainWindow = main.Handle();
+        unit = std::make_unique<CSystemUnit>(&driver, &doc);
+        EXPECT_EQ(unit->Init(), 0);
+        driver.SetNotifyMode(1);
+        md = std::make_unique<CMdDeck>(CMdDeck::kAddressA, &driver, &doc, unit.get(), &db.db,
+                                       nullptr);
+    }
+    ~Rig() {
+        md.reset();
+        unit.reset();
+        driver.Close();
+    }
+    int Init() {
+        const int rc = md->Init();
+        msg::PumpFor(200);
+        doc.hints.clear();
+        return rc;
+    }
+    std::size_t Sent(const Bytes& prefix, std::size_t from = 0) {
+        return simulator.Log().Count(sim::FromProgram(prefix), from);
+    }
+    std::size_t WaitSent(const Bytes& prefix, std::size_t from = 0) {
+        simulator.Log().WaitFor(sim::FromProgram(prefix), 3000, from);
+        return Sent(prefix, from);
+    }
+    std::size_t Mark() { return simulator.Log().Size(); }
+    bool WaitDeck(const std::function<bool(const sim::MdDeckState&)>& done) {
+        return msg::GetPump().WaitWhilePumping([&] { return done(simulator.GetState().mdA); },
+                                               3000);
+    }
+    std::string DiscTitle(int disc = 0) {
+        std::string out;
+        md->GetDiscTitle(1, out, disc);
+        return out;
+    }
+    std::string TrackTitle(int track, int disc = 0) {
+        std::string out;
+        md->GetTrackTitle(1, track, out, disc);
+        return out;
+    }
+    std::vector<int> States() {
+        std::vector<int> out;
+        for (int slot = 1; slot <= 5; ++slot) {
+            out.push_back(md->GetSlotState(slot));
+        }
+        return out;
+    }
+    // A record for the disc the deck reads as this TOC, before the start-up.
+    int Known(BYTE last, BYTE h, BYTE m, BYTE s, const std::string& title) {
+        DiscInfo info;
+        info.key.bytes[0] = 1;
+        info.key.bytes[1] = last;
+        info.key.bytes[2] = h;
+        info.key.bytes[3] = m;
+        info.key.bytes[4] = s;
+        CopyText(info.titleA, title);
+        const int record = db.db.AddDisc(info);
+        for (int t = 0; t < last; ++t) {
+            db.db.InsertBlankTrack(record, t);
+        }
+        return record;
+    }
+
+    doctest::TestDb db{"md.2db", kDbKindMd};
+    sysunit::RecordingDoc doc;
+    msg::QueueTarget main;
+    std::unique_ptr<CSystemUnit> unit;
+    std::unique_ptr<CMdDeck> md;
+
+private:
+    LRESULT OnMessage(UINT m, WPARAM w, LPARAM l) {
+        if (m == WM_USER && unit && md) {
+            unit->OnNotify(w, l);
+            md->OnNotify(w, l);
+        }
+        return 0;
+    }
+};
+
+constexpr int kEmpty = CComponent::kSlotEmpty;
+constexpr int kRead = CComponent::kSlotRead;
+constexpr int kUnread = CComponent::kSlotUnread;
+
+// ---- Start-up read -----------------------------------------------------------
+
+TEST(MdDeckInit, ASingleDeckReadsItsDiscsTitlesOrFindsItsRecord) {
+    struct Case {
+        const char* name;
+        std::vector<sim::MdDisc> discs;
+        bool known;
+        int state;
+        std::string title;
+        std::vector<std::string> tracks;
+        std::vector<int> lengths;
+    } cases[] = {
+        {"titled",
+         {Md(1, {Track(200, 0, "One"), Track(150, 2, "LP:Two"), Track(90, 0, "LP:Three")},
+             "Songs")},
+         false,
+         kRead,
+         "Songs",
+         {"One", "Two", "LP:Three"},  // "LP:" goes only from long-play tracks
+         {200, 150, 90}},
+        {"untitled", {Md(1, {Track(61), Track(62)})}, false, kRead, "", {"", ""}, {61, 62}},
+        {"known",
+         {Md(1, {Track(200), Track(150)}, "On the disc")},
+         true,
+         kRead,
+         "Mine",
+         {"", ""},
+         {0, 0}},
+        {"empty", {}, false, kEmpty, "", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(Deck(c.discs));
+        const int known = c.known ? rig.Known(2, 0, 5, 50, "Mine") : -1;
+        ASSERT_EQ(rig.Init(), 0);
+        EXPECT_EQ(rig.md->GetSlotCount(), 1);
+        EXPECT_EQ(rig.md->GetSlotState(1), c.state);
+        EXPECT_EQ(rig.Sent({0x04, 0x00, 0x60, 0xB0, 0x25}), 1u);
+        if (c.state != kRead) {
+            EXPECT_EQ(rig.md->GetDiscDbIndex(1), CComponent::kErrDiscNotRead);
+            continue;
+        }
+        const int record = rig.md->GetDiscDbIndex(0);
+        ASSERT_GE(record, 0);
+        if (c.known) {
+            EXPECT_EQ(record, known);
+            EXPECT_EQ(rig.Sent({0x08, 0x00, 0x60, 0xB0, 0x48}), 0u);
+        } else {
+            EXPECT_EQ(rig.db.db.GetDiscGenre(record), kNewGenre);
+        }
+        EXPECT_EQ(rig.DiscTitle(), c.title);
+        EXPECT_EQ(rig.md->GetTrackCount(0), static_cast<int>(c.tracks.size()));
+        for (std::size_t t = 0; t < c.tracks.size(); ++t) {
+            const int n = static_cast<int>(t) + 1;
+            EXPECT_EQ(rig.TrackTitle(n), c.tracks[t]) << n;
+            EXPECT_EQ(rig.md->GetTrackLength(0, n), c.lengths[t]) << n;
+        }
+        EXPECT_EQ(rig.md->GetRecordableSeconds(0), 600);
+        EXPECT_EQ(rig.md->GetTime(0, 1), 600);
+        EXPECT_EQ(rig.md->GetTime(0, 2), rig.md->GetTime(0, 0) + 600);
+    }
+}
+
+TEST(MdDeckInit, AChangerReadsTheCurrentDiscAndLeavesTheOthersForLater) {
+    Rig rig(Deck({Md(1, {Track(100)}), Md(2, {Track(100), Track(200)}, "Two"), Md(4, {Track(300)})},
+                 5, 2));
+    const int known = rig.Known(1, 0, 5, 0, "Four");
+    ASSERT_EQ(rig.Init(), 0);
+    EXPECT_EQ(rig.md->GetSlotCount(), 5);
+    EXPECT_EQ(rig.States(), (std::vector<int>{kUnread, kRead, kEmpty, kRead, kEmpty}));
+    EXPECT_EQ(rig.md->GetCurrentDisc(), 2);
+    EXPECT_EQ(rig.DiscTitle(2), "Two");
+    EXPECT_EQ(rig.md->GetDiscDbIndex(4), known);
+    EXPECT_EQ(rig.md->GetTime(4, 0), 300);
+    EXPECT_EQ(rig.md->GetTime(3, 0), -1);  // no disc in slot 3
+    EXPECT_EQ(rig.md->IsDiscPresent(3), 0);
+    EXPECT_EQ(rig.md->IsDiscPresent(4), 1);
+    // Recordable times were read for the read discs only.
+    EXPECT_EQ(rig.Sent({0x06, 0x00, 0x60, 0xB0, 0x54}), 2u);
+}
+
+TEST(MdDeckInit, ADeckThatNeverGetsReadyFailsTheStartUp) {
+    sim::Scenario s = Deck({Md(1, {Track(100)})});
+    s.mdA.status[11] = 1;
+    Rig rig(s, 200.0);
+    const std::uint64_t start = clk::Now();
+    EXPECT_EQ(rig.md->Init(), CComponent::kErrInitFailed);
+    EXPECT_GE(clk::Now() - start, 500u * 1000u);
+}
+
+TEST(MdDeckInit, ADeckWithItsGroupFunctionOnHasItSwitchedOff) {
+    sim::Scenario s = Deck({Md(1, {Track(100)})});
+    s.model = "QX-Z900";  // an unlisted model: the long info form is read
+    s.mdA.info[6] = 0x20;
+    Rig rig(s);
+    ASSERT_EQ(rig.Init(), 0);
+    EXPECT_EQ(rig.md->HasInfoBit5(), 1);
+    EXPECT_EQ(rig.Sent({0x05, 0x00, 0x60, 0xB0, 0xC8, 0x00}), 1u);
+}
+
+// ---- Transport -------------------------------------------------------------
+
+TEST(MdDeckTransport, EachOperationSendsItsRequest) {
+    sim::Scenario s = Deck({Md(1, {Track(100), Track(100), Track(100)})});
+    s.system.state[0] = 0x04;  // the system plays MD
+    Rig rig(s);
+    ASSERT_EQ(rig.Init(), 0);
+    CMdDeck& md = *rig.md;
+    struct Step {
+        const char* name;
+        std::function<int()> op;
+        Bytes frame;
+        std::uint8_t state;  // the deck's play state after it
+    } const steps[] = {
+        {"play",
+         [&] { return md.Play(); },
+         {0x08, 0x00, 0x60, 0xB0, 0x50, 0x00, 0x00, 0x01, 0x00},
+         17},
+        {"next", [&] { return md.NextTrack(); }, {0x04, 0x00, 0x60, 0xB0, 0x08}, 17},
+        {"pause", [&] { return md.Pause(); }, {0x04, 0x00, 0x60, 0xB0, 0x03}, 18},
+        {"stop", [&] { return md.Stop(); }, {0x04, 0x00, 0x60, 0xB0, 0x01}, 16},
+        {"cue",
+         [&] { return md.PauseAt(1, 3); },
+         {0x08, 0x00, 0x60, 0xB0, 0x50, 0x00, 0x01, 0x03, 0x01},
+         18},
+        {"stop", [&] { return md.Stop(); }, {0x04, 0x00, 0x60, 0xB0, 0x01}, 16},
+        {"record standby", [&] { return md.Record(); }, {0x04, 0x00, 0x60, 0xB0, 0x07}, 22},
+        {"stop", [&] { return md.Stop(); }, {0x04, 0x00, 0x60, 0xB0, 0x01}, 16},
+        {"fader", [&] { return md.Fader(); }, {0x04, 0x00, 0x60, 0xB0, 0x0B}, 16},
+        {"eject",
+         [&] { return md.Eject(3); },
+         {0x07, 0x00, 0x60, 0xB0, 0x04, 0x00, 0x00, 0x00},
+         16},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::size_t mark = rig.Mark();
+        EXPECT_EQ(step.op(), 0);
+        EXPECT_EQ(rig.WaitSent(step.frame, mark), 1u);
+        EXPECT_TRUE(
+            rig.WaitDeck([&](const sim::MdDeckState& d) { return d.status[4] == step.state; }));
+        EXPECT_EQ(md.RefreshStatus(), 0);
+        EXPECT_EQ(md.GetPlayState(), step.state);
+    }
+    // A single deck ejects the loaded disc whatever disc is named.
+    EXPECT_TRUE(rig.simulator.GetState().mdA.discs.empty());
+}
+
+TEST(MdDeckTransport, PlayTrackZeroOnTheCurrentDiscOnlyTellsTheWindows) {
+    Rig rig(Deck({Md(1, {Track(100)})}));
+    ASSERT_EQ(rig.Init(), 0);
+    const std::size_t mark = rig.Mark();
+    EXPECT_EQ(rig.md->PlayTrack(0, 0), 0);
+    msg::PumpFor(200);
+    EXPECT_EQ(rig.Sent({0x08, 0x00, 0x60, 0xB0, 0x50}, mark), 0u);
+    EXPECT_EQ(sysunit::Hints(rig.doc.hints), (std::vector<std::vector<int>>{{3, 7, 1}}));
+}
+
+TEST(MdDeckTransport, WhereDeckASwitchesTheInputsPlayFirstSelectsMd) {
+    sim::Scenario s = sim::Builtin("QX-A200");  // the inputs switched through deck A
+    s.mdA.discs = {Md(1, {Track(100)})};
+    Rig rig(s);
+    ASSERT_EQ(rig.Init(), 0);
+    int function = -1;
+    rig.unit->GetCurrentFunction(function);
+    ASSERT_EQ(function, CSystemUnit::kFunctionCd);
+    const std::size_t mark = rig.Mark();
+    EXPECT_EQ(rig.md->Play(), 0);
+    EXPECT_EQ(rig.WaitSent({0x08, 0x00, 0x60, 0xB0, 0x50, 0x00, 0x00, 0x01, 0x00}, mark), 1u);
+    rig.unit->GetCurrentFunction(function);
+    EXPECT_EQ(function, CSystemUnit::kFunctionMd);
+}
+
+// ---- Settings ----------------------------------------------------------------
+
+TEST(MdDeckSettings, EachSettingGoesToTheDeckAndReadsBack) {
+    Rig rig(Deck({Md(1, {Track(100)})}));
+    ASSERT_EQ(rig.Init(), 0);
+    CMdDeck& md = *rig.md;
+    EXPECT_EQ(md.GetFadeTime(1), 5);
+    EXPECT_EQ(md.GetFadeTime(2), 5);
+    EXPECT_EQ(md.GetRecordLevel(), 0x10);
+    struct Step {
+        const char* name;
+        std::function<int()> op;
+        Bytes frame;
+        std::function<bool()> check;
+    } const steps[] = {
+        {"record mode",
+         [&] { return md.SetRecordMode(3); },
+         {0x06, 0x00, 0x60, 0xB0, 0xA0, 0x00, 0x03},
+         [&] { return md.GetRecordMode() == 3 && md.GetMdStatus().recordMode == 3; }},
+        {"record option",
+         [&] { return md.SetRecordOption(4, 1); },
+         {0x06, 0x00, 0x60, 0xB0, 0xA0, 0x10, 0x03},
+         [&] { return md.GetRecordOptions() == 0x10 && md.GetRecordOptionField(1) == 1; }},
+        {"fade in",
+         [&] { return md.SetFadeTime(1, 9); },
+         {0x07, 0x00, 0x60, 0xB0, 0x74, 0x01, 0x01, 0x09},
+         [&] { return md.GetFadeTime(1) == 9; }},
+        {"fade out",
+         [&] { return md.SetFadeTime(2, 3); },
+         {0x07, 0x00, 0x60, 0xB0, 0x74, 0x01, 0x02, 0x03},
+         [&] { return md.GetFadeTime(2) == 3; }},
+        {"level",
+         [&] { return md.SetRecordLevel(0x14); },
+         {0x06, 0x00, 0x60, 0xB0, 0x57, 0x01, 0x14},
+         [&] { return md.GetRecordLevel() == 0x14; }},
+        {"repeat",
+         [&] { return md.SetPlayMode(0, 1); },
+         {0x05, 0x00, 0x60, 0xB0, 0xA1, 0x01},
+         [&] { return true; }},
+        {"remote edit mode",
+         [&] {
+             md.SetRemoteEditMode(2);
+             return 0;
+         },
+         {0x05, 0x00, 0x60, 0xB0, 0x3E, 0x02},
+         [&] { return md.IsRemoteEditMode() == 1; }},
+        {"input",
+         [&] { return md.SelectInput(5) ? 0 : -1; },
+         {0x06, 0x00, 0x60, 0xB0, 0xCD, 0x05, 0x00},
+         [&] { return true; }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::size_t mark = rig.Mark();
+        EXPECT_EQ(step.op(), 0);
+        EXPECT_EQ(rig.WaitSent(step.frame, mark), 1u);
+        EXPECT_TRUE(step.check());
+    }
+    const sim::MdDeckState deck = rig.simulator.GetState().mdA;
+    EXPECT_EQ(deck.fadeIn, 9);
+    EXPECT_EQ(deck.fadeOut, 3);
+    EXPECT_EQ(deck.level, 0x14);
+    EXPECT_EQ(deck.editMode, 2);
+    // The same mode again, or an input already selected: nothing is sent.
+    EXPECT_EQ(md.RefreshStatus(), 0);
+    const std::size_t mark = rig.Mark();
+    EXPECT_EQ(md.SetRecordMode(3), 0);
+    EXPECT_EQ(md.SelectInput(5), FALSE);
+    EXPECT_EQ(md.SetRecordOption(4, 1), 0);
+    msg::PumpFor(200);
+    EXPECT_EQ(rig.Sent({0x06, 0x00, 0x60, 0xB0}, mark), 0u);
+    int level = -1;
+    EXPECT_EQ(md.ReadInputLevel(level), 0);
+    EXPECT_EQ(level, 0x14);
+    // The group times follow the deck's own mode byte when asked to.
+    rig.simulator.Modify([](sim::Scenario& s) { s.mdA.status[6] = 2; });
+    EXPECT_EQ(md.RefreshStatus(), 0);
+    unsigned time = 0;
+    md.GroupsToTime(0, 0, 10, time, -1);
+    EXPECT_EQ(time, 2322u);
+}
+
+TEST(MdDeckSettings, ARecordModeChangeRescalesTheOtherDiscsOfAChanger) {
+    Rig rig(Deck(
+        {Md(1, {Track(100)}, "", 1000), Md(2, {Track(200)}, "", 800), Md(3, {Track(300)}, "", 400)},
+        5, 1));
+    rig.Known(1, 0, 3, 20, "Two");
+    rig.Known(1, 0, 5, 0, "Three");
+    ASSERT_EQ(rig.Init(), 0);
+    ASSERT_EQ(rig.States(), (std::vector<int>{kRead, kRead, kRead, kEmpty, kEmpty}));
+    struct Case {
+        int mode;
+        int two, three;  // recordable seconds of discs 2 and 3 afterwards
+    } const cases[] = {
+        {3, 3200, 1600},  // 0 → 3: four times as much
+        {2, 1600, 800},   // 3 → 2: half
+        {1, 1600, 800},   // 2 → 1: unchanged
+        {0, 800, 400},    // 1 → 0: half
+        {2, 800, 400},    // 0 → 2: bit 0 unchanged, nothing rescaled
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(rig.md->SetRecordMode(c.mode), 0);
+        EXPECT_EQ(rig.md->GetRecordableSeconds(2), c.two);
+        EXPECT_EQ(rig.md->GetRecordableSeconds(3), c.three);
+        EXPECT_EQ(rig.md->GetRecordableSeconds(1), 1000);  // the deck's own answer
+    }
+}
+
+TEST(MdDeckSettings, CapabilityTestsFollowTheInfoBytes) {
+    struct Case {
+        BYTE byte5, byte6;
+        BOOL select, bit3Clear, digital, fromInputFlag, fromInput8, fromInput5;
+    } const cases[] = {
+        {0x00, 0x00, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE},
+        {0x00, 0x04, FALSE, TRUE, FALSE, FALSE, FALSE, TRUE},
+        {0x00, 0x08, TRUE, FALSE, FALSE, FALSE, FALSE, TRUE},
+        {0x00, 0x10, TRUE, TRUE, FALSE, FALSE, FALSE, TRUE},
+        {0x10, 0x00, TRUE, TRUE, TRUE, FALSE, TRUE, TRUE},
+        {0x08, 0x00, TRUE, TRUE, TRUE, FALSE, TRUE, TRUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.byte5) << " " << int(c.byte6));
+        sim::Scenario s = Deck({Md(1, {Track(100)})});
+        s.model = "QX-Z900";
+        s.mdA.info[5] = c.byte5;
+        s.mdA.info[6] = c.byte6;
+        s.mdA.status[10] = 0x08;
+        Rig rig(s);
+        ASSERT_EQ(rig.Init(), 0);
+        CMdDeck& md = *rig.md;
+        EXPECT_EQ(md.GetCapabilityByte(), c.byte5);
+        EXPECT_EQ(md.CanSelectInput(), c.select);
+        EXPECT_EQ(md.IsCapabilityBit3Clear(), c.bit3Clear);
+        EXPECT_EQ(md.CanRecordDigital(), c.digital);
+        EXPECT_EQ(md.CanRecordFromInput(1), c.fromInputFlag);
+        EXPECT_EQ(md.CanRecordFromInput(0), c.fromInput8);
+        rig.simulator.Modify([](sim::Scenario& sc) { sc.mdA.status[10] = 0x05; });
+        ASSERT_EQ(md.RefreshStatus(), 0);
+        EXPECT_EQ(md.CanRecordFromInput(0), c.fromInput5);
+    }
+}
+
+// ---- Times and reload --------------------------------------------------------
+
+TEST(MdDeckTimes, TimesOfADiscAndTheDiscUseBar) {
+    Rig rig(Deck({Md(1, {Track(3600), Track(123)}, "", 900)}));
+    ASSERT_EQ(rig.Init(), 0);
+    CMdDeck& md = *rig.md;
+    EXPECT_EQ(md.GetTime(0, 0), 3723);  // 1 h 2 min 3 s recorded
+    EXPECT_EQ(md.GetTime(1, 1), 900);
+    EXPECT_EQ(md.GetTime(1, 5), 900);
+    EXPECT_EQ(md.GetTime(1, 2), 3723 + 900);
+    EXPECT_EQ(md.GetTime(1, 3), 0);  // no track in the status
+    EXPECT_EQ(md.GetTime(1, 9), -1);
+    int total = 0, first = 0, second = 0;
+    md.GetTimes(total, first, second, 0);
+    EXPECT_EQ(total, 3723 + 900);
+    EXPECT_EQ(first, 3723);
+    EXPECT_EQ(second, 0);
+    md.SetTimeDisplayMode(CMdDeck::kTimesProgress);
+    md.GetTimes(total, first, second, 0);
+    EXPECT_EQ(total, 4);  // track count + 2
+}
+
+TEST(MdDeckReload, TheTitlesAreReadAnewInsideTheEditModeAndKeepWhatOnlyThePcKnew) {
+    Rig rig(Deck({Md(1, {Track(100, 0, "A"), Track(200, 0, "B")}, "Old")}));
+    ASSERT_EQ(rig.Init(), 0);
+    const int old = rig.md->GetDiscDbIndex(0);
+    ASSERT_GE(old, 0);
+    ASSERT_EQ(rig.db.db.SetDiscTextC(old, "Kept"), 0);
+    ASSERT_EQ(rig.db.db.SetDiscGenre(old, 9), 0);
+    rig.simulator.Modify([](sim::Scenario& s) { s.mdA.discs[0].titleA = "New"; });
+    const std::size_t mark = rig.Mark();
+    rig.md->ReloadDisc();
+    EXPECT_EQ(rig.Sent({0x05, 0x00, 0x60, 0xB0, 0x3E, 0x02}, mark), 1u);
+    EXPECT_EQ(rig.WaitSent({0x05, 0x00, 0x60, 0xB0, 0x3E, 0x00}, mark), 1u);
+    const int record = rig.md->GetDiscDbIndex(0);
+    ASSERT_GE(record, 0);
+    EXPECT_EQ(rig.DiscTitle(), "New");
+    std::string text;
+    rig.db.db.GetDiscTextC(record, text);
+    EXPECT_EQ(text, "Kept");
+    EXPECT_EQ(rig.db.db.GetDiscGenre(record), 9);
+    EXPECT_EQ(rig.md->GetTimeDisplayMode(), CMdDeck::kTimesCapacity);
+    const auto hints = sysunit::Hints(rig.doc.hints);
+    ASSERT_GE(hints.size(), 3u);
+    EXPECT_EQ(hints.front(), (std::vector<int>{20, 30, 1}));
+    EXPECT_EQ(hints.back(), (std::vector<int>{20, 30, 0}));
+}
+
+}  // namespace
