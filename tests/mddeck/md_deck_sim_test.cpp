@@ -280,6 +280,9 @@ TEST(MdDeckTransport, EachOperationSendsItsRequest) {
         EXPECT_EQ(rig.WaitSent(step.frame, mark), 1u);
         EXPECT_TRUE(
             rig.WaitDeck([&](const sim::MdDeckState& d) { return d.status[4] == step.state; }));
+        // The deck's own report of the change comes first; the status read
+        // is answered after it.
+        msg::PumpFor(300);
         EXPECT_EQ(md.RefreshStatus(), 0);
         EXPECT_EQ(md.GetPlayState(), step.state);
     }
