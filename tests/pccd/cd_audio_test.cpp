@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "model/cdrom_drive.h"
+#include "model/component.h"
+
 #include <cstdlib>
 
 #include "platform/core/clock.h"
@@ -112,6 +115,67 @@ TEST(SimulatedDriveText, DescribesADiscOrIsRefused) {
     setenv("TESSALY_CDROM", "sim:oops", 1);
     EXPECT_EQ(cdaudio::OpenDrive(), nullptr);
     unsetenv("TESSALY_CDROM");
+}
+
+// The drive as the component sees it: the mode map, the media-event tests
+// and the pause and resume switch.
+TEST_F(SimDrive, TheCdromDriveMapsModesAndTellsMediaEvents) {
+    auto shared = std::make_shared<cdaudio::SimulatedDrive>(5);
+    cdaudio::SetDriveSource([shared] { return shared; });
+    shared->RemoveDisc(false);  // tray open at opening
+    CCdromDrive cd;
+    ASSERT_EQ(cd.Open(nullptr), 0);
+    EXPECT_EQ(cd.GetDriveMask(), 1u << 5);
+    shared->InsertDisc({{10 * kFps}, {10 * kFps}}, false);
+    BYTE state = 0;
+    ASSERT_EQ(cd.GetPlayState(state), 0);
+    EXPECT_EQ(state, CComponent::kStateChangingDiscs);  // until told of the disc
+    cd.SetDiscPresent(1);
+    ASSERT_EQ(cd.GetPlayState(state), 0);
+    EXPECT_EQ(state, CComponent::kStateStopped);
+    ASSERT_EQ(cd.Play(2), 0);
+    ASSERT_EQ(cd.GetPlayState(state), 0);
+    EXPECT_EQ(state, CComponent::kStatePlaying);
+    EXPECT_EQ(cd.PauseOrResume(0), 0);
+    ASSERT_EQ(cd.GetPlayState(state), 0);
+    EXPECT_EQ(state, CComponent::kStatePaused);
+    EXPECT_EQ(cd.PauseOrResume(2), 2);  // neither: nothing happens
+    ASSERT_EQ(cd.GetPlayState(state), 0);
+    EXPECT_EQ(state, CComponent::kStatePaused);
+    EXPECT_EQ(cd.PauseOrResume(1), 0);
+    clock.Advance(1500);
+    WORD track = 0;
+    int seconds = 0;
+    BYTE frames = 0;
+    ASSERT_EQ(cd.GetPosition(track, seconds, &frames), 0);
+    EXPECT_EQ(track, 2);
+    EXPECT_EQ(seconds, 1);
+    EXPECT_EQ(frames, kFps / 2);
+
+    struct Case {
+        bool present;
+        UINT event;
+        BOOL media;
+    };
+    for (const Case& c :
+         {Case{true, CCdromDrive::kDeviceRemoveComplete, FALSE},
+          Case{true, CCdromDrive::kDeviceArrival, TRUE},
+          Case{false, CCdromDrive::kDeviceRemoveComplete, TRUE},
+          Case{false, CCdromDrive::kDeviceArrival, FALSE}, Case{false, 0x0007, TRUE}}) {
+        if (c.present) {
+            shared->InsertDisc({{10 * kFps}}, false);
+        } else {
+            shared->RemoveDisc(false);
+        }
+        EXPECT_EQ(cd.IsMediaEvent(c.event), c.media) << c.present << " " << c.event;
+    }
+    EXPECT_EQ(CCdromDrive::ClassifyDeviceEvent(CCdromDrive::kDeviceRemoveComplete), 1);
+    EXPECT_EQ(CCdromDrive::ClassifyDeviceEvent(CCdromDrive::kDeviceArrival), 2);
+    EXPECT_EQ(CCdromDrive::ClassifyDeviceEvent(0x0007), -1);
+    cd.Close();
+    EXPECT_EQ(cd.GetDriveMask(), 0u);
+    EXPECT_EQ(cd.IsMediaEvent(CCdromDrive::kDeviceArrival), FALSE);
+    cdaudio::SetDriveSource({});
 }
 
 TEST(VolumeHeader, CarriesTheUnitMaskAndRefusesOtherData) {
