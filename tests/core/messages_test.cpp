@@ -225,6 +225,10 @@ TEST(MessageTimers, ReachTheTargetByHandleAndOnlyALiveOneThatKeepsThem) {
     msg::Unregister(hwnd);
     EXPECT_FALSE(msg::SetTimer(hwnd, 0x811, 100));
 
+    // Queue targets keep timers of their own (the next test runs them).
+    msg::QueueTarget queue([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    EXPECT_TRUE(msg::SetTimer(queue.Handle(), 0x810, 200));
+    EXPECT_TRUE(msg::KillTimer(queue.Handle(), 0x810));
     EXPECT_FALSE(msg::SetTimer(nullptr, 0x810, 200));
 }
 
