@@ -384,6 +384,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETTINGCHANGE:
             OnSettingChange();
             break;
+        case WM_MOVING:
+            OnMoving(static_cast<UINT>(wParam), reinterpret_cast<RECT*>(lParam));
+            return TRUE;
         case WM_QUERYENDSESSION:
             return OnQueryEndSession();
         case WM_SYSCOMMAND:

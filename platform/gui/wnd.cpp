@@ -102,7 +102,9 @@ QPointer<Wnd> g_capture;
 QPointer<Wnd> g_focus;
 QPointer<Wnd> g_mouse;
 
-// A caption or size-grip drag that the window manager did not take over.
+// A body drag (the program moves the window itself, asking it with
+// WM_MOVING before each move) or a size-grip drag that the window manager
+// did not take over.
 struct CaptionDrag {
     QPointer<Wnd> window;
     int hit = 0;
@@ -901,11 +903,10 @@ void Wnd::NcDrag(int hit, POINT screenPt) {
     if (hit != HTCAPTION && hit != HTBOTTOMRIGHT) {
         return;
     }
-    if (QWindow* w = top->windowHandle(); w && QGuiApplication::platformName() != "offscreen") {
-        const bool started = hit == HTCAPTION
-                                 ? w->startSystemMove()
-                                 : w->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
-        if (started) {
+    const bool windowing = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (hit == HTBOTTOMRIGHT) {
+        QWindow* w = top->windowHandle();
+        if (w && windowing && w->startSystemResize(Qt::BottomEdge | Qt::RightEdge)) {
             // The window manager takes the release.
             gui::SetKeyDown(VK_LBUTTON, false);
             return;
@@ -915,6 +916,28 @@ void Wnd::NcDrag(int hit, POINT screenPt) {
     g_ncDrag.hit = hit;
     g_ncDrag.start = QPoint(screenPt.x, screenPt.y);
     g_ncDrag.geometry = top->geometry();
+    if (hit == HTCAPTION) {
+        // The moves and the release come to the window while it moves, even
+        // outside it.
+        top->SetCapture();
+        if (windowing) {
+            top->grabMouse();
+        }
+    }
+}
+
+void Wnd::EndNcDrag() {
+    Wnd* w = g_ncDrag.window;
+    const bool moving = g_ncDrag.hit == HTCAPTION;
+    g_ncDrag = {};
+    if (w && moving) {
+        if (QWidget::mouseGrabber() == w) {
+            w->releaseMouse();
+        }
+        if (g_capture == w) {
+            ReleaseCapture();
+        }
+    }
 }
 
 // ---- input ----
@@ -924,15 +947,23 @@ void Wnd::RouteMouse(UINT message, QMouseEvent* e) {
     const QPoint global = e->globalPosition().toPoint();
     gui::NoteCursorPos(global);
     if (g_ncDrag.window) {
-        Wnd* w = g_ncDrag.window;
+        QPointer<Wnd> w = g_ncDrag.window.data();
         if (!(e->buttons() & Qt::LeftButton)) {
-            g_ncDrag = {};
+            EndNcDrag();
             return;
         }
         const QPoint d = global - g_ncDrag.start;
         const QRect g = g_ncDrag.geometry;
         if (g_ncDrag.hit == HTCAPTION) {
-            w->MoveWindow(g.x() + d.x(), g.y() + d.y(), g.width(), g.height(), false);
+            // The window may change where it goes (keep to an edge, stay on
+            // the screen) before it moves.
+            RECT proposed = {g.x() + d.x(), g.y() + d.y(), g.x() + d.x() + g.width(),
+                             g.y() + d.y() + g.height()};
+            w->SendMessage(WM_MOVING, 0, reinterpret_cast<LPARAM>(&proposed));
+            if (w) {
+                w->MoveWindow(proposed.left, proposed.top, proposed.Width(), proposed.Height(),
+                              false);
+            }
         } else {
             w->MoveWindow(g.x(), g.y(), std::max(1, g.width() + d.x()),
                           std::max(1, g.height() + d.y()));

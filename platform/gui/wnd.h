@@ -200,6 +200,7 @@ private:
     void DoPaint();
     void ReportGeometry();
     void NcDrag(int hit, POINT screenPt);
+    static void EndNcDrag();
 
     HWND m_hwnd = nullptr;
     DWORD m_style = 0;

@@ -7,6 +7,7 @@
 // simulator to its device object.
 #include <gtest/gtest.h>
 
+#include <QMoveEvent>
 #include <QTimer>
 
 #include "app/main_frame.h"
@@ -421,6 +422,64 @@ TEST(MainFrameGeometry, DockedAcrossTheWorkAreaAndDraggedOnlyVertically) {
         EXPECT_EQ(rect.top, c.top);
         EXPECT_EQ(rect.bottom - rect.top, 30);
     }
+    // A body drag through the test input: the frame clamps each move.
+    RECT start;
+    r.frame->GetWindowRect(&start);
+    // Test input takes client coordinates; the drag is planned on the screen.
+    auto client = [&](int x, int y) {
+        POINT p{x, y};
+        r.frame->ScreenToClient(&p);
+        return p;
+    };
+    // Every place the bar takes on the way, seen as Qt moves it.
+    struct Places : QObject {
+        std::vector<QPoint> seen;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Move) {
+                seen.push_back(static_cast<QMoveEvent*>(e)->pos());
+            }
+            return false;
+        }
+    } places;
+    r.frame->installEventFilter(&places);
+    const POINT grip{start.left + 200, start.top + 10};
+    POINT at = client(grip.x, grip.y);
+    gui::test::MouseDown(r.frame, at.x, at.y);
+    r.frame->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(grip.x, grip.y));
+    gui::test::Pump();
+    EXPECT_EQ(Wnd::GetCapture(), r.frame);
+    struct Step {
+        int dx, dy;
+        int top;
+    } const steps[] = {
+        {-150, -500, 0},                             // above the screen
+        {300, work.bottom + 400, work.bottom - 30},  // below the work area
+        {40, 60 - start.top, 60},                    // anywhere between
+    };
+    for (const Step& s : steps) {
+        at = client(grip.x + s.dx, grip.y + s.dy);
+        gui::test::MouseMove(r.frame, at.x, at.y, true);
+        RECT now;
+        r.frame->GetWindowRect(&now);
+        EXPECT_EQ(now.left, work.left + 100) << s.top;
+        EXPECT_EQ(now.right, work.right) << s.top;
+        EXPECT_EQ(now.top, s.top);
+        EXPECT_EQ(now.bottom - now.top, 30) << s.top;
+    }
+    at = client(grip.x + 40, grip.y + 60 - start.top);
+    gui::test::MouseUp(r.frame, at.x, at.y);
+    gui::test::Pump();
+    r.frame->removeEventFilter(&places);
+    EXPECT_FALSE(places.seen.empty());
+    for (const QPoint& p : places.seen) {
+        // Clamped before each move, never put back after one.
+        EXPECT_EQ(p.x(), work.left + 100);
+        EXPECT_GE(p.y(), 0);
+        EXPECT_LE(p.y(), work.bottom - 30);
+    }
+    EXPECT_EQ(r.app.m_barY, 60);
+    EXPECT_EQ(Wnd::GetCapture(), nullptr);
+
     // A settings change and a display change dock the bar again.
     for (UINT message : {UINT{WM_SETTINGCHANGE}, UINT{WM_DISPLAYCHANGE}}) {
         r.frame->SendMessage(message, 0, 0);

@@ -134,9 +134,24 @@ TEST(WndInput, CaptureTakesTheMouseOverOtherWindows) {
 
 TEST(WndInput, PostingCaptionHitDragsTheWindowByItsBody) {
     struct Body : Recorder {
+        std::vector<RECT> proposed;
         void OnLButtonDown(UINT, POINT pt) override {
             ClientToScreen(&pt);
             PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pt.x, pt.y));
+        }
+        LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+            if (m == WM_MOVING) {
+                // Asked before each move, under the window's own capture; it
+                // keeps its top at 103 or above.
+                auto* r = reinterpret_cast<RECT*>(l);
+                proposed.push_back(*r);
+                EXPECT_EQ(Wnd::GetCapture(), this);
+                if (r->top > 103) {
+                    OffsetRect(r, 0, 103 - r->top);
+                }
+                return TRUE;
+            }
+            return Recorder::WindowProc(m, w, l);
         }
     } w;
     ASSERT_TRUE(w.CreateAt(100, 100, 60, 40));
@@ -146,7 +161,9 @@ TEST(WndInput, PostingCaptionHitDragsTheWindowByItsBody) {
     gui::test::MouseUp(&w, 30, 15);
     RECT r;
     w.GetWindowRect(&r);
-    EXPECT_EQ(r, (RECT{120, 105, 180, 145}));
+    EXPECT_EQ(r, (RECT{120, 103, 180, 143}));
+    EXPECT_EQ(w.proposed, (std::vector<RECT>{{120, 105, 180, 145}}));
+    EXPECT_EQ(Wnd::GetCapture(), nullptr);
 }
 
 TEST(WndPaint, DrawingStaysAndInvalidationRepaintsOnlyItsRegion) {
