@@ -162,6 +162,11 @@ enum : WORD {
 };
 
 // Control styles.
+// WM_SETTINGCHANGE's wParam when the work area changed.
+enum : UINT {
+    SPI_SETWORKAREA = 0x002F,
+};
+
 enum : DWORD {
     BS_PUSHBUTTON = 0x0000,
     BS_DEFPUSHBUTTON = 0x0001,

@@ -1,7 +1,10 @@
 #include "platform/gui/gui_init.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QThread>
 
 #include "platform/core/messages.h"
@@ -9,6 +12,7 @@
 #include "platform/gui/cursor.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/qt_pump.h"
+#include "platform/gui/wnd.h"
 
 namespace gui {
 namespace {
@@ -30,6 +34,25 @@ void InstallFaces() {
     QFont::insertSubstitutions(QStringLiteral("MS PGothic"), pgothic);
     QFont::insertSubstitutions(QString::fromUtf8("ＭＳ Ｐゴシック"), pgothic);
     QFont::insertSubstitutions(QStringLiteral("MS UI Gothic"), pgothic);
+}
+
+// Posted, as the system's broadcasts reach each top-level window in turn.
+void TellTopLevelWindows(UINT message, WPARAM wParam, LPARAM lParam) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* wnd = dynamic_cast<Wnd*>(w); wnd && wnd->GetSafeHwnd()) {
+            wnd->PostMessage(message, wParam, lParam);
+        }
+    }
+}
+
+void WatchScreen(QScreen* screen) {
+    QObject::connect(screen, &QScreen::availableGeometryChanged, [](const QRect&) {
+        TellTopLevelWindows(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    });
+    QObject::connect(screen, &QScreen::geometryChanged, [screen](const QRect& g) {
+        TellTopLevelWindows(WM_DISPLAYCHANGE, static_cast<WPARAM>(screen->depth()),
+                            MAKELPARAM(g.width(), g.height()));
+    });
 }
 
 }  // namespace
@@ -61,6 +84,12 @@ void Init() {
         });
     }
     ReadKeyboardAtStart();
+    for (QScreen* screen : QGuiApplication::screens()) {
+        WatchScreen(screen);
+    }
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(app, &QGuiApplication::screenAdded, &WatchScreen);
+    }
 }
 
 void SetIdleHook(std::function<void()> hook) {

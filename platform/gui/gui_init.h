@@ -1,6 +1,9 @@
 #pragma once
 // Setting up the GUI layer once the QApplication exists: the message pump,
-// the font faces that stand in for the system's, the key state at start.
+// the font faces that stand in for the system's, the key state at start, and
+// the desktop's changes told to every top-level window as the system tells
+// them (WM_SETTINGCHANGE for the work area, WM_DISPLAYCHANGE for the
+// screen's size).
 #include <functional>
 
 namespace gui {

@@ -7,7 +7,9 @@
 // simulator to its device object.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QMoveEvent>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/main_frame.h"
@@ -479,6 +481,23 @@ TEST(MainFrameGeometry, DockedAcrossTheWorkAreaAndDraggedOnlyVertically) {
     }
     EXPECT_EQ(r.app.m_barY, 60);
     EXPECT_EQ(Wnd::GetCapture(), nullptr);
+
+    // The desktop's own changes re-dock the bar: a panel, then the resolution.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    r.app.m_winOffset = 50;
+    emit screen->availableGeometryChanged(screen->availableGeometry());
+    gui::test::Pump();
+    RECT redocked;
+    r.frame->GetWindowRect(&redocked);
+    EXPECT_EQ(redocked.left, work.left + 50);
+    r.app.m_winOffset = 70;
+    emit screen->geometryChanged(screen->geometry());
+    gui::test::Pump();
+    r.frame->GetWindowRect(&redocked);
+    EXPECT_EQ(redocked.left, work.left + 70);
+    EXPECT_EQ(redocked.right, work.right);
+    r.app.m_winOffset = 100;
 
     // A settings change and a display change dock the bar again.
     for (UINT message : {UINT{WM_SETTINGCHANGE}, UINT{WM_DISPLAYCHANGE}}) {

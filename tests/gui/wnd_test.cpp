@@ -11,7 +11,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QThread>
 
 #include "platform/core/clock.h"
@@ -164,6 +166,23 @@ TEST(WndInput, PostingCaptionHitDragsTheWindowByItsBody) {
     EXPECT_EQ(r, (RECT{120, 103, 180, 143}));
     EXPECT_EQ(w.proposed, (std::vector<RECT>{{120, 105, 180, 145}}));
     EXPECT_EQ(Wnd::GetCapture(), nullptr);
+}
+
+TEST(WndMessages, ScreenChangesReachTopLevelWindowsAsTheSystemsBroadcasts) {
+    Recorder w;
+    ASSERT_TRUE(w.CreateAt(0, 0, 10, 10));
+    w.watched = {WM_SETTINGCHANGE, WM_DISPLAYCHANGE};
+    w.log.clear();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    // A panel comes or goes, then the resolution changes.
+    emit screen->availableGeometryChanged(QRect(0, 24, 800, 576));
+    emit screen->geometryChanged(QRect(0, 0, 1024, 768));
+    gui::test::Pump();
+    EXPECT_EQ(w.log, (std::vector<Msg>{
+                         {WM_SETTINGCHANGE, SPI_SETWORKAREA, 0},
+                         {WM_DISPLAYCHANGE, screen->depth(), MAKELPARAM(1024, 768)},
+                     }));
 }
 
 TEST(WndPaint, DrawingStaysAndInvalidationRepaintsOnlyItsRegion) {
