@@ -2,7 +2,6 @@
 // component system, until its main window closes.
 #include <QApplication>
 
-#include "app/main_frame.h"
 #include "app/orvalis_app.h"
 #include "platform/gui/gui_init.h"
 
@@ -12,11 +11,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     gui::Init();
     COrvalisApp app;
-    // A session that ends closes the program now, with every setting written.
-    QObject::connect(&qt, &QGuiApplication::commitDataRequest, [&app](QSessionManager&) {
-        if (CMainFrame* frame = app.GetMainFrame()) {
-            frame->OnEndSession();
-        }
-    });
+    // Ctrl+C, kill and the session's end take the bar's Quit path.
+    app.RouteQuitRequests();
     return app.Run();
 }

@@ -121,12 +121,6 @@ BOOL CMainFrame::OnQueryEndSession() {
     return TRUE;
 }
 
-void CMainFrame::OnEndSession() {
-    if (GetApp() != nullptr) {
-        GetApp()->EndSession();
-    }
-}
-
 BOOL CMainFrame::OnQueryOpen() {
     COrvalisApp* app = GetApp();
     if (app != nullptr && m_view != nullptr) {

@@ -55,8 +55,6 @@ public:
     bool OnWindowPosChanging(int cx, int cy);
     void OnDeviceChange(WPARAM event, LPARAM data);
     void DropTimerNotification(LPARAM key);
-    // A session that ends closes the program now, settings written.
-    void OnEndSession();
 
     COrvalisView* GetView() const { return m_view.get(); }
 

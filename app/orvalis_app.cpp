@@ -12,6 +12,7 @@
 #include "app/link_window_ui.h"
 #include "app/main_frame.h"
 #include "app/orvalis_view.h"
+#include "app/quit_routes.h"
 #include "app/splash_wnd.h"
 #include "link/comm_driver.h"
 #include "link/link_ui.h"
@@ -407,12 +408,29 @@ BOOL COrvalisApp::InitInstance() {
     return TRUE;
 }
 
-void COrvalisApp::EndSession() {
-    if (!m_mainClosed && m_pMainWnd != nullptr && m_pMainWnd->GetSafeHwnd()) {
-        m_pMainWnd->SendMessage(WM_CLOSE);
+void COrvalisApp::RouteQuitRequests() {
+    m_quitRoutes =
+        std::make_unique<CQuitRoutes>([this] { RequestQuit(); }, [this] { SaveSettings(); });
+}
+
+void COrvalisApp::RequestQuit() {
+    if (m_mainClosed) {
+        return;
     }
-    OnMainWindowClosed();
-    ExitInstance();
+    if (m_pMainWnd != nullptr && m_pMainWnd->GetSafeHwnd()) {
+        m_pMainWnd->PostMessage(kMsgQuit);
+    } else {
+        // Before the main window exists: the loop closes as soon as it runs.
+        m_quitRequested = 1;
+    }
+}
+
+void COrvalisApp::SaveSettings() {
+    profile::WriteProfileInt(kMainBar, "ToolBar", m_toolBar);
+    profile::WriteProfileInt(kMainBar, "MDDisp", m_titleMode);
+    profile::WriteProfileInt(kMainBar, "TimeMode", m_timeMode);
+    profile::WriteProfileString(kMainBar, "Position",
+                                std::to_string(m_barX) + "," + std::to_string(m_barY));
 }
 
 int COrvalisApp::ExitInstance() {
@@ -421,11 +439,7 @@ int COrvalisApp::ExitInstance() {
     }
     m_exited = true;
     FreeFrameBitmaps();
-    profile::WriteProfileInt(kMainBar, "ToolBar", m_toolBar);
-    profile::WriteProfileInt(kMainBar, "MDDisp", m_titleMode);
-    profile::WriteProfileInt(kMainBar, "TimeMode", m_timeMode);
-    profile::WriteProfileString(kMainBar, "Position",
-                                std::to_string(m_barX) + "," + std::to_string(m_barY));
+    SaveSettings();
     // Every sound the program took away goes back, whatever the switch says
     // now (it may have been turned off after a run that never reached here).
     RestoreSystemSounds();

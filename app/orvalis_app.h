@@ -17,6 +17,7 @@ class CDeviceFactory;
 class CDiscWinBase;
 class CGenreTable;
 class CMainFrame;
+class CQuitRoutes;
 class CommDriver;
 class COrvalisDoc;
 class COrvalisView;
@@ -91,9 +92,15 @@ public:
     BOOL OnFileNew();
     // The main window closes: the document goes, then the window.
     void OnMainWindowClosed();
-    // The desktop session ends: the program closes now and writes every
-    // setting before this returns.
-    void EndSession();
+    // Routes SIGINT, SIGTERM and the session manager's requests into the
+    // quit path; until the object goes.
+    void RouteQuitRequests();
+    // The quit path of the bar's Quit: the quit request to the main window
+    // (the close follows at idle time, after any device wait).
+    void RequestQuit();
+    // Writes the settings that the exit writes ("MainBar": "ToolBar",
+    // "MDDisp", "TimeMode", "Position").
+    void SaveSettings();
     bool IsSecondInstance() const { return m_secondInstance; }
     bool IsMainWindowClosed() const { return m_mainClosed; }
 
@@ -184,6 +191,7 @@ private:
     void SetUpFolders();
     void ConfigureInputs();
 
+    std::unique_ptr<CQuitRoutes> m_quitRoutes;
     std::unique_ptr<synch::ProcessLock> m_instanceLock;
     bool m_secondInstance = false;
     std::unique_ptr<COrvalisDoc> m_document;

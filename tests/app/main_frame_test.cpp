@@ -12,9 +12,13 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <csignal>
+#include <cstdlib>
+
 #include "app/main_frame.h"
 #include "app/orvalis_app.h"
 #include "app/orvalis_view.h"
+#include "app/quit_routes.h"
 #include "link/comm_driver.h"
 #include "model/audio_file_deck.h"
 #include "model/cd_player.h"
@@ -374,18 +378,80 @@ TEST(MainFrameMessages, TimerTicksStepThePcSourcesAndDeviceChangesReachTheDriveF
     EXPECT_NE(r.app.m_pDriver, nullptr);  // a serial link stays open
 }
 
-TEST(MainFrameMessages, TheEndOfTheSessionClosesWithEverySettingWritten) {
-    Running r(sim::Transport::kSerial, "QX-A190");
+// What the exit writes, as the profile holds it.
+std::vector<std::string> BarSettings() {
+    return {profile::GetProfileString("MainBar", "Position"),
+            std::to_string(profile::GetProfileInt("MainBar", "TimeMode", -1)),
+            std::to_string(profile::GetProfileInt("MainBar", "MDDisp", -1)),
+            std::to_string(profile::GetProfileInt("MainBar", "ToolBar", -1))};
+}
+
+TEST(MainFrameQuit, SigintAndSigtermTakeTheQuitPathWithEverySettingWritten) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        Running r(sim::Transport::kSerial, "QX-A190");
+        ASSERT_TRUE(r.started);
+        r.app.RouteQuitRequests();
+        r.app.m_barY = 123;
+        r.app.m_timeMode = 2;
+        raise(sig);
+        QTimer::singleShot(0, [] {});
+        r.app.RunMessageLoop();
+        EXPECT_EQ(r.app.m_quitRequested, 1);
+        EXPECT_TRUE(r.app.IsMainWindowClosed());
+        r.app.ExitInstance();
+        EXPECT_EQ(BarSettings(), (std::vector<std::string>{"0,123", "2", "1", "0"}));
+        EXPECT_EQ(r.app.m_pDriver, nullptr);
+        synch::ProcessLock next(COrvalisApp::kInstanceMutex);
+        EXPECT_TRUE(next.TryAcquire());
+    }
+}
+
+TEST(MainFrameQuitDeathTest, ASecondSignalWhileQuittingEndsAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CQuitRoutes routes([] {}, [] {});
+            raise(SIGTERM);  // the first is served by the quit path
+            raise(SIGINT);
+            std::_Exit(0);
+        },
+        ::testing::KilledBySignal(SIGINT), "");
+}
+
+TEST(MainFrameQuit, TheSessionsSaveWritesAndTheSessionsEndQuitsAfterTheDeviceWait) {
+    Running r;
     ASSERT_TRUE(r.started);
-    r.app.m_barY = 123;
-    r.frame->OnEndSession();
-    // Before anything else runs: closed, written, the lock free.
+    r.app.RouteQuitRequests();
+    // The session manager's save (a checkpoint too) writes and ends nothing.
+    r.app.m_barY = 77;
+    r.app.SaveSettings();
+    EXPECT_EQ(BarSettings(), (std::vector<std::string>{"0,77", "1", "1", "0"}));
+    EXPECT_FALSE(r.app.IsMainWindowClosed());
+    ASSERT_NE(r.app.GetDocument(), nullptr);
+
+    // The session ends while a request waits for a late unit: the request
+    // returns into its document, and the program closes after it.
+    r.system.simulator.SetLate(0xC0, 300);
+    int result = -1;
+    bool documentAfterWait = false;
+    bool closedDuringWait = true;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [] {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+        });
+        std::array<BYTE, 6> status{};
+        result = r.app.GetDocument()->GetSystemUnit()->QueryStatus(status);
+        documentAfterWait = r.app.GetDocument() != nullptr;
+        closedDuringWait = r.app.IsMainWindowClosed();
+    });
+    r.app.RunMessageLoop();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(documentAfterWait);
+    EXPECT_FALSE(closedDuringWait);
+    EXPECT_EQ(r.app.m_quitRequested, 1);
     EXPECT_TRUE(r.app.IsMainWindowClosed());
-    EXPECT_EQ(profile::GetProfileString("MainBar", "Position"), "0,123");
-    EXPECT_EQ(profile::GetProfileInt("MainBar", "TimeMode", -1), 1);
-    EXPECT_EQ(r.app.m_pDriver, nullptr);
-    synch::ProcessLock next(COrvalisApp::kInstanceMutex);
-    EXPECT_TRUE(next.TryAcquire());
 }
 
 TEST(MainFrameGeometry, DockedAcrossTheWorkAreaAndDraggedOnlyVertically) {
