@@ -6,7 +6,13 @@
 // Without --run it prints the variable and path that point the program at it
 // and serves until interrupted. With --run it starts PROGRAM (the program
 // built next to it when none is named) with that variable set, and ends with
-// the program's exit status.
+// the program's exit status; Ctrl+C reaches the program as one SIGTERM each
+// time, so the first quits it in order and a second ends it at once.
+//
+// Either way it reads commands on its standard input (help lists them): the
+// system switched off at the unit, the kit pulled out, a report sent.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,11 +24,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "sim/console.h"
 #include "sim/simulator.h"
 
 extern char** environ;
@@ -48,6 +56,33 @@ std::string DefaultProgram() {
     }
     // build/<dir>/sim/tessaly-sim -> build/<dir>/app/tessaly
     return (self.parent_path().parent_path() / "app" / "tessaly").string();
+}
+
+// Runs the commands typed on standard input until it ends or done is set.
+void ServeCommands(sim::CSimulator& simulator, const std::atomic<bool>& done) {
+    sim::CConsole console(simulator);
+    std::string pending;
+    while (!done) {
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(&in, 1, 100);
+        if (ready < 0 && errno != EINTR) {
+            return;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        char chunk[256];
+        const ssize_t got = read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got <= 0) {
+            return;  // end of input: the simulator goes on serving
+        }
+        pending.append(chunk, static_cast<std::size_t>(got));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            std::cout << console.Run(line) << std::flush;
+        }
+    }
 }
 
 }  // namespace
@@ -113,6 +148,14 @@ int main(int argc, char** argv) {
             logFile.flush();
         });
     }
+    // Only the main thread takes SIGINT and SIGTERM (they interrupt its wait
+    // for the program): every thread started from here on has them blocked.
+    sigset_t quitSignals;
+    sigemptyset(&quitSignals);
+    sigaddset(&quitSignals, SIGINT);
+    sigaddset(&quitSignals, SIGTERM);
+    sigaddset(&quitSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
     int rc = simulator.Start();
     if (rc != 0) {
         std::cerr << "tessaly-sim: cannot start (" << rc << ")\n";
@@ -124,13 +167,26 @@ int main(int argc, char** argv) {
     sa.sa_handler = OnSignal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);  // the terminal went: the program is told to quit
+
+    if (isatty(STDIN_FILENO)) {
+        std::cerr << "tessaly-sim: type help for the commands\n";
+    }
+    std::atomic<bool> done{false};
+    std::thread commands(ServeCommands, std::ref(simulator), std::cref(done));
+    pthread_sigmask(SIG_UNBLOCK, &quitSignals, nullptr);
+    auto finish = [&] {
+        done = true;
+        commands.join();
+        simulator.Stop();
+    };
 
     if (!run) {
         std::cout << env << std::endl;
         while (!g_stop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        simulator.Stop();
+        finish();
         return 0;
     }
 
@@ -157,12 +213,23 @@ int main(int argc, char** argv) {
     }
     args.push_back(nullptr);
 
+    // The program runs in a process group of its own, so that the terminal's
+    // Ctrl+C reaches it only through us, and reads nothing of our input.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     pid_t child = 0;
-    rc = posix_spawnp(&child, args[0], nullptr, nullptr, args.data(), envp.data());
+    rc = posix_spawnp(&child, args[0], &files, &attr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attr);
     if (rc != 0) {
         std::cerr << "tessaly-sim: cannot start " << command[0] << ": " << std::strerror(rc)
                   << "\n";
-        simulator.Stop();
+        finish();
         return 127;
     }
     std::cerr << "tessaly-sim: " << env << "\n";
@@ -182,7 +249,7 @@ int main(int argc, char** argv) {
         status = 0;
         break;
     }
-    simulator.Stop();
+    finish();
     if (WIFEXITED(status)) {
         return WEXITSTATUS(status);
     }

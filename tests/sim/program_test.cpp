@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -29,6 +32,63 @@ TEST(SimProgram, RunsTheProgramAttachedAndEndsWithItsStatus) {
     for (const Case& c : cases) {
         EXPECT_EQ(RunSim(c.args), c.status) << c.args;
     }
+}
+
+TEST(SimProgram, TakesTheUsersCommandsOnItsInput) {
+    const std::string log = ::testing::TempDir() + "/sim_program_commands.txt";
+    const std::string out = ::testing::TempDir() + "/sim_program_commands_out.txt";
+    // The commands come once the program has its line open.
+    const std::string command =
+        "(sleep 0.5; printf 'help\\nreport C8 61 01 02\\noff\\n') | " +
+        std::string(TESSALY_SIM_PROGRAM) + " --model QX-A230 --log " + log +
+        " --run /bin/sh -c 'exec 3<>\"$TESSALY_COM1\"; stty raw -echo <&3; sleep 1.5' >" + out +
+        " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::stringstream said, frames;
+    said << std::ifstream(out).rdbuf();
+    frames << std::ifstream(log).rdbuf();
+    EXPECT_NE(said.str().find("unplug"), std::string::npos) << said.str();
+    EXPECT_NE(said.str().find("report sent"), std::string::npos) << said.str();
+    EXPECT_NE(frames.str().find("S>P 06 00 60 C8 61 01 02"), std::string::npos) << frames.str();
+    EXPECT_NE(frames.str().find("S>P 04 00 60 C8 2F"), std::string::npos) << frames.str();
+    std::remove(log.c_str());
+    std::remove(out.c_str());
+}
+
+TEST(SimProgram, CtrlCReachesTheProgramAsOneTerminateRequest) {
+    const std::string out = ::testing::TempDir() + "/sim_program_signals.txt";
+    std::remove(out.c_str());
+    const std::string script = "trap 'echo int >> " + out + "' INT; trap 'echo term >> " + out +
+                               "; exit 5' TERM; echo up > " + out +
+                               "; while :; do sleep 0.05; done";
+    const pid_t sim = fork();
+    ASSERT_GE(sim, 0);
+    if (sim == 0) {
+        // A terminal's foreground job of its own, as tools/run makes it.
+        setpgid(0, 0);
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        execl(TESSALY_SIM_PROGRAM, TESSALY_SIM_PROGRAM, "--run", "/bin/sh", "-c", script.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(sim, sim);
+    auto text = [&] {
+        std::stringstream s;
+        s << std::ifstream(out).rdbuf();
+        return s.str();
+    };
+    for (int i = 0; i < 100 && text().empty(); ++i) {
+        usleep(20000);
+    }
+    ASSERT_EQ(text(), "up\n");
+    kill(-sim, SIGINT);  // what Ctrl+C does: the whole foreground group
+    int status = 0;
+    ASSERT_EQ(waitpid(sim, &status, 0), sim);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5) << status;
+    EXPECT_EQ(text(), "up\nterm\n");
+    std::remove(out.c_str());
 }
 
 TEST(SimProgram, WritesTheFrameLog) {

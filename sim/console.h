@@ -1,0 +1,31 @@
+#pragma once
+// The simulator's commands, one a line on its standard input: what a user at
+// the real system can do while the program runs.
+//
+//   off                      switch the system off at the unit
+//   unplug                   pull the interface kit out
+//   report ADDR CODE [DATA]  the unit at reply address ADDR sends report
+//                            CODE with DATA (hex bytes: report 98 70 01 02)
+//   help                     list the commands
+#include <string>
+
+namespace sim {
+
+class CSimulator;
+
+class CConsole {
+public:
+    // The most data bytes a report carries (a frame is at most 65 bytes).
+    static constexpr std::size_t kMaxReportData = 60;
+
+    explicit CConsole(CSimulator& simulator) : m_sim(simulator) {}
+
+    // Runs one line; returns what to tell the user (empty for an empty line).
+    std::string Run(const std::string& line);
+    static std::string Help();
+
+private:
+    CSimulator& m_sim;
+};
+
+}  // namespace sim
