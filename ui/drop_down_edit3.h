@@ -21,6 +21,7 @@ public:
     int GetChoice() const { return m_secondChoice; }
     void SetChoice(int value) { m_secondChoice = value; }
     int GetFirstChoice() const { return m_firstChoice; }
+    void SetFirstChoice(int value) { m_firstChoice = value; }
     const std::string& GetChosenText() const { return m_chosenText; }
 
 protected:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QHeaderView>
+#include <QPalette>
 #include <QPixmap>
 #include <QTreeWidget>
 
@@ -215,11 +216,17 @@ bool ListView::SortItems(PFNLVCOMPARE compare, LPARAM param) {
         return false;
     }
     m_quiet = true;
-    QList<QTreeWidgetItem*> items = m_tree->invisibleRootItem()->takeChildren();
+    // The rows stay in the list while they are compared: a comparison may
+    // look rows up by their data.
+    QList<QTreeWidgetItem*> items;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        items.push_back(m_tree->topLevelItem(i));
+    }
     std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
         return compare(static_cast<LPARAM>(a->data(0, kDataRole).toULongLong()),
                        static_cast<LPARAM>(b->data(0, kDataRole).toULongLong()), param) < 0;
     });
+    m_tree->invisibleRootItem()->takeChildren();
     m_tree->invisibleRootItem()->addChildren(items);
     m_quiet = false;
     return true;
@@ -253,4 +260,35 @@ void ListView::SetImageList(const Bitmap* strip, int cellWidth) {
     for (int i = 0; i < GetItemCount(); ++i) {
         SetItemImage(i, m_tree->topLevelItem(i)->data(0, kImageRole).toInt());
     }
+}
+
+int ListView::GetColumnWidth(int column) const {
+    return m_tree && column >= 0 && column < m_tree->columnCount() ? m_tree->columnWidth(column)
+                                                                   : 0;
+}
+
+namespace {
+void SetRole(QWidget* w, QPalette::ColorRole role, COLORREF c) {
+    if (!w) {
+        return;
+    }
+    QPalette pal = w->palette();
+    pal.setColor(role, QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+    w->setPalette(pal);
+}
+}  // namespace
+
+void ListView::SetBkColor(COLORREF colour) {
+    SetRole(m_tree, QPalette::Base, colour);
+    if (m_tree) {
+        m_tree->setAutoFillBackground(true);
+    }
+}
+
+void ListView::SetTextBkColor(COLORREF colour) {
+    SetRole(m_tree, QPalette::AlternateBase, colour);
+}
+
+void ListView::SetTextColor(COLORREF colour) {
+    SetRole(m_tree, QPalette::Text, colour);
 }

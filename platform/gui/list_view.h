@@ -61,6 +61,11 @@ public:
     bool EnsureVisible(int item);
     bool SortItems(PFNLVCOMPARE compare, LPARAM param);
     DWORD SetExtendedStyle(DWORD style);
+    int GetColumnWidth(int column) const;
+    // The list's background, its texts' background and their colour.
+    void SetBkColor(COLORREF colour);
+    void SetTextBkColor(COLORREF colour);
+    void SetTextColor(COLORREF colour);
     // Images are cells of cellWidth across the strip, copied.
     void SetImageList(const Bitmap* strip, int cellWidth);
 
