@@ -1,20 +1,17 @@
 // Arbitrary bytes as a disc database file: open, walk every chain, search,
 // edit (add, insert, move, delete, clear, undo), close and open again. Every
 // walk must end, and the file must never grow by more than the records added.
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <system_error>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "model/db_storage.h"
 #include "model/disc_database.h"
 #include "platform/core/log.h"
 
@@ -91,59 +88,27 @@ void Edit(CDiscDatabase& db, const std::vector<int>& seen) {
     db.DeleteRecord(added);
 }
 
-// The database file lives in memory: a memfd opened again by its /proc name,
-// so the input reaches the same reader with no disk in between.
-class MemoryFile {
-public:
-    MemoryFile() : m_fd(::memfd_create("disc_db_fuzz", MFD_CLOEXEC)) {
-        Check(m_fd >= 0, "no memory file");
-        m_path = "/proc/self/fd/" + std::to_string(m_fd);
-    }
-    void Fill(const std::uint8_t* data, std::size_t size) {
-        Check(::ftruncate(m_fd, 0) == 0, "the memory file cannot be emptied");
-        for (std::size_t done = 0; done < size;) {
-            const ssize_t n = ::pwrite(m_fd, data + done, size - done, off_t(done));
-            Check(n > 0, "the memory file cannot be written");
-            done += std::size_t(n);
-        }
-    }
-    std::uintmax_t Size() const {
-        struct stat st {};
-        return ::fstat(m_fd, &st) == 0 ? std::uintmax_t(st.st_size) : 0;
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    int m_fd;
-    fs::path m_path;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static MemoryFile* file = [] {
-        logs::SetSink([](const std::string&) {});
-        // The MD databases' undo journal goes to the temporary folder: keep
-        // that in memory as well.
-        std::error_code ec;
-        if (fs::is_directory("/dev/shm", ec)) {
-            setenv("TMPDIR", "/dev/shm", 1);
-        }
-        return new MemoryFile;
-    }();
-    file->Fill(data, size);
-
+    static const bool quiet = (logs::SetSink([](const std::string&) {}), true);
+    (void)quiet;
+    // The file lives in memory behind the same reader, so that no input
+    // waits on a system call; the journal of an MD database too.
+    auto bytes = std::make_shared<CMemoryStorage::Bytes>(data, data + size);
+    const fs::path name = "fuzz.2db";
     CDiscDatabase db;
-    if (db.Open(file->Path()) == 0) {
+    if (db.Open(std::make_unique<CMemoryStorage>(bytes), name) == 0) {
         auto seen = Walk(db);
         Search(db);
-        const auto before = file->Size();
+        const auto before = bytes->size();
         Edit(db, seen);
         // At most the four records added, on slots at the end of the file.
-        Check(file->Size() <= std::max<std::uintmax_t>(before, 128) + 5 * 640,
+        Check(bytes->size() <= std::max<std::size_t>(before, 128) + 5 * 640,
               "the file grew beyond the records added");
         db.Close();
-        Check(db.Open(file->Path()) == 0, "an edited file does not open again");
+        Check(db.Open(std::make_unique<CMemoryStorage>(bytes), name) == 0,
+              "an edited file does not open again");
         Walk(db);
         db.Close();
     }

@@ -21,21 +21,6 @@ std::int64_t RecordOffset(std::int32_t index) {
     return kDiscDbHeaderSize + std::int64_t(kDiscRecordSize) * index;
 }
 
-bool ReadFully(int fd, BYTE* buf, std::size_t size, std::int64_t offset, std::size_t& got) {
-    got = 0;
-    while (got < size) {
-        ssize_t n = ::pread(fd, buf + got, size - got, offset + std::int64_t(got));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return n == 0;
-        }
-        got += std::size_t(n);
-    }
-    return true;
-}
-
 // A free record: every byte zero but its own index and the free-list link.
 DiscRecord FreeRecord(std::int32_t index, std::int32_t next) {
     DiscRecord z = ZeroedRecord();
@@ -60,15 +45,8 @@ void IncrementCount(DiscRecord& rec) {
 
 CDiscDbFile::CDiscDbFile() = default;
 
-CDiscDbFile::~CDiscDbFile() {
-    // The owner closes the file first; this only lets go of the descriptors.
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
-    if (m_journalFd >= 0) {
-        ::close(m_journalFd);
-    }
-}
+// The owner closes the file first; the storages only let go of their bytes.
+CDiscDbFile::~CDiscDbFile() = default;
 
 bool CDiscDbFile::WriteBytes(const BYTE* data, std::size_t size, std::int64_t offset) {
     if (m_writeLimit == 0) {
@@ -77,18 +55,7 @@ bool CDiscDbFile::WriteBytes(const BYTE* data, std::size_t size, std::int64_t of
     if (m_writeLimit > 0) {
         --m_writeLimit;
     }
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pwrite(m_fd, data + done, size - done, offset + std::int64_t(done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += std::size_t(n);
-    }
-    return true;
+    return m_file->Write(data, size, offset);
 }
 
 int CDiscDbFile::WriteRaw(std::int32_t index, const DiscRecord& rec) {
@@ -161,10 +128,9 @@ int CDiscDbFile::Create(const fs::path& path, int kind) {
     fresh.kind = static_cast<WORD>(kind);
     BYTE buf[kDiscDbHeaderSize];
     EncodeHeader(fresh, buf);
-    m_fd = fd;  // WriteBytes writes through m_fd
-    bool ok = WriteBytes(buf, sizeof buf, 0);
-    m_fd = -1;
-    ::close(fd);
+    m_file = std::make_unique<CFileStorage>(fd);  // WriteBytes writes through m_file
+    const bool ok = WriteBytes(buf, sizeof buf, 0);
+    m_file.reset();
     if (!ok) {
         ::unlink(path.c_str());
         return kDbErrWrite;
@@ -182,23 +148,30 @@ int CDiscDbFile::Open(const fs::path& path) {
         m_openErrno = errno;
         return kDbErrCannotOpen;
     }
+    return Open(std::make_unique<CFileStorage>(fd), path);
+}
+
+int CDiscDbFile::Open(std::unique_ptr<CDbStorage> file, const fs::path& path) {
+    if (IsOpen()) {
+        return kDbErrAlreadyOpen;
+    }
+    m_openErrno = 0;
     BYTE buf[kDiscDbHeaderSize];
     std::size_t got = 0;
-    struct stat st {};
-    const bool read = ReadFully(fd, buf, sizeof buf, 0, got);
-    if (!read || got != sizeof buf || ::fstat(fd, &st) != 0) {
+    const bool read = file->Read(buf, sizeof buf, 0, got);
+    const std::int64_t size = read && got == sizeof buf ? file->Size() : -1;
+    if (size < 0) {
         // A whole read that ends early leaves 0: the file is too short.
         m_openErrno = read && got != sizeof buf ? 0 : errno;
-        ::close(fd);
         return kDbErrRead;
     }
-    m_fd = fd;
+    m_file = std::move(file);
     m_path = path;
     m_damageReported = false;
     DecodeHeader(buf, m_header);
     // The count of slots decides where new records are written and how far
     // searches read: never beyond what the file holds.
-    const std::int64_t slots = (std::int64_t(st.st_size) - kDiscDbHeaderSize) / kDiscRecordSize;
+    const std::int64_t slots = (size - kDiscDbHeaderSize) / kDiscRecordSize;
     if (m_header.allocated < 0 || m_header.allocated > slots) {
         ReportDamage("the record count " + std::to_string(m_header.allocated) +
                      " does not match the file size");
@@ -215,15 +188,11 @@ int CDiscDbFile::Open(const fs::path& path) {
     m_journalMoved = kNoLink;
     FinishInterruptedMove();
     if (m_header.kind == kDbKindMd) {
-        std::string tmpl = (folders::TempFolder() / "journal-XXXXXX").string();
-        int jfd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-        if (jfd < 0) {
+        m_journal = m_file->NewJournal();
+        if (!m_journal) {
             m_snapshot = m_header;
             return kDbErrCannotCreate;
         }
-        // Unnamed from the start: it goes away with the process, however it ends.
-        ::unlink(tmpl.c_str());
-        m_journalFd = jfd;
     }
     m_journalCount = 0;
     m_journaled.clear();
@@ -236,12 +205,8 @@ int CDiscDbFile::Close() {
         return kDbErrNotOpen;
     }
     int rc = WriteHeaderRaw();
-    ::close(m_fd);
-    m_fd = -1;
-    if (m_journalFd >= 0) {
-        ::close(m_journalFd);
-        m_journalFd = -1;
-    }
+    m_file.reset();
+    m_journal.reset();
     m_journalCount = 0;
     m_journaled.clear();
     m_journaling = false;
@@ -270,7 +235,7 @@ int CDiscDbFile::ReadRecord(int index, DiscRecord& rec) {
     }
     BYTE buf[kDiscRecordSize];
     std::size_t got = 0;
-    if (!ReadFully(m_fd, buf, sizeof buf, RecordOffset(i), got) || got != sizeof buf) {
+    if (!m_file->Read(buf, sizeof buf, RecordOffset(i), got) || got != sizeof buf) {
         return kDbErrRead;
     }
     DecodeRecord(buf, rec);
@@ -289,7 +254,7 @@ int CDiscDbFile::ReadRawRecords(int first, int count, BYTE* buf) {
     }
     count = std::min(count, m_header.allocated - first);
     std::size_t got = 0;
-    if (!ReadFully(m_fd, buf, std::size_t(count) * kDiscRecordSize, RecordOffset(first), got)) {
+    if (!m_file->Read(buf, std::size_t(count) * kDiscRecordSize, RecordOffset(first), got)) {
         return kDbErrRead;
     }
     return int(got / kDiscRecordSize);
@@ -316,7 +281,7 @@ void CDiscDbFile::ClearTrackCache() {
 }
 
 void CDiscDbFile::EndUndoUnlessJournaling() {
-    if (!m_journaling && m_journalFd >= 0 && m_journalCount > 0) {
+    if (!m_journaling && m_journal && m_journalCount > 0) {
         RestartJournal();
     }
 }
@@ -925,23 +890,22 @@ int CDiscDbFile::RestartJournal() {
     m_journaling = false;
     m_journalMoved = kNoLink;
     m_snapshot = m_header;
-    if (m_journalFd < 0) {
+    if (!m_journal) {
         return 0;
     }
     m_journalCount = 0;
     m_journaled.clear();
-    if (::ftruncate(m_journalFd, 0) != 0) {
+    if (!m_journal->Clear()) {
         logs::Write("The undo journal of " + m_path.string() +
                     " cannot be restarted; undo is off.");
-        ::close(m_journalFd);
-        m_journalFd = -1;
+        m_journal.reset();
         return kDbErrCannotCreate;
     }
     return 0;
 }
 
 void CDiscDbFile::AppendJournal(const DiscRecord& rec) {
-    if (m_journalFd < 0 || rec.self < 0 || rec.self > m_header.allocated) {
+    if (!m_journal || rec.self < 0 || rec.self > m_header.allocated) {
         return;
     }
     // The oldest image of a record is the one undo restores; later ones add nothing.
@@ -952,11 +916,10 @@ void CDiscDbFile::AppendJournal(const DiscRecord& rec) {
     BYTE buf[kDiscRecordSize];
     EncodeRecord(rec, buf);
     const std::int64_t offset = std::int64_t(m_journalCount) * kDiscRecordSize;
-    if (::pwrite(m_journalFd, buf, sizeof buf, offset) != ssize_t(sizeof buf)) {
+    if (!m_journal->Write(buf, sizeof buf, offset)) {
         // An incomplete journal would undo half an edit: no undo at all instead.
         logs::Write("The undo journal of " + m_path.string() + " cannot be written; undo is off.");
-        ::close(m_journalFd);
-        m_journalFd = -1;
+        m_journal.reset();
         m_journalCount = 0;
         return;
     }
@@ -968,12 +931,12 @@ void CDiscDbFile::AppendJournal(const DiscRecord& rec) {
 }
 
 int CDiscDbFile::ReadJournal(int n, DiscRecord& rec) {
-    if (m_journalFd < 0 || n < 0 || n >= m_journalCount) {
+    if (!m_journal || n < 0 || n >= m_journalCount) {
         return kDbErrRead;
     }
     BYTE buf[kDiscRecordSize];
     std::size_t got = 0;
-    if (!ReadFully(m_journalFd, buf, sizeof buf, std::int64_t(n) * kDiscRecordSize, got) ||
+    if (!m_journal->Read(buf, sizeof buf, std::int64_t(n) * kDiscRecordSize, got) ||
         got != sizeof buf) {
         return kDbErrRead;
     }
@@ -1034,7 +997,7 @@ int CDiscDbFile::UndoJournal() {
     if (!IsOpen()) {
         return kDbErrNotOpen;
     }
-    if (m_journalFd < 0) {
+    if (!m_journal) {
         return 0;
     }
     if (m_journalCount == 0) {

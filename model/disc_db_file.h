@@ -9,9 +9,11 @@
 // loop or a write land outside the file.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "model/db_storage.h"
 #include "model/disc_record.h"
 
 enum : int {
@@ -38,11 +40,13 @@ public:
     // renamed aside ("<name>.bad"), never truncated, so its titles survive.
     int Create(const std::filesystem::path& path, int kind);
     int Open(const std::filesystem::path& path);
+    // Opens the database held by the storage (path names it in messages).
+    int Open(std::unique_ptr<CDbStorage> file, const std::filesystem::path& path);
     // Why the last Open failed: the errno of the failing call, or 0 when the
     // file was read whole and is shorter than a header.
     int GetOpenErrno() const { return m_openErrno; }
     int Close();
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_file != nullptr; }
 
     int ReadRecord(int index, DiscRecord& rec);
     int WriteRecord(int index, const DiscRecord& rec);  // never journals
@@ -59,9 +63,9 @@ public:
 
     int RestartJournal();
     void AppendJournal(const DiscRecord& rec);
-    int GetJournalCount() const { return m_journalFd >= 0 ? m_journalCount : 0; }
+    int GetJournalCount() const { return m_journal ? m_journalCount : 0; }
     int ReadJournal(int n, DiscRecord& rec);
-    bool HasJournal() const { return m_journalFd >= 0; }
+    bool HasJournal() const { return m_journal != nullptr; }
 
     int WriteHeader();
     void AddResult(const DiscRecord& rec);
@@ -137,8 +141,8 @@ private:
     bool WriteBytes(const BYTE* data, std::size_t size, std::int64_t offset);
 
     std::filesystem::path m_path;
-    int m_fd = -1;
-    int m_journalFd = -1;
+    std::unique_ptr<CDbStorage> m_file;
+    std::unique_ptr<CDbStorage> m_journal;
     int m_journalCount = 0;
     std::vector<bool> m_journaled;  // by record index, within the current journal
     bool m_damageReported = false;

@@ -320,3 +320,33 @@ TEST_F(DiscDbFileTest, JournalKeepsOldestImagesPerDatabase) {
 }
 
 }  // namespace
+
+TEST(DiscDbMemory, ADatabaseInMemoryWorksAsOnDiskWithItsJournal) {
+    TempDir dir;
+    const fs::path file = dir / "md1.2db";
+    {
+        CDiscDatabase db;
+        ASSERT_EQ(db.Create(file, kDbKindMd), 0);
+    }
+    auto bytes = std::make_shared<CMemoryStorage::Bytes>(FileBytes(file));
+    CDiscDatabase db;
+    ASSERT_EQ(db.Open(std::make_unique<CMemoryStorage>(bytes), "md1.2db"), 0);
+    EXPECT_TRUE(db.HasJournal());
+    const int disc = AddDiscWithTracks(db, "mem", 3);
+    ASSERT_EQ(db.RestartJournal(), 0);
+    ASSERT_EQ(db.MoveTrack(disc, 1, 3), 0);
+    EXPECT_EQ(TrackNumbers(db, disc), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(db.Undo(), 0);
+    std::string a, b;
+    db.GetTrackTitles(disc, 1, a, b);
+    EXPECT_EQ(a, "mem t1");
+    ASSERT_EQ(db.Close(), 0);
+    EXPECT_EQ(bytes->size(), 128u + 4 * 640u);
+    // The same bytes open again; a short buffer is a short file.
+    ASSERT_EQ(db.Open(std::make_unique<CMemoryStorage>(bytes), "md1.2db"), 0);
+    EXPECT_EQ(db.GetUsedCount(), 4);
+    db.Close();
+    auto shortBytes = std::make_shared<CMemoryStorage::Bytes>(bytes->begin(), bytes->begin() + 100);
+    EXPECT_EQ(db.Open(std::make_unique<CMemoryStorage>(shortBytes), "md1.2db"), kDbErrRead);
+    EXPECT_EQ(db.GetOpenErrno(), 0);
+}
