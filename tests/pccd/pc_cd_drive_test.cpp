@@ -357,6 +357,42 @@ TEST_F(PcCd, SearchStepsASecondATenthAndResumesWhereItEnded) {
     EXPECT_EQ(pc->GetPlayState(), CComponent::kStatePlaying);
 }
 
+TEST_F(PcCd, StopEndsASearch) {
+    Start({Audio(10)});
+    ASSERT_EQ(pc->Play(), 0);
+    Run(500);
+    ASSERT_EQ(pc->FastForward(), 0);
+    Run(300);
+    ASSERT_EQ(pc->Stop(), 0);
+    EXPECT_EQ(pc->GetSearchDirection(), 0);
+    Pump();
+    notes.clear();
+    Run(1000);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(pc->GetPlayState(), CComponent::kStateStopped);
+}
+
+TEST_F(PcCd, AnEmptyDriveEntersNothingUntilADiscArrives) {
+    // A record whose key is what an empty drive's key reads as.
+    DiscInfo empty;
+    empty.key.bytes[0] = 1;
+    const int stale = db.AddDisc(empty);
+    ASSERT_GE(stale, 0);
+    drive->RemoveDisc(false);
+    pc = std::make_unique<CPcCdDrive>(CPcCdDrive::kAddress, nullptr, &sink, nullptr, &db,
+                                      frame->Handle());
+    ASSERT_EQ(pc->Init(), 0);
+    EXPECT_EQ(pc->GetSlotState(1), CComponent::kSlotEmpty);
+    EXPECT_EQ(db.GetUsedCount(), 1);
+    EXPECT_FALSE(pc->IsDiscIndexLoaded(stale));
+    EXPECT_EQ(pc->Play(), 0);
+    EXPECT_EQ(pc->GetPlayState(), CComponent::kStateStopped);
+    drive->InsertDisc({Audio(10)});
+    Pump();
+    EXPECT_EQ(pc->GetSlotState(1), CComponent::kSlotRead);
+    EXPECT_EQ(TrackTitle(1), "track1");
+}
+
 TEST_F(PcCd, AtTheDiscsEndEachRepeatModeDoesItsOwn) {
     struct Case {
         int repeat;
