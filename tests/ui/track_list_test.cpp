@@ -285,6 +285,9 @@ public:
 
 struct Fixture {
     explicit Fixture(int kind, int tracks = 8, int flags = 0x104) {
+        // No key is held from whatever ran before.
+        gui::SetKeyDown(VK_CONTROL, false);
+        gui::SetKeyDown(VK_SHIFT, false);
         Disc& d = DiscOf(kind);
         d.Fill(tracks);
         pane = std::make_unique<TestPane>(kind, &host, flags);
