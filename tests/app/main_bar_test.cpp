@@ -1,0 +1,536 @@
+// The main bar without a link: the part rectangles, the tool bar's
+// composition, the update hints and the two timed locks, the order in which
+// a press is offered under each lock, the repeat of a held NEXT, the field
+// texts for each input and the bar's own menu. Stand-in components give the
+// bar its discs and tracks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "app/main_frame.h"
+#include "app/orvalis_app.h"
+#include "app/orvalis_view.h"
+#include "app/volume_bar.h"
+#include "model/audio_file_deck.h"
+#include "model/cd_player.h"
+#include "model/device_factory.h"
+#include "model/hint_codes.h"
+#include "model/md_deck.h"
+#include "model/orvalis_doc.h"
+#include "model/system_unit.h"
+#include "platform/core/clock.h"
+#include "platform/core/profile.h"
+#include "platform/core/registry.h"
+#include "platform/gui/cursor.h"
+#include "platform/gui/gui_init.h"
+#include "platform/gui/key_state.h"
+#include "platform/gui/menu.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/shell.h"
+#include "platform/gui/test_input.h"
+#include "ui/message_dlg.h"
+#include "ui/skin_part.h"
+
+namespace {
+
+// What the stand-in components were asked to do.
+struct Calls {
+    int play = 0;
+    int next = 0;
+    std::vector<std::uint64_t> nextAt;
+};
+Calls* g_calls = nullptr;
+
+// A disc component with fixed contents: disc 3, track 7 of 12, playing time 65 s.
+template <class Base>
+struct Fixed : Base {
+    using Base::Base;
+    int Init() override { return 0; }
+    void GetDiscTitle(int flag, std::string& out, int disc) override {
+        out = "Disc " + std::to_string(disc) + (flag == 1 ? " (unit)" : " (pc)");
+    }
+    void GetTrackTitle(int, int track, std::string& out, int) override {
+        out = "Track " + std::to_string(track);
+    }
+    int GetCurrentDisc() override { return disc; }
+    int GetTrackCount(int) override { return tracks; }
+    BYTE GetPlayState() override { return state; }
+    int GetTime(int, int) override { return 3725; }
+    int GetPlayTime() override { return 65; }
+    int SetTimeMode(int mode) override {
+        this->m_timeMode = mode;
+        return 0;
+    }
+    int GetDiscUrl(std::string& out, int) override {
+        out = url;
+        return 0;
+    }
+    int Play() override {
+        ++g_calls->play;
+        return 0;
+    }
+    int NextTrack() override {
+        ++g_calls->next;
+        g_calls->nextAt.push_back(clk::Now());
+        return 0;
+    }
+    void SetTrack(int track) { this->m_currentTrack = track; }
+    int disc = 3;
+    int tracks = 12;
+    BYTE state = 16;
+    std::string url;
+};
+
+struct Factory : CDeviceFactory {
+    std::unique_ptr<CCdPlayer> NewCdPlayer(CommDriver* d, CUpdateSink* doc, CSystemUnit* unit,
+                                           CDiscDatabase* db) override {
+        auto p = std::make_unique<Fixed<CCdPlayer>>(CCdPlayer::kAddress, d, doc, unit, db);
+        p->SetTrack(7);
+        cd = p.get();
+        return p;
+    }
+    std::unique_ptr<CMdDeck> NewMdDeck(int address, CommDriver* d, CUpdateSink* doc,
+                                       CSystemUnit* unit, CDiscDatabase* db,
+                                       CRecRegistration* reg) override {
+        auto p = std::make_unique<Fixed<CMdDeck>>(address, d, doc, unit, db, reg);
+        p->disc = 1;
+        p->SetTrack(2);
+        p->SetTimeMode(0);
+        md = p.get();
+        return p;
+    }
+    std::unique_ptr<CAudioFileDeck> NewAudioFileDeck(CommDriver* d, CUpdateSink* doc,
+                                                     CSystemUnit* unit, CDiscDatabase* db,
+                                                     HWND main) override {
+        auto p = std::make_unique<Fixed<CAudioFileDeck>>(CAudioFileDeck::kAddress, d, doc, unit, db,
+                                                         main);
+        p->disc = 1;
+        p->tracks = 0;
+        files = p.get();
+        return p;
+    }
+    Fixed<CCdPlayer>* cd = nullptr;
+    Fixed<CMdDeck>* md = nullptr;
+    Fixed<CAudioFileDeck>* files = nullptr;
+};
+
+// The application with a press-and-hold pump a test can script.
+struct TestApp : COrvalisApp {
+    BOOL PumpMessageWhileLButtonDown() override {
+        if (hold) {
+            return hold() ? TRUE : FALSE;
+        }
+        gui::PumpMessage();
+        return FALSE;
+    }
+    std::function<bool()> hold;
+};
+
+// The bar of a program without a link, its devices stand-ins, the clock at
+// a given speed.
+struct Bar {
+    explicit Bar(double speed = 1000.0) : clock(speed), speed(speed) {
+        clk::Set(&clock);
+        g_calls = &calls;
+        reg::Registry::Instance().DeleteKey(reg::Hive::CurrentUser, profile::kTessalyRoot);
+        gui::SetMessageBoxScript([this](const gui::MessageBoxCall& call) {
+            boxes.push_back(call.text);
+            return static_cast<int>(IDOK);
+        });
+        gui::SetShellScript([](const gui::ShellCall&) { return true; });
+        app.m_pDeviceFactory = &factory;
+        app.m_titleMode = 1;
+        EXPECT_TRUE(app.OnFileNew());
+        doc = app.GetDocument();
+        doc->SetConnection(nullptr, COrvalisDoc::kPresentCd | COrvalisDoc::kPresentMdA);
+        EXPECT_EQ(doc->CreateComponents(), 0);
+        app.m_currentInput = CSystemUnit::kFunctionCd;
+        view = app.GetMainFrame()->GetView();
+        view->CreateButtons();
+        app.GetMainFrame()->ShowWindow(SW_SHOW);
+        EXPECT_TRUE(PumpUntil([this] { return view->IsFirstPaintPending() == 0; }));
+    }
+    ~Bar() {
+        gui::SetMessageBoxScript(nullptr);
+        gui::SetShellScript(nullptr);
+        gui::SetKeyDown(VK_LBUTTON, false);
+        app.OnMainWindowClosed();
+        g_calls = nullptr;
+        clk::Set(nullptr);
+    }
+    // ms: real milliseconds at most.
+    bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
+        return msg::GetPump().WaitWhilePumping(done, static_cast<int>(ms * std::max(speed, 1.0)));
+    }
+    void Hint(int code, int value, int extra0 = 0) {
+        CUpdateHint h;
+        h.target = CUpdateHint::kSystem;
+        h.code = code;
+        h.value = value;
+        h.extra[0] = extra0;
+        doc->UpdateAllViews(h);
+    }
+    void Input(int input) { Hint(hint::kFunctionChanged, input); }
+    POINT Centre(int part) const {
+        const RECT r = view->GetPartRect(part);
+        return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    // A press at a client point; the pump holds the button for holdMs of the
+    // clock in 100 ms steps (0: released at once).
+    void Press(POINT pt, int holdMs = 0) {
+        POINT screen = pt;
+        view->ClientToScreen(&screen);
+        gui::SetCursorPos(screen.x, screen.y);
+        std::uint64_t until = clk::Now() + static_cast<std::uint64_t>(holdMs);
+        app.hold = [this, until] {
+            if (clk::Now() >= until) {
+                return false;
+            }
+            clock.Advance(100);
+            return true;
+        };
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        app.hold = nullptr;
+    }
+    void Press(int part, int holdMs = 0) { Press(Centre(part), holdMs); }
+    bool Disabled(int part) const { return view->GetPart(part)->IsDisabled() != FALSE; }
+
+    clk::ScaledClock clock;
+    double speed;
+    Calls calls;
+    Factory factory;
+    TestApp app;
+    COrvalisDoc* doc = nullptr;
+    COrvalisView* view = nullptr;
+    std::vector<std::string> boxes;
+};
+
+TEST(MainBarLayout, PartRectanglesFollowTheWidth) {
+    struct Case {
+        int part;
+        int width;
+        bool tuner;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {COrvalisView::kPartInput, 1150, false, {49, 6, 140, 26}},
+        {COrvalisView::kPartClose, 1150, false, {1131, 5, 1141, 15}},
+        {COrvalisView::kPartVolume, 1150, false, {1003, 6, 1097, 25}},
+        // (1150 - 485) / 2 = 332; (1150 - 486) / 2 = 332.
+        {COrvalisView::kPartDisc, 1150, false, {146, 6, 478, 26}},
+        {COrvalisView::kPartTrack, 1150, false, {481, 6, 809, 26}},
+        // Odd widths divide downwards: (1001 - 485) / 2 = 258, (1001 - 486) / 2 = 257.
+        {COrvalisView::kPartDisc, 1001, false, {146, 6, 404, 26}},
+        {COrvalisView::kPartTrack, 1001, false, {407, 6, 660, 26}},
+        // The tuner's time field is 11 pixels wider.
+        {COrvalisView::kPartTime, 1150, false, {815, 6, 869, 26}},
+        {COrvalisView::kPartTime, 1150, true, {815, 6, 880, 26}},
+        {COrvalisView::kPartPlay, 800, false, {524, 8, 541, 22}},
+        {COrvalisView::kPartNext, 800, false, {604, 9, 623, 23}},
+        {COrvalisView::kPartBand, 800, true, {530, 7, 566, 24}},
+        {COrvalisView::kPartUrl, 800, false, {627, 8, 653, 23}},
+        {6, 1150, false, {0, 0, 0, 0}},
+        {18, 1150, false, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "part " << c.part << " width " << c.width);
+        const RECT r = COrvalisView::GetPartRect(c.part, c.width, c.tuner);
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+    }
+}
+
+TEST(MainBarLayout, WithoutALinkTheToolBarHoldsTheFileSourcesAndOptions) {
+    Bar bar;
+    // The system unit of a program without a link has the music files only:
+    // no left rows, File Media at x0 + 28, the Disc Library 85 to its right,
+    // no Rec window, Options at its place.
+    const int w = bar.view->GetClientRect().Width();
+    ASSERT_EQ(bar.view->GetToolbarButtonCount(), 3);
+    const int x0 = (w * 642 / 1150 - 190) / 2;
+    const struct {
+        int tag;
+        int left;
+    } expected[] = {{COrvalisView::kRowFileMedia, x0 + 28},
+                    {COrvalisView::kRowLibrary, x0 + 28 + 85},
+                    {COrvalisView::kRowOptions, w * 1022 / 1150 - 37}};
+    for (int slot = 0; slot < 3; ++slot) {
+        CSkinPart* button = bar.view->GetToolbarButton(slot);
+        EXPECT_EQ(static_cast<int>(button->GetTag()), expected[slot].tag) << slot;
+        EXPECT_EQ(button->GetRect().left, expected[slot].left) << slot;
+        EXPECT_EQ(button->GetRect().top, COrvalisView::kToolbarY) << slot;
+    }
+    const auto& rows = bar.view->GetToolbarRows();
+    for (int row = 0; row < 6; ++row) {
+        EXPECT_EQ(rows[static_cast<std::size_t>(row)], -1) << row;
+    }
+    EXPECT_EQ(rows[COrvalisView::kRowFileMedia], COrvalisView::kRowFileMedia);
+}
+
+TEST(MainBarHints, IgnoredBeforeTheFirstPaint) {
+    Bar bar;
+    // A second view that was never painted takes no hint.
+    COrvalisView unpainted;
+    ASSERT_TRUE(unpainted.Create(bar.app.GetMainFrame(), {0, 0, 400, 30}, WS_CHILD));
+    bar.doc->AddView(&unpainted);
+    bar.Hint(hint::kEditStep, 0);
+    bar.Hint(hint::kDubbingStep, 0);
+    bar.Hint(hint::kBusy, 1);
+    EXPECT_EQ(unpainted.IsFirstPaintPending(), 1);
+    EXPECT_EQ(unpainted.GetMdEditLock(), 0);
+    EXPECT_EQ(unpainted.m_transportLock, 0);
+    EXPECT_EQ(unpainted.IsBusy(), 0);
+    // The painted bar took them.
+    EXPECT_EQ(bar.view->GetMdEditLock(), 1);
+    EXPECT_EQ(bar.view->m_transportLock, 1);
+    EXPECT_EQ(bar.view->IsBusy(), 1);
+    bar.doc->RemoveView(&unpainted);
+    // A hint of another kind (lHint not 1) is not read.
+    CUpdateHint h;
+    h.code = hint::kBusy;
+    h.value = 0;
+    bar.doc->UpdateAllViews(nullptr, 2, &h);
+    EXPECT_EQ(bar.view->IsBusy(), 1);
+}
+
+TEST(MainBarHints, EachLockEndsByItsHintOrWithinFiftySeconds) {
+    Bar bar;
+    const int source[] = {COrvalisView::kPartPlay, COrvalisView::kPartPause,
+                          COrvalisView::kPartStop, COrvalisView::kPartPrev,
+                          COrvalisView::kPartNext};
+    // The transport lock disables the source buttons and the URL button.
+    bar.Hint(hint::kDubbingStep, 0);
+    EXPECT_EQ(bar.view->m_transportLock, 1);
+    for (int part : source) {
+        EXPECT_TRUE(bar.Disabled(part)) << part;
+    }
+    EXPECT_TRUE(bar.Disabled(COrvalisView::kPartUrl));
+    // Value 1 ends it; the registration's end enables the buttons again.
+    bar.Hint(hint::kDubbingStep, 1);
+    EXPECT_EQ(bar.view->m_transportLock, 0);
+    EXPECT_TRUE(bar.Disabled(COrvalisView::kPartPlay));
+    bar.Hint(hint::kRegistrationEnded, 1);
+    EXPECT_FALSE(bar.Disabled(COrvalisView::kPartPlay));
+
+    // Without the closing hint each lock ends by its timer, 50 s on.
+    struct Case {
+        const char* what;
+        int code;
+        std::function<int()> lock;
+    };
+    const Case cases[] = {
+        {"transport", hint::kDubbingStep, [&] { return bar.view->m_transportLock; }},
+        {"MD edit", hint::kEditStep, [&] { return bar.view->GetMdEditLock(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t start = clk::Now();
+        bar.Hint(c.code, 0);
+        ASSERT_EQ(c.lock(), 1);
+        ASSERT_TRUE(bar.PumpUntil([&] { return c.lock() == 0; }, 500));
+        const std::uint64_t took = clk::Now() - start;
+        EXPECT_GE(took, 49000u);
+        EXPECT_LE(took, 60000u);
+    }
+    EXPECT_FALSE(bar.Disabled(COrvalisView::kPartPlay));
+    // The busy hint comes and goes.
+    bar.Hint(hint::kBusy, 2);
+    EXPECT_EQ(bar.view->IsBusy(), 1);
+    bar.Hint(hint::kBusy, 0);
+    EXPECT_EQ(bar.view->IsBusy(), 0);
+}
+
+TEST(MainBarHints, TheVolumeErrorsAndTheMessageWindow) {
+    Bar bar;
+    // Without a link the volume bar reads 0 and is disabled.
+    ASSERT_NE(bar.view->GetVolumeBar(), nullptr);
+    EXPECT_EQ(bar.view->GetVolumeBar()->GetValue(), 0);
+    EXPECT_FALSE(bar.view->GetVolumeBar()->IsEnabled());
+    bar.Hint(hint::kVolume, 300);
+    EXPECT_EQ(bar.view->GetVolumeBar()->GetValue(), 300 & 0xFF);
+    bar.Hint(hint::kVolume, -1);
+    EXPECT_EQ(bar.view->GetVolumeBar()->GetValue(), 255);
+    // Two long-operation messages in a row leave one window, the second's.
+    bar.Hint(hint::kError, -8033);
+    CMessageDlg* first = bar.view->GetMessageWindow();
+    ASSERT_NE(first, nullptr);
+    bar.Hint(hint::kError, -8034);
+    CMessageDlg* second = bar.view->GetMessageWindow();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->GetSafeHwnd());
+    EXPECT_TRUE(second->HoldsName());
+    EXPECT_TRUE(bar.boxes.empty());
+    // Any other code is a box.
+    bar.Hint(hint::kError, -8029);
+    EXPECT_EQ(bar.boxes.size(), 1u);
+    bar.Hint(hint::kDiscNameChanged, 0);
+    ASSERT_EQ(bar.boxes.size(), 2u);
+    EXPECT_EQ(bar.boxes[1], "The disc name has been changed by the editing operation.");
+}
+
+TEST(MainBarMouse, ThePressOrderUnderEachLock) {
+    Bar bar;
+    bar.factory.cd->url = "http://example.org/disc";
+    bar.Input(CSystemUnit::kFunctionCd);
+    ASSERT_FALSE(bar.Disabled(COrvalisView::kPartUrl));
+    std::vector<UINT> menus;
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+        menus.push_back(call.menu != nullptr ? call.menu->GetMenuItemID(0) : 0);
+        return 0u;
+    });
+
+    // Unlocked: Play plays, Help asks for the help file, URL opens the address.
+    bar.Press(COrvalisView::kPartPlay);
+    EXPECT_EQ(bar.calls.play, 1);
+    bar.Press(COrvalisView::kPartHelp);
+    ASSERT_EQ(bar.boxes.size(), 1u);
+    EXPECT_EQ(bar.boxes[0], "No help file is installed.");
+    bar.Press(COrvalisView::kPartUrl);
+    ASSERT_FALSE(gui::ShellCalls().empty());
+    EXPECT_EQ(gui::ShellCalls().back().target, "http://example.org/disc");
+
+    // The MD edit lock: no source button, no help, no minimise.
+    bar.Hint(hint::kEditStep, 0);
+    bar.Press(COrvalisView::kPartPlay);
+    bar.Press(COrvalisView::kPartHelp);
+    bar.Press(COrvalisView::kPartMinimize);
+    EXPECT_EQ(bar.calls.play, 1);
+    EXPECT_EQ(bar.boxes.size(), 1u);
+    EXPECT_FALSE(bar.app.GetMainFrame()->isMinimized());
+    bar.Hint(hint::kEditStep, 1);
+
+    // The transport lock: the source buttons are disabled and Close does not
+    // react; the right-click menu does not open.
+    bar.Hint(hint::kDubbingStep, 0);
+    bar.Press(COrvalisView::kPartPlay);
+    EXPECT_EQ(bar.calls.play, 1);
+    bar.Press(COrvalisView::kPartClose);
+    gui::test::Pump();
+    EXPECT_TRUE(bar.app.GetMainFrame()->isVisible());
+    POINT screen = bar.Centre(COrvalisView::kPartInput);
+    bar.view->ClientToScreen(&screen);
+    bar.view->SendMessage(WM_CONTEXTMENU, 0, MAKELPARAM(screen.x, screen.y));
+    EXPECT_TRUE(menus.empty());
+    bar.Hint(hint::kDubbingStep, 1);
+    bar.Hint(hint::kRegistrationEnded, 1);
+
+    // Unlocked again the right-click menu opens, Setting the clock greyed
+    // without a timer unit.
+    bar.view->SendMessage(WM_CONTEXTMENU, 0, MAKELPARAM(screen.x, screen.y));
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0], COrvalisView::kCmdAbout);
+    Menu bar422;
+    ASSERT_TRUE(bar422.LoadMenu(COrvalisView::kMenuMainBar));
+
+    // Busy: nothing at all.
+    bar.Hint(hint::kBusy, 1);
+    bar.Press(COrvalisView::kPartPlay);
+    EXPECT_EQ(bar.calls.play, 1);
+    bar.Hint(hint::kBusy, 0);
+
+    // File Media with an empty album: Play springs back without playing.
+    bar.Input(CSystemUnit::kFunctionFileMedia);
+    const int before = bar.calls.play;
+    bar.Press(COrvalisView::kPartPlay, 300);
+    EXPECT_EQ(bar.calls.play, before);
+    EXPECT_FALSE(bar.view->GetPart(COrvalisView::kPartPlay)->IsPressed());
+
+    // Close, without a link: the main window is asked to close.
+    bar.Press(COrvalisView::kPartClose);
+    EXPECT_TRUE(bar.PumpUntil([&] { return bar.app.IsMainWindowClosed(); }));
+    gui::SetMenuScript(nullptr);
+}
+
+TEST(MainBarMouse, AHeldNextRepeatsEveryFiveHundredMilliseconds) {
+    Bar bar(0.001);  // the clock moves only when the test advances it
+    bar.Input(CSystemUnit::kFunctionCd);
+    const std::uint64_t start = clk::Now();
+    bar.Press(COrvalisView::kPartNext, 1200);
+    ASSERT_EQ(bar.calls.next, 3);
+    for (int i = 0; i < 3; ++i) {
+        const std::uint64_t at = bar.calls.nextAt[static_cast<std::size_t>(i)] - start;
+        EXPECT_GE(at, static_cast<std::uint64_t>(500 * i)) << i;
+        EXPECT_LT(at, static_cast<std::uint64_t>(500 * i + 100)) << i;
+    }
+    EXPECT_FALSE(bar.view->GetPart(COrvalisView::kPartNext)->IsPressed());
+    // Play acts once however long it is held.
+    bar.Press(COrvalisView::kPartPlay, 1200);
+    EXPECT_EQ(bar.calls.play, 1);
+    // A held NEXT with the cursor moved off it does not repeat.
+    bar.calls.next = 0;
+    POINT pt = bar.Centre(COrvalisView::kPartNext);
+    POINT away = {pt.x, 60};
+    bar.view->ClientToScreen(&away);
+    const std::uint64_t until = clk::Now() + 1200;
+    bar.app.hold = [&] {
+        gui::SetCursorPos(away.x, away.y);
+        if (clk::Now() >= until) {
+            return false;
+        }
+        bar.clock.Advance(100);
+        return true;
+    };
+    bar.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    bar.app.hold = nullptr;
+    EXPECT_EQ(bar.calls.next, 1);
+}
+
+TEST(MainBarFields, TheTextsForEachInput) {
+    Bar bar;
+    CSystemUnit* unit = bar.doc->GetSystemUnit();
+    auto name = [&](int input) {
+        std::string text;
+        unit->GetFunctionName(input, text);
+        return text;
+    };
+    bar.app.m_timeMode = COrvalisView::kTimeElapsed;
+    struct Case {
+        int input;
+        std::string inputText;
+        std::string disc;
+        std::string track;
+        std::string time;
+    };
+    const Case cases[] = {
+        {CSystemUnit::kFunctionCd, name(0) + "3", "Disc 3 (unit)", "007 - Track 7", "1'05\""},
+        {CSystemUnit::kFunctionMd, name(1) + "1", "Disc 1 (unit)", "002 - Track 2", "1'05\""},
+        {CSystemUnit::kFunctionFileMedia, name(10), "Disc 1 (pc)", "", "1'05\""},
+        {5, name(5), "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        bar.Input(c.input);
+        EXPECT_EQ(bar.app.m_currentInput, c.input);
+        EXPECT_EQ(bar.view->InputFieldText(), c.inputText);
+        EXPECT_EQ(bar.view->DiscFieldText(), c.disc);
+        EXPECT_EQ(bar.view->TrackFieldText(), c.track);
+        EXPECT_EQ(bar.view->TimeFieldText(), c.time);
+    }
+    // The time modes of the CD changer: total, track remain, disc remain.
+    bar.Input(CSystemUnit::kFunctionCd);
+    bar.app.m_timeMode = COrvalisView::kTimeTotal;
+    EXPECT_EQ(bar.view->TimeFieldText(), "62'05\"");
+    bar.app.m_timeMode = COrvalisView::kTimeElapsed;
+    bar.factory.cd->SetTimeMode(1);
+    EXPECT_EQ(bar.view->TimeFieldText(), "-1'05\"");
+    EXPECT_EQ(bar.app.m_timeMode, COrvalisView::kTimeTrackRemain);
+    // The play state switches Play and Pause on.
+    bar.factory.cd->state = 18;
+    bar.Hint(hint::kPlayState, 18);
+    EXPECT_TRUE(bar.view->GetPart(COrvalisView::kPartPlay)->IsChecked());
+    EXPECT_TRUE(bar.view->GetPart(COrvalisView::kPartPause)->IsChecked());
+    bar.factory.cd->state = 16;
+    bar.Hint(hint::kPlayState, 16);
+    EXPECT_FALSE(bar.view->GetPart(COrvalisView::kPartPlay)->IsChecked());
+    // An empty URL disables the URL button, which stays shown for every input.
+    for (int input : {0, 1, 2, 5, 10}) {
+        bar.Input(input);
+        EXPECT_FALSE(bar.view->GetPart(COrvalisView::kPartUrl)->IsHidden()) << input;
+        EXPECT_TRUE(bar.Disabled(COrvalisView::kPartUrl)) << input;
+    }
+}
+
+}  // namespace
