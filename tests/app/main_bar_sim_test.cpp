@@ -1,0 +1,326 @@
+// The main bar against the simulated system: it shows what the units report
+// (a CD playing, an input switched on the unit, the volume) and looks right:
+// the screenshots of its back buffer for a CD, an MD and a tuner input are
+// checked against the part rectangles. With $TESSALY_SCREENSHOTS set to a
+// folder the pictures are kept there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <QImage>
+
+#include "app/main_frame.h"
+#include "app/orvalis_app.h"
+#include "app/orvalis_view.h"
+#include "app/volume_bar.h"
+#include "model/cd_player.h"
+#include "model/orvalis_doc.h"
+#include "model/system_unit.h"
+#include "platform/gui/bitmap.h"
+#include "tests/app/app_test_support.h"
+#include "ui/skin_part.h"
+
+namespace {
+
+using namespace apptest;
+
+constexpr std::uint8_t kSystemReply = 0xC8;
+constexpr std::uint8_t kReportFunction = 0x70;
+constexpr std::uint8_t kReportVolume = 0xC7;
+// The unit's input codes.
+constexpr std::uint8_t kCodeCd = 0x02;
+constexpr std::uint8_t kCodeMd = 0x04;
+constexpr std::uint8_t kCodeTuner = 0x00;
+
+sim::Scenario WithDiscs() {
+    sim::Scenario s = ModelScenario("QX-A230", sim::Transport::kSerial);
+    sim::Disc cd;
+    cd.slot = 1;
+    cd.title = "Harbour Lights";
+    cd.seconds = {185, 240, 200};
+    s.cdDiscs.push_back(cd);
+    sim::Disc md;
+    md.slot = 1;
+    md.title = "Morning Mix";
+    md.seconds = {300, 120};
+    s.mdDiscs.push_back(md);
+    s.system.state[0] = kCodeCd;
+    s.system.volume = 23;
+    return s;
+}
+
+struct Program {
+    Program() : system(WithDiscs()) {
+        ClearProfile();
+        profile::WriteProfileInt("MainBar", "Port", system.port);
+        started = app.InitInstance();
+        EXPECT_TRUE(started);
+        if (started) {
+            view = app.GetMainFrame()->GetView();
+            EXPECT_TRUE(PumpUntil([this] { return view->IsFirstPaintPending() == 0; }));
+        }
+    }
+    ~Program() {
+        if (started && !app.IsMainWindowClosed()) {
+            app.OnMainWindowClosed();
+        }
+        app.ExitInstance();
+    }
+    bool PumpUntil(const std::function<bool()>& done, int ms = 8000) {
+        return msg::GetPump().WaitWhilePumping(done, ms);
+    }
+    void SwitchOnTheUnit(std::uint8_t code, int input) {
+        system.simulator.Modify([code](sim::Scenario& s) { s.system.state[0] = code; });
+        system.simulator.SendReport(kSystemReply, kReportFunction, {code, 0x00, 0x00, 0x00});
+        EXPECT_TRUE(PumpUntil([&] { return app.m_currentInput == input; })) << input;
+        Settle();
+    }
+    // Lets the repaint that follows an input change happen.
+    void Settle() {
+        PumpUntil([] { return false; }, 300);
+    }
+    QImage Shot(const char* name) {
+        const QImage image = view->BackBuffer().copy(view->rect());
+        if (const char* folder = std::getenv("TESSALY_SCREENSHOTS")) {
+            const QString base = QString::fromUtf8(folder) + "/" + name;
+            image.save(base + ".png");
+            // Halves at three times the size, to look at the pixels.
+            const int half = image.width() / 2;
+            image.copy(0, 0, half, image.height())
+                .scaled(half * 3, image.height() * 3)
+                .save(base + "-left.png");
+            image.copy(half, 0, image.width() - half, image.height())
+                .scaled((image.width() - half) * 3, image.height() * 3)
+                .save(base + "-right.png");
+        }
+        return image;
+    }
+
+    SimSystem system;
+    Answers answers;
+    COrvalisApp app;
+    COrvalisView* view = nullptr;
+    bool started = false;
+};
+
+QRgb Rgb(COLORREF c) {
+    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// True when the area of the picture shows the bitmap's cell in the row.
+bool ShowsCell(const QImage& shot, const RECT& at, int bitmapId, int row) {
+    Bitmap bitmap;
+    if (!bitmap.LoadBitmap(static_cast<UINT>(bitmapId))) {
+        return false;
+    }
+    const QImage& cells = bitmap.Image();
+    const int w = at.right - at.left;
+    const int h = at.bottom - at.top;
+    // A cell may reach below the window (the tool bar row's 39-pixel cells).
+    const int shown = std::min(h, shot.height() - at.top);
+    for (int y = 0; y < shown; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if ((shot.pixel(at.left + x, at.top + y) & 0xFFFFFF) !=
+                (cells.pixel(x, row * h + y) & 0xFFFFFF)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Each display field is framed: its dark top line, its fill, its two light
+// bottom lines.
+void ExpectFields(const QImage& shot, COrvalisView* view) {
+    for (int part : {COrvalisView::kPartInput, COrvalisView::kPartDisc, COrvalisView::kPartTrack,
+                     COrvalisView::kPartTime}) {
+        SCOPED_TRACE(part);
+        const RECT r = view->GetPartRect(part);
+        const int x = r.left + 12 < r.right - 12 ? r.right - 12 : r.left + 2;
+        const int probe =
+            part == COrvalisView::kPartDisc || part == COrvalisView::kPartTime ? r.left + 1 : x;
+        EXPECT_EQ(shot.pixel(probe, r.top) & 0xFFFFFF, Rgb(0x352A25) & 0xFFFFFF);
+        EXPECT_EQ(shot.pixel(probe, r.top + 1) & 0xFFFFFF, Rgb(0x954332) & 0xFFFFFF);
+        EXPECT_EQ(shot.pixel(probe, r.bottom - 2) & 0xFFFFFF, Rgb(0xDACAC0) & 0xFFFFFF);
+        EXPECT_EQ(shot.pixel(probe, r.bottom - 1) & 0xFFFFFF, Rgb(0xC5AB9B) & 0xFFFFFF);
+    }
+}
+
+// The field holds text in the text colour somewhere.
+bool HasText(const QImage& shot, const RECT& r, COLORREF colour) {
+    for (int y = r.top + 2; y < r.bottom - 2; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            if ((shot.pixel(x, y) & 0xFFFFFF) == (Rgb(colour) & 0xFFFFFF)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(MainBarSim, TheBarShowsACdAnMdAndATunerInput) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    ASSERT_EQ(p.app.m_currentInput, CSystemUnit::kFunctionCd);
+    const COLORREF text = p.view->GetTextColor();
+    struct Case {
+        const char* name;
+        std::uint8_t code;
+        int input;
+        int icon;
+    };
+    const Case cases[] = {
+        {"bar-cd", kCodeCd, CSystemUnit::kFunctionCd, 555},
+        {"bar-md", kCodeMd, CSystemUnit::kFunctionMd, 556},
+        {"bar-tuner", kCodeTuner, 2, 557},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (p.app.m_currentInput != c.input) {
+            p.SwitchOnTheUnit(c.code, c.input);
+        }
+        p.Settle();
+        const QImage shot = p.Shot(c.name);
+        ExpectFields(shot, p.view);
+        EXPECT_TRUE(HasText(shot, p.view->GetPartRect(COrvalisView::kPartInput), text));
+        // The MD deck reads no disc title here; the CD's and the band name show.
+        if (c.input != CSystemUnit::kFunctionMd) {
+            EXPECT_TRUE(HasText(shot, p.view->GetPartRect(COrvalisView::kPartDisc), text));
+        }
+        EXPECT_TRUE(HasText(shot, p.view->GetPartRect(COrvalisView::kPartTime), text));
+        // The window buttons in their normal row.
+        for (auto [part, bitmap] :
+             {std::pair{COrvalisView::kPartClose, 542}, std::pair{COrvalisView::kPartHelp, 543},
+              std::pair{COrvalisView::kPartMinimize, 574}}) {
+            EXPECT_TRUE(ShowsCell(shot, p.view->GetPartRect(part), bitmap, 0)) << part;
+        }
+        const bool tuner = c.input == 2;
+        // The source's buttons, and only those.
+        EXPECT_EQ(ShowsCell(shot, p.view->GetPartRect(COrvalisView::kPartStop), 415, 0), !tuner);
+        EXPECT_EQ(ShowsCell(shot, p.view->GetPartRect(COrvalisView::kPartNext), 417, 0), !tuner);
+        EXPECT_EQ(ShowsCell(shot, p.view->GetPartRect(COrvalisView::kPartBand), 612, 0), tuner);
+        EXPECT_EQ(ShowsCell(shot, p.view->GetPartRect(COrvalisView::kPartPresetUp), 419, 0), tuner);
+        // The URL button is shown greyed: no disc or station has an address.
+        EXPECT_TRUE(ShowsCell(shot, p.view->GetPartRect(COrvalisView::kPartUrl), 613, 3));
+        // The input's icon at its place, drawn over the field through its mask.
+        Bitmap icon;
+        ASSERT_TRUE(icon.LoadBitmap(static_cast<UINT>(c.icon)));
+        int iconPixels = 0;
+        int matching = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                if ((icon.Image().pixel(x, 16 + y) & 0xFFFFFF) == 0) {  // black in the mask
+                    ++iconPixels;
+                    matching += (shot.pixel(54 + x, 7 + y) & 0xFFFFFF) ==
+                                (icon.Image().pixel(x, y) & 0xFFFFFF);
+                }
+            }
+        }
+        EXPECT_GT(iconPixels, 20);
+        EXPECT_EQ(matching, iconPixels);
+    }
+    // The tuner's time field is wider and shows the frequency.
+    EXPECT_EQ(p.view->GetPartRect(COrvalisView::kPartTime).Width(), 65);
+    EXPECT_NE(p.view->TimeFieldText().find("MHz"), std::string::npos);
+    EXPECT_EQ(p.view->DiscFieldText(), "FM");
+}
+
+TEST(MainBarSim, TheBarFollowsACdPlayingAndTheVolume) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    // The volume read at the first paint.
+    ASSERT_NE(p.view->GetVolumeBar(), nullptr);
+    EXPECT_EQ(p.view->GetVolumeBar()->GetValue(), 23);
+    EXPECT_TRUE(p.view->GetVolumeBar()->IsEnabled());
+    // A volume report.
+    p.system.simulator.SendReport(kSystemReply, kReportVolume, {41});
+    EXPECT_TRUE(p.PumpUntil([&] { return p.view->GetVolumeBar()->GetValue() == 41; }));
+
+    // The CD plays: the Play button switches on, the track and time follow.
+    CCdPlayer* cd = p.app.GetDocument()->GetCdPlayer();
+    ASSERT_NE(cd, nullptr);
+    p.app.m_timeMode = COrvalisView::kTimeElapsed;
+    CSkinPart* play = p.view->GetPart(COrvalisView::kPartPlay);
+    const RECT at = play->GetRect();
+    p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                        MAKELPARAM((at.left + at.right) / 2, (at.top + at.bottom) / 2));
+    EXPECT_TRUE(p.PumpUntil([&] { return play->IsChecked() != FALSE; }));
+    EXPECT_TRUE(p.PumpUntil([&] { return p.view->TrackFieldText().rfind("001 - ", 0) == 0; }));
+    EXPECT_TRUE(p.PumpUntil([&] { return p.view->TimeFieldText() != "0'00\""; }));
+    p.Settle();
+    const QImage shot = p.Shot("bar-cd-playing");
+    EXPECT_TRUE(ShowsCell(shot, at, 413, 2));
+    EXPECT_TRUE(
+        HasText(shot, p.view->GetPartRect(COrvalisView::kPartTrack), p.view->GetTextColor()));
+    cd->Stop();
+    EXPECT_TRUE(p.PumpUntil([&] { return play->IsChecked() == FALSE; }));
+}
+
+TEST(MainBarSim, AnInputSwitchedOnTheUnitAndTheToolBar) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    p.SwitchOnTheUnit(kCodeMd, CSystemUnit::kFunctionMd);
+    EXPECT_FALSE(p.view->GetPart(COrvalisView::kPartPlay)->IsHidden());
+    EXPECT_TRUE(p.view->GetPart(COrvalisView::kPartBand)->IsHidden());
+    p.SwitchOnTheUnit(kCodeTuner, 2);
+    EXPECT_TRUE(p.view->GetPart(COrvalisView::kPartPlay)->IsHidden());
+    EXPECT_FALSE(p.view->GetPart(COrvalisView::kPartBand)->IsHidden());
+
+    // The full system's tool bar: CD, MD, TUNER, OTHERS, TIMER as present,
+    // then File Media, Disc Library, Rec window and Options, 55 apart.
+    const int w = p.view->GetClientRect().Width();
+    const auto& rows = p.view->GetToolbarRows();
+    std::vector<int> left;
+    int n = 0;
+    for (int row = 0; row < 6; ++row) {
+        if (rows[static_cast<std::size_t>(row)] >= 0) {
+            ++n;
+        }
+    }
+    const int x0 = (w * 642 / 1150 - 55 * n - 190) / 2;
+    int slot = 0;
+    int x = x0 + 28;
+    for (int row = 0; row < 6; ++row) {
+        if (rows[static_cast<std::size_t>(row)] < 0) {
+            continue;
+        }
+        CSkinPart* button = p.view->GetToolbarButton(slot++);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(static_cast<int>(button->GetTag()), row);
+        EXPECT_EQ(button->GetRect().left, x);
+        x += 55;
+    }
+    const int filesLeft = x - 55 + 80;
+    const struct {
+        int tag;
+        int left;
+    } rest[] = {{COrvalisView::kRowFileMedia, filesLeft},
+                {COrvalisView::kRowLibrary, filesLeft + 85},
+                {COrvalisView::kRowRecWindow, w * 777 / 1150 - 47},
+                {COrvalisView::kRowOptions, w * 1022 / 1150 - 37}};
+    for (const auto& r : rest) {
+        CSkinPart* button = p.view->GetToolbarButton(slot++);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(static_cast<int>(button->GetTag()), r.tag);
+        EXPECT_EQ(button->GetRect().left, r.left);
+    }
+    EXPECT_EQ(p.view->GetToolbarButtonCount(), slot);
+
+    // The tool bar switch opens the second row.
+    CSkinPart* sw = p.view->GetPart(COrvalisView::kPartToolBarSwitch);
+    const RECT r = sw->GetRect();
+    p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                        MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    EXPECT_EQ(p.app.m_toolBar, 1);
+    EXPECT_TRUE(p.PumpUntil([&] {
+        return p.app.GetMainFrame()->GetClientRect().Height() == CMainFrame::kBarHeightWithToolBar;
+    }));
+    p.Settle();
+    const QImage shot = p.Shot("bar-toolbar");
+    CSkinPart* first = p.view->GetToolbarButton(0);
+    EXPECT_TRUE(ShowsCell(shot, first->GetRect(), 544, 0));
+    EXPECT_TRUE(ShowsCell(shot, r, 541, 1));
+}
+
+}  // namespace
