@@ -31,8 +31,12 @@ void COrvalisView::SetCurrentInput(int input) {
 
 void COrvalisView::GetCurrentUrl(std::string& text) const {
     text.clear();
-    if (App() != nullptr && App()->m_currentInput == 2) {
-        // The station texts come with the station database's presets.
+    if (IsTunerInput()) {
+        CTunerUnit* tuner = GetTunerUnit();
+        CStationDatabase* db = GetTunerPresets();
+        if (tuner != nullptr && db != nullptr) {
+            db->GetStationText(text, tuner->GetBand(), tuner->GetPresetNumber());
+        }
         return;
     }
     if (CComponent* c = GetCurrentComponent()) {
@@ -44,12 +48,13 @@ bool COrvalisView::ShellOpen(const std::string& target) {
     return gui::OpenUrl(target);
 }
 
-void COrvalisView::GetStationName(CStationDatabase*, int, int preset, std::string& text) const {
+void COrvalisView::GetStationName(CStationDatabase* db, int band, int preset,
+                                  std::string& text) const {
     text.clear();
-    if (preset == CTunerUnit::kNoPreset) {
+    if (preset == CTunerUnit::kNoPreset || db == nullptr) {
         return;
     }
-    // The preset names come with the station database's presets.
+    db->GetPresetName(text, preset, band);
 }
 
 void COrvalisView::FormatFrequency(CTunerUnit* tuner, int band, int preset,

@@ -47,6 +47,7 @@ sim::Scenario WithDiscs() {
     s.mdDiscs.push_back(md);
     s.system.state[0] = kCodeCd;
     s.system.volume = 23;
+    s.tuner.preset = 3;
     return s;
 }
 
@@ -224,6 +225,7 @@ TEST(MainBarSim, TheBarShowsACdAnMdAndATunerInput) {
     EXPECT_EQ(p.view->GetPartRect(COrvalisView::kPartTime).Width(), 65);
     EXPECT_NE(p.view->TimeFieldText().find("MHz"), std::string::npos);
     EXPECT_EQ(p.view->DiscFieldText(), "FM");
+    EXPECT_EQ(p.view->TrackFieldText().rfind("03 - ", 0), 0u) << p.view->TrackFieldText();
 }
 
 TEST(MainBarSim, TheBarFollowsACdPlayingAndTheVolume) {
