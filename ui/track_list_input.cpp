@@ -14,6 +14,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/pen.h"
 #include "platform/gui/wnd.h"
+#include "ui/drag_tracker.h"
 #include "ui/error_box.h"
 #include "ui/item_pane.h"
 #include "ui/list_pane_owner.h"
@@ -742,8 +743,17 @@ void CTrackListPane::Rebind(int disc, BOOL redraw) {
 
 // ---- Drag and drop ---------------------------------------------------------
 
-BOOL CTrackListPane::TrackDrag(const RECT&, UINT, int, int, DropOutcome*) {
-    return FALSE;
+BOOL CTrackListPane::TrackDrag(const RECT& rect, UINT, int x, int y, DropOutcome* out) {
+    if (!dynamic_cast<CDragHost*>(m_owner)) {
+        return FALSE;
+    }
+    CDragTracker tracker(m_kind, m_owner, rect, m_flags);
+    tracker.Track({x, y});
+    out->zone = tracker.EndDrag();
+    out->result = tracker.GetDropResult();
+    out->target = tracker.GetDropTarget();
+    tracker.GetDropPoint(&out->point);
+    return TRUE;
 }
 
 void CTrackListPane::StartDrag(UINT flags, int x, int y) {
