@@ -250,26 +250,32 @@ TEST(DragTracker, ARestingPointerIsEvaluatedEveryThreeHundredMilliseconds) {
     std::vector<int> lines;
     const auto record = [&] { lines.push_back(static_cast<int>(v.feedback.size())); };
     PostMove(&v, 150, 190);  // resting on the list's last row
-    PostCall([&] {
+    // What the desktop sends as the overlay first shows has settled by the
+    // first look.
+    QTimer::singleShot(80, qApp, [&] {
         record();
         clock.Advance(T::kReevaluateMs / 2);
     });
     // The loop notices a passed deadline within a wait slice.
-    QTimer::singleShot(80, qApp, [&] {
+    QTimer::singleShot(160, qApp, [&] {
         record();  // not yet due
         clock.Advance(T::kReevaluateMs / 2);
     });
-    QTimer::singleShot(160, qApp, [&] {
+    QTimer::singleShot(240, qApp, [&] {
         record();  // one tick: the drop line asked for again
         clock.Advance(T::kReevaluateMs);
     });
-    QTimer::singleShot(240, qApp, [&] {
+    QTimer::singleShot(320, qApp, [&] {
         record();
         gui::test::MouseUp(&v, 150, 190);
     });
     tracker.Track({150, 45});
     clk::Set(nullptr);
-    EXPECT_EQ(lines, (std::vector<int>{1, 1, 2, 3}));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_GE(lines[0], 1);
+    EXPECT_EQ(lines[1], lines[0]);
+    EXPECT_EQ(lines[2], lines[0] + 1);
+    EXPECT_EQ(lines[3], lines[0] + 2);
     EXPECT_EQ(tracker.EndDrag(), T::kZoneTrackList);
 }
 
