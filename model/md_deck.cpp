@@ -10,8 +10,10 @@
 #include "link/device_cmd.h"
 #include "model/disc_database.h"
 #include "model/hint_codes.h"
+#include "model/md_title_text.h"
 #include "model/rec_registration.h"
 #include "model/system_unit.h"
+#include "model/title_text.h"
 #include "model/update_sink.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
@@ -388,19 +390,27 @@ int CMdDeck::ReadDiscTextBusy(int flag) {
     return result;
 }
 
+int CMdDeck::ReadTextRetrying(int disc, int track, int kind, std::string& out) {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    int rc = cmd->ReadText(disc, track, kind, out);
+    if (rc == CDeviceCmd::kErrRefused &&
+        (m_status.playState == kStateRecording || m_status.playState == kStateRecordPause)) {
+        clk::Sleep(kBusyRetryMs);  // the deck is busy writing; it answers once more
+        rc = cmd->ReadText(disc, track, kind, out);
+    }
+    return rc;
+}
+
 int CMdDeck::ReadTitleA(int track, std::string& out, int disc) {
     out.clear();
     const int d = disc == 0 ? m_status.disc : disc;
-    CDeviceCmd* cmd = Command();
-    if (m_abortRequested != 0 || cmd == nullptr) {
+    if (m_abortRequested != 0 || Command() == nullptr) {
         return 1;
     }
-    int rc = cmd->ReadText(d, track, 0, out);
-    if (rc == CDeviceCmd::kErrRefused &&
-        (m_status.playState == kStateRecording || m_status.playState == kStateRecordPause)) {
-        clk::Sleep(5000);  // the deck is busy writing; it answers once more
-        rc = cmd->ReadText(d, track, 0, out);
-    }
+    ReadTextRetrying(d, track, 0, out);
     if (track != 0 && out.rfind("LP:", 0) == 0) {
         int attr = 0;
         GetTrackLengthAndAttr(d, track, attr);
@@ -411,18 +421,41 @@ int CMdDeck::ReadTitleA(int track, std::string& out, int disc) {
     return 0;
 }
 
+int CMdDeck::ReadTitleB(int track, std::string& out, int disc) {
+    out.clear();
+    const int d = disc == 0 ? m_status.disc : disc;
+    if (m_abortRequested != 0 || Command() == nullptr) {
+        return 1;
+    }
+    std::string device;
+    const int rc = ReadTextRetrying(d, track, 2, device);
+    if (rc == CDeviceCmd::kErrRefused) {
+        return 1;
+    }
+    if (rc != 0 && rc != CDeviceCmd::kErrTextTooLong) {
+        if (track == 0) {
+            return 1;
+        }
+        device.clear();
+    }
+    FilterTitleCharsA(device, out);
+    return 0;
+}
+
 int CMdDeck::ReadTrackTitleAndTime(int track, std::string& out, TrackTime& time, int disc) {
-    ReadTitleA(track, out, disc);
-    CDeviceCmd* cmd = Command();
-    if (m_abortRequested != 0 || cmd == nullptr) {
+    out.clear();
+    if (track == 0 || m_abortRequested != 0 || Command() == nullptr) {
         return 1;
     }
     const int d = disc == 0 ? m_status.disc : disc;
-    if (cmd->ReadTrackTime(d, track, time) != 0) {
+    ReadTextRetrying(d, track, 0, out);
+    if (m_abortRequested != 0) {
         return 1;
     }
-    // A track not yet in the database: its record mode comes with its time.
-    if ((time.v[5] == 2 || time.v[5] == 3) && out.rfind("LP:", 0) == 0) {
+    if (Command()->ReadTrackTime(d, track, time) != 0 ||
+        (time.v[2] == 255 && time.v[3] == 255 && time.v[4] == 255)) {
+        time.v[2] = -1;  // no time
+    } else if ((time.v[5] == 2 || time.v[5] == 3) && out.rfind("LP:", 0) == 0) {
         out.erase(0, 3);
     }
     return 0;
@@ -488,6 +521,155 @@ int CMdDeck::ReadDiscTitles() {
     }
     SendHint(CUpdateHint::kSystem, hint::kDiscTexts, record);
     return record;
+}
+
+// ---- Titles written to the deck ----------------------------------------------
+
+int CMdDeck::InEditMode(const std::function<int(bool& wrote)>& write) {
+    CDeviceCmd* cmd = Command();
+    SendHint(CUpdateHint::kSystem, hint::kEditStep, 0);
+    if (m_remoteEditMode == 0) {
+        cmd->SetEditMode(2);
+        PumpMessagesFor(kEditModeMs);
+    }
+    bool wrote = false;
+    const int result = write(wrote);
+    SendHint(CUpdateHint::kSystem, hint::kEditStep, 1);
+    if (m_remoteEditMode == 0) {
+        cmd->SetEditMode(0);
+        if (wrote) {
+            PumpMessagesFor(kEditModeMs);
+        }
+    }
+    return result;
+}
+
+int CMdDeck::WriteTitle(int flag, int which, const std::string& text, int disc, int skipIfEqual) {
+    waitcursor::Scope wait;
+    const int slot = SlotOfDisc(disc);
+    if (slot == 0 || m_discEditable[static_cast<std::size_t>(slot - 1)] == 0) {
+        return kErrNotEditable;
+    }
+    if (m_registrationBusy != 0) {
+        return kErrNotNow;
+    }
+    // The deck writes to the disc it has loaded: a title meant for another
+    // disc of a changer would land on the wrong one.
+    if (slot != m_status.disc) {
+        return kErrNotNow;
+    }
+    if (Command() == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    std::string written = text;
+    const int rc = flag != 0 ? WriteTitleA(which, written, disc, skipIfEqual)
+                             : WriteTitleB(which, written, disc, skipIfEqual);
+    if (rc != 0) {
+        return rc;
+    }
+    const int result = which == 0 ? CComponent::SetDiscTitle(flag, written, disc)
+                                  : CComponent::SetTrackTitle(flag, which - 1, written, disc);
+    m_undo.operation = 0;
+    return result;
+}
+
+int CMdDeck::WriteTitleA(int which, std::string& text, int disc, int skipIfEqual) {
+    if (TitleHasDbcs(text)) {
+        return kErrDbcsTitle;
+    }
+    std::string ascii;
+    MakeAsciiTitle(text, ascii);
+    text = ascii;
+    if (skipIfEqual != 0 && IsTitleEqual(kTitleA, which, text)) {
+        return 0;
+    }
+    const int track = which == 0 ? 0 : which - 1;
+    return InEditMode([&](bool& wrote) {
+        CDeviceCmd* cmd = Command();
+        int space = 0;
+        if (const int rc = cmd->QueryTitleSpace(m_status.disc, track, 0, space); rc != 0) {
+            return rc;
+        }
+        std::string sent = text;
+        int prefix = 0;
+        int attr = 0;
+        if (track != 0 && m_recordOptionFields[1] != 0) {
+            GetTrackLengthAndAttr(disc, track, attr);
+            if (attr == 2 || attr == 3) {
+                sent = "LP:" + text;
+                prefix = 3;
+            }
+        }
+        if (space < prefix + GetTitleDeviceLength(text)) {
+            return kErrNoSpaceA;
+        }
+        wrote = true;
+        return cmd->WriteTitle(m_status.disc, track, 0, sent);
+    });
+}
+
+int CMdDeck::WriteTitleB(int which, const std::string& text, int disc, int skipIfEqual) {
+    (void)disc;
+    if (skipIfEqual != 0 && IsTitleEqual(kTitleB, which, text)) {
+        return 0;
+    }
+    const int current = SlotOfDisc(0);
+    if (current != 0 && (m_toc[static_cast<std::size_t>(current - 1)].q8 & 0x0F) == 1) {
+        return kErrLanguages;
+    }
+    const int track = which == 0 ? 0 : which - 1;
+    return InEditMode([&](bool& wrote) {
+        CDeviceCmd* cmd = Command();
+        int space = 0;
+        if (const int rc = cmd->QueryTitleSpace(m_status.disc, track, 1, space); rc != 0) {
+            return rc;
+        }
+        std::string device;
+        FilterTitleCharsB(text, device);
+        if (space < static_cast<int>(device.size())) {
+            return kErrNoSpaceB;
+        }
+        wrote = true;
+        return cmd->WriteTitle(m_status.disc, track, 2, device);
+    });
+}
+
+void CMdDeck::WriteBackTitles() {
+    const int slot = SlotOf(0);
+    const std::size_t i = static_cast<std::size_t>(slot > 0 ? slot - 1 : 0);
+    const bool stored =
+        slot != 0 && m_slotState[i] == kSlotRead && m_database != nullptr && m_dbIndex[i] >= 0;
+    std::string text;
+    if ((m_reportBits & 0x01) != 0) {
+        ReadTitleA(0, text, 0);
+        if (stored) {
+            m_database->SetDiscTitle(m_dbIndex[i], 0, text);
+        }
+    }
+    if ((m_reportBits & 0x02) != 0 && slot != 0 && (m_toc[i].q8 & 0x0F) != 1) {
+        if (ReadTitleB(0, text, 0) == 0 && stored) {
+            m_database->SetDiscTitle(m_dbIndex[i], 1, text);
+        }
+    }
+    SendHint(Target(), hint::kDiscListChanged, 0);
+    m_reportBits = 0;
+    m_undo.operation = 128;
+}
+
+int CMdDeck::SetDiscSubText(int flag, const std::string& text, int disc) {
+    return WriteTitle(flag, 1, text, disc, 1);
+}
+
+int CMdDeck::SetDiscTitle(int flag, const std::string& text, int disc) {
+    return WriteTitle(flag, 0, text, disc, 1);
+}
+
+int CMdDeck::SetTrackTitleReg(int flag, int track, const std::string& text, int disc) {
+    const int record = RecordOf(disc);
+    if (m_database == nullptr || record < 0 || track > m_database->GetTrackCount(record)) {
+        return 0;  // a registered track's title belongs to the registration
+    }
+    return WriteTitle(flag, track + 1, text, disc, 1);
 }
 
 // ---- Transport -------------------------------------------------------------

@@ -6,6 +6,7 @@
 // and converts between the deck's addresses (cluster, sector, sound group)
 // and times.
 #include <array>
+#include <functional>
 
 #include "link/device_records.h"
 #include "model/component.h"
@@ -90,6 +91,15 @@ public:
     static constexpr int kStopSettleMs = 500;
     static constexpr int kRecordStopMs = 100;
     static constexpr int kEditModeMs = 500;
+    static constexpr int kBusyRetryMs = 5000;
+
+    // Result codes of the title writes.
+    static constexpr int kErrNotEditable = -8006;
+    static constexpr int kErrNoSpaceA = -8007;
+    static constexpr int kErrNoSpaceB = -8008;
+    static constexpr int kErrDbcsTitle = -8009;
+    static constexpr int kErrLanguages = -8046;
+    static constexpr int kErrNotNow = -8048;
 
     CMdDeck(int address, CommDriver* driver, CUpdateSink* document, CSystemUnit* systemUnit,
             CDiscDatabase* database, CRecRegistration* registration);
@@ -152,6 +162,20 @@ public:
     int ReadDiscTitles();
     int ReadTitleA(int track, std::string& out, int disc);
     int ReadTrackTitleAndTime(int track, std::string& out, TrackTime& time, int disc);
+    int ReadTitleB(int track, std::string& out, int disc);
+
+    // Titles written to the deck, then to the database. which: 0 the disc
+    // title, n + 1 the title of track n. The deck writes only to the disc it
+    // has loaded, so another disc is refused (-8048).
+    int WriteTitle(int flag, int which, const std::string& text, int disc, int skipIfEqual);
+    int WriteTitleA(int which, std::string& text, int disc, int skipIfEqual);
+    int WriteTitleB(int which, const std::string& text, int disc, int skipIfEqual);
+    // After the deck reported changed disc titles (0xC7): read them back.
+    void WriteBackTitles();
+    int SetDiscSubText(int flag, const std::string& text, int disc) override;
+    int SetDiscTitle(int flag, const std::string& text, int disc) override;
+    virtual int SetTrackTitleReg(int flag, int track, const std::string& text, int disc);
+    void SetRegistrationBusy(int on) { m_registrationBusy = on; }
 
     // Addresses and times.
     static void AddressToGroups(int cluster, int sector, int group, int& out);
@@ -202,6 +226,10 @@ public:
 
 private:
     int ReadStatus(MdStatus& out);
+    // The title request, read once more after 5 s while the deck records.
+    int ReadTextRetrying(int disc, int track, int kind, std::string& out);
+    // Hint (20, 26, 0) and the edit mode on, the write, then both off again.
+    int InEditMode(const std::function<int(bool& wrote)>& write);
     int ReadToc(int slot);
     int ReadRecordableSeconds(int slot);
     void TakeRecordOptions(BYTE options);

@@ -142,6 +142,7 @@ Bytes CMdDeck::Toc(int slot) {
     t[3] = d->tracks.empty() ? 0 : 1;
     t[4] = static_cast<std::uint8_t>(d->tracks.size());
     std::copy(hms.begin(), hms.end(), t.begin() + 5);
+    t[8] = d->tocByte8;
     t[9] = d->protection;
     return t;
 }
@@ -245,6 +246,22 @@ bool CMdDeck::MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgo
             Answer(0x48, data, 0, out);
             return true;
         }
+        case 0x97: {  // title space [disc][track][kind] → [disc][track][kind][space]
+            const MdDisc* d = args.size() >= 4 ? DiscAt(Number(args)) : nullptr;
+            if (d == nullptr) {
+                Refuse(op, out);
+                return true;
+            }
+            Answer(
+                0x97,
+                {args[0], args[1], args[2], args[3], static_cast<std::uint8_t>(d->titleSpace >> 8),
+                 static_cast<std::uint8_t>(d->titleSpace & 0xFF)},
+                0, out);
+            return true;
+        }
+        case 0x98:  // title write [disc][track][kind][chunk][16 bytes]
+            WriteTitle(args, out);
+            return true;
         case 0x45: {  // track time [disc][track] → [disc][track][h][m][s][mode]
             const MdDisc* d = args.size() >= 3 ? DiscAt(Number(args)) : nullptr;
             const int track = args.size() >= 3 ? args[2] : 0;
@@ -409,6 +426,45 @@ bool CMdDeck::MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgo
         default:
             return false;
     }
+}
+
+void CMdDeck::WriteTitle(const Bytes& args, std::vector<Outgoing>& out) {
+    MdDeckState& deck = Deck();
+    const std::uint8_t state = deck.status[4];
+    if (state == kRecording || state == kRecordPause) {
+        Answer(kCodeNoFunction, {0x98}, 0, out);  // busy recording
+        return;
+    }
+    MdDisc* d = nullptr;
+    for (MdDisc& m : deck.discs) {
+        if (args.size() >= 21 && m.slot == Number(args)) {
+            d = &m;
+        }
+    }
+    const int track = args.size() >= 21 ? args[2] : 0;
+    if (d == nullptr || (d->protection & 0x05) != 0 || args[4] == 0 ||
+        track > static_cast<int>(d->tracks.size()) || (args[3] != 0 && args[3] != 2)) {
+        Refuse(0x98, out);
+        return;
+    }
+    if (args[4] == 1) {
+        m_title.clear();
+    }
+    bool ended = false;
+    for (std::size_t i = 5; i < 21 && !ended; ++i) {
+        if (args[i] == 0) {
+            ended = true;
+        } else {
+            m_title.push_back(static_cast<char>(args[i]));
+        }
+    }
+    if (ended) {
+        std::string& title =
+            track == 0 ? (args[3] == 0 ? d->titleA : d->titleB)
+                       : (args[3] == 0 ? d->tracks[track - 1].titleA : d->tracks[track - 1].titleB);
+        title = m_title;
+    }
+    Answer(0x98, {args[0], args[1], args[2], args[3], args[4]}, 0, out);
 }
 
 void CMdDeck::Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) {

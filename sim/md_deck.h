@@ -45,6 +45,10 @@ private:
     void GoToTrack(int track, std::uint8_t state, std::vector<Outgoing>& out);
     // Discs, play and the recording settings.
     bool MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoing>& out);
+    // A chunk of a title; the chunk whose text ends stores the title.
+    void WriteTitle(const Bytes& args, std::vector<Outgoing>& out);
+
+    std::string m_title;  // the title being written, chunk by chunk
 
     std::uint64_t m_now = 0;
     std::uint64_t m_nextTickMs = kNever;

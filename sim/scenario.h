@@ -82,8 +82,10 @@ struct MdDisc {
     std::string titleA;
     std::string titleB;
     std::vector<MdTrack> tracks;
-    std::uint8_t protection = 0;    // TOC byte q9: bits 0x05 the disc may not be edited
-    std::uint32_t recordableS = 0;  // the time left to record (answer to 0x54)
+    std::uint8_t protection = 0;      // TOC byte q9: bits 0x05 the disc may not be edited
+    std::uint32_t recordableS = 0;    // the time left to record (answer to 0x54)
+    std::uint16_t titleSpace = 1792;  // units of title space left (answer to 0x97)
+    std::uint8_t tocByte8 = 0;        // TOC byte q8: low nibble 1, title B may not be edited
 };
 
 struct MdDeckState {

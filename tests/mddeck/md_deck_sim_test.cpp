@@ -6,6 +6,7 @@
 // changer's recordable times, the capability tests, times and the reload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "link/comm_driver.h"
@@ -504,6 +505,133 @@ TEST(MdDeckReload, TheTitlesAreReadAnewInsideTheEditModeAndKeepWhatOnlyThePcKnew
     ASSERT_GE(hints.size(), 3u);
     EXPECT_EQ(hints.front(), (std::vector<int>{20, 30, 1}));
     EXPECT_EQ(hints.back(), (std::vector<int>{20, 30, 0}));
+}
+
+// ---- Titles written to the deck ----------------------------------------------
+
+// The opcodes of deck A's frames since `from`, for the ones named.
+std::vector<int> Opcodes(Rig& rig, std::size_t from, std::initializer_list<int> of) {
+    std::vector<int> out;
+    const auto records = rig.simulator.Log().Records();
+    for (std::size_t i = from; i < records.size(); ++i) {
+        const sim::FrameRecord& r = records[i];
+        if (r.direction == sim::Direction::kFromProgram && r.kind == sim::RecordKind::kFrame &&
+            r.bytes.size() >= 5 && r.bytes[3] == 0xB0 &&
+            std::find(of.begin(), of.end(), r.bytes[4]) != of.end()) {
+            out.push_back(r.bytes[4]);
+        }
+    }
+    return out;
+}
+
+TEST(MdDeckTitles, DiscAndTrackTitlesGoToTheDeckInsideTheEditModeAndThenToTheDatabase) {
+    Rig rig(Deck({Md(1, {Track(100, 0, "One"), Track(100, 0, "Two")}, "Disc")}));
+    ASSERT_EQ(rig.Init(), 0);
+    std::size_t mark = rig.Mark();
+    EXPECT_EQ(rig.md->SetDiscTitle(1, "A new name of 20 ch", 0), 0);
+    EXPECT_EQ(Opcodes(rig, mark, {0x3E, 0x97, 0x98}),
+              (std::vector<int>{0x3E, 0x97, 0x98, 0x98, 0x3E}));
+    EXPECT_EQ(rig.Sent({0x05, 0x00, 0x60, 0xB0, 0x3E, 0x02}, mark), 1u);
+    EXPECT_EQ(rig.Sent({0x08, 0x00, 0x60, 0xB0, 0x97, 0x00, 0x01, 0x00, 0x00}, mark), 1u);
+    EXPECT_EQ(rig.WaitSent({0x05, 0x00, 0x60, 0xB0, 0x3E, 0x00}, mark), 1u);
+    EXPECT_EQ(rig.simulator.GetState().mdA.discs[0].titleA, "A new name of 20 ch");
+    EXPECT_EQ(rig.DiscTitle(), "A new name of 20 ch");
+    EXPECT_EQ(sysunit::Hints(rig.doc.hints),
+              (std::vector<std::vector<int>>{{20, 26, 0}, {20, 26, 1}}));
+    // Title B of track 2 in half-width kana: the deck gets its own codes.
+    const std::string kana = {static_cast<char>(0xB6), static_cast<char>(0xDE),
+                              static_cast<char>(0xB2)};
+    mark = rig.Mark();
+    EXPECT_EQ(rig.md->SetTrackTitleReg(0, 2, kana, 0), 0);
+    EXPECT_EQ(rig.Sent({0x08, 0x00, 0x60, 0xB0, 0x97, 0x00, 0x01, 0x02, 0x01}, mark), 1u);
+    EXPECT_EQ(rig.Sent({0x19, 0x00, 0x60, 0xB0, 0x98, 0x00, 0x01, 0x02, 0x02, 0x01, 0xF9, 0xA2,
+                        0xF9, 0x9A, 0x00},
+                       mark),
+              1u);
+    EXPECT_EQ(rig.simulator.GetState().mdA.discs[0].tracks[1].titleB,
+              std::string({static_cast<char>(0xF9), static_cast<char>(0xA2),
+                           static_cast<char>(0xF9), static_cast<char>(0x9A)}));
+    std::string b;
+    rig.md->GetTrackTitle(0, 2, b, 0);
+    EXPECT_EQ(b, kana);
+    // Read back from the deck, it is the same text.
+    EXPECT_EQ(rig.md->ReadTitleB(2, b, 0), 0);
+    EXPECT_EQ(b, kana);
+}
+
+TEST(MdDeckTitles, WritesTheDeckOrTheProgramRefuses) {
+    struct Case {
+        const char* name;
+        std::function<void(sim::Scenario&)> setUp;
+        int flag, which, disc;
+        std::string text;
+        int result;
+        bool toDeck;  // a 0x98 frame went out
+    } const cases[] = {
+        {"double-byte title A",
+         {},
+         1,
+         0,
+         0,
+         std::string("\x82\xA0", 2),
+         CMdDeck::kErrDbcsTitle,
+         false},
+        {"unchanged", {}, 1, 0, 0, "Disc", 0, false},
+        {"no space", [](sim::Scenario& s) { s.mdA.discs[0].titleSpace = 3; }, 1, 0, 0, "Longer",
+         CMdDeck::kErrNoSpaceA, false},
+        {"no space for B", [](sim::Scenario& s) { s.mdA.discs[0].titleSpace = 3; }, 0, 0, 0, "AB",
+         CMdDeck::kErrNoSpaceB, false},
+        {"protected disc", [](sim::Scenario& s) { s.mdA.discs[0].protection = 0x04; }, 1, 0, 0,
+         "New", CMdDeck::kErrNotEditable, false},
+        {"title B may not be edited", [](sim::Scenario& s) { s.mdA.discs[0].tocByte8 = 0x01; }, 0,
+         0, 0, "New", CMdDeck::kErrLanguages, false},
+        {"the deck records", [](sim::Scenario& s) { s.mdA.status[4] = 22; }, 1, 2, 0, "New",
+         CDeviceCmd::kErrRefused, true},
+        {"another disc of a changer",
+         [](sim::Scenario& s) {
+             s.mdA.info[1] = 5;
+             s.mdA.discs.push_back(Md(2, {Track(60)}, "Other"));
+         },
+         1, 0, 2, "New", CMdDeck::kErrNotNow, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario s = Deck({Md(1, {Track(100, 0, "One"), Track(100, 0, "Two")}, "Disc")});
+        if (c.setUp) {
+            c.setUp(s);
+        }
+        Rig rig(s);
+        if (c.disc == 2) {
+            rig.Known(1, 0, 1, 0, "Other");  // disc 2 is read and editable as well
+        }
+        ASSERT_EQ(rig.Init(), 0);
+        const std::string before = rig.DiscTitle();
+        const std::size_t mark = rig.Mark();
+        EXPECT_EQ(rig.md->WriteTitle(c.flag, c.which, c.text, c.disc, 1), c.result);
+        msg::PumpFor(200);
+        EXPECT_EQ(rig.Sent({0x19, 0x00, 0x60, 0xB0, 0x98}, mark) > 0, c.toDeck);
+        if (c.result != 0) {
+            EXPECT_EQ(rig.DiscTitle(), before);
+            EXPECT_EQ(rig.TrackTitle(1), "One");
+        }
+    }
+}
+
+TEST(MdDeckTitles, TitlesChangedOnTheDeckAreReadBack) {
+    Rig rig(Deck({Md(1, {Track(100)}, "Old")}));
+    ASSERT_EQ(rig.Init(), 0);
+    rig.simulator.Modify([](sim::Scenario& s) {
+        s.mdA.discs[0].titleA = "Edited";
+        s.mdA.discs[0].titleB = {static_cast<char>(0xF9), static_cast<char>(0xA1)};
+    });
+    rig.md->SetReportBits(0x03);
+    rig.md->WriteBackTitles();
+    EXPECT_EQ(rig.DiscTitle(), "Edited");
+    std::string b;
+    rig.md->GetDiscTitle(0, b, 0);
+    EXPECT_EQ(b, std::string(1, static_cast<char>(0xB6)));
+    EXPECT_EQ(rig.md->GetReportBits(), 0);
+    EXPECT_EQ(rig.md->HasUndo(), 128);
 }
 
 }  // namespace
