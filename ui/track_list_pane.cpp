@@ -7,6 +7,7 @@
 #include "link/device_cmd.h"
 #include "model/audio_file_deck.h"
 #include "model/component.h"
+#include "model/md_deck.h"
 #include "model/orvalis_doc.h"
 #include "model/pc_cd_drive.h"
 #include "model/rec_registration.h"
@@ -827,12 +828,18 @@ BOOL CTrackListPane::IsDiscEditable() {
 }
 
 BOOL CTrackListPane::HasPendingUndo() {
-    return FALSE;
+    auto* deck = dynamic_cast<CMdDeck*>(m_component);
+    return deck && deck->HasUndo() != 0;
 }
 
 int CTrackListPane::WriteTitleWithRegistration(int which, int track, const std::string& text,
                                                int disc) {
-    return CListPane::SetTrackTitle(which, track, text, disc);
+    auto* deck = dynamic_cast<CMdDeck*>(m_component);
+    if (!deck) {
+        return CListPane::SetTrackTitle(which, track, text, disc);
+    }
+    return deck->SetTrackTitleReg(which == 1 ? CComponent::kTitleA : CComponent::kTitleB, track,
+                                  text, disc);
 }
 
 int CTrackListPane::MoveMdTrack(int, int) {

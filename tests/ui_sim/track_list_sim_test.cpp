@@ -1,0 +1,82 @@
+// The track list against the simulated component system: a title typed
+// into an MD track in place reaches the deck.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "model/md_deck.h"
+#include "model/orvalis_doc.h"
+#include "platform/core/messages.h"
+#include "sim/simulator.h"
+#include "tests/doc/doc_test_support.h"
+#include "tests/sim/sim_link.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/list_pane_owner.h"
+#include "ui/title_edit.h"
+#include "ui/track_list_pane.h"
+#include "ui/ui_app.h"
+
+namespace {
+
+// A deck A holding one disc of three titled tracks.
+sim::Scenario OneDisc() {
+    sim::Scenario s = sim::Builtin("QX-A230");
+    sim::MdDisc d;
+    d.slot = 1;
+    d.titleA = "Disc";
+    d.recordableS = 600;
+    for (const char* title : {"One", "Two", "Three"}) {
+        d.tracks.push_back({100, 0, title, {}});
+    }
+    s.mdA.discs = {d};
+    s.mdA.info[1] = 1;
+    s.mdA.status[1] = 1;
+    return s;
+}
+
+// The program's own document on the simulated bus, served as the panes see it.
+struct Rig : simtest::SimLink, CUiApp {
+    Rig() : SimLink(OneDisc()) {
+        doctest::UseProgramProfile();
+        EXPECT_EQ(driver.CheckPresence(), 0);
+        doc.SetConnection(&driver, driver.GetAttendFlags());
+        EXPECT_EQ(doc.CreateComponents(), 0);
+        SetUiApp(this);
+    }
+    ~Rig() override { SetUiApp(nullptr); }
+    COrvalisDoc* GetDocument() const override { return const_cast<COrvalisDoc*>(&doc); }
+    CDubbingView* GetDubbingView() const override { return nullptr; }
+    Wnd* GetMainWnd() const override { return nullptr; }
+    Dialog* GetActiveDialog() const override { return nullptr; }
+    void SetActiveDialog(Dialog*) override {}
+    void DrawSkinFrame(Dc*, const RECT&) override {}
+    BOOL PumpMessageWhileLButtonDown() override { return FALSE; }
+
+    COrvalisDoc doc;
+};
+
+TEST(TrackListSim, ATitleTypedIntoAnMdTrackReachesTheDeck) {
+    Rig rig;
+    CMdDeck* deck = rig.doc.GetMdDeckA();
+    ASSERT_NE(deck, nullptr);
+    uitest::Canvas owner(480, 400);
+    CTrackListPane pane(CComponentPane::kKindMd, &owner, 0x104);
+    pane.Create();
+    pane.SetListRect(20, 20, 420, 212);
+    pane.Rebind(deck->GetCurrentDisc(), FALSE);
+    ASSERT_EQ(pane.GetTrackCount(), 3);
+    RECT title;
+    pane.GetRowTitleRect(2, &title);
+    pane.OnLButtonDown(0, title.left + 10, title.top + 5);
+    ASSERT_TRUE(pane.IsEditing());
+    EXPECT_EQ(pane.GetEditor()->GetWindowText(), "Two");
+    pane.GetEditor()->SetWindowText("Second");
+    pane.EndTitleEdit(TRUE, FALSE);
+    EXPECT_FALSE(pane.IsEditing());
+    EXPECT_EQ(rig.simulator.GetState().mdA.discs[0].tracks[1].titleA, "Second");
+    std::string shown;
+    deck->GetTrackTitle(CComponent::kTitleA, 2, shown, 0);
+    EXPECT_EQ(shown, "Second");
+}
+
+}  // namespace
