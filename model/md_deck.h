@@ -140,6 +140,11 @@ public:
 
     CRecRegistration* GetRegistration() const { return m_registration; }
 
+    // 1 once the user asked not to be warned again before a disc name edit;
+    // kept in memory only, so every start warns again.
+    int GetDiscNameWarnFlag() const { return m_discNameWarn; }
+    void SetDiscNameWarnFlag(int flag) { m_discNameWarn = flag; }
+
     // The three times of the disc-use bar: total, first mark, second mark;
     // (0, 0, 0) for an empty slot.
     virtual void GetTimes(int& total, int& first, int& second, int disc);
@@ -277,4 +282,5 @@ private:
     // The input nibble the deck last reported; -1 until its status is read,
     // so that a selection before then is sent.
     int m_input = -1;
+    int m_discNameWarn = 0;
 };
