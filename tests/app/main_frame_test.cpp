@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "app/main_frame.h"
+#include "app/power_off_dlg.h"
 #include "app/orvalis_app.h"
 #include "app/orvalis_view.h"
 #include "app/quit_routes.h"
@@ -349,8 +350,15 @@ TEST(MainFrameMessages, QuitEndDialogSuspendAndSystemClose) {
     gui::test::Pump();
     EXPECT_EQ(r.app.m_quitRequested, 0);
     r.frame->GetView()->m_transportLock = 0;
+    // Connected, Quit asks first: the user quits without switching off.
+    Dialog::SetModalHook([](Dialog& d) {
+        if (d.GetTemplateId() == CPowerOffDlg::kTemplateId) {
+            d.SendMessage(WM_COMMAND, MAKELONG(CPowerOffDlg::kQuitId, BN_CLICKED), 0);
+        }
+    });
     r.frame->SendMessage(WM_SYSCOMMAND, CMainFrame::kScClose, 0);
     EXPECT_TRUE(r.PumpUntil([&] { return r.app.m_quitRequested == 1; }));
+    Dialog::SetModalHook(nullptr);
 }
 
 TEST(MainFrameMessages, TimerTicksStepThePcSourcesAndDeviceChangesReachTheDriveFirst) {
