@@ -2,6 +2,7 @@
 // the row animation and the document's hints.
 #include "ui/track_list_pane.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "link/device_cmd.h"
@@ -13,7 +14,6 @@
 #include "model/rec_registration.h"
 #include "model/update_hint.h"
 #include "platform/gui/dc.h"
-#include "platform/gui/pen.h"
 #include "platform/gui/wnd.h"
 #include "ui/frame_animation.h"
 #include "ui/list_pane_owner.h"
@@ -48,12 +48,14 @@ constexpr WORD kMarkRecording = 0x200;
 constexpr WORD kMarkWaiting = 0x100;
 constexpr WORD kPlayingFlags = 18;
 
+// A one-pixel pen line across or down, drawn as the pen would (the end
+// point left out) but as a fill, which costs far less than a pen.
 void Line(Dc* dc, int x0, int y0, int x1, int y1, COLORREF colour) {
-    Pen pen(PS_SOLID, 1, colour);
-    Pen* old = dc->SelectObject(&pen);
-    dc->MoveTo(x0, y0);
-    dc->LineTo(x1, y1);
-    dc->SelectObject(old);
+    if (y0 == y1) {
+        dc->FillSolidRect({std::min(x0, x1), y0, std::max(x0, x1), y0 + 1}, colour);
+    } else if (x0 == x1) {
+        dc->FillSolidRect({x0, std::min(y0, y1), x0 + 1, std::max(y0, y1)}, colour);
+    }
 }
 
 }  // namespace
