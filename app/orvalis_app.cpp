@@ -31,6 +31,7 @@
 #include "platform/gui/resource_store.h"
 #include "platform/gui/shell.h"
 #include "platform/gui/wnd.h"
+#include "timer/station_prompts_gui.h"
 #include "timer/timer_win.h"
 #include "windows/disc_win_base.h"
 
@@ -107,9 +108,20 @@ BOOL PumpMessageWhileLButtonDown() {
     return KeyHeld(VK_LBUTTON) ? TRUE : FALSE;
 }
 
+namespace {
+
+// The station database's questions and progress box.
+CStationPromptsGui& StationPrompts() {
+    static CStationPromptsGui prompts;
+    return prompts;
+}
+
+}  // namespace
+
 COrvalisApp::COrvalisApp() {
     g_app = this;
     SetUiApp(this);
+    SetStationPrompts(&StationPrompts());
 }
 
 COrvalisApp::~COrvalisApp() {
@@ -125,6 +137,10 @@ COrvalisApp::~COrvalisApp() {
     }
     if (GetUiApp() == this) {
         SetUiApp(nullptr);
+    }
+    if (GetStationPrompts() == &StationPrompts()) {
+        StationPrompts().CloseProgress();
+        SetStationPrompts(nullptr);
     }
 }
 
