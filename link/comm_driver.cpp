@@ -112,6 +112,7 @@ int CommDriver::Open(int port) {
     m_attendFlags = 0;
     m_linkOpen = 1;
     m_queue.Clear();
+    m_held.Clear();
     if (m_receiver.Start(
             "Comm Thead Start", [this] { ReceiveThread(); }, kThreadStartTimeoutMs)) {
         return 0;
@@ -318,14 +319,14 @@ void CommDriver::ReceiveThread() {
             break;
         }
         int waitMs = synch::kInfinite;
-        if (m_waitCounter > 0 && !m_queue.IsEmpty()) {
+        if (m_waitCounter > 0 && (!m_queue.IsEmpty() || !m_held.IsEmpty())) {
             const std::uint64_t since = clk::Now() - lastDispatch;
             if (since >= static_cast<std::uint64_t>(kPassMs)) {
                 for (int i = 0; i < kDispatchPerPass; ++i) {
                     DispatchQueued();
                 }
                 lastDispatch = clk::Now();
-                if (!m_queue.IsEmpty()) {
+                if (!m_queue.IsEmpty() || !m_held.IsEmpty()) {
                     waitMs = kPassMs;
                 }
             } else {
@@ -384,10 +385,18 @@ bool CommDriver::HandleReceived(const BYTE* frame, int length) {
 
 void CommDriver::DispatchQueued() {
     BYTE payload[CPacketQueue::kEntrySize];
-    const int length = m_queue.Pop(payload, CPacketQueue::kAnyKey, CPacketQueue::kAnyKey);
+    // What a wait held back arrived before anything of its unit still queued.
+    int length = m_held.Pop(payload, CPacketQueue::kAnyKey, CPacketQueue::kAnyKey);
+    if (length <= 0) {
+        length = m_queue.Pop(payload, CPacketQueue::kAnyKey, CPacketQueue::kAnyKey);
+    }
     if (length > 0) {
         Dispatch(payload, length);
     }
+}
+
+void CommDriver::HoldForDispatch(const BYTE* payload, int length) {
+    m_held.Push(payload, length);
 }
 
 void CommDriver::Dispatch(const BYTE* payload, int length) {

@@ -92,8 +92,13 @@ public:
     // and queues or dispatches the payload. false when the pass must stop
     // taking from this transport (an MD 0xD8 handled at once).
     bool HandleReceived(const BYTE* frame, int length);
-    // Takes the oldest queued payload of any address and dispatches it.
+    // Takes the oldest queued payload of any address and dispatches it; the
+    // reports a reply wait held back go first.
     void DispatchQueued();
+    // A report of the unit a reply wait took from the queue but does not
+    // want: kept apart, so that no later wait takes it for its reply, and
+    // dispatched once no wait holds the link.
+    void HoldForDispatch(const BYTE* payload, int length);
     // payload: [address][code][data...].
     void Dispatch(const BYTE* payload, int length);
 
@@ -124,6 +129,7 @@ private:
     std::atomic<int> m_waitCounter{1};
     std::unique_ptr<CLinkTransport> m_transport;
     CPacketQueue m_queue;
+    CPacketQueue m_held;
     std::atomic<int> m_notifyMode{0};
     std::atomic<BYTE> m_notifyClasses{0};
     int m_port = 0;

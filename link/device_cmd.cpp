@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "link/comm_driver.h"
+#include "link/notify_table.h"
 #include "link/serial_log_dlg.h"
 #include "platform/core/clock.h"
 #include "platform/core/messages.h"
@@ -167,7 +168,12 @@ int CDeviceCmd::RunWait(const BYTE* request, int length, BYTE replyCode, BYTE* r
             if (stopCode != 0 && code == stopCode) {
                 return leave(kErrClosed);
             }
-            continue;  // anything else of this unit is lost to the wait
+            // A report the unit sent meanwhile (a refusal answers a request,
+            // it reports nothing) still reaches its window after the wait.
+            if (code != 0x0E && code != 0x0F && NotifyDataLength(replyAddress, code) >= 0) {
+                driver.HoldForDispatch(buffer + 1, got);
+            }
+            continue;
         }
         if (clk::Now() - start <= static_cast<std::uint64_t>(m_timeout)) {
             continue;

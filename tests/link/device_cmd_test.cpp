@@ -879,6 +879,41 @@ TEST(DeviceCmdSim, ASilentUnitGetsOneResendAndThenTimesOut) {
     EXPECT_EQ(link.Written(0).size(), before);
 }
 
+TEST(DeviceCmdSim, ReportsTheWaitPassesOverAreDispatchedAfterItAndAnswerNoLaterWait) {
+    CmdLink link;
+    NotifyWindow window;
+    link.driver.SetNotifyWindow(window.Handle());
+    link.driver.SetNotifyClasses(0xFF);
+    link.driver.SetNotifyMode(1);
+    // The unit reports a state change, refuses another request, then answers.
+    link.responder->SetScript([](const Bytes&) {
+        return std::vector<Bytes>{{0xC8, 0x70, 1, 2, 3, 4}, {0xC8, 0x0F, 0x33}, {0xC8, 0xC7, 0x11}};
+    });
+    CDeviceCmd cmd(0xC0, &link.driver);
+    int volume = 0;
+    EXPECT_EQ(cmd.GetVolume(volume), 0);
+    EXPECT_EQ(volume, 0x11);
+    // The report is no reply to a wait that comes after it.
+    link.responder->SetScript(nullptr);
+    cmd.SetTimeout(300);
+    EXPECT_EQ(cmd.WaitReply(0x70), CDeviceCmd::kErrNoReply);
+    std::vector<Posted> got;
+    msg::GetPump().WaitWhilePumping(
+        [&] {
+            for (const Posted& p : window.Take()) {
+                got.push_back(p);
+            }
+            return !got.empty();
+        },
+        3000);
+    msg::GetPump().WaitWhilePumping([] { return false; }, 200);
+    for (const Posted& p : window.Take()) {
+        got.push_back(p);
+    }
+    EXPECT_EQ(got, (std::vector<Posted>{{WM_USER, 0xC870, 0x04030201}}));
+    EXPECT_EQ(link.driver.GetWaitCounter(), 1);
+}
+
 TEST(DeviceCmdSim, StatusBitsOfA0xC7FrameAreCollectedDuringATransaction) {
     CmdLink link;
     CDeviceCmd cmd(0xB0, &link.driver);
