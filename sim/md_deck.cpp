@@ -62,7 +62,7 @@ bool CMdDeck::Request(std::uint8_t, std::uint8_t op, const Bytes& args,
         case 0x01:  // stop
             if (deck.status[4] != kStopped) {
                 deck.status[4] = kStopped;
-                Answer(0x70, Status(), kReportDelayMs, out);
+                ReportStatusSoon();
             }
             return true;
         case 0x2F:
@@ -80,7 +80,7 @@ bool CMdDeck::Request(std::uint8_t, std::uint8_t op, const Bytes& args,
             }
             deck.status[10] =
                 static_cast<std::uint8_t>((deck.status[10] & 0xF0) | (args[0] & 0x0F));
-            Answer(0x70, Status(), kReportDelayMs, out);
+            ReportStatusSoon();
             return true;
         default:
             return MediaRequest(op, args, out);
@@ -326,7 +326,7 @@ bool CMdDeck::MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgo
                 return true;
             }
             deck.status[7] = args[0];
-            Answer(0x70, Status(), kReportDelayMs, out);
+            ReportStatusSoon();
             return true;
         case 0xC4:  // level value [a] → 0xCE [a][value]
             if (args.empty()) {
@@ -467,9 +467,18 @@ void CMdDeck::WriteTitle(const Bytes& args, std::vector<Outgoing>& out) {
     Answer(0x98, {args[0], args[1], args[2], args[3], args[4]}, 0, out);
 }
 
+void CMdDeck::ReportStatusSoon() {
+    m_statusDueMs.push_back(m_host.Now() + kReportDelayMs);
+}
+
 void CMdDeck::Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) {
     m_now = nowMs;
     MdDeckState& deck = Deck();
+    // Each report carries the state at the moment the deck sends it.
+    while (!m_statusDueMs.empty() && m_statusDueMs.front() <= nowMs) {
+        m_statusDueMs.erase(m_statusDueMs.begin());
+        Answer(0x70, Status(), 0, out);
+    }
     if (deck.status[4] != kPlaying) {
         m_nextTickMs = kNever;
         return;
@@ -501,10 +510,11 @@ void CMdDeck::Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) {
 
 std::uint64_t CMdDeck::NextChangeMs() const {
     const MdDeckState& deck = Address() == kAddressA ? State().mdA : State().mdB;
+    const std::uint64_t status = m_statusDueMs.empty() ? kNever : m_statusDueMs.front();
     if (deck.status[4] != kPlaying) {
-        return kNever;
+        return status;
     }
-    return m_nextTickMs == kNever ? m_now : m_nextTickMs;
+    return std::min(status, m_nextTickMs == kNever ? m_now : m_nextTickMs);
 }
 
 }  // namespace sim

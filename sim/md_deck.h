@@ -43,6 +43,8 @@ private:
     Bytes Time();
     void Report(std::uint8_t code, const Bytes& data, std::vector<Outgoing>& out);
     void GoToTrack(int track, std::uint8_t state, std::vector<Outgoing>& out);
+    // The status report that follows a change a request made, a moment later.
+    void ReportStatusSoon();
     // Discs, play and the recording settings.
     bool MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoing>& out);
     // A chunk of a title; the chunk whose text ends stores the title.
@@ -52,6 +54,7 @@ private:
 
     std::uint64_t m_now = 0;
     std::uint64_t m_nextTickMs = kNever;
+    std::vector<std::uint64_t> m_statusDueMs;  // due times, oldest first
 
     std::uint8_t m_savedPlayState = 16;  // the play state while the system is off
 };
