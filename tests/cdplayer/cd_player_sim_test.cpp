@@ -66,7 +66,7 @@ public:
         doctest::UseProgramProfile();
         driver.SetNotifyWindow(main.Handle());
         driver.SetNotifyClasses(0xFF);
-        EXPECT_EQ(driver.CheckPresence(), 0);
+        EXPECT_EQ(CheckPresence(), 0);
         doc.mainWindow = main.Handle();
         unit = std::make_unique<CSystemUnit>(&driver, &doc);
         EXPECT_EQ(unit->Init(), 0);
@@ -587,7 +587,14 @@ TEST(CdPlayerTray, EjectingTheCurrentDiscAndPuttingAnotherIn) {
     rig.doc.hints.clear();
     rig.simulator.CdCloseTray(
         WithText(Disc(1, {61, 62, 63}), 1, {"New", "Band", {"One", "Two", "Three"}}));
-    ASSERT_TRUE(rig.WaitHint({1, hint::kDiscListChanged, 0}, 8000));
+    // The tray's report and the new disc's reads run in either order, one
+    // inside the other's wait: the disc is in once all three have come.
+    ASSERT_TRUE(rig.PumpUntil(
+        [&] {
+            return rig.HasHint({1, hint::kDiscListChanged, 0}) &&
+                   rig.HasHint({20, hint::kDiscTexts}) && rig.HasHint({1, hint::kDiscReread, 1});
+        },
+        8000));
     EXPECT_EQ(cd.GetSlotState(1), kRead);
     EXPECT_EQ(rig.DiscTitle(1, 1), "New");
     EXPECT_EQ(rig.TrackTitle(1, 3, 1), "Three");

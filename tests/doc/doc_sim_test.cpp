@@ -26,7 +26,7 @@ class Rig : public simtest::SimLink {
 public:
     explicit Rig(const sim::Scenario& scenario) : SimLink(scenario) {
         UseProgramProfile();
-        EXPECT_EQ(driver.CheckPresence(), 0);
+        EXPECT_EQ(CheckPresence(), 0);
     }
     std::unique_ptr<COrvalisDoc> MakeDoc(CDeviceFactory* factory) {
         auto doc = std::make_unique<COrvalisDoc>(factory);

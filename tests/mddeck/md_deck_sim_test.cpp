@@ -56,7 +56,7 @@ public:
         doctest::UseProgramProfile();
         driver.SetNotifyWindow(main.Handle());
         driver.SetNotifyClasses(0xFF);
-        EXPECT_EQ(driver.CheckPresence(), 0);
+        EXPECT_EQ(CheckPresence(), 0);
         doc.mainWindow = main.Handle();
         unit = std::make_unique<CSystemUnit>(&driver, &doc);
         EXPECT_EQ(unit->Init(), 0);

@@ -8,6 +8,7 @@
 
 #include "link/comm_driver.h"
 #include "platform/core/clock.h"
+#include "platform/core/messages.h"
 #include "sim/simulator.h"
 
 namespace simtest {
@@ -26,6 +27,24 @@ struct SimLink {
         unsetenv(simulator.GetEnvName().c_str());
         clk::Set(nullptr);
     }
+    // The presence check of the program's start-up. Its pauses are short in
+    // the system's fast time, so on a loaded machine the units' answers to the
+    // attention may land just after it: they get room to arrive.
+    int CheckPresence() {
+        if (driver.CheckPresence() == 0) {
+            return 0;
+        }
+        // The attention answers do not wake the pump: look now and then.
+        const std::uint64_t until = clk::Now() + kPresenceRoomMs;
+        while (driver.GetAttendFlags() == 0 && clk::Now() < until) {
+            msg::PumpFor(kPresenceLookMs);
+        }
+        return driver.GetAttendFlags() != 0 ? 0 : CommDriver::kErrNoUnit;
+    }
+    // System time; the wait ends as soon as a unit has answered.
+    static constexpr int kPresenceRoomMs = 60000;
+    static constexpr int kPresenceLookMs = 50;
+
     SimLink(const SimLink&) = delete;
     SimLink& operator=(const SimLink&) = delete;
 

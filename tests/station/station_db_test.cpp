@@ -81,7 +81,7 @@ public:
 struct Rig : simtest::SimLink {
     explicit Rig(const sim::Scenario& s)
         : SimLink(s, kFast), unit(&driver, &doc), tuner(CTunerUnit::kAddress, &driver, &doc) {
-        EXPECT_EQ(driver.CheckPresence(), 0);
+        EXPECT_EQ(CheckPresence(), 0);
         EXPECT_EQ(unit.Init(), 0);
         EXPECT_EQ(tuner.Initialize(), 0);
     }

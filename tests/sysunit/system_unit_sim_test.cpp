@@ -42,7 +42,7 @@ public:
           main([this](UINT m, WPARAM w, LPARAM l) { return OnMessage(m, w, l); }) {
         driver.SetNotifyWindow(main.Handle());
         driver.SetNotifyClasses(0xFF);
-        EXPECT_EQ(driver.CheckPresence(), 0);
+        EXPECT_EQ(CheckPresence(), 0);
         doc.mainWindow = main.Handle();
         doc.selectMd = [this](int input) {
             return CDeviceCmd(0xB0, &driver).SetInputSource(input, 0) == 0;

@@ -59,7 +59,7 @@ public:
           }) {
         driver.SetNotifyWindow(main.Handle());
         driver.SetNotifyClasses(0xFF);
-        EXPECT_EQ(driver.CheckPresence(), 0);
+        EXPECT_EQ(CheckPresence(), 0);
         tuner = std::make_unique<CTunerUnit>(CTunerUnit::kAddress, &driver, &doc);
         tuner->SetNotifyWindow(window.Handle());
     }

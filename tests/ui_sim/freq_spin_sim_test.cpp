@@ -43,7 +43,7 @@ struct Rig : simtest::SimLink {
           }) {
         driver.SetNotifyWindow(main.Handle());
         driver.SetNotifyClasses(0xFF);
-        EXPECT_EQ(driver.CheckPresence(), 0);
+        EXPECT_EQ(CheckPresence(), 0);
         EXPECT_EQ(tuner.Initialize(), 0);
         driver.SetNotifyMode(1);
         spin.Create({10, 10, 130, 38}, &parent, 0xFFFFFF, 0xB06F66);
