@@ -399,6 +399,10 @@ void CommDriver::HoldForDispatch(const BYTE* payload, int length) {
     m_held.Push(payload, length);
 }
 
+void CommDriver::Requeue(const BYTE* payload, int length) {
+    m_queue.PushFront(payload, length);
+}
+
 void CommDriver::Dispatch(const BYTE* payload, int length) {
     if (length < 2) {
         return;

@@ -99,6 +99,9 @@ public:
     // want: kept apart, so that no later wait takes it for its reply, and
     // dispatched once no wait holds the link.
     void HoldForDispatch(const BYTE* payload, int length);
+    // A frame a wait nested in another one took but does not want: back at
+    // the head of the queue, for the enclosing wait.
+    void Requeue(const BYTE* payload, int length);
     // payload: [address][code][data...].
     void Dispatch(const BYTE* payload, int length);
 

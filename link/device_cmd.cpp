@@ -109,7 +109,13 @@ int CDeviceCmd::RunWait(const BYTE* request, int length, BYTE replyCode, BYTE* r
     BYTE local[kReplySize];
     BYTE* buffer = reply != nullptr ? reply : local;
     char line[64];
+    // What a wait nested in another one passed over may be the enclosing
+    // wait's reply: it goes back, in its order, when this wait ends.
+    std::vector<std::vector<BYTE>> passedOver;
     const auto leave = [&](int result) {
+        for (auto it = passedOver.rbegin(); it != passedOver.rend(); ++it) {
+            driver.Requeue(it->data(), static_cast<int>(it->size()));
+        }
         if (flags & kWaitBracket) {
             driver.EnterWait(1);
         }
@@ -170,7 +176,9 @@ int CDeviceCmd::RunWait(const BYTE* request, int length, BYTE replyCode, BYTE* r
             }
             // A report the unit sent meanwhile (a refusal answers a request,
             // it reports nothing) still reaches its window after the wait.
-            if (code != 0x0E && code != 0x0F && NotifyDataLength(replyAddress, code) >= 0) {
+            if (driver.GetWaitCounter() < 0) {
+                passedOver.emplace_back(buffer + 1, buffer + 1 + got);
+            } else if (code != 0x0E && code != 0x0F && NotifyDataLength(replyAddress, code) >= 0) {
                 driver.HoldForDispatch(buffer + 1, got);
             }
             continue;

@@ -21,6 +21,20 @@ void CPacketQueue::Push(const BYTE* data, int length) {
     }
 }
 
+void CPacketQueue::PushFront(const BYTE* data, int length) {
+    if (data == nullptr || length < 1 || length > kEntrySize) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    const int before = (m_read + kSlots - 1) % kSlots;
+    if (before == m_write) {
+        return;
+    }
+    std::memcpy(m_slots[before], data, static_cast<size_t>(length));
+    m_lengths[before] = static_cast<BYTE>(length);
+    m_read = before;
+}
+
 int CPacketQueue::Pop(BYTE* buffer, BYTE key1, BYTE key2) {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_read == m_write) {

@@ -21,6 +21,9 @@ public:
     // Appends a copy of length (1 to 65) bytes; a full ring drops its oldest
     // entry. Other lengths are refused, so a slot is never overrun.
     void Push(const BYTE* data, int length);
+    // Puts an entry back before the oldest one; a full ring keeps what it
+    // holds instead.
+    void PushFront(const BYTE* data, int length);
     // Takes the oldest entry (a key is 0xFF) or the oldest whose first byte is
     // key1 or key2 into buffer (kEntrySize bytes); its length, 0 when none.
     int Pop(BYTE* buffer, BYTE key1, BYTE key2);

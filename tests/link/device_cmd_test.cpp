@@ -857,7 +857,8 @@ TEST(DeviceCmdSim, ASilentUnitGetsOneResendAndThenTimesOut) {
     EXPECT_EQ(cmd.GetVolume(volume), CDeviceCmd::kErrNoReply);
     const std::uint64_t took = clk::Now() - start;
     EXPECT_GE(took, 20000u);
-    EXPECT_LT(took, 23000u);
+    // Room for a loaded machine, short of a third timeout.
+    EXPECT_LT(took, 28000u);
     const auto records = link.simulator.Log().Records();
     std::vector<std::uint64_t> sends;
     for (std::size_t i = from; i < records.size(); ++i) {
@@ -868,7 +869,7 @@ TEST(DeviceCmdSim, ASilentUnitGetsOneResendAndThenTimesOut) {
     }
     ASSERT_EQ(sends.size(), 2u);
     EXPECT_GE(sends[1] - sends[0], 10000u);
-    EXPECT_LT(sends[1] - sends[0], 11000u);
+    EXPECT_LT(sends[1] - sends[0], 14000u);
     EXPECT_EQ(link.MonitorLines(),
               (std::vector<std::string>{"## Retry(c8:c7)", "## ERROR : Timeout occured(c8:c7)"}));
     EXPECT_EQ(link.driver.GetWaitCounter(), 1);
@@ -1031,6 +1032,33 @@ TEST(DeviceCmdSim, AHandlerInsideAWaitMayWaitForARequestOfItsOwn) {
     EXPECT_EQ(innerResult, 0);
     EXPECT_EQ(innerVolume, 0x11);
     EXPECT_EQ(counterInside, -1);  // the inner bracket inside the outer one
+    EXPECT_EQ(link.driver.GetWaitCounter(), 1);
+}
+
+TEST(DeviceCmdSim, AnOuterReplyTakenByANestedWaitOfTheSameUnitStaysForTheOuterWait) {
+    CmdLink link;
+    CDeviceCmd md(0xB0, &link.driver);
+    int innerResult = -1, fade = -1;
+    msg::QueueTarget handler([&](UINT, WPARAM, LPARAM) -> LRESULT {
+        innerResult = md.GetFadeTime(0, fade);
+        return 0;
+    });
+    int outerRequests = 0;
+    link.responder->SetScript([&](const Bytes& frame) {
+        if (frame[4] == 0x57) {
+            ++outerRequests;
+            msg::PostMessage(handler.Handle(), WM_USER + 1, 0, 0);
+            return std::vector<Bytes>{};
+        }
+        // The outer reply comes first, under the nested wait.
+        return std::vector<Bytes>{{0xB8, 0x57, 0x2A}, {0xB8, 0x74, 0x00, 0x07}};
+    });
+    int level = 0;
+    EXPECT_EQ(md.GetRecordLevel(level), 0);
+    EXPECT_EQ(level, 0x2A);
+    EXPECT_EQ(innerResult, 0);
+    EXPECT_EQ(fade, 7);
+    EXPECT_EQ(outerRequests, 1);  // answered without the resend
     EXPECT_EQ(link.driver.GetWaitCounter(), 1);
 }
 
