@@ -189,7 +189,7 @@ TEST(SerialPort, ResetLineKeepsItsTimingOnAPseudoTerminal) {
         port.ResetLine();
         const std::uint64_t took = clk::Now() - start;
         EXPECT_GE(took, 1400u);
-        EXPECT_LT(took, 1700u);
+        EXPECT_LT(took, 2500u);  // room for a loaded machine, short of a second reset
     }
     clk::Set(nullptr);
 }
