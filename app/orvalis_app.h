@@ -104,6 +104,10 @@ public:
     bool IsSecondInstance() const { return m_secondInstance; }
     bool IsMainWindowClosed() const { return m_mainClosed; }
 
+    // The About box (the main bar's About command), modal over the main
+    // window.
+    void OnAppAbout();
+
     void CreateSubWindow(int flags);
     void CreateTimerWindow();
 

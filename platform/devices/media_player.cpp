@@ -79,6 +79,63 @@ GstElement* MakeAudioSink() {
     return MakeTimeKeepingSink();
 }
 
+// A picture that reaches the sink goes to the output as it is shown (and
+// the first one at the preroll, so an opened video shows its start).
+void HandOffFrame(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data) {
+    const auto& output = *static_cast<const MediaPlayer::VideoOutput*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (caps == nullptr) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    const GstStructure* s = gst_caps_get_structure(caps, 0);
+    const bool sized = s != nullptr && gst_structure_get_int(s, "width", &width) &&
+                       gst_structure_get_int(s, "height", &height) && width > 0 && height > 0;
+    gst_caps_unref(caps);
+    GstMapInfo map;
+    if (!sized || !gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        return;
+    }
+    // Packed 32-bit rows are not padded.
+    const int stride = width * 4;
+    if (map.size >= gsize(stride) * gsize(height)) {
+        output({width, height, stride, map.data});
+    }
+    gst_buffer_unmap(buffer, &map);
+}
+
+void FreeVideoOutput(gpointer data, GClosure*) {
+    delete static_cast<MediaPlayer::VideoOutput*>(data);
+}
+
+// The pictures converted to 32-bit pixels and handed to output in time with
+// the clock; null when GStreamer lacks an element for it.
+GstElement* MakeVideoSink(const MediaPlayer::VideoOutput& output) {
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description(
+        "videoconvert ! video/x-raw,format=BGRx ! fakesink name=pictures sync=true "
+        "signal-handoffs=true",
+        TRUE, &error);
+    if (bin == nullptr) {
+        g_clear_error(&error);
+        return nullptr;
+    }
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), "pictures");
+    if (sink == nullptr) {
+        gst_object_ref_sink(bin);
+        gst_object_unref(bin);
+        return nullptr;
+    }
+    for (const char* signal : {"handoff", "preroll-handoff"}) {
+        g_signal_connect_data(sink, signal, G_CALLBACK(HandOffFrame),
+                              new MediaPlayer::VideoOutput(output), FreeVideoOutput,
+                              GConnectFlags(0));
+    }
+    gst_object_unref(sink);
+    return bin;
+}
+
 bool ReadWhole(const fs::path& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -127,8 +184,14 @@ public:
             Close();
             return kErrOpen;
         }
-        // Audio only: a video stream in the file is not drawn anywhere.
-        GstElement* video = gst_element_factory_make("fakesink", nullptr);
+        // Without an output a video stream in the file is not drawn anywhere.
+        GstElement* video = m_videoOutput ? MakeVideoSink(m_videoOutput)
+                                          : gst_element_factory_make("fakesink", nullptr);
+        if (video == nullptr) {
+            g_free(uri);
+            Close();
+            return kErrOpen;
+        }
         g_object_set(m_pipeline, "uri", uri, "audio-sink", MakeAudioSink(), "video-sink", video,
                      nullptr);
         g_free(uri);
@@ -220,6 +283,8 @@ public:
     }
 
     long GetEnd() override { return m_endMs; }
+
+    void SetVideoOutput(VideoOutput output) override { m_videoOutput = std::move(output); }
 
 private:
     // Waits for the pipeline to preroll; false on an error, a file no
@@ -400,6 +465,7 @@ private:
     }
 
     GstElement* m_pipeline = nullptr;
+    VideoOutput m_videoOutput;
     fs::path m_temporary;
     long m_endMs = 0;
     long m_seekedMs = 0;

@@ -1,8 +1,9 @@
 #pragma once
-// The player of music files (WAV, MP3, WMA, MIDI and RMI): one file at a
-// time, opened paused at its start with its length known, positions in
-// milliseconds. The deck makes one per file it opens and drops it with the
-// file, as the system does with its hidden player windows.
+// The player of music files (WAV, MP3, WMA, MIDI and RMI) and of the splash
+// video: one file at a time, opened paused at its start with its length
+// known, positions in milliseconds. The deck makes one per file it opens and
+// drops it with the file, as the system does with its hidden player windows;
+// a video window hands it an output for the pictures.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,6 +39,21 @@ public:
     virtual long GetPosition() = 0;
     // The length of the open file; 0 when closed.
     virtual long GetEnd() = 0;
+
+    // One picture of a video, 32-bit pixels (blue, green, red, unused) row by
+    // row; valid only during the call.
+    struct VideoFrame {
+        int width = 0;
+        int height = 0;
+        int stride = 0;  // bytes from one row to the next
+        const unsigned char* pixels = nullptr;
+    };
+    // Called on the player's own thread for every picture shown (the first
+    // one already while the file opens), until the file is closed.
+    using VideoOutput = std::function<void(const VideoFrame&)>;
+    // Where the pictures of the files opened after this go; without an
+    // output (the default) a file's video is not decoded for showing.
+    virtual void SetVideoOutput(VideoOutput output) { (void)output; }
 };
 
 namespace media {

@@ -128,6 +128,9 @@ enum class ZOrder { kNone, kTop, kBottom, kTopMost, kNoTopMost };
 // WM_SIZE types.
 enum : WPARAM { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
 
+// System commands (WM_SYSCOMMAND's wParam; the system uses its low four bits).
+enum : WPARAM { SC_CLOSE = 0xF060 };
+
 // Hit-test codes.
 enum : int {
     HTCLIENT = 1,

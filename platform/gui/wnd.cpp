@@ -488,6 +488,11 @@ LRESULT Wnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             DestroyWindow();
             return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) {
+                SendMessage(WM_CLOSE);
+            }
+            return 0;
         case WM_PAINT: {
             PaintDc dc(this);
             return 0;
@@ -1066,8 +1071,10 @@ void Wnd::keyReleaseEvent(QKeyEvent* e) {
 
 void Wnd::closeEvent(QCloseEvent* e) {
     e->ignore();
+    // The window manager's close (its button, Alt+F4) is the system menu's
+    // close command, which a window may refuse.
     if (m_hwnd) {
-        SendMessage(WM_CLOSE);
+        SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     }
 }
 
