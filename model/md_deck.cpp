@@ -8,6 +8,7 @@
 
 #include "link/comm_driver.h"
 #include "link/device_cmd.h"
+#include "link/event_store.h"
 #include "model/disc_database.h"
 #include "model/hint_codes.h"
 #include "model/md_title_text.h"
@@ -181,26 +182,7 @@ int CMdDeck::RefreshStatus() {
     m_currentTrack = status.track;
     m_input = status.input;
     if (status.ready != oldReady) {
-        switch (status.ready) {
-            case 0:
-                m_busyState = status.playState == kStateChangingDiscs ? 0 : 1;
-                SendHint(CUpdateHint::kSystem, hint::kBusy, 0);
-                break;
-            case 1:
-                m_busyState = 1;
-                SendHint(CUpdateHint::kSystem, hint::kBusy, 1);
-                break;
-            case 2:
-                m_busyState = 0;
-                SendHint(CUpdateHint::kSystem, hint::kBusy, 0);
-                break;
-            case 4:
-                m_busyState = 1;
-                SendHint(CUpdateHint::kSystem, hint::kBusy, 2);
-                break;
-            default:
-                break;
-        }
+        OnReadyChanged(oldReady, false);
     }
     return 0;
 }
@@ -682,6 +664,682 @@ int CMdDeck::SetTrackTitleReg(int flag, int track, const std::string& text, int 
         return 0;  // a registered track's title belongs to the registration
     }
     return WriteTitle(flag, track + 1, text, disc, 1);
+}
+
+// ---- Reports ---------------------------------------------------------------
+
+int CMdDeck::OnNotify(WPARAM code, LPARAM key) {
+    if (CDevice::OnNotify(code, key) == 0) {
+        return 0;
+    }
+    // Deck B's 0xB9xx reports take the branches of deck A's 0xB8xx.
+    HandleReport(static_cast<int>(code & ~WPARAM{0x0100}) & 0xFF, key);
+    return 1;
+}
+
+void CMdDeck::HandleReport(int code, LPARAM key) {
+    BYTE data[DeviceEvent::kMaxData] = {};
+    auto fetch = [&]() -> int {
+        return m_driver != nullptr ? m_driver->GetEventData(static_cast<WORD>(key), data) : -1;
+    };
+    const auto byte = [key](int i) { return static_cast<int>((key >> (8 * i)) & 0xFF); };
+    switch (code) {
+        case 0x31:
+            m_operationReport = static_cast<int>(key);
+            if (key != 0) {
+                SendHint(CUpdateHint::kSystem, hint::kMdReport31, 0);
+            }
+            if (byte(1) == 2) {
+                m_deckEditSeen = 1;
+            }
+            break;
+        case 0x50:
+            if (const int n = fetch(); n >= 3) {
+                OnTrackReport(data);
+            }
+            break;
+        case 0x51:
+            if (const int n = fetch(); n >= 4) {
+                OnTimeReport(data);
+            }
+            break;
+        case 0x57:
+            m_recordLevel = static_cast<BYTE>(byte(0));
+            break;
+        case 0x70:
+            if (const int n = fetch(); n >= MdStatus::kSize) {
+                if (m_systemUnit != nullptr && m_address == kAddressA) {
+                    m_systemUnit->OnMdPowerOffStatus(data, n);
+                }
+                DecodeStatus(data);
+            }
+            break;
+        case 0x71:
+            if (const int n = fetch(); n >= MdTocRecord::kSize) {
+                OnTocReport(data);
+            }
+            break;
+        case 0x72:
+            if (const int n = fetch(); n >= 5) {
+                if (m_info.slotCount > 1 && data[1] != m_discList[1]) {
+                    OnDiscListChanged(data[1]);
+                }
+                std::copy_n(data, 5, m_discList.begin());
+            }
+            break;
+        case 0x74:
+            if (byte(0) == 1) {
+                m_fadeIn = byte(1);
+            } else if (byte(0) == 2) {
+                m_fadeOut = byte(1);
+            }
+            break;
+        case 0xC2:
+            if (m_editFlagA == 0) {
+                fetch();
+            }
+            break;
+        case 0xCE:
+            if (m_editFlagB == 0) {
+                fetch();
+            }
+            break;
+        case 0xC4:
+            if (m_tocRereadPending == 0 && RegistrationState() == 0) {
+                SendHint(CUpdateHint::kSystem, hint::kError, kErrTocChanged);
+                m_deckEditSeen = 0;
+            }
+            break;
+        case 0xC7:
+            m_reportBits = static_cast<BYTE>(m_reportBits | byte(0));
+            SendHint(CUpdateHint::kSystem, hint::kDiscNameChanged, 0);
+            break;
+        case 0xC8:
+            if (byte(0) != 0) {
+                SendHint(CUpdateHint::kSystem, hint::kGroupFunction, 0);
+            }
+            break;
+        case 0xD1:
+            if (byte(0) != 0 && (byte(3) & 0x0F) <= 1) {
+                m_synchroSeen = 1;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CMdDeck::DecodeStatus(const BYTE* p) {
+    const MdStatus old = m_status;
+    MdStatus status = MdStatus::FromPayload(p);
+    if (status.disc > kSlotCount || (m_info.slotCount > 0 && status.disc > m_info.slotCount)) {
+        Log("status names disc " + std::to_string(status.disc) + ", dropped");
+        return;
+    }
+    m_status = status;
+    m_currentDisc = status.disc;
+    m_currentTrack = status.track;
+    m_input = status.input;
+    // 2. Play state.
+    if (status.playState != old.playState) {
+        switch (status.playState) {
+            case kStateStopped:
+                OnStopped(old);
+                break;
+            case kStatePlaying:
+            case kStatePaused:
+                SetTrackMark3(m_currentTrack, 1, 0);
+                break;
+            case kStateChangingDiscs:
+                OnDiscChanging(old);
+                break;
+            case kStateRecording:
+            case 27:
+                OnRecordStart(old.playState);
+                break;
+            case kStateRecordPause:
+                OnRecordPause(old);
+                break;
+            default:
+                break;
+        }
+    }
+    const bool oldEdit = old.playState >= 48 && old.playState <= 51;
+    const bool newEdit = status.playState >= 48 && status.playState <= 51;
+    if (old.playState < 48 && newEdit) {
+        m_editStateEnded = 0;
+        m_deckEditSeen = 1;
+    } else if (status.playState < 48 && oldEdit) {
+        m_editStateEnded = 1;
+    }
+    // 3. Play mode.
+    const int order = (status.playMode >> 3) & 0x03;
+    m_playOrder = order;
+    if (order != 0) {
+        SendHint(CUpdateHint::kSystem, hint::kError, -8042, 3);
+    }
+    if (((status.playMode ^ old.playMode) & 0x40) != 0) {
+        m_playModeBit6 = (status.playMode >> 6) & 1;
+        SendHint(Target(), hint::kPlayModeBit, m_playModeBit6);
+    }
+    if (((status.playMode ^ old.playMode) & 0x07) != 0) {
+        m_repeatMode = status.playMode & 0x07;
+        SendHint(Target(), hint::kRepeatMode, m_repeatMode);
+    }
+    // 4. Record options.
+    const BYTE changed = static_cast<BYTE>(status.recordOptions ^ old.recordOptions);
+    if (changed & 0x08) {
+        m_recordOptionFields[0] = (status.recordOptions & 0x08) != 0 ? 0 : 1;
+        SendHint(Target(), hint::kRecordSettings, m_recordOptionFields[0]);
+    }
+    if (changed & 0x04) {
+        m_recordOptionFields[4] = (status.recordOptions >> 2) & 1;
+        m_playModeBit6 = m_recordOptionFields[4];
+        SendHint(Target(), hint::kPlayModeBit, m_recordOptionFields[4]);
+    }
+    m_recordOptionFields[1] = (status.recordOptions >> 4) & 1;
+    m_recordOptionFields[2] = status.recordOptions & 1;
+    m_recordOptionFields[3] = (status.recordOptions >> 1) & 1;
+    // 5. Record mode.
+    if (status.recordMode != old.recordMode) {
+        m_recordMode = status.recordMode;
+        SendHint(Target(), hint::kRecordSettings, m_recordMode);
+    }
+    // 6. Ready byte.
+    if (status.ready != old.ready) {
+        OnReadyChanged(old.ready, true);
+    }
+    // 7. Disc-load byte.
+    if (status.discLoad != old.discLoad) {
+        OnDiscLoadChanged();
+    }
+    // 8.-10. Disc and track.
+    const bool discChanged = old.disc != m_currentDisc;
+    if (discChanged && m_status.playState != kStateChangingDiscs && m_status.discLoad != 3) {
+        SetTrackMark3(m_currentTrack, 0, old.disc);
+        m_currentTrack = 0;
+        m_undo.operation = 0;
+        SendHint(Target(), hint::kCurrentDisc, m_currentDisc);
+    }
+    if (old.track != m_currentTrack) {
+        if (old.track != 0) {
+            SetTrackMark3(old.track, 0, m_pendingDisc);
+            SetTrackMark2(old.track, 0, 0);
+        }
+        OnTrackNumberChanged(old.playState, old.input);
+    }
+    if (discChanged && m_discChangePending == 0) {
+        if (m_status.playState == kStatePlaying) {
+            SetTrackMark3(0, 0, old.disc);
+        } else if (m_status.playState == kStateRecording) {
+            SetTrackMark2(0, 0, old.disc);
+        }
+    }
+    // 11. Recording input.
+    if (((status.input ^ old.input) & 0x0F) != 0) {
+        OnInputChanged();
+    }
+    // 12.
+    if (status.playState != old.playState || discChanged || old.track != status.track) {
+        SendHint(Target(), hint::kPlayState, m_status.playState);
+    }
+    // 13. A digital source lost while recording outside a registration.
+    if (old.playState == kStateRecording && RegistrationState() == -1 &&
+        (((old.input & 0x10) != 0 && (status.input & 0x10) == 0) ||
+         ((old.input & 0x20) != 0 && (status.input & 0x20) == 0))) {
+        SetTrackMark3(old.track, 0, 0);
+        SetTrackMark2(old.track, 0, 0);
+        OnTrackNumberChanged(old.playState, old.input);
+    }
+    // 14. Disc range.
+    if (((status.playMode ^ old.playMode) & 0x20) != 0) {
+        m_discRange = (status.playMode >> 5) & 1;
+        SendHint(Target(), hint::kPlayOrder, m_discRange);
+    }
+}
+
+void CMdDeck::OnTrackNumberChanged(int oldState, BYTE oldInput) {
+    (void)oldInput;
+    if (oldState == kStateRecording && (m_status.input & 0x30) != 0) {
+        return;
+    }
+    const BYTE state = m_status.playState;
+    if (state == kStateRecording) {
+        if (m_discChangePending != 0) {
+            SetTrackMark2(0, 0, 0);
+        } else {
+            SetTrackMark2(m_currentTrack, 1, 0);
+        }
+    } else if (state != kStateRecordPause) {
+        SetTrackMark3(m_currentTrack, 1, m_discChangePending != 0 ? m_pendingDisc : 0);
+    }
+    SendHint(Target(), hint::kCurrentTrack,
+             m_discChangePending != 0 ? m_pendingDisc : m_currentDisc, m_currentTrack);
+}
+
+void CMdDeck::OnStopped(const MdStatus& old) {
+    SendHint(Target(), hint::kPlayTime, m_timeMode, 0, 0, 0);
+    m_recordingLength = 0;
+    m_playTime = -1;
+    m_synchroSeen = 0;
+    if (m_discChangePending != 0) {
+        SetTrackMark3(0, 0, m_pendingDisc);
+        m_discChangePending = 0;
+        ClearCurrentSlot();
+        ReadCurrentDisc();
+        SendHint(Target(), hint::kSlotChanged, m_currentDisc);
+    }
+    if (m_status.p5 != 16 && RegistrationState() <= 0) {
+        SetTrackMark3(0, 0, old.disc);
+    }
+}
+
+void CMdDeck::OnDiscChanging(const MdStatus& old) {
+    ReadDiscListOf(m_info.slotCount);
+    ClearCurrentSlot();
+    SendHint(Target(), hint::kDiscChanging, 0);
+    m_playTime = -1;
+    if (old.playState == kStatePlaying || old.playState == kStatePaused) {
+        SendHint(Target(), hint::kPlayTime, m_timeMode, 0, 0, 0);
+    }
+}
+
+void CMdDeck::OnRecordStart(int oldState) {
+    const int registration = RegistrationState();
+    if (registration == -1 || oldState == 27) {
+        return;
+    }
+    if (registration == -2) {
+        WriteRecordedTrackTitles(m_currentTrack);
+        SetTrackMark2(m_currentTrack, 1, 0);
+    }
+    const int slot = SlotOf(0);
+    if (slot != 0 && m_slotState[static_cast<std::size_t>(slot - 1)] == kSlotChanged) {
+        m_slotState[static_cast<std::size_t>(slot - 1)] = kSlotRead;
+    }
+    m_undo.operation = 0;
+}
+
+void CMdDeck::OnRecordPause(const MdStatus& old) {
+    if (RegistrationState() > 0) {
+        return;
+    }
+    if (old.playState == kStateStopped) {
+        const DiscKey& key = GetDiscKey(0);
+        if (m_currentTrack >= 1 && m_currentTrack <= key.bytes[1]) {
+            waitcursor::Scope wait;
+            PumpMessagesFor(kOverwriteStopMs);
+            Stop();
+            SendHint(CUpdateHint::kSystem, hint::kError, kErrOverwrite);
+            return;
+        }
+        RefreshStatus();
+        if ((m_status.input & 0x10) != 0) {
+            waitcursor::Scope wait;
+            for (int round = 0; round < kUnlockedRounds && (m_status.input & 0x10) != 0; ++round) {
+                RefreshStatus();
+                PumpMessagesFor(kUnlockedPauseMs);
+            }
+            if ((m_status.input & 0x10) != 0) {
+                Stop();
+                SendHint(CUpdateHint::kSystem, hint::kError, kErrNoDigitalSignal);
+                return;
+            }
+        }
+        if ((m_status.input & 0x20) != 0) {
+            Stop();
+            SendHint(CUpdateHint::kSystem, hint::kError, kErrDigitalSource);
+            return;
+        }
+        // Record standby entered at the deck: the registration begins a
+        // recording after the last track (not built here).
+        return;
+    }
+    if (old.playState == kStateRecording) {
+        SetTrackMark2(old.track, 0, old.disc);
+        SendHint(CUpdateHint::kSystem, hint::kEditStep, 0);
+    }
+}
+
+void CMdDeck::OnReadyChanged(BYTE old, bool decoded) {
+    switch (m_status.ready) {
+        case 0:
+            m_busyState = m_status.playState == kStateChangingDiscs ? 0 : 1;
+            if (!decoded || m_status.playState != kStateRecording) {
+                SendHint(CUpdateHint::kSystem, hint::kBusy, 0);
+            }
+            break;
+        case 1:
+            if (!decoded) {
+                m_busyState = 1;  // only a status read counts the deck busy here
+            }
+            SendHint(CUpdateHint::kSystem, hint::kBusy, 1);
+            break;
+        case 2:
+            m_busyState = 0;
+            if (decoded && old == 1) {
+                OnDiscReadDone();
+            }
+            SendHint(CUpdateHint::kSystem, hint::kBusy, 0);
+            break;
+        case 4:
+            m_busyState = 1;
+            SendHint(CUpdateHint::kSystem, hint::kBusy, 2);
+            break;
+        default:
+            break;
+    }
+}
+
+void CMdDeck::OnDiscLoadChanged() {
+    switch (m_status.discLoad) {
+        case 1:
+        case 2:
+            if (m_pendingDisc != 0) {
+                SetTrackMark3(0, 0, m_pendingDisc);
+                if (m_status.discLoad == 2) {
+                    m_pendingDisc = 0;
+                }
+                OnDiscReadDone();
+                m_pendingDisc = 0;
+            }
+            m_discChangePending = 0;
+            SendHint(Target(), hint::kMdDiscChange, 1);
+            break;
+        case 4: {
+            const int slot = SlotOf(0);
+            if (slot != 0) {
+                const std::size_t i = static_cast<std::size_t>(slot - 1);
+                m_slotState[i] = kSlotUnread;
+                m_recordLoaded[i] = 0;
+                if (m_database != nullptr && m_dbIndex[i] >= 0) {
+                    m_database->DeleteRecord(m_dbIndex[i]);
+                }
+                m_dbIndex[i] = -1;
+            }
+            [[fallthrough]];
+        }
+        case 3:
+            m_discChangePending = 1;
+            m_pendingDisc = m_currentDisc;
+            SendHint(Target(), hint::kMdDiscChange, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+void CMdDeck::OnDiscReadDone() {
+    if (m_discChangePending != 0) {
+        if (m_status.playState == kStatePlaying) {
+            ClearCurrentSlot();
+        } else if (m_status.playState == kStateRecording) {
+            SetTrackMark2(m_currentTrack, 1, 0);
+            SendHint(Target(), hint::kDiscReread, 0);
+        }
+    }
+    ReadCurrentDisc();
+    SendHint(Target(), hint::kSlotChanged, m_currentDisc);
+    SendHint(Target(), hint::kMdDiscChange, 1);
+}
+
+void CMdDeck::ClearCurrentSlot() {
+    const int slot = SlotOfDisc(m_currentDisc);
+    if (slot == 0 || (m_info.slotCount > 1 && IsSlotPresent(slot))) {
+        return;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    m_toc[i] = MdTocRecord{};
+    m_discKeys[i] = DiscKey{};
+    m_recordLoaded[i] = 0;
+    m_slotState[i] = kSlotEmpty;
+    m_recordable[i] = -1;
+    SetTrackMark3(m_currentTrack, 0, 0);
+    SetTrackMark2(m_currentTrack, 0, 0);
+    m_currentTrack = 0;
+    m_undo.operation = 0;
+    m_dbIndex[i] = -1;
+}
+
+void CMdDeck::ReadCurrentDisc() {
+    if (RegistrationState() > 1) {
+        return;
+    }
+    waitcursor::Scope wait;
+    const int slot = SlotOfDisc(m_currentDisc);
+    if (slot == 0) {
+        return;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    if (m_slotState[i] != kSlotRead) {
+        if (m_info.slotCount > 1 && m_pendingDisc != 0) {
+            PumpMessagesFor(kReadSettleMs);
+        }
+        if (ReadToc(slot) != 0) {
+            m_slotState[i] = kSlotChanged;
+        } else if (m_toc[i].loaded == 0 || m_toc[i].loaded == 0xFF) {
+            m_slotState[i] = kSlotEmpty;
+        } else {
+            if (m_toc[i].hours == 255 && m_toc[i].minutes == 255 && m_toc[i].seconds == 255) {
+                PumpMessagesFor(kReadSettleMs);
+                ReadToc(slot);
+            }
+            m_slotState[i] = kSlotRead;
+        }
+    }
+    UpdateEditable(slot);
+    if (m_status.discLoad == 2) {
+        OpenDiscForRecording();
+        SetTrackMark2(m_currentTrack, 1, 0);
+        return;
+    }
+    if (m_recordLoaded[i] != 0) {
+        if (m_database != nullptr && m_dbIndex[i] >= 0) {
+            m_database->SetCurrentRecord(m_dbIndex[i]);
+        }
+    } else if (m_slotState[i] == kSlotRead) {
+        const int savedMode = m_timeDisplayMode;
+        m_timeDisplayMode = kTimesProgress;
+        m_titleProgress = 0;
+        BuildDiscKey(m_toc[i], m_discKeys[i]);
+        const int record = m_database != nullptr ? m_database->FindDiscByKey(&m_discKeys[i]) : -1;
+        if (record >= 0 && !IsDiscIndexLoaded(record)) {
+            const int n = GetDiscTrackCount(0);
+            std::vector<WORD>& words = TrackWords(slot);
+            words.insert(words.end(), static_cast<std::size_t>(n) + 1, 0);
+            m_dbIndex[i] = record;
+            m_recordLoaded[i] = 1;
+            m_database->SetCurrentRecord(record);
+        } else if (const int index = ReadDiscTextBusy(1); index >= 0) {
+            m_dbIndex[i] = index;
+            m_database->SetCurrentRecord(index);
+        }
+        m_timeDisplayMode = savedMode;
+        ReadRecordableSeconds(slot);
+    }
+    if (IsPlayingOrPaused()) {
+        RefreshStatus();
+        SetTrackMark3(m_currentTrack, 1, 0);
+    } else if (m_status.playState == kStateRecording || m_status.playState == kStateRecordPause) {
+        RefreshStatus();
+        SetTrackMark2(m_currentTrack, 1, 0);
+    }
+}
+
+int CMdDeck::OpenDiscForRecording() {
+    const int slot = SlotOfDisc(m_currentDisc);
+    if (slot == 0) {
+        return 0;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    if (m_toc[i].last == 1) {
+        m_toc[i].last = 0;
+    }
+    if (m_dbIndex[i] < 0 && m_database != nullptr) {
+        TrackWords(slot).assign(1, 0);
+        std::string title;
+        ReadTitleA(0, title, 0);
+        BuildDiscKey(m_toc[i], m_discKeys[i]);
+        DiscInfo info;
+        info.genre = kNewGenre;
+        info.attribute = kMdMedium;
+        info.key = m_discKeys[i];
+        CopyText(info.titleA, title);
+        const int record = m_database->AddDisc(info);
+        if (record >= 0) {
+            m_database->SetDiscText340(record, {});
+            m_database->SetCurrentRecord(record);
+            ReadRecordableSeconds(slot);
+            m_dbIndex[i] = record;
+        }
+    }
+    // The entry of the first track being recorded comes with the edit
+    // bookkeeping (not built here).
+    return 0;
+}
+
+void CMdDeck::WriteRecordedTrackTitles(int track) {
+    waitcursor::Scope wait;
+    clk::Sleep(kRecordedTitleMs);
+    TrackInfo info;
+    info.attrB = static_cast<BYTE>(m_recordMode);
+    info.attrC = kMdMedium;
+    info.length = 0;
+    bool any = false;
+    for (const int flag : {kTitleB, kTitleA}) {
+        std::string text;
+        GetTrackTitle(flag, track, text, 0);
+        if (text.empty()) {
+            continue;
+        }
+        for (int attempt = 0; attempt < kTitleAttempts; ++attempt) {
+            const int rc = WriteTitle(flag, track + 1, text, 0, 0);
+            if (rc == CDeviceCmd::kErrRefused) {
+                PumpMessagesFor(kRecordedTitleMs);
+                continue;
+            }
+            // Stored only when the deck took it; a failure is told.
+            if (rc == 0) {
+                CopyText(flag == kTitleA ? info.titleA : info.titleB, text);
+                any = true;
+            } else {
+                SendHint(CUpdateHint::kSystem, hint::kError, rc);
+            }
+            break;
+        }
+    }
+    const int slot = SlotOf(0);
+    if (slot != 0 && m_database != nullptr && m_dbIndex[static_cast<std::size_t>(slot - 1)] >= 0) {
+        m_database->SetTrackInfo(m_dbIndex[static_cast<std::size_t>(slot - 1)], track, &info, 1);
+    }
+    (void)any;
+}
+
+void CMdDeck::OnTocReport(const BYTE* q) {
+    const MdTocRecord toc = MdTocRecord::FromPayload(q);
+    if (toc.disc < 1 || toc.disc > kSlotCount) {
+        Log("TOC report names disc " + std::to_string(toc.disc) + ", dropped");
+        return;
+    }
+    const std::size_t i = static_cast<std::size_t>(toc.disc - 1);
+    m_toc[i] = toc;
+    if (toc.disc != m_currentDisc || toc.loaded == 0 || toc.loaded == 0xFF ||
+        m_status.playState == 20 || m_status.playState == 24) {
+        return;
+    }
+    const DiscKey& key = m_discKeys[i];
+    if (toc.last == key.bytes[1] && toc.hours == key.bytes[2] && toc.minutes == key.bytes[3] &&
+        toc.seconds == key.bytes[4]) {
+        return;
+    }
+    // The disc changed on the deck: its record follows with the edit
+    // update (not built here); the windows are told.
+    SendHint(Target(), hint::kSlotChanged, m_currentDisc);
+}
+
+void CMdDeck::OnTrackReport(const BYTE* d) {
+    m_currentTrack = d[2];
+    m_status.track = d[2];
+    if (m_status.playState == kStatePlaying) {
+        SetTrackMark3(m_currentTrack, 1, 0);
+    }
+    SendHint(Target(), hint::kCurrentTrack,
+             m_discChangePending != 0 ? m_pendingDisc : m_currentDisc, m_currentTrack);
+    m_playTime = 0;
+    const int p = GetPlayTime();
+    SendHint(Target(), hint::kPlayTime, m_timeMode, 0, p / 60, p % 60);
+}
+
+void CMdDeck::OnTimeReport(const BYTE* d) {
+    m_timeMode = d[0];
+    if (d[1] == 0xFF && d[2] == 0xFF && d[3] == 0xFF) {
+        m_playTime = -1;
+    } else if (m_status.playState == kStateRecordPause) {
+        m_playTime = 0;
+    } else {
+        m_playTime = d[1] * 3600 + d[2] * 60 + d[3];
+    }
+    const int p = GetPlayTime();
+    if (p < 1) {
+        SendHint(Target(), hint::kPlayTime, m_timeMode, 0, 0, 0);
+    } else {
+        SendHint(Target(), hint::kPlayTime, m_timeMode, p / 3600, p % 3600 / 60, p % 60);
+    }
+    if (RegistrationState() == 3 && ++m_timeReportCount >= 10) {
+        int total = 0, first = 0, second = 0;
+        GetTimes(total, first, second, 0);
+        SendHint(Target(), hint::kDeckTimes, total, first, second);
+        m_timeReportCount = 0;
+    }
+}
+
+void CMdDeck::OnDiscListChanged(BYTE bits) {
+    if (m_info.slotCount <= 1) {
+        return;
+    }
+    const BYTE old = m_discList[1];
+    m_discList[1] = bits;
+    for (int slot = 1; slot <= m_info.slotCount; ++slot) {
+        const BYTE bit = static_cast<BYTE>(1u << (slot - 1));
+        if (((old ^ bits) & bit) == 0) {
+            continue;
+        }
+        const std::size_t i = static_cast<std::size_t>(slot - 1);
+        if (m_slotState[i] != kSlotEmpty) {
+            m_slotState[i] = kSlotEmpty;
+            m_toc[i] = MdTocRecord{};
+            m_discKeys[i] = DiscKey{};
+            m_recordLoaded[i] = 0;
+            m_recordable[i] = -1;
+            SetTrackMark3(m_currentTrack, 0, slot);
+            m_undo.operation = 0;
+            m_dbIndex[i] = -1;
+            if (slot == m_currentDisc) {
+                SendHint(Target(), hint::kDiscChanging, 0);
+            }
+        } else {
+            m_slotState[i] = kSlotUnread;
+        }
+        SendHint(Target(), hint::kDiscListChanged, slot);
+    }
+}
+
+void CMdDeck::OnInputChanged() {
+    if (m_systemUnit == nullptr || m_systemUnit->GetConfiguration() != CSystemUnit::kConfigMdHub ||
+        CanSelectInput()) {
+        return;
+    }
+    struct Row {
+        int nibble, code, function;
+    };
+    static constexpr Row kRows[] = {{0, 9, 6}, {1, 10, 7}, {2, 11, 8}, {8, 12, 4}, {9, 13, 5}};
+    for (const Row& r : kRows) {
+        if (r.nibble == GetInputNibble()) {
+            const int pc = m_systemUnit->FindPcFunctionByInput(r.code);
+            SendHint(CUpdateHint::kSystem, hint::kFunctionChanged,
+                     pc != CSystemUnit::kNone ? pc : r.function);
+        }
+    }
 }
 
 // ---- Transport -------------------------------------------------------------

@@ -92,6 +92,16 @@ public:
     static constexpr int kRecordStopMs = 100;
     static constexpr int kEditModeMs = 500;
     static constexpr int kBusyRetryMs = 5000;
+    static constexpr int kOverwriteStopMs = 2000;
+    static constexpr int kUnlockedRounds = 10;
+    static constexpr int kUnlockedPauseMs = 100;
+    static constexpr int kReadSettleMs = 200;
+    static constexpr int kRecordedTitleMs = 1000;
+    static constexpr int kTitleAttempts = 10;
+    static constexpr int kErrNoDigitalSignal = -8011;
+    static constexpr int kErrDigitalSource = -8040;
+    static constexpr int kErrTocChanged = -8041;
+    static constexpr int kErrOverwrite = -8043;
 
     // Result codes of the title writes.
     static constexpr int kErrNotEditable = -8006;
@@ -182,6 +192,18 @@ public:
     virtual int SetTrackTitleReg(int flag, int track, const std::string& text, int disc);
     void SetRegistrationBusy(int on) { m_registrationBusy = on; }
 
+    // Reports of the deck.
+    int OnNotify(WPARAM code, LPARAM key) override;
+    // 13 status bytes into the component's fields, marks and hints.
+    void DecodeStatus(const BYTE* payload);
+    void ClearCurrentSlot();
+    void ReadCurrentDisc();
+    int OpenDiscForRecording();
+    int IsDiscChangePending() const { return m_discChangePending; }
+    int GetPendingDisc() const { return m_pendingDisc; }
+    int IsDeckEditSeen() const { return m_deckEditSeen; }
+    int IsSynchroSeen() const { return m_synchroSeen; }
+
     // Addresses and times.
     static void AddressToGroups(int cluster, int sector, int group, int& out);
     static void GroupsToAddress(int groups, int& cluster, int& sector, int& group);
@@ -235,6 +257,23 @@ private:
     int ReadTextRetrying(int disc, int track, int kind, std::string& out);
     // Hint (20, 26, 0) and the edit mode on, the write, then both off again.
     int InEditMode(const std::function<int(bool& wrote)>& write);
+    void HandleReport(int code, LPARAM key);
+    void OnStopped(const MdStatus& old);
+    void OnDiscChanging(const MdStatus& old);
+    void OnRecordStart(int oldState);
+    void OnRecordPause(const MdStatus& old);
+    // A new ready byte: the busy state and its hint; decoded (a status
+    // report rather than a status read) also ends a disc read.
+    void OnReadyChanged(BYTE old, bool decoded);
+    void OnDiscLoadChanged();
+    void OnDiscReadDone();
+    void OnTrackNumberChanged(int oldState, BYTE oldInput);
+    void OnInputChanged();
+    void OnTrackReport(const BYTE* data);
+    void OnTimeReport(const BYTE* data);
+    void OnTocReport(const BYTE* data);
+    void OnDiscListChanged(BYTE bits);
+    void WriteRecordedTrackTitles(int track);
     int ReadToc(int slot);
     int ReadRecordableSeconds(int slot);
     void TakeRecordOptions(BYTE options);

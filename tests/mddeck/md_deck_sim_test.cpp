@@ -186,7 +186,7 @@ TEST(MdDeckInit, ASingleDeckReadsItsDiscsTitlesOrFindsItsRecord) {
         ASSERT_GE(record, 0);
         if (c.known) {
             EXPECT_EQ(record, known);
-            EXPECT_EQ(rig.Sent({0x08, 0x00, 0x60, 0xB0, 0x48}), 0u);
+            EXPECT_EQ(rig.Sent({0x09, 0x00, 0x60, 0xB0, 0x48}), 0u);
         } else {
             EXPECT_EQ(rig.db.db.GetDiscGenre(record), kNewGenre);
         }
@@ -266,8 +266,6 @@ TEST(MdDeckTransport, EachOperationSendsItsRequest) {
          {0x08, 0x00, 0x60, 0xB0, 0x50, 0x00, 0x01, 0x03, 0x01},
          18},
         {"stop", [&] { return md.Stop(); }, {0x04, 0x00, 0x60, 0xB0, 0x01}, 16},
-        {"record standby", [&] { return md.Record(); }, {0x04, 0x00, 0x60, 0xB0, 0x07}, 22},
-        {"stop", [&] { return md.Stop(); }, {0x04, 0x00, 0x60, 0xB0, 0x01}, 16},
         {"fader", [&] { return md.Fader(); }, {0x04, 0x00, 0x60, 0xB0, 0x0B}, 16},
         {"eject",
          [&] { return md.Eject(3); },
@@ -289,6 +287,28 @@ TEST(MdDeckTransport, EachOperationSendsItsRequest) {
     }
     // A single deck ejects the loaded disc whatever disc is named.
     EXPECT_TRUE(rig.simulator.GetState().mdA.discs.empty());
+}
+
+TEST(MdDeckTransport, RecordStandbyOnARecordedTrackIsStopped) {
+    sim::Scenario s = Deck({Md(1, {Track(100), Track(100)})});
+    s.system.state[0] = 0x04;
+    s.mdA.status[2] = 2;  // the deck stands on track 2
+    Rig rig(s);
+    ASSERT_EQ(rig.Init(), 0);
+    const std::size_t mark = rig.Mark();
+    EXPECT_EQ(rig.md->Record(), 0);
+    EXPECT_EQ(rig.WaitSent({0x04, 0x00, 0x60, 0xB0, 0x07}, mark), 1u);
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] {
+            for (const CUpdateHint& h : rig.doc.hints) {
+                if (h.target == 20 && h.code == 28 && h.value == CMdDeck::kErrOverwrite) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        5000));
+    EXPECT_TRUE(rig.WaitDeck([](const sim::MdDeckState& d) { return d.status[4] == 16; }));
 }
 
 TEST(MdDeckTransport, PlayTrackZeroOnTheCurrentDiscOnlyTellsTheWindows) {
@@ -632,6 +652,171 @@ TEST(MdDeckTitles, TitlesChangedOnTheDeckAreReadBack) {
     EXPECT_EQ(b, std::string(1, static_cast<char>(0xB6)));
     EXPECT_EQ(rig.md->GetReportBits(), 0);
     EXPECT_EQ(rig.md->HasUndo(), 128);
+}
+
+// ---- Status decoding and reports ---------------------------------------------
+
+// 13 status bytes: disc, track, play state, play mode, ready, disc load;
+// the rest as the deck leaves them.
+Bytes Status(int disc, int track, int state, int mode = 0, int ready = 2, int load = 1,
+             int input = 0) {
+    return {0x00,
+            static_cast<BYTE>(disc),
+            static_cast<BYTE>(track),
+            0x00,
+            static_cast<BYTE>(state),
+            0x00,
+            0x00,
+            static_cast<BYTE>(mode),
+            0x00,
+            0x00,
+            static_cast<BYTE>(input),
+            static_cast<BYTE>(ready),
+            static_cast<BYTE>(load)};
+}
+
+// (target, code, value) of the hints, with the extra values where asked.
+std::vector<std::vector<int>> Seen(const std::vector<CUpdateHint>& hints, bool extras) {
+    std::vector<std::vector<int>> out;
+    for (const CUpdateHint& h : hints) {
+        std::vector<int> one{h.target, h.code, h.value};
+        if (extras) {
+            one.insert(one.end(), {h.extra[0], h.extra[1], h.extra[2]});
+        }
+        out.push_back(one);
+    }
+    return out;
+}
+
+TEST(MdDeckStatus, EachChangeOfAStatusBringsItsMarksAndHintsInOrder) {
+    using Hints = std::vector<std::vector<int>>;
+    struct Case {
+        const char* name;
+        Bytes old, now;
+        Hints hints;
+        std::function<bool(CMdDeck&)> check;
+    } const cases[] = {
+        {"track 3 to 4 while playing",
+         Status(1, 3, 17),
+         Status(1, 4, 17),
+         {{3, 8, 1}, {3, 1, 17}},
+         [](CMdDeck& md) { return md.GetTrackWord(4, 0) == 0x300 && md.GetTrackWord(3, 0) == 0; }},
+        {"another disc while stopped",
+         Status(1, 0, 16),
+         Status(2, 5, 16),
+         {{3, 6, 2}, {3, 1, 16}},
+         [](CMdDeck& md) { return md.GetCurrentTrack() == 0 && md.GetCurrentDisc() == 2; }},
+        {"a play order other than Continue",
+         Status(1, 0, 16, 0x08),
+         Status(1, 0, 16, 0x08),
+         {{20, 28, -8042}},
+         [](CMdDeck& md) { return md.GetPlayModeBits34() == 1; }},
+        {"repeat and disc range",
+         Status(1, 0, 16),
+         Status(1, 0, 16, 0x21),
+         {{3, 4, 1}, {3, 3, 1}},
+         [](CMdDeck& md) { return md.GetPlayModeBits02() == 1 && md.GetPlayModeBit5() == 1; }},
+        {"a disc change begins",
+         Status(1, 0, 16),
+         Status(1, 0, 16, 0, 1, 3),
+         {{20, 30, 1}, {3, 24, 0}},
+         [](CMdDeck& md) { return md.IsDiscChangePending() == 1 && md.GetPendingDisc() == 1; }},
+        {"the deck's own edit",
+         Status(1, 0, 16),
+         Status(1, 0, 48),
+         {{3, 1, 48}},
+         [](CMdDeck& md) { return md.IsDeckEditSeen() == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(Deck({Md(1, {Track(60), Track(60), Track(60), Track(60)}), Md(2, {Track(60)})}, 5));
+        ASSERT_EQ(rig.Init(), 0);
+        rig.md->DecodeStatus(c.old.data());
+        rig.doc.hints.clear();
+        rig.md->DecodeStatus(c.now.data());
+        EXPECT_EQ(Seen(rig.doc.hints, false), c.hints);
+        EXPECT_TRUE(c.check(*rig.md));
+    }
+}
+
+TEST(MdDeckStatus, AReadDuringADiscChangeEndsWithTheSlotReadAndItsHints) {
+    Rig rig(Deck({Md(1, {Track(60, 0, "T")}, "Disc")}));
+    ASSERT_EQ(rig.Init(), 0);
+    rig.md->DecodeStatus(Status(1, 0, 16, 0, 1, 3).data());
+    ASSERT_EQ(rig.md->IsDiscChangePending(), 1);
+    rig.doc.hints.clear();
+    rig.md->DecodeStatus(Status(1, 0, 16, 0, 2, 3).data());
+    const auto hints = sysunit::Hints(rig.doc.hints);
+    const auto at = [&](std::vector<int> h) {
+        return std::find(hints.begin(), hints.end(), h) - hints.begin();
+    };
+    ASSERT_LT(at({3, 7, 1}), static_cast<long>(hints.size()));
+    EXPECT_LT(at({3, 7, 1}), at({20, 30, 0}));
+    EXPECT_LT(at({3, 24, 1}), at({20, 30, 0}));
+    EXPECT_EQ(rig.md->GetSlotState(1), kRead);
+    EXPECT_EQ(rig.DiscTitle(), "Disc");
+}
+
+TEST(MdDeckStatus, DiscLoadFourDropsTheRecordAndTheNextReadReadsTheTitles) {
+    Rig rig(Deck({Md(1, {Track(60)}, "Disc")}));
+    ASSERT_EQ(rig.Init(), 0);
+    const int record = rig.md->GetDiscDbIndex(0);
+    ASSERT_GE(record, 0);
+    rig.md->DecodeStatus(Status(1, 0, 16, 0, 1, 4).data());
+    EXPECT_EQ(rig.md->GetSlotState(1), kUnread);
+    EXPECT_EQ(rig.md->GetDiscDbIndex(1), CComponent::kErrDiscNotRead);
+    const std::size_t mark = rig.Mark();
+    rig.md->DecodeStatus(Status(1, 0, 16, 0, 2, 1).data());
+    EXPECT_GT(rig.Sent({0x09, 0x00, 0x60, 0xB0, 0x48}, mark), 0u);
+    EXPECT_EQ(rig.md->GetSlotState(1), kRead);
+    EXPECT_GE(rig.md->GetDiscDbIndex(0), 0);
+}
+
+TEST(MdDeckReports, TimeTrackAndDeckReports) {
+    Rig rig(Deck({Md(1, {Track(60), Track(60)})}));
+    ASSERT_EQ(rig.Init(), 0);
+    rig.md->DecodeStatus(Status(1, 1, 17).data());
+    rig.md->SetTimeMode(0);
+    struct Case {
+        const char* name;
+        BYTE code;
+        Bytes data;
+        std::vector<std::vector<int>> hints;  // with extras
+        int playTime;
+    } const cases[] = {
+        {"1:02:03", 0x51, {0x00, 1, 2, 3}, {{3, 5, 0, 1, 2, 3}}, 3723},
+        {"0:01:15", 0x51, {0x00, 0, 1, 15}, {{3, 5, 0, 0, 1, 15}}, 75},
+        {"no time", 0x51, {0x00, 0xFF, 0xFF, 0xFF}, {{3, 5, 0, 0, 0, 0}}, -1},
+        {"track 2", 0x50, {0x00, 0x01, 0x02}, {{3, 8, 1, 2, 0, 0}, {3, 5, 0, 0, 0, 0}}, 0},
+        {"TOC changed on the deck", 0xC4, {}, {{20, 28, -8041, 0, 0, 0}}, 0},
+        {"disc name changed", 0xC7, {0x01}, {{20, 31, 0, 0, 0, 0}}, 0},
+        {"group function", 0xC8, {0x01}, {{20, 32, 0, 0, 0, 0}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.doc.hints.clear();
+        rig.simulator.SendReport(0xB8, c.code, c.data);
+        EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
+            [&] { return rig.doc.hints.size() >= c.hints.size(); }, 3000));
+        msg::PumpFor(50);
+        EXPECT_EQ(Seen(rig.doc.hints, true), c.hints);
+        if (c.code == 0x51 || c.code == 0x50) {
+            EXPECT_EQ(rig.md->GetPlayTime(), c.playTime);
+        }
+    }
+    EXPECT_EQ(rig.md->GetReportBits(), 0x01);
+    EXPECT_EQ(rig.md->GetCurrentTrack(), 2);
+}
+
+TEST(MdDeckReports, ADisplayedInputAtTheDeckNamesItsFunction) {
+    sim::Scenario s = sim::Builtin("QX-A190");  // configuration 0: deck A is the hub
+    s.mdA.discs = {Md(1, {Track(60)})};
+    Rig rig(s);
+    ASSERT_EQ(rig.Init(), 0);
+    // Without the PC choosing the deck's input (info byte 6 bit 2) nothing is said.
+    rig.md->DecodeStatus(Status(1, 0, 16, 0, 2, 1, 0x08).data());
+    EXPECT_TRUE(std::none_of(rig.doc.hints.begin(), rig.doc.hints.end(),
+                             [](const CUpdateHint& h) { return h.code == 22; }));
 }
 
 }  // namespace
