@@ -265,7 +265,7 @@ void COrvalisView::OnUpdate(CDocView*, LPARAM lHint, const CUpdateHint* hint) {
         }
         case hint::kGroupFunction: {
             if (CMdDeck* deck = Doc() != nullptr ? Doc()->GetMdDeckA() : nullptr) {
-                deck->Stop();
+                deck->StopAndSendC8();
             }
             CErrorBox().ShowId(kTextGroupFunction, MB_OK);
             break;
@@ -713,6 +713,9 @@ bool COrvalisView::OnCommand(WPARAM wParam, LPARAM lParam) {
             OnQuit();
             return true;
         default:
+            if (OnBarCommand(LOWORD(wParam))) {
+                return true;
+            }
             return Wnd::OnCommand(wParam, lParam);
     }
 }

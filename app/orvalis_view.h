@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/doc_view.h"
 #include "platform/gui/bitmap.h"
@@ -17,6 +18,7 @@
 class CComponent;
 class CMainFrame;
 class CMessageDlg;
+class Menu;
 class CSkinPart;
 class CStationDatabase;
 class CTunerUnit;
@@ -88,6 +90,9 @@ public:
     static constexpr char kHelpFile[] = "tessaly.chm";
     static constexpr int kHelpPathLimit = 256;
 
+    // Run-time menu texts are cut to this many bytes.
+    static constexpr int kMenuTextLimit = 100;
+
     // Time modes of the bar (the application's).
     static constexpr int kTimeTotal = 0;
     static constexpr int kTimeElapsed = 1;
@@ -141,9 +146,32 @@ public:
     // Inputs and commands.
     void SetCurrentInput(int input);
     void GetCurrentUrl(std::string& text) const;
+    // Opens a web address with the desktop; anything else is refused with a
+    // message.
     static bool ShellOpen(const std::string& target);
+    // The http or https address a text names ("www." gets "http://"); false
+    // for anything else.
+    static bool SafeWebAddress(const std::string& text, std::string& url);
+    // Cut on a whole character so that the text with its "..." fits limit.
+    static std::string TruncateMenuText(const std::string& text, int limit);
+    static std::string EscapeAmpersands(const std::string& text);
+    int GetFirstInput() const;
+    void BuildInputMenu(Menu& menu, Menu& other) const;
+    void BuildTrackMenu(Menu& menu);
+    void BuildAlbumMenu(Menu& menu, std::vector<std::unique_ptr<Menu>>& folders);
+    void ShowTrackMenu();
+    void ShowAlbumMenu();
+    int GetTrackMenuPage() const { return m_trackMenuPage; }
+    void SetTrackMenuPage(int page) { m_trackMenuPage = page; }
+    void OpenRecWindow();
+    void AdjustLibraryInput(int input);
+    void SwitchViewMode(int kind);
+    // The input the OTHERS button selects; 255 none.
+    int OthersInput() const;
     void GetStationName(CStationDatabase* db, int band, int preset, std::string& text) const;
     void FormatFrequency(CTunerUnit* tuner, int band, int preset, std::string& text) const;
+    // f: FM in 10 kHz, the other bands in kHz.
+    static std::string FrequencyText(int f, int band, int destinationCode);
     BOOL ShowInputMenu(POINT screenPt);
     BOOL ShowDiscMenu(POINT pt);
     BOOL ShowTrackFieldMenu(POINT pt);
@@ -211,6 +239,14 @@ private:
     BOOL PressSourceButton(POINT pt);
     void RunSourceAction(int part);
     void ToggleToolBar();
+    void OnInputCommand(UINT id);
+    void OnTimeMode(int mode);
+    // The bar's menu commands; false for an id that is not one of them.
+    bool OnBarCommand(UINT id);
+    void OpenSubWindow(int kind);
+    void OpenTimerWindow();
+    POINT BelowFieldLeft(int part) const;
+    POINT ScreenOf(POINT pt) const;
     POINT CursorInClient() const;
     int ClientWidth() const;
     bool IsTunerInput() const;

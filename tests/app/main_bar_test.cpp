@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 
 #include "app/main_frame.h"
@@ -55,6 +56,7 @@ struct Fixed : Base {
     }
     int GetCurrentDisc() override { return disc; }
     int GetTrackCount(int) override { return tracks; }
+    int GetSlotCount() override { return 5; }
     BYTE GetPlayState() override { return state; }
     int GetTime(int, int) override { return 3725; }
     int GetPlayTime() override { return 65; }
@@ -531,6 +533,182 @@ TEST(MainBarFields, TheTextsForEachInput) {
         EXPECT_FALSE(bar.view->GetPart(COrvalisView::kPartUrl)->IsHidden()) << input;
         EXPECT_TRUE(bar.Disabled(COrvalisView::kPartUrl)) << input;
     }
+}
+
+TEST(MainBarTexts, FrequenciesByBandAndDestination) {
+    struct Case {
+        int f;
+        int band;
+        int destination;
+        const char* text;
+    };
+    const Case cases[] = {
+        {8760, 0, 0, "87.6MHz"},
+        {8760, 0, 1, "87.6MHz"},
+        {8760, 0, 7, "87.6MHz"},
+        {8760, 0, 3, "87.60MHz"},
+        {10795, 0, 3, "107.95MHz"},
+        {1134, 1, 0, "1134kHz"},
+        {198, 2, 0, "198kHz"},
+        {531, 3, 0, "531kHz"},
+        {9500, 4, 0, "9.5MHz"},
+        {100, 5, 0, ""},
+        {100, 6, 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(COrvalisView::FrequencyText(c.f, c.band, c.destination), c.text)
+            << c.f << " band " << c.band << " destination " << c.destination;
+    }
+}
+
+TEST(MainBarTexts, MenuTextsFitTheLimitAndShowTheirAmpersands) {
+    // A long text keeps whole characters so that it ends in "..." within the limit.
+    const std::string single(150, 'a');
+    EXPECT_EQ(COrvalisView::TruncateMenuText(single, 100), std::string(97, 'a') + "...");
+    EXPECT_EQ(COrvalisView::TruncateMenuText(std::string(100, 'b'), 100), std::string(100, 'b'));
+    // A double-byte character that would straddle the cut goes whole.
+    const std::string kanji = "\x8A\xBF";
+    const std::string mixed = std::string(96, 'c') + kanji + std::string(10, 'd');
+    EXPECT_EQ(COrvalisView::TruncateMenuText(mixed, 100), std::string(96, 'c') + "...");
+    const std::string fits = std::string(95, 'c') + kanji + std::string(10, 'd');
+    EXPECT_EQ(COrvalisView::TruncateMenuText(fits, 100), std::string(95, 'c') + kanji + "...");
+    EXPECT_EQ(COrvalisView::EscapeAmpersands("Tom & Jerry && Co"), "Tom && Jerry &&&& Co");
+    EXPECT_EQ(COrvalisView::EscapeAmpersands("none"), "none");
+}
+
+TEST(MainBarTexts, OnlyWebAddressesAreOpened) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"http://example.org/a", true, "http://example.org/a"},
+        {"HTTPS://example.org", true, "HTTPS://example.org"},
+        {"  www.example.org ", true, "http://www.example.org"},
+        {"file:///etc/passwd", false, ""},
+        {"/usr/bin/xterm", false, ""},
+        {"javascript:alert(1)", false, ""},
+        {"http://", false, ""},
+        {"http://a b", false, ""},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string url;
+        EXPECT_EQ(COrvalisView::SafeWebAddress(c.text, url), c.ok) << c.text;
+        EXPECT_EQ(url, c.url) << c.text;
+    }
+    // The URL button refuses a disc's file path with a message and opens nothing.
+    Bar bar;
+    bar.factory.cd->url = "/usr/bin/xterm";
+    bar.Input(CSystemUnit::kFunctionCd);
+    const std::size_t opened = gui::ShellCalls().size();
+    bar.Press(COrvalisView::kPartUrl);
+    EXPECT_EQ(gui::ShellCalls().size(), opened);
+    ASSERT_EQ(bar.boxes.size(), 1u);
+    EXPECT_EQ(bar.boxes[0], "Only web addresses (http or https) can be opened.");
+}
+
+std::vector<std::string> Texts(const Menu& menu) {
+    std::vector<std::string> out;
+    for (const Menu::Item& item : menu.Items()) {
+        out.push_back(item.text);
+    }
+    return out;
+}
+
+TEST(MainBarMenus, TheTrackMenuPagesTwentyAtATime) {
+    Bar bar;
+    bar.factory.cd->tracks = 45;
+    bar.Input(CSystemUnit::kFunctionCd);
+    std::vector<std::vector<std::string>> shown;
+    std::deque<UINT> choose = {12000, 12000, 12001, 0};
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+        shown.push_back(Texts(*call.menu));
+        const UINT id = choose.empty() ? 0 : choose.front();
+        if (!choose.empty()) {
+            choose.pop_front();
+        }
+        return id;
+    });
+    bar.Press(COrvalisView::kPartTrack);
+    bar.PumpUntil([&] { return choose.empty(); }, 50);
+    gui::SetMenuScript(nullptr);
+    ASSERT_EQ(shown.size(), 4u);
+    // Page 1: tracks 1-20 and Next.
+    ASSERT_EQ(shown[0].size(), 21u);
+    EXPECT_EQ(shown[0].front(), "001 - Track 1");
+    EXPECT_EQ(shown[0][19], "020 - Track 20");
+    EXPECT_EQ(shown[0].back(), "----- Next -----");
+    // Page 21: Previous, 21-40, Next.
+    ASSERT_EQ(shown[1].size(), 22u);
+    EXPECT_EQ(shown[1].front(), "--- Previous ---");
+    EXPECT_EQ(shown[1][1], "021 - Track 21");
+    EXPECT_EQ(shown[1].back(), "----- Next -----");
+    // Page 41: Previous and 41-45.
+    ASSERT_EQ(shown[2].size(), 6u);
+    EXPECT_EQ(shown[2].front(), "--- Previous ---");
+    EXPECT_EQ(shown[2].back(), "045 - Track 45");
+    // Back to page 21.
+    EXPECT_EQ(shown[3], shown[1]);
+}
+
+TEST(MainBarMenus, TheDiscAndTimeMenusAndWithoutALinkNoOtherSubmenu) {
+    Bar bar;
+    bar.Input(CSystemUnit::kFunctionCd);
+    std::vector<gui::MenuTrackCall> calls;
+    std::vector<std::vector<std::string>> shown;
+    std::vector<UINT> states;
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+        calls.push_back(call);
+        shown.push_back(Texts(*call.menu));
+        states.clear();
+        for (const Menu::Item& item : call.menu->Items()) {
+            states.push_back(item.flags);
+        }
+        return 0u;
+    });
+    // The disc menu: one item per slot, below the field's left edge.
+    bar.Press(COrvalisView::kPartDisc);
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown[0].size(), 5u);
+    EXPECT_EQ(shown[0][0], "01 - Disc 1 (unit)");
+    POINT below{bar.view->GetPartRect(COrvalisView::kPartDisc).left,
+                bar.view->GetPartRect(COrvalisView::kPartDisc).bottom};
+    bar.view->ClientToScreen(&below);
+    EXPECT_EQ(calls[0].x, below.x);
+    EXPECT_EQ(calls[0].y, below.y);
+    // The time menu: the current mode checked.
+    bar.app.m_timeMode = COrvalisView::kTimeElapsed;
+    bar.Press(COrvalisView::kPartTime);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], (std::vector<std::string>{"Total Time", "Elapsed Time", "Track Remain",
+                                                  "Disc Remain"}));
+    EXPECT_TRUE(states[1] & MF_CHECKED);
+    EXPECT_FALSE(states[3] & MF_GRAYED);
+    // File Media: Disc Remain greyed.
+    bar.Input(CSystemUnit::kFunctionFileMedia);
+    bar.Press(COrvalisView::kPartTime);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(states[3] & MF_GRAYED);
+    // No OTHER submenu in a system whose inputs deck A switches.
+    Menu menu;
+    Menu other;
+    bar.view->BuildInputMenu(menu, other);
+    for (const Menu::Item& item : menu.Items()) {
+        EXPECT_EQ(item.flags & MF_POPUP, 0u) << item.text;
+    }
+    EXPECT_EQ(other.GetMenuItemCount(), 0);
+    // The time commands set the bar's mode and the component's.
+    bar.Input(CSystemUnit::kFunctionCd);
+    bar.view->SendMessage(WM_COMMAND, 32844);
+    EXPECT_EQ(bar.app.m_timeMode, COrvalisView::kTimeTrackRemain);
+    EXPECT_EQ(bar.factory.cd->GetTimeMode(), 1);
+    bar.view->SendMessage(WM_COMMAND, 32845);
+    EXPECT_EQ(bar.factory.cd->GetTimeMode(), 4);
+    bar.view->SendMessage(WM_COMMAND, 32842);
+    EXPECT_EQ(bar.app.m_timeMode, COrvalisView::kTimeTotal);
+    gui::SetMenuScript(nullptr);
 }
 
 }  // namespace
