@@ -17,6 +17,8 @@
 #include "model/cd_player.h"
 #include "model/orvalis_doc.h"
 #include "model/system_unit.h"
+#include "model/tuner_unit.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/bitmap.h"
 #include "tests/app/app_test_support.h"
 #include "ui/skin_part.h"
@@ -323,6 +325,82 @@ TEST(MainBarSim, AnInputSwitchedOnTheUnitAndTheToolBar) {
     CSkinPart* first = p.view->GetToolbarButton(0);
     EXPECT_TRUE(ShowsCell(shot, first->GetRect(), 544, 0));
     EXPECT_TRUE(ShowsCell(shot, r, 541, 1));
+}
+
+TEST(MainBarSimCommands, InputsPresetsAndBandsRoundTripThroughTheUnits) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    ASSERT_EQ(p.app.m_currentInput, CSystemUnit::kFunctionCd);
+    // Choosing the input that is current sends nothing.
+    const Bytes select = {0x07, 0x00, 0x60, 0xC0, 0x50};
+    const std::size_t before = p.system.CountFromProgram(select);
+    p.view->SendMessage(WM_COMMAND, 32779);
+    p.Settle();
+    EXPECT_EQ(p.system.CountFromProgram(select), before);
+    // MD: the request goes out and the bar follows the unit's 0xC870 report.
+    p.view->SendMessage(WM_COMMAND, 32781);
+    EXPECT_TRUE(p.PumpUntil([&] { return p.app.m_currentInput == CSystemUnit::kFunctionMd; }));
+    EXPECT_TRUE(
+        p.PumpUntil([&] { return p.system.simulator.GetState().system.state[0] == kCodeMd; }));
+    EXPECT_EQ(p.system.CountFromProgram(select), before + 1);
+    // The tuner, then preset 2 of its band and the AM band.
+    p.view->SendMessage(WM_COMMAND, 32782);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.app.m_currentInput == 2; }));
+    CTunerUnit* tuner = p.app.GetDocument()->GetTuner();
+    ASSERT_NE(tuner, nullptr);
+    p.view->SendMessage(WM_COMMAND, 12101);
+    EXPECT_TRUE(p.PumpUntil([&] { return tuner->GetPresetNumber() == 2; }));
+    EXPECT_EQ(p.system.simulator.GetState().tuner.preset, 2);
+    EXPECT_EQ(p.view->TrackFieldText().rfind("02 - ", 0), 0u);
+    p.view->SendMessage(WM_COMMAND, 32775);
+    EXPECT_TRUE(p.PumpUntil([&] { return tuner->GetBand() == 1; }));
+    EXPECT_TRUE(p.PumpUntil([&] { return p.view->DiscFieldText() == "AM"; }));
+    EXPECT_NE(p.view->TimeFieldText().find("kHz"), std::string::npos);
+    // The band menu of the disc field and the preset menu of the track field.
+    std::vector<std::vector<std::string>> shown;
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+        std::vector<std::string> texts;
+        for (const Menu::Item& item : call.menu->Items()) {
+            texts.push_back(item.text);
+        }
+        shown.push_back(texts);
+        return 0u;
+    });
+    for (int part : {COrvalisView::kPartDisc, COrvalisView::kPartTrack}) {
+        const RECT r = p.view->GetPartRect(part);
+        p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 30, r.top + 10));
+    }
+    gui::SetMenuScript(nullptr);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], (std::vector<std::string>{"FM", "AM"}));
+    ASSERT_EQ(static_cast<int>(shown[1].size()), tuner->GetPresetCount(1));
+    EXPECT_EQ(shown[1][0].rfind(" 1 - ", 0), 0u) << shown[1][0];
+}
+
+TEST(MainBarSimCommands, TheInputMenuOffersOtherInASystemUnitsConfiguration) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CSystemUnit* unit = p.app.GetDocument()->GetSystemUnit();
+    ASSERT_EQ(unit->GetConfiguration(), CSystemUnit::kConfigSystem);
+    Menu menu;
+    Menu other;
+    p.view->BuildInputMenu(menu, other);
+    const DWORD flags = unit->GetFlags();
+    const bool hasOther =
+        (flags & (0x100 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x8 | 0x2000 | 0x4000)) != 0;
+    int popups = 0;
+    for (const Menu::Item& item : menu.Items()) {
+        if (item.flags & MF_POPUP) {
+            ++popups;
+            EXPECT_EQ(item.text, "OTHER");
+        }
+    }
+    EXPECT_EQ(popups, hasOther ? 1 : 0);
+    EXPECT_EQ(other.GetMenuItemCount() > 0, hasOther);
+    // The current input is checked, in the main part of the menu.
+    ASSERT_GT(menu.GetMenuItemCount(), 0);
+    EXPECT_TRUE(menu.Items()[0].flags & MF_CHECKED);
+    EXPECT_EQ(menu.Items()[0].id, 32779u);
 }
 
 }  // namespace
