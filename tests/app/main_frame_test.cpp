@@ -32,6 +32,7 @@
 #include "model/tuner_unit.h"
 #include "platform/core/sync.h"
 #include "platform/devices/device_change.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
 #include "tests/app/app_test_support.h"
@@ -518,6 +519,9 @@ TEST(MainFrameGeometry, DockedAcrossTheWorkAreaAndDraggedOnlyVertically) {
         }
     } places;
     r.frame->installEventFilter(&places);
+    // The press lands on the bar's disc field, whose menu would wait for a
+    // choice: the menu takes none.
+    gui::SetMenuScript([](const gui::MenuTrackCall&) { return 0u; });
     const POINT grip{start.left + 200, start.top + 10};
     POINT at = client(grip.x, grip.y);
     gui::test::MouseDown(r.frame, at.x, at.y);
@@ -545,6 +549,7 @@ TEST(MainFrameGeometry, DockedAcrossTheWorkAreaAndDraggedOnlyVertically) {
     at = client(grip.x + 40, grip.y + 60 - start.top);
     gui::test::MouseUp(r.frame, at.x, at.y);
     gui::test::Pump();
+    gui::SetMenuScript(nullptr);
     r.frame->removeEventFilter(&places);
     EXPECT_FALSE(places.seen.empty());
     for (const QPoint& p : places.seen) {
