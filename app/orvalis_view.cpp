@@ -809,7 +809,9 @@ int COrvalisView::OnOptions() {
 }
 
 void COrvalisView::OnAppAbout() {
-    // The About box comes with its own part of the shell.
+    if (COrvalisApp* app = App()) {
+        app->OnAppAbout();
+    }
 }
 
 // ---------------------------------------------------------------------------
