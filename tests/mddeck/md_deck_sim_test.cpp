@@ -400,7 +400,10 @@ TEST(MdDeckSettings, EachSettingGoesToTheDeckAndReadsBack) {
     EXPECT_EQ(deck.level, 0x14);
     EXPECT_EQ(deck.editMode, 2);
     // The same mode again, or an input already selected: nothing is sent.
-    EXPECT_EQ(md.RefreshStatus(), 0);
+    // A status report the deck sent before it took the input may still be
+    // queued and answer the first read: read until the deck's input shows.
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] { return md.RefreshStatus() == 0 && (md.GetInput() & 0x0F) == 5; }, 3000));
     const std::size_t mark = rig.Mark();
     EXPECT_EQ(md.SetRecordMode(3), 0);
     EXPECT_EQ(md.SelectInput(5), FALSE);

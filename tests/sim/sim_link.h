@@ -15,11 +15,11 @@ namespace simtest {
 
 struct SimLink {
     explicit SimLink(const sim::Scenario& scenario, double speed = 10.0)
-        : clock(speed), simulator((clk::Set(&clock), scenario)), driver(0) {
+        : speed(speed), clock(speed), simulator((clk::Set(&clock), scenario)), driver(0) {
         EXPECT_EQ(simulator.Start(), 0);
         setenv(simulator.GetEnvName().c_str(), simulator.GetDevicePath().c_str(), 1);
         EXPECT_EQ(driver.Open(1), 0);
-        EXPECT_TRUE(simulator.WaitLineOpen(3000));
+        EXPECT_TRUE(simulator.WaitLineOpen(RealMs(kRoomRealMs)));
     }
     ~SimLink() {
         driver.Close();
@@ -35,19 +35,23 @@ struct SimLink {
             return 0;
         }
         // The attention answers do not wake the pump: look now and then.
-        const std::uint64_t until = clk::Now() + kPresenceRoomMs;
+        const std::uint64_t until = clk::Now() + static_cast<std::uint64_t>(RealMs(kRoomRealMs));
         while (driver.GetAttendFlags() == 0 && clk::Now() < until) {
             msg::PumpFor(kPresenceLookMs);
         }
         return driver.GetAttendFlags() != 0 ? 0 : CommDriver::kErrNoUnit;
     }
-    // System time; the wait ends as soon as a unit has answered.
-    static constexpr int kPresenceRoomMs = 60000;
     static constexpr int kPresenceLookMs = 50;
+    // What the rig waits for (the line, the attention answers) gets this much
+    // real time, however fast the system's time runs; waits end when it comes.
+    static constexpr int kRoomRealMs = 3000;
+    // System time that lasts `ms` of real time.
+    int RealMs(int ms) const { return static_cast<int>(ms * speed); }
 
     SimLink(const SimLink&) = delete;
     SimLink& operator=(const SimLink&) = delete;
 
+    const double speed;
     clk::ScaledClock clock;
     sim::CSimulator simulator;
     CommDriver driver;
