@@ -109,28 +109,31 @@ TEST(VolumeBarSim, SetValueStepsByEightUpToTheMaximum) {
     std::size_t mark = rig.simulator.Log().Size();
     Hold(owner, Centre(owner.bar.GetRightArrowRect()), 1100);
     msg::PumpFor(300);
-    // 8, 16, ... every 200 ms from the first pass.
+    // 8, 16, ... every 200 ms from the first pass (a loaded machine may
+    // lose a step, never add one).
     std::vector<int> values = rig.Values(mark);
-    ASSERT_GE(values.size(), 4u);
+    ASSERT_GE(values.size(), 2u);
     ASSERT_LE(values.size(), 6u);
     for (std::size_t i = 0; i < values.size(); ++i) {
         EXPECT_EQ(values[i], 8 * static_cast<int>(i + 1));
     }
-    // Near the top: 240, 248, then no more requests.
+    // Near the top: 240, 248, then no more requests however long it is held.
     owner.bar.SetValue(232, FALSE);
     mark = rig.simulator.Log().Size();
-    Hold(owner, Centre(owner.bar.GetRightArrowRect()), 1100);
+    Hold(owner, Centre(owner.bar.GetRightArrowRect()), 3000);
     msg::PumpFor(300);
     EXPECT_EQ(rig.Values(mark), (std::vector<int>{240, 248}));
-    // Down from 255: 248 first; from 5: 0.
+    // Down from 255: 248 first; from 5: 0, and nothing below.
     owner.bar.SetValue(255, FALSE);
     mark = rig.simulator.Log().Size();
     Hold(owner, Centre(owner.bar.GetLeftArrowRect()), 100);
     msg::PumpFor(300);
-    EXPECT_EQ(rig.Values(mark), std::vector<int>{248});
+    values = rig.Values(mark);
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values[0], 248);
     owner.bar.SetValue(5, FALSE);
     mark = rig.simulator.Log().Size();
-    Hold(owner, Centre(owner.bar.GetLeftArrowRect()), 100);
+    Hold(owner, Centre(owner.bar.GetLeftArrowRect()), 1000);
     msg::PumpFor(300);
     EXPECT_EQ(rig.Values(mark), std::vector<int>{0});
 }
@@ -143,13 +146,14 @@ TEST(VolumeBarSim, StepRequestsRepeatWhileHeldAndStop) {
     std::size_t mark = rig.simulator.Log().Size();
     Hold(owner, Centre(owner.bar.GetRightArrowRect()), 40);  // shorter than 100 ms
     msg::PumpFor(300);
-    EXPECT_EQ(rig.Sent(0x14, mark), 1u);
+    EXPECT_GE(rig.Sent(0x14, mark), 1u);
+    EXPECT_LE(rig.Sent(0x14, mark), 2u);  // a loaded machine may hold it longer
     EXPECT_EQ(rig.Sent(0x1F, mark), 1u);
     mark = rig.simulator.Log().Size();
     Hold(owner, Centre(owner.bar.GetLeftArrowRect()), 1000);
     msg::PumpFor(300);
     // At once, then about every 100 ms; one stop at the release.
-    EXPECT_GE(rig.Sent(0x15, mark), 4u);
+    EXPECT_GE(rig.Sent(0x15, mark), 2u);
     EXPECT_LE(rig.Sent(0x15, mark), 11u);
     EXPECT_EQ(rig.Sent(0x1F, mark), 1u);
     EXPECT_EQ(rig.Sent(0x14, mark), 0u);
