@@ -7,6 +7,7 @@
 
 #include "app/main_frame.h"
 #include "app/orvalis_app.h"
+#include "app/options_dlg.h"
 #include "app/power_off_dlg.h"
 #include "app/volume_bar.h"
 #include "link/comm_driver.h"
@@ -804,8 +805,7 @@ int COrvalisView::SetClock() {
 }
 
 int COrvalisView::OnOptions() {
-    // The Options dialog comes with its own part of the shell.
-    return IDCANCEL;
+    return COptionsDlg().DoModal();
 }
 
 void COrvalisView::OnAppAbout() {
