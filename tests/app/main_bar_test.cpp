@@ -24,6 +24,7 @@
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
 #include "platform/gui/cursor.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/gui_init.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/menu.h"
@@ -709,6 +710,31 @@ TEST(MainBarMenus, TheDiscAndTimeMenusAndWithoutALinkNoOtherSubmenu) {
     bar.view->SendMessage(WM_COMMAND, 32842);
     EXPECT_EQ(bar.app.m_timeMode, COrvalisView::kTimeTotal);
     gui::SetMenuScript(nullptr);
+}
+
+TEST(MainBarToolBar, OptionsOpensOnlyTheOptionsDialog) {
+    Bar bar;
+    bar.app.m_toolBar = 1;
+    bar.Input(CSystemUnit::kFunctionCd);
+    std::vector<UINT> dialogs;
+    Dialog::SetModalHook([&](Dialog& d) {
+        dialogs.push_back(d.GetTemplateId());
+        d.EndDialog(IDCANCEL);
+    });
+    CSkinPart* options = nullptr;
+    for (int slot = 0; slot < bar.view->GetToolbarButtonCount(); ++slot) {
+        if (bar.view->GetToolbarButton(slot)->GetTag() == COrvalisView::kRowOptions) {
+            options = bar.view->GetToolbarButton(slot);
+        }
+    }
+    ASSERT_NE(options, nullptr);
+    const RECT r = options->GetRect();
+    bar.Press(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    Dialog::SetModalHook(nullptr);
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(bar.app.m_currentInput, CSystemUnit::kFunctionCd);
+    EXPECT_EQ(bar.app.m_pSubWindow, nullptr);
+    EXPECT_EQ(bar.app.m_pRecWindow, nullptr);
 }
 
 }  // namespace
