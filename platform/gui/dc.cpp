@@ -197,6 +197,28 @@ QRegion Dc::Clip(const QRect& area) const {
     return r;
 }
 
+bool Dc::RectClip(const QRect& area, QRect* out) const {
+    *out = QRect();
+    QImage* s = Surface();
+    if (!s || area.isEmpty()) {
+        return true;
+    }
+    QRect r = area & QRect(0, 0, s->width(), s->height());
+    for (const std::optional<QRegion>* clip : {&m_baseClip, &m_state.clip}) {
+        if (!*clip) {
+            continue;
+        }
+        if ((*clip)->rectCount() > 1) {
+            return false;
+        }
+        r &= (*clip)->boundingRect();
+    }
+    if (!r.isEmpty()) {
+        *out = r;
+    }
+    return true;
+}
+
 static int RegionKind(const QRegion& r) {
     return r.isEmpty() ? NULLREGION : r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
@@ -429,12 +451,20 @@ void Dc::Fill(const QRect& area, COLORREF c) {
     if (IsMono()) {
         v = 0xFF000000u | MonoOf(v);
     }
-    const QRegion clip = Clip(area);
-    for (const QRect& r : clip) {
+    auto fill = [&](const QRect& r) {
         for (int yy = r.top(); yy <= r.bottom(); ++yy) {
             auto* d = reinterpret_cast<QRgb*>(dst->scanLine(yy));
             std::fill(d + r.left(), d + r.right() + 1, v);
         }
+    };
+    if (QRect r; RectClip(area, &r)) {
+        fill(r);
+        Touched(r);
+        return;
+    }
+    const QRegion clip = Clip(area);
+    for (const QRect& r : clip) {
+        fill(r);
     }
     Touched(clip.boundingRect());
 }
@@ -584,6 +614,12 @@ void Dc::BeginPainter(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     QImage* s = Surface();
+    // A one-rectangle clip goes to the painter as a rectangle: the raster
+    // engine clips a one-rectangle region the same way, without the region.
+    if (QRect r; RectClip(QRect(0, 0, s->width(), s->height()), &r) && !r.isEmpty()) {
+        p.setClipRect(r);
+        return;
+    }
     QRegion clip(0, 0, s->width(), s->height());
     if (m_baseClip) {
         clip &= *m_baseClip;
@@ -729,14 +765,15 @@ int Dc::DrawText(const std::string& text, RECT* rect, UINT format) {
         s = StripPrefix(s);
     }
     const bool expandTabs = format & DT_EXPANDTABS;
+    const Font* current = GetCurrentFont();
     auto width = [&](const QString& line) {
         if (!expandTabs) {
-            return fm.horizontalAdvance(line);
+            return current->Advance(line);
         }
         int w = 0;
         const QStringList parts = line.split(QLatin1Char('\t'));
         for (int i = 0; i < parts.size(); ++i) {
-            w += fm.horizontalAdvance(parts[i]);
+            w += current->Advance(parts[i]);
             if (i + 1 < parts.size()) {
                 w = (w / tabWidth + 1) * tabWidth;
             }
@@ -834,10 +871,14 @@ int Dc::DrawText(const std::string& text, RECT* rect, UINT format) {
             const QStringList parts = line.split(QLatin1Char('\t'));
             for (int i = 0; i < parts.size(); ++i) {
                 p.drawText(x + cx, lineY + fm.ascent(), parts[i]);
-                cx += fm.horizontalAdvance(parts[i]);
+                cx += current->Advance(parts[i]);
                 if (i + 1 < parts.size()) {
                     cx = (cx / tabWidth + 1) * tabWidth;
                 }
+            }
+        } else if (const QList<QGlyphRun>& runs = current->Shaped(line); !runs.isEmpty()) {
+            for (const QGlyphRun& run : runs) {
+                p.drawGlyphRun(QPointF(x, lineY + fm.ascent()), run);
             }
         } else {
             p.drawText(x, lineY + fm.ascent(), line);

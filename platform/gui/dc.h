@@ -147,6 +147,9 @@ private:
     };
 
     QRegion Clip(const QRect& area) const;
+    // The clip of area as one rectangle, when every clip in force is one
+    // rectangle (or none); false when a region with holes needs Clip.
+    bool RectClip(const QRect& area, QRect* out) const;
     void Touched(const QRect& area);
     void Fill(const QRect& area, COLORREF c);
     void DrawPenLine(int x0, int y0, int x1, int y1);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include <QFontMetrics>
+#include <QTextLayout>
 
 #include "platform/gui/qt_text.h"
 
@@ -30,5 +31,55 @@ bool Font::CreateFont(int height, int weight, bool italic, bool underline,
     }
     m_font = f;
     m_valid = true;
+    m_advances.clear();
+    m_shaped.clear();
     return true;
+}
+
+int Font::Advance(const QString& text) const {
+    if (const auto it = m_advances.constFind(text); it != m_advances.cend()) {
+        return *it;
+    }
+    // Bounded: a long session of changing titles must not grow it for ever.
+    if (m_advances.size() >= 4096) {
+        m_advances.clear();
+    }
+    const int w = QFontMetrics(m_font).horizontalAdvance(text);
+    m_advances.insert(text, w);
+    return w;
+}
+
+const QList<QGlyphRun>& Font::Shaped(const QString& text) const {
+    if (const auto it = m_shaped.constFind(text); it != m_shaped.cend()) {
+        return *it;
+    }
+    if (m_shaped.size() >= 4096) {
+        m_shaped.clear();
+    }
+    QList<QGlyphRun> runs;
+    if (!m_font.underline() && !m_font.strikeOut() && !m_font.overline()) {
+        QTextLayout layout(text, m_font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(1e6);
+        }
+        layout.endLayout();
+        if (line.isValid()) {
+            const qreal baseline = line.ascent();
+            runs = line.glyphRuns();
+            for (QGlyphRun& run : runs) {
+                QList<QPointF> positions = run.positions();
+                for (QPointF& p : positions) {
+                    p.ry() -= baseline;
+                }
+                run.setPositions(positions);
+            }
+        }
+    }
+    return *m_shaped.insert(text, runs);
 }

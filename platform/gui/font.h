@@ -5,6 +5,10 @@
 #include <string>
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QList>
+#include <QHash>
+#include <QString>
 
 #include "platform/core/types.h"
 
@@ -27,11 +31,24 @@ public:
     bool CreatePointFont(int tenthsOfPoint, const std::string& face) {
         return CreateFont(-(tenthsOfPoint * 96 + 360) / 720, 400, false, false, face);
     }
-    void DeleteObject() { m_valid = false; }
+    void DeleteObject() {
+        m_valid = false;
+        m_advances.clear();
+        m_shaped.clear();
+    }
     bool IsValid() const { return m_valid; }
     const QFont& QtFont() const { return m_font; }
+    // The advance of a text in this font; lists draw the same texts on every
+    // paint, so the shaped widths are kept.
+    int Advance(const QString& text) const;
+    // A text shaped once, as glyph runs positioned with the baseline at 0.
+    // Empty for a font with underline or strike-out, which the painter
+    // decorates itself.
+    const QList<QGlyphRun>& Shaped(const QString& text) const;
 
 private:
     QFont m_font;
+    mutable QHash<QString, int> m_advances;
+    mutable QHash<QString, QList<QGlyphRun>> m_shaped;
     bool m_valid = false;
 };
