@@ -56,7 +56,7 @@ UINT TipOf(int part) {
     return 0;
 }
 
-struct RowSpec {
+struct ToolbarRowLook {
     int bitmap;
     int width;
     int height;
@@ -64,7 +64,7 @@ struct RowSpec {
 };
 
 // The tool bar rows, by row number.
-constexpr RowSpec kRows[COrvalisView::kToolbarSlots] = {
+constexpr ToolbarRowLook kRows[COrvalisView::kToolbarSlots] = {
     {544, 40, 38, 61297}, {546, 43, 38, 61298}, {551, 47, 38, 61302}, {549, 52, 38, 61304},
     {550, 42, 38, 61303}, {833, 60, 39, 61338}, {834, 65, 39, 61339}, {835, 85, 39, 61340},
     {836, 95, 39, 61341}, {837, 75, 39, 61342},
@@ -306,10 +306,10 @@ void COrvalisView::CreateToolbarButton(int row, int x, int y) {
     if (slot >= kToolbarSlots) {
         return;
     }
-    const RowSpec& spec = kRows[row];
+    const ToolbarRowLook& look = kRows[row];
     auto button = std::make_unique<CSkinPart>();
-    button->Setup({x, y, x + spec.width, y + spec.height}, {0, 0, spec.width, spec.height},
-                  spec.bitmap, -1);
+    button->Setup({x, y, x + look.width, y + look.height}, {0, 0, look.width, look.height},
+                  look.bitmap, -1);
     button->SetTag(static_cast<DWORD>(row));
     m_toolbar[static_cast<std::size_t>(slot)] = std::move(button);
 }

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/plain_scan.h"
 #include "model/disc_database.h"
 
 namespace {
@@ -95,29 +96,10 @@ BENCHMARK(BM_SearchText)->Unit(benchmark::kMillisecond);
 // same size and look for the keyword in the bytes.
 void BM_PlainScan(benchmark::State& state) {
     const int fd = ::open(Database().c_str(), O_RDONLY | O_CLOEXEC);
-    std::vector<char> buf(256 * kDiscRecordSize + kKeyword.size());
+    std::vector<char> buf;
     int found = 0;
     for (auto _ : state) {
-        found = 0;
-        std::size_t carry = 0;
-        off_t offset = 0;
-        for (;;) {
-            ssize_t n = ::pread(fd, buf.data() + carry, buf.size() - carry, offset);
-            if (n <= 0) {
-                break;
-            }
-            offset += n;
-            const std::size_t have = carry + std::size_t(n);
-            const char* p = buf.data();
-            const char* end = buf.data() + have;
-            while ((p = static_cast<const char*>(
-                        ::memmem(p, std::size_t(end - p), kKeyword.data(), kKeyword.size())))) {
-                ++found;
-                p += kKeyword.size();
-            }
-            carry = std::min(have, kKeyword.size() - 1);
-            std::memmove(buf.data(), end - carry, carry);
-        }
+        found = bench::PlainScan(fd, kKeyword, buf);
         benchmark::DoNotOptimize(found);
     }
     state.counters["found"] = found;

@@ -1,60 +1,13 @@
 #include "ui/drag_rect.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 #include "platform/core/messages.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/desktop_overlay.h"
 #include "platform/gui/wnd.h"
-
-// Takes the mouse and Esc from the thread's input while the drag runs, as
-// the tracker's own message loop: moves are the tracker's, the release ends
-// the loop and goes on to the capture, everything else passes.
-class CDragRect::Filter : public QObject {
-public:
-    explicit Filter(CDragRect* tracker) : m_tracker(tracker) {}
-    bool done = false;
-    bool cancelled = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (done) {
-            return false;
-        }
-        switch (e->type()) {
-            case QEvent::MouseMove: {
-                const QPoint global = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
-                gui::NoteCursorPos(global);
-                m_tracker->MoveBar({global.x(), global.y()});
-                return true;
-            }
-            case QEvent::MouseButtonRelease:
-                if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-                    Finish(false);
-                }
-                return false;
-            case QEvent::KeyPress:
-                if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-                    Finish(true);
-                    return true;
-                }
-                return false;
-            default:
-                return false;
-        }
-    }
-
-private:
-    void Finish(bool cancel) {
-        done = true;
-        cancelled = cancel;
-        msg::WakePump();
-    }
-    CDragRect* m_tracker;
-};
+#include "ui/drag_input_filter.h"
 
 void CDragRect::Init(Wnd* owner, int kind, int flags) {
     m_owner = owner;
@@ -103,7 +56,7 @@ int CDragRect::Track(POINT start) {
     gui::GetCursorPos(&cursor);
     OffsetRect(&m_rect, cursor.x - m_rect.left, 0);
 
-    Filter filter(this);
+    CDragInputFilter filter([this](POINT pt) { MoveBar(pt); });
     qApp->installEventFilter(&filter);
     msg::GetPump().WaitWhilePumping(
         [&] { return filter.done || !owner || Wnd::GetCapture() != owner.data(); }, -1);

@@ -36,7 +36,6 @@ public:
     int GetKind() const { return m_kind; }
 
 private:
-    class Filter;
     void MoveBar(POINT screenPt);
     void SetShown(bool shown);
 

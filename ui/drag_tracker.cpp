@@ -1,8 +1,6 @@
 #include "ui/drag_tracker.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 #include "platform/core/clock.h"
 #include "platform/core/messages.h"
@@ -10,53 +8,8 @@
 #include "platform/gui/dc.h"
 #include "platform/gui/desktop_overlay.h"
 #include "platform/gui/wnd.h"
+#include "ui/drag_input_filter.h"
 #include "ui/item_pane.h"
-
-// The tracker's own message loop over the thread's input: moves are the
-// tracker's, the release ends the loop and goes on to the capture, Esc
-// cancels, everything else passes.
-class CDragTracker::Filter : public QObject {
-public:
-    explicit Filter(CDragTracker* tracker) : m_tracker(tracker) {}
-    bool done = false;
-    bool cancelled = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (done) {
-            return false;
-        }
-        switch (e->type()) {
-            case QEvent::MouseMove: {
-                const QPoint global = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
-                gui::NoteCursorPos(global);
-                m_tracker->MoveTo({global.x(), global.y()});
-                return true;
-            }
-            case QEvent::MouseButtonRelease:
-                if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-                    Finish(false);
-                }
-                return false;
-            case QEvent::KeyPress:
-                if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
-                    Finish(true);
-                    return true;
-                }
-                return false;
-            default:
-                return false;
-        }
-    }
-
-private:
-    void Finish(bool cancel) {
-        done = true;
-        cancelled = cancel;
-        msg::WakePump();
-    }
-    CDragTracker* m_tracker;
-};
 
 CDragTracker::CDragTracker(int kind, Wnd* owner, RECT rect, int flags)
     : CComponentPane(kind, owner, flags), m_rect(rect), m_host(owner) {}
@@ -246,7 +199,7 @@ void CDragTracker::Track(POINT start) {
     QPointer<Wnd> owner = m_host;
     // The loop takes the input from here on: showing the overlay may
     // already dispatch what is queued.
-    Filter filter(this);
+    CDragInputFilter filter([this](POINT pt) { MoveTo(pt); });
     qApp->installEventFilter(&filter);
     m_startZone = host->HitTest(start.x, start.y);
     // The overlay first: a window that appears could take the capture.

@@ -95,7 +95,6 @@ public:
     const RECT& GetRect() const { return m_rect; }
 
 private:
-    class Filter;
     CDragHost* Host() const;
     bool HasWindowAt(POINT screenPt) const;
     bool InPanel(POINT client) const;

@@ -4,7 +4,6 @@
 // search should cost at most twice the scan).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include <QApplication>
 
 #include "app/search_result_dlg.h"
+#include "bench/plain_scan.h"
 #include "app/search_sources.h"
 #include "model/disc_database.h"
 #include "platform/gui/gui_init.h"
@@ -105,31 +105,13 @@ BENCHMARK(BM_SearchShownInTheResultWindow)->Unit(benchmark::kMillisecond);
 // The floor: read the same files in blocks and look for the keyword.
 void BM_PlainScan(benchmark::State& state) {
     const std::vector<fs::path> files = SearchedFiles();
-    std::vector<char> buf(256 * kDiscRecordSize + kKeyword.size());
+    std::vector<char> buf;
     int found = 0;
     for (auto _ : state) {
         found = 0;
         for (const fs::path& path : files) {
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            std::size_t carry = 0;
-            off_t offset = 0;
-            for (;;) {
-                const ssize_t n = ::pread(fd, buf.data() + carry, buf.size() - carry, offset);
-                if (n <= 0) {
-                    break;
-                }
-                offset += n;
-                const std::size_t have = carry + std::size_t(n);
-                const char* p = buf.data();
-                const char* end = buf.data() + have;
-                while ((p = static_cast<const char*>(
-                            ::memmem(p, std::size_t(end - p), kKeyword.data(), kKeyword.size())))) {
-                    ++found;
-                    p += kKeyword.size();
-                }
-                carry = std::min(have, kKeyword.size() - 1);
-                std::memmove(buf.data(), end - carry, carry);
-            }
+            found += bench::PlainScan(fd, kKeyword, buf);
             ::close(fd);
         }
         benchmark::DoNotOptimize(found);
