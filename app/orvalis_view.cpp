@@ -261,7 +261,10 @@ void COrvalisView::OnUpdate(CDocView*, LPARAM lHint, const CUpdateHint* hint) {
             break;
         case hint::kDiscNameChanged: {
             CErrorBox().ShowId(kTextNameChanged, MB_OK);
-            // The deck writes its titles back with its edit operations.
+            // The deck's edit changed disc titles: take them into the database.
+            if (CMdDeck* deck = Doc() != nullptr ? Doc()->GetMdDeckA() : nullptr) {
+                deck->WriteBackTitles();
+            }
             break;
         }
         case hint::kGroupFunction: {

@@ -186,7 +186,7 @@ public:
     int WriteTitleA(int which, std::string& text, int disc, int skipIfEqual);
     int WriteTitleB(int which, const std::string& text, int disc, int skipIfEqual);
     // After the deck reported changed disc titles (0xC7): read them back.
-    void WriteBackTitles();
+    virtual void WriteBackTitles();
     int SetDiscSubText(int flag, const std::string& text, int disc) override;
     int SetDiscTitle(int flag, const std::string& text, int disc) override;
     virtual int SetTrackTitleReg(int flag, int track, const std::string& text, int disc);

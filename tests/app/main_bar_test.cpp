@@ -85,6 +85,12 @@ struct Fixed : Base {
     std::string url;
 };
 
+struct FixedMd : Fixed<CMdDeck> {
+    using Fixed<CMdDeck>::Fixed;
+    void WriteBackTitles() override { ++writeBacks; }
+    int writeBacks = 0;
+};
+
 struct Factory : CDeviceFactory {
     std::unique_ptr<CCdPlayer> NewCdPlayer(CommDriver* d, CUpdateSink* doc, CSystemUnit* unit,
                                            CDiscDatabase* db) override {
@@ -96,7 +102,7 @@ struct Factory : CDeviceFactory {
     std::unique_ptr<CMdDeck> NewMdDeck(int address, CommDriver* d, CUpdateSink* doc,
                                        CSystemUnit* unit, CDiscDatabase* db,
                                        CRecRegistration* reg) override {
-        auto p = std::make_unique<Fixed<CMdDeck>>(address, d, doc, unit, db, reg);
+        auto p = std::make_unique<FixedMd>(address, d, doc, unit, db, reg);
         p->disc = 1;
         p->SetTrack(2);
         p->SetTimeMode(0);
@@ -114,7 +120,7 @@ struct Factory : CDeviceFactory {
         return p;
     }
     Fixed<CCdPlayer>* cd = nullptr;
-    Fixed<CMdDeck>* md = nullptr;
+    FixedMd* md = nullptr;
     Fixed<CAudioFileDeck>* files = nullptr;
 };
 
@@ -372,6 +378,7 @@ TEST(MainBarHints, TheVolumeErrorsAndTheMessageWindow) {
     bar.Hint(hint::kDiscNameChanged, 0);
     ASSERT_EQ(bar.boxes.size(), 2u);
     EXPECT_EQ(bar.boxes[1], "The disc name has been changed by the editing operation.");
+    EXPECT_EQ(bar.factory.md->writeBacks, 1);
 }
 
 TEST(MainBarMouse, ThePressOrderUnderEachLock) {
