@@ -126,6 +126,33 @@ int CMdDeck::GetRecordableSeconds(int disc) const {
     return slot != 0 ? m_recordable[static_cast<std::size_t>(slot - 1)] : 0;
 }
 
+int CMdDeck::GetRegisteredSeconds(int disc) const {
+    const int slot = SlotOfDisc(disc);
+    return slot != 0 ? m_registered[static_cast<std::size_t>(slot - 1)] : 0;
+}
+
+void CMdDeck::SetRegisteredSeconds(int disc, int seconds) {
+    if (const int slot = SlotOfDisc(disc); slot != 0) {
+        m_registered[static_cast<std::size_t>(slot - 1)] = seconds;
+    }
+}
+
+int CMdDeck::GetRecordedExtraSeconds(int disc) const {
+    const int slot = SlotOfDisc(disc);
+    return slot != 0 ? m_recordedExtra[static_cast<std::size_t>(slot - 1)] : 0;
+}
+
+void CMdDeck::SetRecordedExtraSeconds(int disc, int seconds) {
+    if (const int slot = SlotOfDisc(disc); slot != 0) {
+        m_recordedExtra[static_cast<std::size_t>(slot - 1)] = seconds;
+    }
+}
+
+int CMdDeck::IsDiscRecordable(int disc) const {
+    const int slot = SlotOfDisc(disc);
+    return slot != 0 ? m_discEditable[static_cast<std::size_t>(slot - 1)] : 0;
+}
+
 void CMdDeck::BuildDiscKey(const MdTocRecord& toc, DiscKey& key) {
     key.bytes[0] = toc.first;
     key.bytes[1] = toc.last;

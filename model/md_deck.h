@@ -203,6 +203,7 @@ public:
     int GetPendingDisc() const { return m_pendingDisc; }
     int IsDeckEditSeen() const { return m_deckEditSeen; }
     int IsSynchroSeen() const { return m_synchroSeen; }
+    void SetSynchroSeen(int on) { m_synchroSeen = on; }
 
     // Addresses and times.
     static void AddressToGroups(int cluster, int sector, int group, int& out);
@@ -250,6 +251,18 @@ public:
     const MdInfoRecord& GetInfo() const { return m_info; }
     int GetRecordableSeconds(int disc) const;
     int GetBusyState() const { return m_busyState; }
+
+    // The registration's bookkeeping per disc (disc 0 = the status disc).
+    int GetRegisteredSeconds(int disc) const;
+    void SetRegisteredSeconds(int disc, int seconds);
+    int GetRecordedExtraSeconds(int disc) const;
+    void SetRecordedExtraSeconds(int disc, int seconds);
+    int GetRecordingLength() const { return m_recordingLength; }
+    void SetRecordingLength(int seconds) { m_recordingLength = seconds; }
+    // The disc may take recordings and edits (0 when not).
+    int IsDiscRecordable(int disc) const;
+    int IsTocRereadPending() const { return m_tocRereadPending; }
+    void SetCurrentTrack(int track) { m_currentTrack = track; }
 
 private:
     int ReadStatus(MdStatus& out);

@@ -1,7 +1,17 @@
 #pragma once
 // The dubbing controller: which tracks of one source (CD changer, PC CD-ROM
 // drive or music files) are to be recorded onto MD deck A, and the run that
-// records them.
+// records them. It also follows a plain recording that the deck starts after
+// its last track, so that a title typed beforehand lands on the new track.
+//
+// The registration half (the checks, the lists, register, remove, move,
+// record after the last track, end) lives in rec_registration.cpp; the run
+// and the notifications it follows in rec_registration_run.cpp.
+#include <array>
+#include <memory>
+#include <string>
+
+#include "model/reg_track_list.h"
 #include "platform/core/types.h"
 
 class CSystemUnit;
@@ -14,6 +24,60 @@ class CAudioFileDeck;
 
 class CRecRegistration {
 public:
+    // States (GetState).
+    static constexpr int kStateAfterLastRecording = -1;
+    static constexpr int kStateAfterLastPause = -2;
+    static constexpr int kStateIdle = 0;
+    static constexpr int kStateRegistered = 1;
+    static constexpr int kStateStarting = 2;
+    static constexpr int kStateRecording = 3;
+    static constexpr int kStateBetweenTracks = 4;
+    static constexpr int kStateEnding = 5;
+
+    // Modes.
+    static constexpr int kModeNone = 0;
+    static constexpr int kModeCdSynchro = 2;
+    static constexpr int kModePc = 3;
+
+    // RecordAfterLastFlags.
+    static constexpr int kAfterLastWaiting = 0x100;
+    static constexpr int kAfterLastRecording = 0x200;
+
+    static constexpr int kSlots = 5;
+    static constexpr int kMaxTracks = 255;
+    static constexpr int kMaxSynchroSteps = 24;
+    static constexpr int kSynchroFlagOn = 255;
+    static constexpr int kSynchroFlagOff = 1;
+    // Flag of a registered track's entry.
+    static constexpr WORD kRegisteredFlag = 256;
+    static constexpr int kPrepareSettleMs = 500;
+    static constexpr int kStopDevicesMs = 100;
+
+    // Result codes.
+    static constexpr int kErrRecordPause = -8002;
+    static constexpr int kErrNotEditable = -8006;
+    static constexpr int kErrDbcsTitle = -8009;
+    static constexpr int kErrNoDisc = -8010;
+    static constexpr int kErrNoDigitalSignal = -8011;
+    static constexpr int kErrTooManyTracks = -8012;
+    static constexpr int kErrCapacity = -8013;
+    static constexpr int kErrDubbing = -8014;
+    static constexpr int kErrRegistered = -8015;
+    static constexpr int kErrSteps = -8016;
+    static constexpr int kErrWholeDisc = -8017;
+    static constexpr int kErrNoToc = -8018;
+    static constexpr int kErrEnded = -8020;  // internal: the last registered track went
+    static constexpr int kErrChangingDiscs = -8021;
+    static constexpr int kErrReadingToc = -8022;
+    static constexpr int kErrNoDiscTracks = -8024;
+    static constexpr int kErrMdFunction = -8028;
+    static constexpr int kErrDiscNotRead = -8029;
+    static constexpr int kErrTrayOpened = -8039;
+    static constexpr int kErrNoSelection = -8037;
+    static constexpr int kErrNotLoaded = -8044;
+    static constexpr int kErrPlaying = -8045;
+    static constexpr int kErrSingleTrack = -8047;
+
     CRecRegistration(CSystemUnit* systemUnit, CUpdateSink* document);
     virtual ~CRecRegistration();
     CRecRegistration(const CRecRegistration&) = delete;
@@ -24,8 +88,53 @@ public:
     virtual void Attach(CCdPlayer* cd, CMdDeck* md, CPcCdDrive* pcCd, CAudioFileDeck* files);
     // Non-zero when the controller claims the notification for its run.
     virtual int OnNotify(WPARAM code, LPARAM key);
+
+    // Registration. Track and disc numbers from 1, 0 the current one; 0 or
+    // a component error code.
+    int Register(CComponent* source, BOOL wholeDisc, int srcDisc, int mdDisc);
+    int CheckRegistration(int srcDisc, int mdDisc);
+    // trackNo 0: every registered track. -8020 when the registration ended
+    // with the last one (success to the callers).
+    int RemoveTracks(int trackNo, int mdDisc);
+    int MoveRegisteredTrack(int from, int to, int mdDisc);
+    // Record after the last track: the deck into record standby with the
+    // title kept for the new track.
+    int PrepareRecording(int mdDisc, const std::string& title);
+    void BeginRecordAfterLast();
+    int EndRegistration();
+    void StopCdChanger();
+    void SetModeFlag(BOOL on) { m_synchroFlag = on ? kSynchroFlagOn : kSynchroFlagOff; }
+    BOOL IsModeFlagOn() const { return m_synchroFlag == kSynchroFlagOn ? TRUE : FALSE; }
+
+    // The run.
+    int SelectInputAndStart(int function, BOOL start);
+    int StartDubbing();
+
+    // The lists as the deck and the windows read them (slot = MD disc 1-5;
+    // track numbers are MD track numbers).
+    int GetSlotTrackCount(int slot) const;
+    CComponent* GetSourceComponent() const;
+    int FindNextSlot(int slot) const;
+    void GetText(short column, std::string& out, int slot) const;
+    void GetTrackText(short column, int trackNo, std::string& out, int slot) const;
+    int SetText(short column, const std::string& text, int slot);
+    int SetTrackText(short column, int trackNo, const std::string& text, int slot);
+    int GetTrackTime(int slot, int trackNo) const;
+    int GetTrackTimeAndMode(int slot, int trackNo, int* mode) const;
+    WORD GetTrackFlags(int trackNo, int slot) const;
+    void SetTrackFlags(int trackNo, WORD value, int slot);
+
     int GetState() const { return m_state; }
+    int GetMode() const { return m_mode; }
+    int GetSourceKind() const { return m_sourceKind; }
     int GetUnitNumber() const { return m_unitNumber; }
+    int GetPendingCount(int slot) const;
+    int GetFirstNewTrack() const { return m_firstNewTrack; }
+    int GetAfterLastCount() const { return m_afterLastCount; }
+    int GetRecordAfterLastFlags() const { return m_recordAfterLastFlags; }
+    const std::string& GetAfterLastTitle(int which) const { return m_afterLastTitle[which != 0]; }
+    // The list of MD disc slot; nullptr while none exists.
+    const CRegTrackList* GetList(int slot) const;
 
     CMdDeck* GetTargetDeck() const { return m_target; }
     CCdPlayer* GetCdPlayer() const { return m_cd; }
@@ -33,15 +142,70 @@ public:
     CAudioFileDeck* GetAudioFileDeck() const { return m_files; }
 
 private:
+    int RegisterSelected(int srcDisc, int mdDisc);
+    int RegisterWholeDisc(int srcDisc, int mdDisc);
+    void StartRegistration();
+    void AddTrack(WORD trackWord, int mdTrackNo, int length, int srcDisc, int mdDisc,
+                  int wholeIndex);
+    // Stops the source (recognised as the controller's own stop) and the deck.
+    void StopDubbingDevices();
+    void DeleteLists();
+    CRegTrackList* List(int slot) const;
+    // The slot a disc argument of the target deck names (0 = its loaded disc).
+    int TargetSlot(int mdDisc) const;
+    int TargetHint() const;
+    void SendHint(int target, int code, int value, int extra0 = 0, int extra1 = 0, int extra2 = 0);
+    // The deck's three registration times of its current disc.
+    void SendTimesHint(int target);
+
+    // The run (rec_registration_run.cpp).
+    int StartCdDubbing();
+    int StartPcDubbing();
+    void SendCdProgram(int nextFlag);
+    void CueSourceAtCursor();
+    void ContinueDubbing();
+    int OnCdEvent(UINT code, LPARAM key);
+    int OnMdEvent(UINT code, LPARAM key);
+    int OnPcCdEvent(UINT code, LPARAM key);
+    int OnFileDeckEvent(UINT code, LPARAM key);
+    void OnPcTrackEnd();
+    void OnFileTrackEnd();
+    void OnMdStatus(const BYTE* payload);
+    void OnMdTrackChange(const BYTE* payload);
+    void OnRecordingTrack(int track);
+    void OnMdTocRecord(const BYTE* payload);
+    void OnSynchroState(LPARAM value);
+    void StopDubbingRun();
+    void FinishDubbing();
+    BOOL AdvanceToNextSlot();
+    void EndRecordAfterLast();
+    void SwitchRecordOptions(int restore);
+
     CMdDeck* m_target = nullptr;
     CCdPlayer* m_cd = nullptr;
     CSystemUnit* m_systemUnit;
     CPcCdDrive* m_pcCd = nullptr;
     CAudioFileDeck* m_files = nullptr;
     CUpdateSink* m_document;
-    int m_state = 0;
-    int m_mode = 0;
+    std::array<std::unique_ptr<CRegTrackList>, kSlots> m_lists;
+    int m_state = kStateIdle;
+    int m_mode = kModeNone;
     int m_sourceKind = 0;
     int m_reserved = 3;
+    int m_sourceStopPending = 0;
+    int m_deckStopPending = 0;
+    int m_savedRepeatBit = 0;
+    int m_savedModeBits = 0;
+    int m_recordAfterLastFlags = 0;
+    std::array<std::string, 2> m_afterLastTitle;
+    int m_synchroStageSeen = 0;
+    int m_synchroFlag = kSynchroFlagOn;
+    int m_savedOptionBit1 = 0;
+    int m_savedOptionBit0 = 0;
+    int m_savedOptionBit3 = 0;
+    int m_firstNewTrack = 0;
+    int m_afterLastCount = 0;
+    std::array<int, kSlots> m_pendingCounts{};
+    int m_synchroErrorSeen = 0;
     int m_unitNumber = 0;
 };
