@@ -618,6 +618,11 @@ int CComponent::GetDiscDbIndex(int disc) {
     return m_dbIndex[slot - 1];
 }
 
+int CComponent::GetSlotEntry(int disc) {
+    const int slot = SlotOf(disc);
+    return slot != 0 && IsReady(0) ? m_discEditable[slot - 1] : 0;
+}
+
 int CComponent::GetDiscUrl(std::string& out, int disc) {
     out.clear();
     const int slot = SlotOf(disc);

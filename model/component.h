@@ -117,6 +117,8 @@ public:
     virtual void GetJacketOrgPath(std::string& out, int disc);
     virtual int GetDiscDbIndex(int disc);
     virtual int GetDiscUrl(std::string& out, int disc);
+    // The slot's editable flag while the component is ready, else 0.
+    virtual int GetSlotEntry(int disc);
 
     int GetCurrentTrack() const { return m_currentTrack; }
     int GetTimeMode() const { return m_timeMode; }

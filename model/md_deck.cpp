@@ -1279,8 +1279,9 @@ void CMdDeck::OnTocReport(const BYTE* q) {
         toc.seconds == key.bytes[4]) {
         return;
     }
-    // The disc changed on the deck: its record follows with the edit
-    // update (not built here); the windows are told.
+    // The disc changed on the deck: after an edit of the program's own its
+    // record follows the new TOC; the windows are told.
+    PostEditUpdate();
     SendHint(Target(), hint::kSlotChanged, m_currentDisc);
 }
 

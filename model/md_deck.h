@@ -111,6 +111,12 @@ public:
     static constexpr int kErrLanguages = -8046;
     static constexpr int kErrNotNow = -8048;
 
+    // Result codes of the edits.
+    static constexpr int kErrMoveSelection = -8023;
+    static constexpr int kErrRangePaused = -8032;
+    static constexpr int kErrCombineModes = -8035;
+    static constexpr int kErrRangeLongPlay = -8036;
+
     CMdDeck(int address, CommDriver* driver, CUpdateSink* document, CSystemUnit* systemUnit,
             CDiscDatabase* database, CRecRegistration* registration);
     ~CMdDeck() override;
@@ -136,11 +142,33 @@ public:
     void SetSelectionActive(int flag) override;
     int SetSelectionOwner(int bits, int on) override;
 
-    // MD operations of the transport panel.
+    // MD operations of the transport panel and the edit dialogs, in their
+    // order. The edits address the current disc (md_deck_edit.cpp).
     virtual int GetReadyTrack();
+    // Divide: the deck rehearses at its play position and reports the point,
+    // which may be moved, then the divide is confirmed or cancelled.
+    virtual int BeginDivide(DividePoint& out);
+    virtual int SetDividePoint(int a, int b, int c);
+    virtual int Divide();
+    // Combine: tracks a and b must have one record mode (-8035).
+    virtual int BeginCombine(int a, int b);
+    virtual int Combine(int a, int b);
+    virtual int CancelEdit();
+    // 0 for a track onto itself; -8048 while the last edit is not yet read
+    // back; -8023 with more than one track selected.
+    virtual int MoveTrack(int from, int to);
+    // Track 0: every track. Only the current disc (-10001).
+    virtual int EraseTrack(int track, int disc);
+    virtual int EraseSelected(const EraseList& map);
+    // A-B erase: point 0 is A, 1 is B; confirming B erases from A to B.
+    virtual int ReadAbPoint(int point, PointInfo& out);
+    virtual int SetAbPoint(int a, int b, int c, int d);
+    virtual int ConfirmAbPoint(int point);
     virtual int GetPlayOrderBits();
     virtual int Fader();
-    virtual int SetDiscRangeA1(int flag);
+    // Takes the last edit back on the deck and in the database; a refusal
+    // of the deck is returned with nothing changed.
+    virtual int Undo();
 
     // The deck's input command (0xCD) for the configurations in which deck A
     // switches the system's inputs. FALSE when the deck's input already is
@@ -166,6 +194,21 @@ public:
     void UpdateEditable(int disc);
     int StopAndSendC8();
     int HasUndo() const { return m_undo.operation; }
+    const MdUndoRecord& GetUndoRecord() const { return m_undo; }
+    int IsTocRereadPending() const { return m_tocRereadPending; }
+
+    // The S.F Edit range requests of the fade and level-shift dialogs: a
+    // long-play track (-8036) and a paused deck (-8032) are refused. The
+    // request without reply carries the edit out and ends the undo level.
+    int SendRangeEdit(MdRangeRecord& record, BOOL wait);
+    int SendRangeEditNoReply(const MdRangeRecord& record);
+    // After an edit: the new TOC's key, lengths and words into the record.
+    void PostEditUpdate();
+    // The status read again; with decode set it is decoded as a report.
+    int RereadStatus(int decode);
+    // Lengths and record modes read back from the deck: track 1-255 that
+    // track, 0 the key's tracks, a negative track tracks 1 to 10.
+    int RefreshTrackLengths(int track);
     int GetPlayModeBit6() const { return m_playModeBit6; }
     // The status read straight into the record, without decoding: the
     // current disc and track follow, a change of the ready byte sets the
@@ -190,6 +233,7 @@ public:
     int SetDiscSubText(int flag, const std::string& text, int disc) override;
     int SetDiscTitle(int flag, const std::string& text, int disc) override;
     virtual int SetTrackTitleReg(int flag, int track, const std::string& text, int disc);
+    virtual int SetDiscRangeA1(int flag);
     void SetRegistrationBusy(int on) { m_registrationBusy = on; }
 
     // Reports of the deck.
@@ -296,6 +340,19 @@ private:
     bool IsPlayingOrPaused() const;
     int RegistrationState() const;
     int Target() const { return m_address == kAddressA ? 3 : 4; }
+    // Edit bookkeeping (md_deck_edit.cpp).
+    void InsertTrackAfter(int track);
+    void RemoveTrackWord(int track);
+    void StoreDiscKey();
+    void TakeEditReportBits();
+    // Hint (t, 26, 1), then the code.
+    int EndEdit(int rc);
+    void MarkPlayingTrack();
+    // The erase tail: status, marks, TOC and the update.
+    void AfterErase();
+    // A move and an erase during a registration go to its track lists.
+    int MoveRegisteredTrack(int from, int to);
+    int RemoveRegisteredTracks(int track, int disc);
     int SlotOfDisc(int disc) const;
 
     int m_registrationBusy = 0;

@@ -424,7 +424,7 @@ bool CMdDeck::MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgo
             return true;
         }
         default:
-            return false;
+            return EditRequest(op, args, out);
     }
 }
 

@@ -7,6 +7,7 @@
 // Deck A is the hub of a system without a system unit: it knows the model
 // name, switches the system off and on, and announces itself with 0xEF
 // after a reset.
+#include "sim/md_deck_edit.h"
 #include "sim/unit.h"
 
 namespace sim {
@@ -49,6 +50,15 @@ private:
     bool MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoing>& out);
     // A chunk of a title; the chunk whose text ends stores the title.
     void WriteTitle(const Bytes& args, std::vector<Outgoing>& out);
+    // The edit requests (md_deck_edit.cpp); false for any other request.
+    bool EditRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoing>& out);
+    // The current disc when it may be edited now: not protected, not recording.
+    MdDisc* EditableDisc();
+    // A confirmed edit: its undo level, the title report, the answer, the TOC.
+    void EditDone(MdDisc& disc, MdDisc before, const Bytes& answer, std::uint8_t code,
+                  std::vector<Outgoing>& out);
+
+    MdEditState m_edit;
 
     std::string m_title;  // the title being written, chunk by chunk
 

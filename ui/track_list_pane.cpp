@@ -824,9 +824,8 @@ void CTrackListPane::OnPlayStateHint(CDocView*, LPARAM, const CUpdateHint* hint)
 // ---- Device answers --------------------------------------------------------
 
 BOOL CTrackListPane::IsDiscEditable() {
-    // A deck can edit a disc it has read.
-    return m_component && m_component->GetSlotState(m_disc) == CComponent::kSlotRead &&
-           m_component->IsReady(0) != 0;
+    // The deck's own answer: a read disc that is not protected, while ready.
+    return m_component && m_component->GetSlotEntry(m_disc) != 0;
 }
 
 BOOL CTrackListPane::HasPendingUndo() {
@@ -844,9 +843,9 @@ int CTrackListPane::WriteTitleWithRegistration(int which, int track, const std::
                                   text, disc);
 }
 
-int CTrackListPane::MoveMdTrack(int, int) {
-    // The deck moves its own tracks; without its operation nothing moves.
-    return CDeviceCmd::kErrClosed;
+int CTrackListPane::MoveMdTrack(int from, int to) {
+    auto* deck = dynamic_cast<CMdDeck*>(m_component);
+    return deck ? deck->MoveTrack(from, to) : CDeviceCmd::kErrClosed;
 }
 
 int CTrackListPane::GetTrackRecordMode(int row) {

@@ -1,5 +1,6 @@
 // The track list against the simulated component system: a title typed
-// into an MD track in place reaches the deck.
+// into an MD track in place reaches the deck, and a track dragged within
+// the list is moved on the deck.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -77,6 +78,32 @@ TEST(TrackListSim, ATitleTypedIntoAnMdTrackReachesTheDeck) {
     std::string shown;
     deck->GetTrackTitle(CComponent::kTitleA, 2, shown, 0);
     EXPECT_EQ(shown, "Second");
+}
+
+TEST(TrackListSim, AnMdTrackDroppedOnAnotherRowIsMovedOnTheDeck) {
+    Rig rig;
+    CMdDeck* deck = rig.doc.GetMdDeckA();
+    ASSERT_NE(deck, nullptr);
+    uitest::Canvas owner(480, 400);
+    CTrackListPane pane(CComponentPane::kKindMd, &owner, 0x104);
+    pane.Create();
+    pane.SetListRect(20, 20, 420, 212);
+    pane.Rebind(deck->GetCurrentDisc(), FALSE);
+    ASSERT_EQ(pane.GetTrackCount(), 3);
+    RECT row;
+    pane.GetRowTitleRect(3, &row);
+    // Track 1 dropped onto the lower half of row 3.
+    pane.OnDrop(1, {CTrackListPane::kZoneTrackList, 3, deck, {row.left + 10, row.bottom - 2}});
+    const sim::Scenario state = rig.simulator.GetState();
+    const auto& tracks = state.mdA.discs.at(0).tracks;
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(tracks[0].titleA, "Two");
+    EXPECT_EQ(tracks[1].titleA, "Three");
+    EXPECT_EQ(tracks[2].titleA, "One");
+    std::string shown;
+    deck->GetTrackTitle(CComponent::kTitleA, 3, shown, 0);
+    EXPECT_EQ(shown, "One");
+    EXPECT_EQ(deck->HasUndo(), 2);
 }
 
 }  // namespace

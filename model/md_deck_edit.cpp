@@ -1,0 +1,621 @@
+// The MD deck's edits of the current disc: divide, combine, move, erase (one
+// track, all, a selection), A-B erase, cancel, the S.F Edit range requests
+// and the one-level undo. The deck edits the disc itself; the component
+// keeps its own picture of the disc (track words, database record, key,
+// TOC) in step, and the database journal holds what the undo takes back.
+#include <algorithm>
+#include <vector>
+
+#include "link/device_cmd.h"
+#include "model/disc_database.h"
+#include "model/hint_codes.h"
+#include "model/md_deck.h"
+#include "model/update_hint.h"
+#include "platform/core/wait_cursor.h"
+
+namespace {
+
+constexpr BYTE kMdMedium = 2;
+// Tracks whose lengths a negative track refreshes.
+constexpr int kRefreshAllTracks = 10;
+
+// The undo operations.
+constexpr WORD kUndoErase = 1;
+constexpr WORD kUndoMove = 2;
+constexpr WORD kUndoDivide = 4;
+constexpr WORD kUndoCombine = 8;
+constexpr WORD kUndoEraseAll = 32;
+constexpr WORD kUndoAbErase = 64;
+constexpr WORD kUndoDeckEdit = 128;
+
+int Seconds(const TrackTime& time) {
+    return time.v[2] * 3600 + time.v[3] * 60 + time.v[4];
+}
+
+}  // namespace
+
+// ---- Bookkeeping -------------------------------------------------------------
+
+int CMdDeck::EndEdit(int rc) {
+    SendHint(Target(), hint::kEditStep, 1);
+    return rc;
+}
+
+void CMdDeck::MarkPlayingTrack() {
+    if (IsPlayingOrPaused()) {
+        SetTrackMark3(m_currentTrack, 1, 0);
+    }
+}
+
+void CMdDeck::TakeEditReportBits() {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return;
+    }
+    const BYTE bits = static_cast<BYTE>(cmd->m_statusBits & 0x03);
+    if (bits != 0) {
+        SetReportBits(bits);
+        SendHint(CUpdateHint::kSystem, hint::kDiscNameChanged, 0);
+    }
+    cmd->m_statusBits = 0;
+}
+
+int CMdDeck::RereadStatus(int decode) {
+    MdStatus status;
+    if (const int rc = ReadStatus(status); rc != 0) {
+        return rc;
+    }
+    if (decode != 0) {
+        const BYTE p[MdStatus::kSize] = {static_cast<BYTE>(status.disc >> 8),
+                                         static_cast<BYTE>(status.disc & 0xFF),
+                                         static_cast<BYTE>(status.track),
+                                         status.p3,
+                                         status.playState,
+                                         status.p5,
+                                         status.p6,
+                                         status.playMode,
+                                         status.recordOptions,
+                                         status.recordMode,
+                                         status.input,
+                                         status.ready,
+                                         status.discLoad};
+        DecodeStatus(p);
+        return 0;
+    }
+    m_status = status;
+    m_currentDisc = status.disc;
+    m_currentTrack = status.track;
+    return 0;
+}
+
+void CMdDeck::InsertTrackAfter(int track) {
+    const int slot = SlotOf(0);
+    if (slot == 0) {
+        return;
+    }
+    std::vector<WORD>& words = TrackWords(slot);
+    if (words.empty()) {
+        words.push_back(0);  // entry 0 stands for no track
+    }
+    const DiscKey& key = m_discKeys[static_cast<std::size_t>(slot - 1)];
+    if (track > key.bytes[1] || static_cast<std::size_t>(track) >= words.size()) {
+        words.push_back(0);
+    } else {
+        words.insert(words.begin() + track, 0);
+    }
+    const int record = RecordOf(0);
+    if (m_database == nullptr || record < 0) {
+        return;
+    }
+    m_database->InsertBlankTrack(record, track - 1);
+    TrackInfo info;
+    info.attrB = static_cast<BYTE>(m_recordMode);
+    info.attrC = kMdMedium;
+    info.length = 0;
+    m_database->SetTrackInfo(record, track, &info, 0);
+}
+
+void CMdDeck::RemoveTrackWord(int track) {
+    const int slot = SlotOf(0);
+    if (slot == 0 || track < 1) {
+        return;
+    }
+    std::vector<WORD>& words = TrackWords(slot);
+    if (static_cast<std::size_t>(track) < words.size()) {
+        words.erase(words.begin() + track);
+    }
+}
+
+void CMdDeck::StoreDiscKey() {
+    const int slot = SlotOf(0);
+    if (slot == 0) {
+        return;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    BuildDiscKey(m_toc[i], m_discKeys[i]);
+    if (m_database != nullptr && m_dbIndex[i] >= 0) {
+        m_database->SetDiscKey(m_dbIndex[i], &m_discKeys[i]);
+    }
+}
+
+int CMdDeck::RefreshTrackLengths(int track) {
+    CDeviceCmd* cmd = Command();
+    const int slot = SlotOf(0);
+    const int record = RecordOf(0);
+    if (cmd == nullptr || slot == 0) {
+        return CDeviceCmd::kErrClosed;
+    }
+    if (track >= 1 && track <= 255) {
+        TrackTime time;
+        if (const int rc = cmd->ReadTrackTime(slot, track, time); rc != 0) {
+            return rc;
+        }
+        if (m_database != nullptr && record >= 0) {
+            m_database->SetTrackLength(record, track, Seconds(time), 0);
+            m_database->SetTrackAttr25(record, track, time.v[5]);
+        }
+        return 0;
+    }
+    if (track > 255) {
+        return 0;
+    }
+    const int n =
+        track == 0 ? m_discKeys[static_cast<std::size_t>(slot - 1)].bytes[1] : kRefreshAllTracks;
+    const int count = GetTrackCount(0);
+    for (int t = 1; t <= n; ++t) {
+        TrackTime time;
+        const int seconds =
+            t <= count && cmd->ReadTrackTime(slot, t, time) == 0 ? Seconds(time) : 0;
+        if (m_database != nullptr && record >= 0) {
+            m_database->SetTrackLength(record, t, seconds, 0);
+        }
+    }
+    return 0;
+}
+
+void CMdDeck::PostEditUpdate() {
+    if (m_tocRereadPending != 0) {
+        m_tocRereadPending = 0;
+    } else if (RegistrationState() == 0) {
+        return;
+    }
+    const int slot = SlotOf(0);
+    if (slot == 0) {
+        return;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    ReadRecordableSeconds(slot);
+    switch (m_undo.operation) {
+        case kUndoDivide:
+            StoreDiscKey();
+            RefreshTrackLengths(m_undo.first);
+            RefreshTrackLengths(m_undo.second);
+            break;
+        case kUndoCombine: {
+            StoreDiscKey();
+            RemoveTrackWord(m_undo.second);
+            const int first = m_undo.first;
+            const int second = m_undo.second;
+            RefreshTrackLengths(first == 0 ? second - 1 : first >= second ? first - 1 : first);
+            break;
+        }
+        case kUndoAbErase: {
+            const int record = m_dbIndex[i];
+            CDeviceCmd* cmd = Command();
+            if (m_discKeys[i].bytes[1] == m_toc[i].last) {
+                TrackTime time;
+                if (cmd != nullptr && m_database != nullptr && record >= 0 &&
+                    cmd->ReadTrackTime(slot, m_undo.first, time) == 0) {
+                    m_database->SetTrackLength(record, m_undo.first, Seconds(time), 1);
+                    m_database->SetTrackAttr25(record, m_undo.first, time.v[5]);
+                }
+            } else {
+                // The erase took the whole track.
+                if (m_database != nullptr && record >= 0) {
+                    const int list[] = {m_undo.first, 0};
+                    m_database->DeleteTracks(record, list);
+                }
+                RemoveTrackWord(m_undo.first);
+            }
+            StoreDiscKey();
+            break;
+        }
+        default:
+            StoreDiscKey();
+            break;
+    }
+    UpdateEditable(slot);
+    SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
+    SendHint(Target(), hint::kEditStep, 1);
+}
+
+// ---- Divide and combine ------------------------------------------------------
+
+int CMdDeck::BeginDivide(DividePoint& out) {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    const int rc = cmd->BeginDivide(out);
+    RereadStatus(1);
+    return rc;
+}
+
+int CMdDeck::SetDividePoint(int a, int b, int c) {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->SetDividePosition(a, b, c) : CDeviceCmd::kErrClosed;
+}
+
+int CMdDeck::Divide() {
+    CDeviceCmd* cmd = Command();
+    const int slot = SlotOf(0);
+    if (cmd == nullptr || slot == 0) {
+        return CDeviceCmd::kErrClosed;
+    }
+    waitcursor::Scope wait;
+    const int t0 = m_status.track;
+    SendHint(Target(), hint::kEditStep, 0);
+    if (const int rc = cmd->ConfirmEdit(TRUE); rc != 0) {
+        return EndEdit(rc);
+    }
+    InsertTrackAfter(t0 + 1);
+    RereadStatus(1);
+    MarkPlayingTrack();
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    ReadToc(slot);
+    if (m_toc[i].last != m_discKeys[i].bytes[1]) {
+        m_undo = {kUndoDivide, static_cast<WORD>(t0), static_cast<WORD>(t0 + 1), 0, 0};
+        m_tocRereadPending = 1;
+        PostEditUpdate();
+    } else {
+        // The deck took the point but made no track of it.
+        const int record = RecordOf(0);
+        if (m_database != nullptr && record >= 0) {
+            const int list[] = {t0 + 1, 0};
+            m_database->DeleteTracks(record, list);
+        }
+        RemoveTrackWord(t0 + 1);
+        m_undo.operation = 0;
+        SendHint(Target(), hint::kEditStep, 1);
+    }
+    TakeEditReportBits();
+    return 0;
+}
+
+int CMdDeck::BeginCombine(int a, int b) {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    int modeA = 0;
+    int modeB = 0;
+    GetTrackLengthAndAttr(0, a, modeA);
+    GetTrackLengthAndAttr(0, b, modeB);
+    if (modeA != modeB) {
+        return kErrCombineModes;
+    }
+    const int rc = cmd->BeginCombine(a, b);
+    RereadStatus(1);
+    return rc;
+}
+
+int CMdDeck::Combine(int a, int b) {
+    CDeviceCmd* cmd = Command();
+    const int slot = SlotOf(0);
+    if (cmd == nullptr || slot == 0) {
+        return CDeviceCmd::kErrClosed;
+    }
+    waitcursor::Scope wait;
+    SetTrackMark3(0, 0, 0);
+    SendHint(Target(), hint::kEditStep, 0);
+    if (const int rc = cmd->ConfirmCombine(a, b, TRUE); rc != 0) {
+        return EndEdit(rc);
+    }
+    m_undo = {kUndoCombine, static_cast<WORD>(a), static_cast<WORD>(b),
+              static_cast<WORD>(GetTrackLength(0, a)), static_cast<WORD>(GetTrackLength(0, b))};
+    const int record = RecordOf(0);
+    if (m_database != nullptr && record >= 0) {
+        const int list[] = {b, 0};
+        m_database->DeleteTracks(record, list);
+    }
+    RereadStatus(0);
+    m_tocRereadPending = 1;
+    ReadToc(slot);
+    PostEditUpdate();
+    MarkPlayingTrack();
+    TakeEditReportBits();
+    return 0;
+}
+
+int CMdDeck::CancelEdit() {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->ConfirmEdit(FALSE) : CDeviceCmd::kErrClosed;
+}
+
+// ---- Move and erase ----------------------------------------------------------
+
+int CMdDeck::MoveTrack(int from, int to) {
+    if (from == to) {
+        return 0;
+    }
+    // The disc the last edit left is not read back yet: a move now would
+    // work on the old track numbers.
+    if (m_tocRereadPending != 0) {
+        return kErrNotNow;
+    }
+    TrackSelection selection;
+    if (GetSelectedTracks(selection, 0) > 1) {
+        return kErrMoveSelection;
+    }
+    if (RegistrationState() > 0) {
+        return MoveRegisteredTrack(from, to);
+    }
+    CDeviceCmd* cmd = Command();
+    const int slot = SlotOf(0);
+    if (cmd == nullptr || slot == 0) {
+        return CDeviceCmd::kErrClosed;
+    }
+    SendHint(Target(), hint::kEditStep, 0);
+    if (m_remoteEditMode == 0) {
+        cmd->SetEditMode(2);
+    }
+    SetTrackMark3(0, 0, 0);
+    if (const int rc = cmd->EditStep2(from, to); rc != 0) {
+        if (m_remoteEditMode == 0) {
+            cmd->SetEditMode(0);
+        }
+        return EndEdit(rc);
+    }
+    m_undo = {kUndoMove, static_cast<WORD>(from), static_cast<WORD>(to), 0, 0};
+    std::vector<WORD>& words = TrackWords(slot);
+    if (static_cast<std::size_t>(std::max(from, to)) < words.size() && from >= 1 && to >= 1) {
+        const WORD word = words[static_cast<std::size_t>(from)];
+        words.erase(words.begin() + from);
+        words.insert(words.begin() + to, word);
+    }
+    const int record = RecordOf(0);
+    if (m_database != nullptr && record >= 0) {
+        m_database->MoveTrack(record, from, to);
+    }
+    SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
+    SendHint(Target(), hint::kEditStep, 1);
+    if (m_remoteEditMode == 0) {
+        cmd->SetEditMode(0);
+    }
+    TakeEditReportBits();
+    return 0;
+}
+
+void CMdDeck::AfterErase() {
+    RereadStatus(1);
+    if (m_status.playState == kStatePlaying) {
+        SetTrackMark3(m_currentTrack, 1, 0);
+    } else if (m_status.playState == kStatePaused) {
+        m_playTime = 0;
+        SendHint(Target(), hint::kPlayTime, m_timeMode, 0, 0, 0);
+        SetTrackMark3(m_currentTrack, 1, 0);
+    }
+    m_tocRereadPending = 1;
+    if (const int slot = SlotOf(0); slot != 0) {
+        ReadToc(slot);
+    }
+    PostEditUpdate();
+}
+
+int CMdDeck::EraseTrack(int track, int disc) {
+    if (RegistrationState() >= 1) {
+        return RemoveRegisteredTracks(track, disc);
+    }
+    if (disc != 0 && disc != GetCurrentDisc()) {
+        return CDeviceCmd::kErrRefused;
+    }
+    CDeviceCmd* cmd = Command();
+    const int slot = SlotOf(0);
+    if (cmd == nullptr || slot == 0) {
+        return CDeviceCmd::kErrClosed;
+    }
+    waitcursor::Scope wait;
+    SendHint(Target(), hint::kEditStep, 0);
+    if (const int rc = cmd->EditStep1(track); rc != 0) {
+        return EndEdit(rc);
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const int record = m_dbIndex[i];
+    if (track < 1) {
+        m_discKeys[i] = DiscKey{};
+        if (m_database != nullptr && record >= 0) {
+            m_database->ClearDisc(record);
+        }
+        std::fill(TrackWords(slot).begin(), TrackWords(slot).end(), WORD{0});
+        SendHint(CUpdateHint::kSystem, hint::kDiscTexts, record);
+        m_undo = {kUndoEraseAll, 0, 0, 0, 0};
+    } else {
+        // The erased track leaves the record too, so that the titles stay
+        // with their tracks; the journal keeps it for the undo.
+        if (m_database != nullptr && record >= 0) {
+            const int list[] = {track, 0};
+            m_database->DeleteTracks(record, list);
+        }
+        RemoveTrackWord(track);
+        m_undo = {kUndoErase, static_cast<WORD>(track), 0, 0, 0};
+    }
+    AfterErase();
+    TakeEditReportBits();
+    return 0;
+}
+
+int CMdDeck::EraseSelected(const EraseList& map) {
+    CDeviceCmd* cmd = Command();
+    const int slot = SlotOf(0);
+    if (cmd == nullptr || slot == 0) {
+        return CDeviceCmd::kErrClosed;
+    }
+    waitcursor::Scope wait;
+    TrackSelection selection;
+    int count = GetSelectedTracks(selection, 0);
+    if (count == 0 && m_currentTrack != 0) {
+        selection.tracks[0] = m_currentTrack;
+        count = 1;
+    }
+    SendHint(Target(), hint::kEditStep, 0);
+    if (const int rc = cmd->EraseTracks(map); rc != 0) {
+        return EndEdit(rc);
+    }
+    for (int n = count - 1; n >= 0; --n) {
+        RemoveTrackWord(selection.tracks[n]);
+    }
+    std::vector<WORD>& words = TrackWords(slot);
+    std::fill(words.begin(), words.end(), WORD{0});
+    m_undo = {kUndoErase, 0, 0, 0, 0};
+    const int record = RecordOf(0);
+    if (m_database != nullptr && record >= 0 && count > 0) {
+        std::vector<int> list(selection.tracks, selection.tracks + count);
+        list.push_back(0);
+        m_database->DeleteTracks(record, list.data());
+    }
+    AfterErase();
+    TakeEditReportBits();
+    return 0;
+}
+
+// ---- A-B erase ---------------------------------------------------------------
+
+int CMdDeck::ReadAbPoint(int point, PointInfo& out) {
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    const int rc = cmd->GetPointInfo(point, out);
+    if (point == 0) {
+        RereadStatus(1);
+    }
+    return rc;
+}
+
+int CMdDeck::SetAbPoint(int a, int b, int c, int d) {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->SetPoint(a, b, c, d) : CDeviceCmd::kErrClosed;
+}
+
+int CMdDeck::ConfirmAbPoint(int point) {
+    CDeviceCmd* cmd = Command();
+    const int slot = SlotOf(0);
+    if (cmd == nullptr || slot == 0) {
+        return CDeviceCmd::kErrClosed;
+    }
+    const MdUndoRecord before = m_undo;
+    if (point == 1) {
+        m_undo = {kUndoAbErase, static_cast<WORD>(m_currentTrack), 0, 0, 0};
+    }
+    if (const int rc = cmd->EraseAB(point, TRUE); rc != 0) {
+        // Nothing was erased: the last edit stays the one to undo.
+        m_undo = before;
+        TakeEditReportBits();
+        return point == 1 ? EndEdit(rc) : rc;
+    }
+    if (point == 1) {
+        RereadStatus(1);
+        MarkPlayingTrack();
+        m_tocRereadPending = 1;
+        ReadToc(slot);
+        PostEditUpdate();
+    }
+    TakeEditReportBits();
+    return 0;
+}
+
+// ---- Range edits -------------------------------------------------------------
+
+int CMdDeck::SendRangeEdit(MdRangeRecord& record, BOOL wait) {
+    int mode = 0;
+    GetTrackLengthAndAttr(0, record.field[1], mode);
+    if (mode == 2 || mode == 3) {
+        return kErrRangeLongPlay;
+    }
+    if (m_status.playState == kStatePaused) {
+        return kErrRangePaused;
+    }
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->EditTrack(record, wait) : CDeviceCmd::kErrClosed;
+}
+
+int CMdDeck::SendRangeEditNoReply(const MdRangeRecord& record) {
+    m_undo.operation = 0;
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    cmd->UndoEdit(record);
+    return 0;
+}
+
+// ---- Registered tracks -------------------------------------------------------
+
+// While a registration holds tracks for the deck, its lists answer for the
+// tracks not yet recorded; its list operations are not there yet, so the
+// deck moves and erases nothing meanwhile.
+int CMdDeck::MoveRegisteredTrack(int, int) {
+    return kErrNotNow;
+}
+
+int CMdDeck::RemoveRegisteredTracks(int, int) {
+    return kErrNotNow;
+}
+
+// ---- Undo --------------------------------------------------------------------
+
+int CMdDeck::Undo() {
+    if (m_undo.operation == 0) {
+        return 0;
+    }
+    CDeviceCmd* cmd = Command();
+    const int slot = SlotOf(0);
+    if (cmd == nullptr || slot == 0) {
+        return CDeviceCmd::kErrClosed;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const int record = m_dbIndex[i];
+    const bool stored = m_database != nullptr && record >= 0;
+    const int before = stored ? m_database->GetTrackCount(record) : 0;
+    // A deck that refused keeps its disc as it is: so does the record.
+    if (const int rc = cmd->ConfirmMove(); rc != 0) {
+        return rc;
+    }
+    const MdUndoRecord undone = m_undo;
+    int n = 0;
+    if (stored) {
+        m_database->Undo();
+        n = m_database->GetTrackCount(record) - before;
+    }
+    std::vector<WORD>& words = TrackWords(slot);
+    if (n > 0) {
+        words.insert(words.end(), static_cast<std::size_t>(n), 0);
+    } else if (n < 0) {
+        RemoveTrackWord(undone.second);
+    }
+    if (undone.operation == kUndoEraseAll) {
+        SendHint(CUpdateHint::kSystem, hint::kDiscTexts, record);
+    } else if (undone.operation == kUndoCombine && stored) {
+        m_database->SetTrackLength(record, undone.first, undone.firstLength, 0);
+    }
+    m_undo.operation = 0;
+    RereadStatus(1);
+    ReadRecordableSeconds(slot);
+    if (m_remoteEditMode == 0) {
+        cmd->SetEditMode(0);
+    }
+    MarkPlayingTrack();
+    ReadToc(slot);
+    BuildDiscKey(m_toc[i], m_discKeys[i]);
+    if (undone.operation == kUndoDivide) {
+        // The divided track's length was rewritten outside the journal.
+        RefreshTrackLengths(undone.first);
+    }
+    SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
+    if (undone.operation == kUndoDeckEdit) {
+        ReloadDisc();
+    } else {
+        TakeEditReportBits();
+    }
+    return 0;
+}

@@ -1,0 +1,555 @@
+// The MD edits end to end: the deck component over the real link driver
+// against the simulated deck, with an MD database in the test's folder. Each
+// edit's requests, the deck's disc afterwards, the record (titles moving
+// with their tracks), the undo record and the undo; the deck's refusals.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "link/comm_driver.h"
+#include "link/device_cmd.h"
+#include "model/hint_codes.h"
+#include "model/md_deck.h"
+#include "model/system_unit.h"
+#include "platform/core/messages.h"
+#include "sim/simulator.h"
+#include "tests/doc/doc_test_support.h"
+#include "tests/sim/sim_link.h"
+#include "tests/sysunit/sysunit_support.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+using Lengths = std::vector<std::uint32_t>;
+using Titles = std::vector<std::string>;
+
+constexpr BYTE kPaused = CComponent::kStatePaused;
+
+// Deck A of a QX-A230 with one disc of four titled tracks, standing paused
+// on `track` at `position` seconds.
+sim::Scenario FourTracks(int track = 0, std::uint32_t position = 0, BYTE protection = 0) {
+    sim::Scenario s = sim::Builtin("QX-A230");
+    sim::MdDisc d;
+    d.slot = 1;
+    d.titleA = "Disc";
+    d.recordableS = 600;
+    d.protection = protection;
+    const char* titles[] = {"One", "Two", "Three", "Four"};
+    for (int i = 0; i < 4; ++i) {
+        d.tracks.push_back({static_cast<std::uint32_t>(100 * (i + 1)), 0, titles[i], {}});
+    }
+    s.mdA.discs = {d};
+    s.mdA.info[1] = 1;
+    s.mdA.status[1] = 1;
+    if (track != 0) {
+        s.mdA.status[2] = static_cast<std::uint8_t>(track);
+        s.mdA.status[4] = kPaused;
+        s.mdA.positionS = position;
+    }
+    return s;
+}
+
+// A request frame of deck A as it goes out on the line.
+Bytes Req(Bytes opAndArgs) {
+    Bytes frame{static_cast<BYTE>(opAndArgs.size() + 3), 0x00, 0x60, 0xB0};
+    frame.insert(frame.end(), opAndArgs.begin(), opAndArgs.end());
+    return frame;
+}
+
+// An erase-map request: the first track, the half, its first byte, the last flag.
+Bytes MapReq(BYTE first, BYTE part, BYTE byte0, BYTE last) {
+    Bytes op{0xCF, first, part, byte0};
+    op.resize(19, 0);
+    op.push_back(last);
+    return Req(op);
+}
+
+// The position (cluster, sector, group) of the first sound group at or after
+// `seconds`, as the deck counts it.
+std::array<int, 3> PointAt(int seconds) {
+    const int groups = (seconds * 100000 + 1160) / 1161;
+    return {groups / 176, groups % 176 / 11 * 2, groups % 176 % 11};
+}
+
+class Rig : public simtest::SimLink {
+public:
+    explicit Rig(const sim::Scenario& scenario)
+        : SimLink(scenario),
+          main([this](UINT m, WPARAM w, LPARAM l) { return OnMessage(m, w, l); }) {
+        doctest::UseProgramProfile();
+        driver.SetNotifyWindow(main.Handle());
+        driver.SetNotifyClasses(0xFF);
+        EXPECT_EQ(CheckPresence(), 0);
+        doc.mainWindow = main.Handle();
+        unit = std::make_unique<CSystemUnit>(&driver, &doc);
+        EXPECT_EQ(unit->Init(), 0);
+        driver.SetNotifyMode(1);
+        md = std::make_unique<CMdDeck>(CMdDeck::kAddressA, &driver, &doc, unit.get(), &db.db,
+                                       nullptr);
+        EXPECT_EQ(md->Init(), 0);
+        msg::PumpFor(200);
+        doc.hints.clear();
+    }
+    ~Rig() {
+        md.reset();
+        unit.reset();
+        driver.Close();
+    }
+    // The requests went out in this order, from `from` on.
+    void ExpectSent(const std::vector<Bytes>& frames, std::size_t from) {
+        std::size_t at = from;
+        for (const Bytes& f : frames) {
+            const long found = simulator.Log().WaitFor(sim::FromProgram(f), 3000, at);
+            ASSERT_GE(found, 0) << "missing " << ::testing::PrintToString(f);
+            at = static_cast<std::size_t>(found) + 1;
+        }
+    }
+    std::size_t Sent(const Bytes& prefix, std::size_t from = 0) {
+        return simulator.Log().Count(sim::FromProgram(prefix), from);
+    }
+    std::size_t Mark() { return simulator.Log().Size(); }
+    Lengths DeckLengths() {
+        Lengths out;
+        const sim::Scenario state = simulator.GetState();
+        for (const sim::MdTrack& t : state.mdA.discs.at(0).tracks) {
+            out.push_back(t.seconds);
+        }
+        return out;
+    }
+    Titles RecordTitles() {
+        Titles out;
+        for (int t = 1; t <= md->GetTrackCount(0); ++t) {
+            std::string title;
+            md->GetTrackTitle(CComponent::kTitleA, t, title, 0);
+            out.push_back(title);
+        }
+        return out;
+    }
+    Lengths RecordLengths() {
+        Lengths out;
+        for (int t = 1; t <= md->GetTrackCount(0); ++t) {
+            out.push_back(static_cast<std::uint32_t>(md->GetTrackLength(0, t)));
+        }
+        return out;
+    }
+    bool HasHint(int target, int code, int value) {
+        for (const CUpdateHint& h : doc.hints) {
+            if (h.target == target && h.code == code && h.value == value) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    doctest::TestDb db{"md-edit.2db", kDbKindMd};
+    sysunit::RecordingDoc doc;
+    msg::QueueTarget main;
+    std::unique_ptr<CSystemUnit> unit;
+    std::unique_ptr<CMdDeck> md;
+    // Runs on every message the main window gets, before the deck's reports.
+    std::function<void()> onMessage;
+
+private:
+    LRESULT OnMessage(UINT m, WPARAM w, LPARAM l) {
+        if (onMessage) {
+            onMessage();
+        }
+        if (m == WM_USER && unit && md) {
+            unit->OnNotify(w, l);
+            md->OnNotify(w, l);
+        }
+        return 0;
+    }
+};
+
+const Lengths kBefore{100, 200, 300, 400};
+const Titles kTitles{"One", "Two", "Three", "Four"};
+
+// ---- Every edit, and its undo ------------------------------------------------
+
+TEST(MdEdit, EachEditChangesDeckAndRecordAndItsUndoTakesItBack) {
+    const auto select = [](CMdDeck& md, std::initializer_list<int> tracks) {
+        for (int t : tracks) {
+            md.SetTrackWord(t, CComponent::kTrackSelected, 0);
+        }
+    };
+    const auto eightySeconds = PointAt(80);
+    const auto twoFifty = PointAt(250);
+    struct Case {
+        const char* name;
+        int track;
+        std::uint32_t position;
+        std::function<int(CMdDeck&)> edit;
+        std::vector<Bytes> frames;
+        Lengths deck;
+        Titles titles;
+        Lengths lengths;
+        MdUndoRecord undo;
+    } cases[] = {
+        {"divide at the rehearsed point",
+         2,
+         50,
+         [](CMdDeck& md) {
+             DividePoint point;
+             EXPECT_EQ(md.BeginDivide(point), 0);
+             const auto at = PointAt(50);
+             EXPECT_EQ(point.v, (std::array<int, 3>{at[0], at[1], at[2]}));
+             return md.Divide();
+         },
+         {Req({0x32, 0, 0, 0}), Req({0x33, 0, 0, 0})},
+         {100, 50, 150, 300, 400},
+         {"One", "Two", "", "Three", "Four"},
+         {100, 50, 150, 300, 400},
+         {4, 2, 3, 0, 0}},
+        {"divide at a moved point",
+         2,
+         50,
+         [&](CMdDeck& md) {
+             DividePoint point;
+             EXPECT_EQ(md.BeginDivide(point), 0);
+             EXPECT_EQ(md.SetDividePoint(eightySeconds[0], eightySeconds[1], eightySeconds[2]), 0);
+             return md.Divide();
+         },
+         {Req({0x32, 0, 0, 0}),
+          Req({0x46, 0, static_cast<BYTE>(eightySeconds[0]), static_cast<BYTE>(eightySeconds[1]),
+               static_cast<BYTE>(eightySeconds[2])}),
+          Req({0x33, 0, 0, 0})},
+         {100, 80, 120, 300, 400},
+         {"One", "Two", "", "Three", "Four"},
+         {100, 80, 120, 300, 400},
+         {4, 2, 3, 0, 0}},
+        {"combine 2 and 3",
+         0,
+         0,
+         [](CMdDeck& md) {
+             EXPECT_EQ(md.BeginCombine(2, 3), 0);
+             return md.Combine(2, 3);
+         },
+         {Req({0x32, 3, 2, 3}), Req({0x33, 3, 2, 3})},
+         {100, 500, 400},
+         {"One", "Two", "Four"},
+         {100, 500, 400},
+         {8, 2, 3, 200, 300}},
+        {"combine 4 onto 2",
+         0,
+         0,
+         [](CMdDeck& md) {
+             EXPECT_EQ(md.BeginCombine(4, 2), 0);
+             return md.Combine(4, 2);
+         },
+         {Req({0x32, 3, 4, 2}), Req({0x33, 3, 4, 2})},
+         {100, 300, 600},
+         {"One", "Three", "Four"},
+         {100, 300, 600},
+         {8, 4, 2, 400, 200}},
+        {"move 1 to 3",
+         0,
+         0,
+         [](CMdDeck& md) { return md.MoveTrack(1, 3); },
+         {Req({0x3E, 2}), Req({0x33, 2, 1, 3}), Req({0x3E, 0})},
+         {200, 300, 100, 400},
+         {"Two", "Three", "One", "Four"},
+         {200, 300, 100, 400},
+         {2, 1, 3, 0, 0}},
+        {"erase track 3",
+         0,
+         0,
+         [](CMdDeck& md) { return md.EraseTrack(3, 0); },
+         {Req({0x33, 1, 3, 0})},
+         {100, 200, 400},
+         {"One", "Two", "Four"},
+         {100, 200, 400},
+         {1, 3, 0, 0, 0}},
+        {"erase all tracks",
+         0,
+         0,
+         [](CMdDeck& md) { return md.EraseTrack(0, 1); },
+         {Req({0x33, 1, 0, 0})},
+         {},
+         {},
+         {},
+         {32, 0, 0, 0, 0}},
+        {"erase the selected tracks 2 and 4",
+         0,
+         0,
+         [&](CMdDeck& md) {
+             select(md, {2, 4});
+             EraseList map;
+             map.first = 2;
+             map.map[0] = 0x0A;
+             return md.EraseSelected(map);
+         },
+         {MapReq(2, 0, 0x0A, 1)},
+         {100, 300},
+         {"One", "Three"},
+         {100, 300},
+         {1, 0, 0, 0, 0}},
+        {"A-B erase within track 3",
+         3,
+         100,
+         [&](CMdDeck& md) {
+             PointInfo point;
+             EXPECT_EQ(md.ReadAbPoint(0, point), 0);
+             EXPECT_EQ(md.ConfirmAbPoint(0), 0);
+             EXPECT_EQ(md.ReadAbPoint(1, point), 0);
+             EXPECT_EQ(md.SetAbPoint(1, twoFifty[0], twoFifty[1], twoFifty[2]), 0);
+             return md.ConfirmAbPoint(1);
+         },
+         {Req({0x37, 0}), Req({0x39, 0}), Req({0x37, 1}),
+          Req({0x38, 1, 0, static_cast<BYTE>(twoFifty[0]), static_cast<BYTE>(twoFifty[1]),
+               static_cast<BYTE>(twoFifty[2])}),
+          Req({0x39, 1})},
+         {100, 200, 150, 400},
+         kTitles,
+         {100, 200, 150, 400},
+         {64, 3, 0, 0, 0}},
+        {"A-B erase of all of track 3",
+         3,
+         0,
+         [](CMdDeck& md) {
+             PointInfo point;
+             EXPECT_EQ(md.ReadAbPoint(0, point), 0);
+             EXPECT_EQ(md.ConfirmAbPoint(0), 0);
+             EXPECT_EQ(md.ReadAbPoint(1, point), 0);
+             const auto end = PointAt(300);
+             EXPECT_EQ(md.SetAbPoint(1, end[0], end[1], end[2]), 0);
+             return md.ConfirmAbPoint(1);
+         },
+         {Req({0x39, 0}), Req({0x39, 1})},
+         {100, 200, 400},
+         {"One", "Two", "Four"},
+         {100, 200, 400},
+         {64, 3, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(FourTracks(c.track, c.position));
+        ASSERT_EQ(rig.RecordTitles(), kTitles);
+        const std::size_t mark = rig.Mark();
+        ASSERT_EQ(c.edit(*rig.md), 0);
+        rig.ExpectSent(c.frames, mark);
+        EXPECT_EQ(rig.DeckLengths(), c.deck);
+        EXPECT_EQ(rig.RecordTitles(), c.titles);
+        EXPECT_EQ(rig.RecordLengths(), c.lengths);
+        EXPECT_EQ(rig.md->GetTrackCount(0), static_cast<int>(c.deck.size()));
+        const MdUndoRecord& undo = rig.md->GetUndoRecord();
+        EXPECT_EQ(undo.operation, c.undo.operation);
+        EXPECT_EQ(undo.first, c.undo.first);
+        EXPECT_EQ(undo.second, c.undo.second);
+        EXPECT_EQ(undo.firstLength, c.undo.firstLength);
+        EXPECT_EQ(undo.secondLength, c.undo.secondLength);
+        EXPECT_EQ(rig.md->IsTocRereadPending(), 0);
+        EXPECT_TRUE(rig.HasHint(3, hint::kEditStep, 1));
+        EXPECT_TRUE(rig.HasHint(3, hint::kTrackCount, static_cast<int>(c.deck.size())));
+        EXPECT_EQ(rig.md->GetDiscKey(0).bytes[1], c.deck.size());
+
+        const std::size_t undoMark = rig.Mark();
+        EXPECT_EQ(rig.md->Undo(), 0);
+        EXPECT_EQ(rig.Sent(Req({0x35}), undoMark), 1u);
+        EXPECT_EQ(rig.DeckLengths(), kBefore);
+        EXPECT_EQ(rig.RecordTitles(), kTitles);
+        EXPECT_EQ(rig.RecordLengths(), kBefore);
+        EXPECT_EQ(rig.md->HasUndo(), 0);
+        EXPECT_EQ(rig.md->GetDiscKey(0).bytes[1], 4);
+        for (int t = 1; t <= 4; ++t) {
+            EXPECT_EQ(rig.md->GetTrackWord(t, 0) & CComponent::kTrackSelected, 0) << t;
+        }
+        // Nothing is left to undo: the next undo sends nothing.
+        const std::size_t again = rig.Mark();
+        EXPECT_EQ(rig.md->Undo(), 0);
+        EXPECT_EQ(rig.Sent(Req({0x35}), again), 0u);
+    }
+}
+
+TEST(MdEdit, ErasingAllTracksClearsTheRecordAndTakesTheDeckReportedTitleBits) {
+    Rig rig(FourTracks());
+    const int record = rig.md->GetDiscDbIndex(0);
+    ASSERT_EQ(rig.md->EraseTrack(0, 0), 0);
+    std::string title;
+    rig.md->GetDiscTitle(CComponent::kTitleA, title, 0);
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(rig.db.db.GetTrackCount(record), 0);
+    EXPECT_TRUE(rig.HasHint(CUpdateHint::kSystem, hint::kDiscTexts, record));
+    // The deck said, while it erased, that the disc title went.
+    EXPECT_EQ(rig.md->GetReportBits(), 0x01);
+    EXPECT_TRUE(rig.HasHint(CUpdateHint::kSystem, hint::kDiscNameChanged, 0));
+
+    rig.doc.hints.clear();
+    ASSERT_EQ(rig.md->Undo(), 0);
+    rig.md->GetDiscTitle(CComponent::kTitleA, title, 0);
+    EXPECT_EQ(title, "Disc");
+    EXPECT_EQ(rig.RecordTitles(), kTitles);
+    EXPECT_TRUE(rig.HasHint(CUpdateHint::kSystem, hint::kDiscTexts, record));
+}
+
+// ---- Refusals and the rest ---------------------------------------------------
+
+TEST(MdEdit, ARefusedUndoChangesNothingAndCanBeTriedAgain) {
+    Rig rig(FourTracks());
+    ASSERT_EQ(rig.md->EraseTrack(2, 0), 0);
+    rig.simulator.SetRefusal(0xB0, 0x35, 0x0F);
+    EXPECT_EQ(rig.md->Undo(), CDeviceCmd::kErrRefused);
+    EXPECT_EQ(rig.DeckLengths(), (Lengths{100, 300, 400}));
+    EXPECT_EQ(rig.RecordTitles(), (Titles{"One", "Three", "Four"}));
+    EXPECT_EQ(rig.md->HasUndo(), 1);
+    rig.simulator.SetRefusal(0xB0, 0x35, 0);
+    EXPECT_EQ(rig.md->Undo(), 0);
+    EXPECT_EQ(rig.DeckLengths(), kBefore);
+    EXPECT_EQ(rig.RecordTitles(), kTitles);
+}
+
+TEST(MdEdit, ADivideTheDeckConfirmsWithoutANewTrackIsTakenBack) {
+    Rig rig(FourTracks(2, 0));  // at the very start of track 2
+    DividePoint point;
+    ASSERT_EQ(rig.md->BeginDivide(point), 0);
+    EXPECT_EQ(point.v, (std::array<int, 3>{0, 0, 0}));
+    ASSERT_EQ(rig.md->Divide(), 0);
+    EXPECT_EQ(rig.DeckLengths(), kBefore);
+    EXPECT_EQ(rig.RecordTitles(), kTitles);
+    EXPECT_EQ(rig.db.db.GetTrackCount(rig.md->GetDiscDbIndex(0)), 4);
+    EXPECT_EQ(rig.md->HasUndo(), 0);
+    EXPECT_TRUE(rig.HasHint(3, hint::kEditStep, 1));
+}
+
+TEST(MdEdit, RefusalsLeaveDeckAndRecordAlone) {
+    struct Case {
+        const char* name;
+        BYTE protection;
+        std::function<int(CMdDeck&)> edit;
+        int result;
+        bool sent;  // whether a request went out
+    } cases[] = {
+        {"erase on a protected disc", 0x01, [](CMdDeck& md) { return md.EraseTrack(2, 0); },
+         CDeviceCmd::kErrRefused, true},
+        {"move on a protected disc", 0x04, [](CMdDeck& md) { return md.MoveTrack(1, 2); },
+         CDeviceCmd::kErrRefused, true},
+        {"erase on another disc", 0, [](CMdDeck& md) { return md.EraseTrack(2, 3); },
+         CDeviceCmd::kErrRefused, false},
+        {"move onto itself", 0, [](CMdDeck& md) { return md.MoveTrack(2, 2); }, 0, false},
+        {"move of two selected tracks", 0,
+         [](CMdDeck& md) {
+             md.SetTrackWord(1, CComponent::kTrackSelected, 0);
+             md.SetTrackWord(3, CComponent::kTrackSelected, 0);
+             return md.MoveTrack(1, 4);
+         },
+         CMdDeck::kErrMoveSelection, false},
+        {"combine of tracks in two record modes", 0,
+         [](CMdDeck& md) {
+             md.GetDiscDatabase()->SetTrackAttr25(md.GetDiscDbIndex(0), 2, 2);
+             return md.BeginCombine(1, 2);
+         },
+         CMdDeck::kErrCombineModes, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(FourTracks(0, 0, c.protection));
+        const std::size_t mark = rig.Mark();
+        EXPECT_EQ(c.edit(*rig.md), c.result);
+        EXPECT_EQ(rig.Sent({}, mark) != 0, c.sent);
+        EXPECT_EQ(rig.DeckLengths(), kBefore);
+        EXPECT_EQ(rig.RecordTitles(), kTitles);
+        EXPECT_EQ(rig.md->HasUndo(), 0);
+        if (c.sent) {
+            EXPECT_TRUE(rig.HasHint(3, hint::kEditStep, 1));
+        }
+    }
+}
+
+TEST(MdEdit, AMoveWhileAnEditWaitsForItsTocIsRefused) {
+    Rig rig(FourTracks());
+    // A window asks for a move whenever it gets a message while the erase
+    // waits for the deck's new TOC.
+    std::vector<int> results;
+    rig.onMessage = [&] {
+        if (rig.md->IsTocRereadPending() != 0 && results.empty()) {
+            results.push_back(rig.md->MoveTrack(1, 2));
+        }
+    };
+    // The reposted message keeps the window busy through every wait.
+    bool running = true;
+    std::function<void()> repost;
+    repost = [&] {
+        if (running) {
+            msg::PostMessage(rig.main.Handle(), WM_USER + 100, 0, 0);
+        }
+    };
+    const auto previous = rig.onMessage;
+    rig.onMessage = [&] {
+        previous();
+        repost();
+    };
+    repost();
+    const std::size_t mark = rig.Mark();
+    ASSERT_EQ(rig.md->EraseTrack(4, 0), 0);
+    running = false;
+    msg::PumpFor(50);
+    ASSERT_EQ(results, (std::vector<int>{CMdDeck::kErrNotNow}));
+    EXPECT_EQ(rig.Sent(Req({0x33, 2}), mark), 0u);
+    EXPECT_EQ(rig.RecordTitles(), (Titles{"One", "Two", "Three"}));
+}
+
+TEST(MdEdit, TheEraseMapGoesInOneRequestOrInBothHalves) {
+    sim::Scenario s = sim::Builtin("QX-A230");
+    sim::MdDisc d;
+    d.slot = 1;
+    d.recordableS = 600;
+    for (int i = 0; i < 130; ++i) {
+        d.tracks.push_back({10, 0, {}, {}});
+    }
+    s.mdA.discs = {d};
+    s.mdA.info[1] = 1;
+    s.mdA.status[1] = 1;
+    Rig rig(s);
+    ASSERT_EQ(rig.md->GetTrackCount(0), 130);
+    rig.md->SetTrackWord(1, CComponent::kTrackSelected, 0);
+    rig.md->SetTrackWord(130, CComponent::kTrackSelected, 0);
+    EraseList map;
+    map.first = 1;
+    map.map[0] = 0x01;   // track 1
+    map.map[16] = 0x02;  // track 130
+    const std::size_t mark = rig.Mark();
+    ASSERT_EQ(rig.md->EraseSelected(map), 0);
+    rig.ExpectSent({MapReq(1, 0, 0x01, 0), MapReq(1, 1, 0x02, 1)}, mark);
+    EXPECT_EQ(rig.DeckLengths().size(), 128u);
+    EXPECT_EQ(rig.md->GetTrackCount(0), 128);
+    EXPECT_EQ(rig.md->GetUndoRecord().operation, 1);
+}
+
+TEST(MdEdit, RangeEditsAndTrackLengths) {
+    Rig rig(FourTracks(2, 30));
+    // Without a track the deck places the range on its own, in a second answer.
+    MdRangeRecord range;
+    range.field = {1, 0, 0, 0, 0, 0xFFFE, 0, 0, 2};
+    EXPECT_EQ(rig.md->SendRangeEdit(range, TRUE), CMdDeck::kErrRangePaused);
+    rig.simulator.Modify([](sim::Scenario& s) { s.mdA.status[4] = CComponent::kStateStopped; });
+    ASSERT_EQ(rig.md->RereadStatus(0), 0);
+    EXPECT_EQ(rig.md->SendRangeEdit(range, TRUE), 0);
+    EXPECT_EQ(range.field[1], 2);
+    EXPECT_EQ(range.field[5], 0xFFFE);
+    rig.md->GetDiscDatabase()->SetTrackAttr25(rig.md->GetDiscDbIndex(0), 3, 3);
+    range.field[1] = 3;
+    EXPECT_EQ(rig.md->SendRangeEdit(range, TRUE), CMdDeck::kErrRangeLongPlay);
+
+    ASSERT_EQ(rig.md->EraseTrack(4, 0), 0);
+    ASSERT_NE(rig.md->HasUndo(), 0);
+    const std::size_t mark = rig.Mark();
+    EXPECT_EQ(rig.md->SendRangeEditNoReply(range), 0);
+    EXPECT_EQ(rig.md->HasUndo(), 0);
+    rig.ExpectSent({Req({0x91, 1, 3, 0, 0, 0, 0, 0xFF, 0xFE, 0, 0, 2})}, mark);
+
+    // The lengths read back: the key's tracks, or ten with 0 past the disc.
+    const std::size_t beforeLengths = rig.Mark();
+    CDiscDatabase* db = rig.md->GetDiscDatabase();
+    const int record = rig.md->GetDiscDbIndex(0);
+    for (int t = 1; t <= 3; ++t) {
+        db->SetTrackLength(record, t, 1, 0);
+    }
+    EXPECT_EQ(rig.md->RefreshTrackLengths(0), 0);
+    EXPECT_EQ(rig.RecordLengths(), (Lengths{100, 200, 300}));
+    EXPECT_EQ(rig.md->RefreshTrackLengths(-1), 0);
+    EXPECT_EQ(rig.RecordLengths(), (Lengths{100, 200, 300}));
+    EXPECT_EQ(rig.Sent(Req({0x45, 0, 1, 4}), beforeLengths), 0u);  // past the disc nothing is asked
+}
+
+}  // namespace
