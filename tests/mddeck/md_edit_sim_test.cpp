@@ -383,6 +383,20 @@ TEST(MdEdit, ErasingAllTracksClearsTheRecordAndTakesTheDeckReportedTitleBits) {
     EXPECT_TRUE(rig.HasHint(CUpdateHint::kSystem, hint::kDiscTexts, record));
 }
 
+TEST(MdEdit, AnEraseWhilePausedResetsThePlayTimeAndKeepsThePlayingMark) {
+    Rig rig(FourTracks(1, 20));
+    ASSERT_EQ(rig.md->EraseTrack(3, 0), 0);
+    bool reset = false;
+    for (const CUpdateHint& h : rig.doc.hints) {
+        reset = reset ||
+                (h.target == 3 && h.code == hint::kPlayTime && h.value == rig.md->GetTimeMode() &&
+                 h.extra[0] == 0 && h.extra[1] == 0 && h.extra[2] == 0);
+    }
+    EXPECT_TRUE(reset);
+    EXPECT_EQ(rig.md->GetPlayTime(), 0);
+    EXPECT_EQ(rig.md->GetTrackWord(1, 0) & CComponent::kTrackMarkBits, 0x300);
+}
+
 // ---- Refusals and the rest ---------------------------------------------------
 
 TEST(MdEdit, ARefusedUndoChangesNothingAndCanBeTriedAgain) {
@@ -424,6 +438,8 @@ TEST(MdEdit, RefusalsLeaveDeckAndRecordAlone) {
          CDeviceCmd::kErrRefused, true},
         {"move on a protected disc", 0x04, [](CMdDeck& md) { return md.MoveTrack(1, 2); },
          CDeviceCmd::kErrRefused, true},
+        {"point B confirmed without its rehearsal", 0,
+         [](CMdDeck& md) { return md.ConfirmAbPoint(1); }, CDeviceCmd::kErrRefused, true},
         {"erase on another disc", 0, [](CMdDeck& md) { return md.EraseTrack(2, 3); },
          CDeviceCmd::kErrRefused, false},
         {"move onto itself", 0, [](CMdDeck& md) { return md.MoveTrack(2, 2); }, 0, false},
