@@ -724,7 +724,12 @@ BOOL COrvalisView::OnToolbarButton(UINT, POINT pt) {
         if (CErrorBox().ShowId(kTextRecordingStops, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK) {
             return TRUE;
         }
-        // Ending the registration comes with the registration controller's run.
+        if (CRecRegistration* reg = doc != nullptr ? doc->GetRecRegistration() : nullptr) {
+            reg->EndRegistration();
+        }
+        if (!self) {
+            return TRUE;
+        }
     }
     switch (row) {
         case kRowTimer:

@@ -682,15 +682,93 @@ int CMdDeck::SetDiscSubText(int flag, const std::string& text, int disc) {
 }
 
 int CMdDeck::SetDiscTitle(int flag, const std::string& text, int disc) {
+    if (RegistrationState() == 1) {
+        return m_registration->SetText(static_cast<short>(flag), text, disc);
+    }
     return WriteTitle(flag, 0, text, disc, 1);
 }
 
 int CMdDeck::SetTrackTitleReg(int flag, int track, const std::string& text, int disc) {
     const int record = RecordOf(disc);
     if (m_database == nullptr || record < 0 || track > m_database->GetTrackCount(record)) {
-        return 0;  // a registered track's title belongs to the registration
+        // A registered track's title belongs to the registration.
+        return RegistrationState() != 0
+                   ? m_registration->SetTrackText(static_cast<short>(flag), track, text, disc)
+                   : 0;
     }
     return WriteTitle(flag, track + 1, text, disc, 1);
+}
+
+int CMdDeck::RecordTrackCount(int disc) {
+    const int record = RecordOf(disc);
+    return m_database != nullptr && record >= 0 ? m_database->GetTrackCount(record) : -1;
+}
+
+int CMdDeck::GetTrackLengthAndAttr(int disc, int track, int& attr) {
+    const int t = TrackOf(track);
+    if (t <= GetToc(disc).last) {
+        return CComponent::GetTrackLengthAndAttr(disc, track, attr);
+    }
+    if (RegistrationState() != 0) {
+        return m_registration->GetTrackTimeAndMode(disc, t, &attr);
+    }
+    return 0;
+}
+
+int CMdDeck::GetTrackLength(int disc, int track) {
+    const int t = TrackOf(track);
+    if (t <= GetDiscKey(disc).bytes[1]) {
+        return CComponent::GetTrackLength(disc, track);
+    }
+    return RegistrationState() != 0 ? m_registration->GetTrackTime(disc, t) : 0;
+}
+
+void CMdDeck::GetDiscTitle(int flag, std::string& out, int disc) {
+    const int registration = RegistrationState();
+    if (registration == 1 || registration == 2) {
+        m_registration->GetText(static_cast<short>(flag), out, disc);
+        return;
+    }
+    CComponent::GetDiscTitle(flag, out, disc);
+}
+
+void CMdDeck::GetTrackTitle(int flag, int track, std::string& out, int disc) {
+    const int count = RecordTrackCount(disc);
+    if (GetSlotState(disc) != kSlotRead || count < 0) {
+        out.clear();
+        return;
+    }
+    const int t = TrackOf(track);
+    if (t <= count) {
+        CComponent::GetTrackTitle(flag, track, out, disc);
+    } else if (RegistrationState() != 0) {
+        m_registration->GetTrackText(static_cast<short>(flag), t, out, disc);
+    } else {
+        out.clear();
+    }
+}
+
+WORD CMdDeck::GetTrackWord(int track, int disc) {
+    const int count = RecordTrackCount(disc);
+    if (count < 0) {
+        return 0;
+    }
+    if (track <= count) {
+        return CComponent::GetTrackWord(track, disc);
+    }
+    return RegistrationState() != 0 && GetSlotState(disc) == kSlotRead
+               ? m_registration->GetTrackFlags(track, disc)
+               : 0;
+}
+
+void CMdDeck::SetTrackWord(int track, WORD word, int disc) {
+    const int count = RecordTrackCount(disc);
+    if (track <= count) {
+        CComponent::SetTrackWord(track, word, disc);
+    } else if (m_registration != nullptr && m_address == kAddressA &&
+               GetSlotState(disc) == kSlotRead) {
+        m_registration->SetTrackFlags(track, word, disc);
+    }
 }
 
 // ---- Reports ---------------------------------------------------------------
@@ -1018,8 +1096,10 @@ void CMdDeck::OnRecordPause(const MdStatus& old) {
             SendHint(CUpdateHint::kSystem, hint::kError, kErrDigitalSource);
             return;
         }
-        // Record standby entered at the deck: the registration begins a
-        // recording after the last track (not built here).
+        // Record standby entered at the deck: a recording after the last track.
+        if (m_registration != nullptr && m_address == kAddressA) {
+            m_registration->BeginRecordAfterLast();
+        }
         return;
     }
     if (old.playState == kStateRecording) {
@@ -1615,7 +1695,8 @@ int CMdDeck::GetTrackCount(int disc) {
         (current && !IsReady(0) && m_discChangePending == 0)) {
         return 0;
     }
-    return CComponent::GetTrackCount(disc);
+    const int registered = RegistrationState() != 0 ? m_registration->GetSlotTrackCount(slot) : 0;
+    return CComponent::GetTrackCount(disc) + registered;
 }
 
 int CMdDeck::GetCurrentDisc() {
@@ -1899,8 +1980,8 @@ int CMdDeck::SetRecordMode(int mode) {
             const std::size_t i = static_cast<std::size_t>(slot - 1);
             if (m_recordLoaded[i] != 0 && m_recordable[i] != 0 &&
                 m_registered[i] >= m_recordable[i]) {
-                // Ending the registration belongs to the registration run.
                 SendHint(CUpdateHint::kSystem, hint::kError, -8013);
+                m_registration->EndRegistration();
                 return result;
             }
         }

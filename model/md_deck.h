@@ -77,6 +77,8 @@ struct MdClock {
 };
 
 class CMdDeck : public CComponent {
+    friend class MdDeckTestAccess;  // tests set the deck's state directly
+
 public:
     static constexpr int kAddressA = 0xB0;
     static constexpr int kAddressB = 0xB1;
@@ -130,6 +132,13 @@ public:
     int Eject(int disc) override;
     void ResetPlayOrder() override;
     int GetTime(int disc, int which) override;
+    // Tracks beyond the recorded ones are answered from the registration.
+    int GetTrackLengthAndAttr(int disc, int track, int& attr) override;
+    int GetTrackLength(int disc, int track) override;
+    void GetDiscTitle(int flag, std::string& out, int disc) override;
+    void GetTrackTitle(int flag, int track, std::string& out, int disc) override;
+    WORD GetTrackWord(int track, int disc) override;
+    void SetTrackWord(int track, WORD word, int disc) override;
     int GetTrackCount(int disc) override;
     int GetCurrentDisc() override;
     int GetSlotCount() override;
@@ -354,6 +363,8 @@ private:
     int MoveRegisteredTrack(int from, int to);
     int RemoveRegisteredTracks(int track, int disc);
     int SlotOfDisc(int disc) const;
+    // The track count of the disc's database record; -1 without one.
+    int RecordTrackCount(int disc);
 
     int m_registrationBusy = 0;
     int m_editFlagB = 0;

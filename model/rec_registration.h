@@ -23,6 +23,8 @@ class CPcCdDrive;
 class CAudioFileDeck;
 
 class CRecRegistration {
+    friend class RecRegistrationTestAccess;  // tests put the run's states in place
+
 public:
     // States (GetState).
     static constexpr int kStateAfterLastRecording = -1;

@@ -861,21 +861,28 @@ int CTrackListPane::GetPcCdTrackFlag(int) {
     return 0;
 }
 
-int CTrackListPane::GetRegistrationState() {
+CRecRegistration* CTrackListPane::Registration() {
     CUiApp* app = GetUiApp();
     COrvalisDoc* doc = app ? app->GetDocument() : nullptr;
-    CRecRegistration* reg = doc ? doc->GetRecRegistration() : nullptr;
+    return doc ? doc->GetRecRegistration() : nullptr;
+}
+
+int CTrackListPane::GetRegistrationState() {
+    CRecRegistration* reg = Registration();
     return reg ? reg->GetState() : 0;
 }
 
-int CTrackListPane::RegisterTracks(CComponent*, int, int) {
-    return CDeviceCmd::kErrClosed;
+int CTrackListPane::RegisterTracks(CComponent* source, int disc, int targetUnit) {
+    CRecRegistration* reg = Registration();
+    return reg ? reg->Register(source, FALSE, disc, targetUnit) : CDeviceCmd::kErrClosed;
 }
 
-int CTrackListPane::PrepareRecording(int, const std::string&) {
-    return CDeviceCmd::kErrClosed;
+int CTrackListPane::PrepareRecording(int targetUnit, const std::string& title) {
+    CRecRegistration* reg = Registration();
+    return reg ? reg->PrepareRecording(targetUnit, title) : CDeviceCmd::kErrClosed;
 }
 
 int CTrackListPane::EndRegistration() {
-    return 0;
+    CRecRegistration* reg = Registration();
+    return reg ? reg->EndRegistration() : 0;
 }

@@ -19,6 +19,7 @@
 class CComponent;
 class CDiscDatabase;
 class CFrameAnimation;
+class CRecRegistration;
 class CSkinBitmap;
 class CTitleEdit;
 class Dc;
@@ -189,6 +190,8 @@ protected:
     virtual int RegisterTracks(CComponent* source, int disc, int targetUnit);
     virtual int PrepareRecording(int targetUnit, const std::string& title);
     virtual int EndRegistration();
+    // The document's registration controller; nullptr without one.
+    CRecRegistration* Registration();
     // Runs the modal drag from (x, y) over the band `rect`; FALSE when no
     // drag could be tracked.
     virtual BOOL TrackDrag(const RECT& rect, UINT flags, int x, int y, DropOutcome* out);

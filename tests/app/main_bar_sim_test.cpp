@@ -15,9 +15,12 @@
 #include "app/orvalis_view.h"
 #include "app/volume_bar.h"
 #include "model/cd_player.h"
+#include "model/md_deck.h"
 #include "model/orvalis_doc.h"
+#include "model/rec_registration.h"
 #include "model/system_unit.h"
 #include "model/tuner_unit.h"
+#include "platform/gui/cursor.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/bitmap.h"
 #include "tests/app/app_test_support.h"
@@ -54,7 +57,7 @@ sim::Scenario WithDiscs() {
 }
 
 struct Program {
-    Program() : system(WithDiscs()) {
+    explicit Program(sim::Scenario scenario = WithDiscs()) : system(std::move(scenario)) {
         ClearProfile();
         profile::WriteProfileInt("MainBar", "Port", system.port);
         started = app.InitInstance();
@@ -401,6 +404,60 @@ TEST(MainBarSimCommands, TheInputMenuOffersOtherInASystemUnitsConfiguration) {
     ASSERT_GT(menu.GetMenuItemCount(), 0);
     EXPECT_TRUE(menu.Items()[0].flags & MF_CHECKED);
     EXPECT_EQ(menu.Items()[0].id, 32779u);
+}
+
+TEST(MainBarSim, TheMdButtonEndsARegistrationOnlyWhenConfirmed) {
+    sim::Scenario s = WithDiscs();
+    sim::MdDisc md;
+    md.slot = 1;
+    md.tracks = {{120, 0, "Intro", {}}};
+    md.recordableS = 1800;
+    s.mdA.discs = {md};
+    Program p(s);
+    ASSERT_TRUE(p.started);
+    COrvalisDoc* doc = p.app.GetDocument();
+    CCdPlayer* cd = doc->GetCdPlayer();
+    CRecRegistration* reg = doc->GetRecRegistration();
+    ASSERT_EQ(cd->GetTrackCount(1), 3);
+    cd->SetTrackWord(2, cd->GetTrackWord(2, 1) | CComponent::kTrackSelected, 1);
+    ASSERT_EQ(reg->Register(cd, FALSE, 1, 1), 0);
+    ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+
+    // The tool bar switch opens the row of buttons.
+    const RECT sw = p.view->GetPart(COrvalisView::kPartToolBarSwitch)->GetRect();
+    p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                        MAKELPARAM((sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2));
+    ASSERT_TRUE(p.PumpUntil([&] {
+        return p.app.GetMainFrame()->GetClientRect().Height() == CMainFrame::kBarHeightWithToolBar;
+    }));
+    p.Settle();
+    CSkinPart* mdButton = nullptr;
+    for (int slot = 0; slot < p.view->GetToolbarButtonCount(); ++slot) {
+        if (p.view->GetToolbarButton(slot)->GetTag() == COrvalisView::kRowMd) {
+            mdButton = p.view->GetToolbarButton(slot);
+        }
+    }
+    ASSERT_NE(mdButton, nullptr);
+    auto press = [&] {
+        const RECT r = mdButton->GetRect();
+        POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        POINT screen = pt;
+        p.view->ClientToScreen(&screen);
+        gui::SetCursorPos(screen.x, screen.y);
+        p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    };
+    p.answers.box = {IDCANCEL};
+    press();
+    ASSERT_EQ(p.answers.boxes.size(), 1u);
+    EXPECT_EQ(p.answers.boxes[0].text, "Recording will stop if the window is opened.");
+    EXPECT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+    EXPECT_EQ(doc->GetMdDeckA()->GetTrackCount(0), 2);
+
+    p.answers.box = {IDOK};
+    press();
+    EXPECT_EQ(p.answers.boxes.size(), 2u);
+    EXPECT_EQ(reg->GetState(), 0);
+    EXPECT_EQ(doc->GetMdDeckA()->GetTrackCount(0), 1);
 }
 
 }  // namespace

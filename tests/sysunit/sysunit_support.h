@@ -43,4 +43,14 @@ inline std::vector<std::vector<int>> Hints(const std::vector<CUpdateHint>& hints
     return out;
 }
 
+// True when one of the hints has the target, code and value.
+inline bool HasHint(const std::vector<CUpdateHint>& hints, int target, int code, int value) {
+    for (const CUpdateHint& h : hints) {
+        if (h.target == target && h.code == code && h.value == value) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace sysunit

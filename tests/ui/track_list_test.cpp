@@ -15,9 +15,11 @@
 #include "model/device_factory.h"
 #include "model/md_deck.h"
 #include "model/orvalis_doc.h"
+#include "model/rec_registration.h"
 #include "model/update_hint.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/message_box.h"
+#include "tests/doc/md_deck_access.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/frame_animation.h"
 #include "ui/list_pane_owner.h"
@@ -105,6 +107,7 @@ public:
         return GetTrackLengthAndAttr(disc, track, attr);
     }
     void SetLastTrack(int last) { this->m_discKeys[0].bytes[1] = static_cast<BYTE>(last); }
+    void SetSlotRead() { this->m_slotState[0] = CComponent::kSlotRead; }
     int PlayTrack(int disc, int track) override {
         m_d.played.emplace_back(disc, track);
         return 0;
@@ -811,6 +814,43 @@ TEST(TrackList, PicturesOfACdAndAnMdList) {
     md.pane->Draw(md.host.dc());
     EXPECT_EQ(md.pane->GetAnimation(), nullptr);
     EXPECT_EQ(md.host.timers[CListPaneOwner::kSourceSide], CTrackListPane::kNoTimer);
+}
+
+// The pane's registration hooks as they are, without a test's answers.
+class HookPane : public CTrackListPane {
+public:
+    using CTrackListPane::CTrackListPane;
+    using CTrackListPane::EndRegistration;
+    using CTrackListPane::PrepareRecording;
+    using CTrackListPane::RegisterTracks;
+};
+
+TEST(TrackList, TheRegistrationHooksReachTheController) {
+    TestApp app;
+    Host host;
+    HookPane pane(CComponentPane::kKindCd, &host, 0x104);
+    CRecRegistration* reg = app.doc.GetRecRegistration();
+    auto* cd = static_cast<Scripted<CCdPlayer>*>(app.doc.GetCdPlayer());
+    CMdDeck* md = app.doc.GetMdDeckA();
+    app.factory.cd.Fill(4);
+    app.factory.md.Fill(2);
+    // Before the changer has read its disc the controller refuses.
+    EXPECT_EQ(pane.RegisterTracks(cd, 1, 1), -8029);
+    EXPECT_EQ(pane.PrepareRecording(0, "Take"), -8044);
+
+    cd->SetSlotRead();
+    DiscKey key;
+    key.bytes[0] = 1;
+    key.bytes[1] = 2;
+    MdDeckTestAccess::Load(*md, 1, key, -1, 3000);
+    MdDeckTestAccess::Current(*md, 1, 1);
+    app.factory.cd.At(3)->word = CComponent::kTrackSelected;
+    EXPECT_EQ(pane.RegisterTracks(cd, 1, 1), 0);
+    EXPECT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+    EXPECT_EQ(reg->GetList(1)->GetWord(CRegTrackList::kColTrackWord, 3), 3);
+    EXPECT_EQ(pane.PrepareRecording(1, "Take"), -8002);
+    EXPECT_EQ(pane.EndRegistration(), 0);
+    EXPECT_EQ(reg->GetState(), 0);
 }
 
 }  // namespace
