@@ -314,7 +314,6 @@ public:
     void SetRecordingLength(int seconds) { m_recordingLength = seconds; }
     // The disc may take recordings and edits (0 when not).
     int IsDiscRecordable(int disc) const;
-    int IsTocRereadPending() const { return m_tocRereadPending; }
     void SetCurrentTrack(int track) { m_currentTrack = track; }
 
 private:

@@ -10,6 +10,7 @@
 #include "model/disc_database.h"
 #include "model/hint_codes.h"
 #include "model/md_deck.h"
+#include "model/rec_registration.h"
 #include "model/update_hint.h"
 #include "platform/core/wait_cursor.h"
 
@@ -552,14 +553,15 @@ int CMdDeck::SendRangeEditNoReply(const MdRangeRecord& record) {
 // ---- Registered tracks -------------------------------------------------------
 
 // While a registration holds tracks for the deck, its lists answer for the
-// tracks not yet recorded; its list operations are not there yet, so the
-// deck moves and erases nothing meanwhile.
-int CMdDeck::MoveRegisteredTrack(int, int) {
-    return kErrNotNow;
+// tracks not yet recorded, so moving and erasing are the registration's.
+int CMdDeck::MoveRegisteredTrack(int from, int to) {
+    return m_registration->MoveRegisteredTrack(from, to, GetCurrentDisc());
 }
 
-int CMdDeck::RemoveRegisteredTracks(int, int) {
-    return kErrNotNow;
+int CMdDeck::RemoveRegisteredTracks(int track, int disc) {
+    const int rc = m_registration->RemoveTracks(track, disc);
+    // The last registered track took the registration with it: done.
+    return rc == CRecRegistration::kErrEnded ? 0 : rc;
 }
 
 // ---- Undo --------------------------------------------------------------------

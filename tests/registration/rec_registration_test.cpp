@@ -547,6 +547,20 @@ TEST(RecRegistration, RemoveAndMoveKeepTextsAndTimesTogether) {
     EXPECT_EQ(b.md.GetRegisteredSeconds(1), 0);
 }
 
+TEST(RecRegistration, TheDecksMoveAndEraseGoToTheRegistration) {
+    Bench b(2, 3000);
+    ASSERT_EQ(b.Select(b.pcCd, {1, 2, 3}), 0);
+    EXPECT_EQ(b.md.MoveTrack(5, 3), 0);
+    EXPECT_EQ(b.TrackText(1, 3), "pc1.3");
+    EXPECT_EQ(b.md.EraseTrack(2, 0), -8015);  // a recorded track waits for the registration
+    EXPECT_EQ(b.md.EraseTrack(4, 0), 0);
+    EXPECT_EQ(b.md.GetTrackCount(0), 4);
+    EXPECT_EQ(b.TrackText(1, 4), "pc1.2");
+    EXPECT_EQ(b.md.EraseTrack(0, 0), 0);  // every registered track, and the registration
+    EXPECT_EQ(b.reg.GetState(), 0);
+    EXPECT_EQ(b.md.GetTrackCount(0), 2);
+}
+
 TEST(RecRegistration, RemovingEveryTrackEndsTheRegistrationAsSuccess) {
     Bench b(2, 3000, 2);
     ASSERT_EQ(b.Select(b.pcCd, {1, 3}), 0);
