@@ -204,6 +204,7 @@ public:
     int StopAndSendC8();
     int HasUndo() const { return m_undo.operation; }
     const MdUndoRecord& GetUndoRecord() const { return m_undo; }
+    int IsTocRereadPending() const { return m_tocRereadPending; }
 
     // The S.F Edit range requests of the fade and level-shift dialogs: a
     // long-play track (-8036) and a paused deck (-8032) are refused. The
