@@ -1300,8 +1300,8 @@ int CMdDeck::OpenDiscForRecording() {
             m_dbIndex[i] = record;
         }
     }
-    // The entry of the first track being recorded comes with the edit
-    // bookkeeping (not built here).
+    // The entry of the first track being recorded.
+    InsertTrackAfter(1);
     return 0;
 }
 

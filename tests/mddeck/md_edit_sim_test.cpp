@@ -397,6 +397,30 @@ TEST(MdEdit, AnEraseWhilePausedResetsThePlayTimeAndKeepsThePlayingMark) {
     EXPECT_EQ(rig.md->GetTrackWord(1, 0) & CComponent::kTrackMarkBits, 0x300);
 }
 
+TEST(MdEdit, ABlankDiscOpenedForRecordingGetsItsFirstTrackEntry) {
+    sim::Scenario s = FourTracks();
+    s.mdA.discs[0].tracks.clear();
+    s.mdA.discs[0].titleA.clear();
+    Rig rig(s);
+    // The deck begins reading the disc for a recording, then ends it so.
+    for (const BYTE load : {BYTE{3}, BYTE{2}}) {
+        sim::Scenario state = rig.simulator.GetState();
+        std::vector<BYTE> status(state.mdA.status.begin(), state.mdA.status.end());
+        status[9] = 1;  // recording in long play
+        status[12] = load;
+        rig.simulator.SendReport(0xB8, 0x70, status);
+        msg::GetPump().WaitWhilePumping([&] { return rig.md->GetMdStatus().discLoad == load; },
+                                        3000);
+    }
+    msg::PumpFor(100);
+    const int record = rig.db.db.FindDiscByKey(&rig.md->GetDiscKey(0));
+    ASSERT_GE(record, 0);
+    ASSERT_EQ(rig.db.db.GetTrackCount(record), 1);
+    EXPECT_EQ(rig.db.db.GetTrackAttr26(record, 1), 2);  // an MD track
+    EXPECT_EQ(rig.db.db.GetTrackAttrB(record, 1), 1);
+    EXPECT_EQ(rig.db.db.GetTrackLength(record, 1), 0);
+}
+
 // ---- Refusals and the rest ---------------------------------------------------
 
 TEST(MdEdit, ARefusedUndoChangesNothingAndCanBeTriedAgain) {
