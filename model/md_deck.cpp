@@ -2058,6 +2058,10 @@ void CMdDeck::PrepareForEdit() {
     if (m_status.playState == kStateRecording || m_status.playState == kStateRecordPause) {
         Stop();
     }
+    // A synchro recording of the changer would go on under the edit.
+    if (m_synchroSeen != 0 && m_registration != nullptr && m_address == kAddressA) {
+        m_registration->StopCdChanger();
+    }
 }
 
 int CMdDeck::SetEditFlagA(int value) {
@@ -2112,7 +2116,7 @@ void CMdDeck::GetRegisteredSlotMask(int& out) const {
         return;
     }
     for (int slot = 1; slot <= m_info.slotCount; ++slot) {
-        if (m_registered[static_cast<std::size_t>(slot - 1)] != 0) {
+        if (m_registration->GetSlotTrackCount(slot) != 0) {
             out |= 1 << (slot - 1);
         }
     }

@@ -67,6 +67,11 @@ int CRecRegistration::TargetSlot(int mdDisc) const {
     return m_target != nullptr ? m_target->GetCurrentDisc() : 0;
 }
 
+bool CRecRegistration::HasSlot(int slot) const {
+    // A deck that has not told its slot count yet gets no lists.
+    return slot >= 1 && slot <= std::min(m_target->GetSlotCount(), kSlots);
+}
+
 int CRecRegistration::TargetHint() const {
     return m_target != nullptr && m_target->GetAddress() != CMdDeck::kAddressA
                ? CUpdateHint::kMdDeckB
@@ -218,6 +223,9 @@ int CRecRegistration::RegisterSelected(int srcDisc, int mdDisc) {
     }
     CComponent* source = GetSourceComponent();
     const int md = TargetSlot(mdDisc);
+    if (!HasSlot(md)) {
+        return kErrNoDisc;
+    }
     TrackSelection selection;
     const int count = source->GetSelectedTracks(selection, srcDisc);
     const int deckTracks = m_target->GetTrackCount(md);
@@ -276,6 +284,9 @@ int CRecRegistration::RegisterWholeDisc(int srcDisc, int mdDisc) {
     }
     CComponent* source = GetSourceComponent();
     const int md = TargetSlot(mdDisc);
+    if (!HasSlot(md)) {
+        return kErrNoDisc;
+    }
     const int n = source->GetTrackCount(srcDisc);
     const int deckTracks = m_target->GetTrackCount(md);
     if (n + deckTracks > kMaxTracks) {

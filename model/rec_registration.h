@@ -155,6 +155,8 @@ private:
     CRegTrackList* List(int slot) const;
     // The slot a disc argument of the target deck names (0 = its loaded disc).
     int TargetSlot(int mdDisc) const;
+    // TRUE when the deck has a slot of that number, so that a list is made.
+    bool HasSlot(int slot) const;
     int TargetHint() const;
     void SendHint(int target, int code, int value, int extra0 = 0, int extra1 = 0, int extra2 = 0);
     // The deck's three registration times of its current disc.

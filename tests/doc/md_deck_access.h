@@ -40,6 +40,7 @@ public:
     static int& Busy(CMdDeck& d) { return d.m_busyState; }
     static int& TocRereadPending(CMdDeck& d) { return d.m_tocRereadPending; }
     static int& CurrentTrack(CMdDeck& d) { return d.m_currentTrack; }
+    static int& SynchroSeen(CMdDeck& d) { return d.m_synchroSeen; }
 
 private:
     static std::size_t Index(int slot) { return static_cast<std::size_t>(slot - 1); }

@@ -382,6 +382,15 @@ TEST(RecRegistration, NothingToRegisterAndTheCapacity) {
     EXPECT_EQ(b.reg.Register(&b.pcCd, TRUE, 1, 1), -8013);  // 180 + 200 > 250
 }
 
+TEST(RecRegistration, ADeckThatHasNotToldItsSlotsTakesNoRegistration) {
+    Bench b;
+    Access::Current(b.md, 1, 0);
+    EXPECT_EQ(b.Select(b.cd, {1}), -8010);
+    EXPECT_EQ(b.reg.Register(&b.cd, TRUE, 1, 1), -8010);
+    EXPECT_EQ(b.reg.GetState(), 0);
+    EXPECT_EQ(b.md.GetTimeDisplayMode(), CMdDeck::kTimesCapacity);
+}
+
 TEST(RecRegistration, SynchroProgramStepsStopAfterTheTwentyFifth) {
     Bench b(0, 30000);
     b.cd.Disc(1).lengths.assign(40, 10);
@@ -559,6 +568,22 @@ TEST(RecRegistration, TheDecksMoveAndEraseGoToTheRegistration) {
     EXPECT_EQ(b.md.EraseTrack(0, 0), 0);  // every registered track, and the registration
     EXPECT_EQ(b.reg.GetState(), 0);
     EXPECT_EQ(b.md.GetTrackCount(0), 2);
+}
+
+TEST(RecRegistration, TheDeckAsksForItsRegisteredSlotsAndStopsTheChangerBeforeAnEdit) {
+    Bench b(1, 3000, 3);
+    int mask = -1;
+    b.md.GetRegisteredSlotMask(mask);
+    EXPECT_EQ(mask, 0);
+    ASSERT_EQ(b.Select(b.pcCd, {1}), 0);
+    b.md.GetRegisteredSlotMask(mask);
+    EXPECT_EQ(mask, 1);
+    b.md.PrepareForEdit();
+    EXPECT_EQ(b.cd.stops, 0);
+    Access::SynchroSeen(b.md) = 1;
+    b.md.PrepareForEdit();
+    EXPECT_EQ(b.cd.stops, 1);
+    EXPECT_EQ(b.md.IsSynchroSeen(), 0);
 }
 
 TEST(RecRegistration, RemovingEveryTrackEndsTheRegistrationAsSuccess) {
