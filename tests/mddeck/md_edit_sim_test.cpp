@@ -421,6 +421,22 @@ TEST(MdEdit, ABlankDiscOpenedForRecordingGetsItsFirstTrackEntry) {
     EXPECT_EQ(rig.db.db.GetTrackLength(record, 1), 0);
 }
 
+TEST(MdEdit, TheUndoOfAnEditMadeOnTheDeckReadsTheDiscAnew) {
+    Rig rig(FourTracks());
+    ASSERT_EQ(rig.md->EraseTrack(4, 0), 0);
+    // The deck reported changed disc titles; they were read back.
+    rig.md->SetReportBits(0x01);
+    rig.md->WriteBackTitles();
+    ASSERT_EQ(rig.md->HasUndo(), 128);
+    rig.doc.hints.clear();
+    ASSERT_EQ(rig.md->Undo(), 0);
+    EXPECT_EQ(rig.DeckLengths(), kBefore);
+    EXPECT_TRUE(rig.HasHint(CUpdateHint::kSystem, hint::kBusy, 1));  // the reload
+    EXPECT_EQ(rig.RecordTitles(), kTitles);
+    EXPECT_EQ(rig.RecordLengths(), kBefore);
+    EXPECT_EQ(rig.md->HasUndo(), 0);
+}
+
 // ---- Refusals and the rest ---------------------------------------------------
 
 TEST(MdEdit, ARefusedUndoChangesNothingAndCanBeTriedAgain) {
