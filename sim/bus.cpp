@@ -294,6 +294,22 @@ void CBus::SwitchOff(std::vector<Outgoing>& out) {
     out.push_back(Event("system off"));
 }
 
+void CBus::Synchro(SynchroEvent event, std::vector<Outgoing>& out) {
+    // Only the changer and deck A are coupled, and only while both are there.
+    if (!Present(kUnitCd) || !Present(kUnitMdA)) {
+        return;
+    }
+    switch (event) {
+        case SynchroEvent::kStartProgram:
+        case SynchroEvent::kCancelProgram:
+            m_cd.OnSynchro(event, out);
+            break;
+        default:
+            m_mdA.OnSynchro(event, out);
+            break;
+    }
+}
+
 void CBus::PowerOn() {
     m_s.system.poweredOn = true;
     m_mdA.PowerOn();

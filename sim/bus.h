@@ -50,6 +50,7 @@ public:
     bool Answer(std::uint8_t address, std::uint8_t code, const Bytes& data, std::uint32_t delayMs,
                 std::vector<Outgoing>& out) override;
     void PowerOff(std::vector<Outgoing>& out) override;
+    void Synchro(SynchroEvent event, std::vector<Outgoing>& out) override;
 
 private:
     void Attention(std::vector<Outgoing>& out);

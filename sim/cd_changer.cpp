@@ -312,7 +312,7 @@ bool CCdChanger::Serve(std::uint8_t op, const Bytes& args, std::vector<Outgoing>
             Answer(0x70, Status(), kReportDelayMs, out);
             return true;
         default:
-            return false;
+            return DubbingRequest(op, args, out);
     }
 }
 
@@ -456,6 +456,9 @@ void CCdChanger::StartAt(int track, Then then, std::vector<Outgoing>& out) {
            out);
     ReportStatus(out);
     Report(0x51, Time(), out);
+    if (State().dubbing.running && cd.playState == kPlaying) {
+        m_host.Synchro(SynchroEvent::kTrackStarted, out);
+    }
 }
 
 void CCdChanger::StopHere(std::vector<Outgoing>& out) {
@@ -467,6 +470,7 @@ void CCdChanger::StopHere(std::vector<Outgoing>& out) {
     m_nextTickMs = kNever;
     ReportStatus(out);
     Report(0x01, {}, out);
+    EndProgram(out);
 }
 
 void CCdChanger::Tick(std::vector<Outgoing>& out) {
@@ -475,6 +479,12 @@ void CCdChanger::Tick(std::vector<Outgoing>& out) {
     const Disc* d = DiscAt(cd.disc);
     if (d == nullptr) {
         StopHere(out);
+        return;
+    }
+    const DubbingState& dub = State().dubbing;
+    if (dub.running && dub.sourceStopsAfterS != 0 &&
+        m_now >= m_programStartMs + 1000ull * dub.sourceStopsAfterS) {
+        StopHere(out);  // the injected fault: the source gives up mid-run
         return;
     }
     if (m_search < 0) {
@@ -491,6 +501,10 @@ void CCdChanger::Tick(std::vector<Outgoing>& out) {
 }
 
 void CCdChanger::EndOfTrack(std::vector<Outgoing>& out) {
+    if (State().dubbing.running) {
+        ProgramTrackEnded(out);
+        return;
+    }
     CdChangerState& cd = Cd();
     const Disc* d = DiscAt(cd.disc);
     const int repeat = cd.playMode & 0x07;
@@ -524,7 +538,9 @@ void CCdChanger::Eject(int slot, std::vector<Outgoing>& out) {
     if (cd.slotCount == 1) {
         Report(0x53, DiscBytes(slot), out);
     }
+    Report(0x03, {}, out);  // the tray opened
     Report(0x20, {}, out);
+    EndProgram(out);
 }
 
 void CCdChanger::OpenTray(int slot, std::vector<Outgoing>& out) {

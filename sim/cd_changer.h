@@ -22,6 +22,8 @@ public:
     // closes with a disc in it or none.
     void OpenTray(int slot, std::vector<Outgoing>& out);
     void CloseTray(const Disc* disc, std::vector<Outgoing>& out);
+    // The deck of a dubbing run starts or cancels the synchro program.
+    void OnSynchro(SynchroEvent event, std::vector<Outgoing>& out);
 
 private:
     // The request's answer, from the address it came to.
@@ -69,6 +71,19 @@ private:
     bool m_trayChange = false;  // the change loads a disc just put in
     std::uint64_t m_nextTickMs = kNever;
     int m_search = 0;  // +1 forward, -1 back, 0 none
+
+    // The synchro program (cd_dubbing.cpp): 0xDD adds a step, 0xDB [unit][0]
+    // cancels; deck A starts it, and the changer tells the deck where each
+    // track of it begins and ends.
+    bool DubbingRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoing>& out);
+    void PlayStep(std::vector<Outgoing>& out);
+    // A track of the program ended: the next track of a whole disc, the next
+    // step, or the end.
+    void ProgramTrackEnded(std::vector<Outgoing>& out);
+    // A stop that ends a running program tells the deck.
+    void EndProgram(std::vector<Outgoing>& out);
+    std::size_t m_step = 0;
+    std::uint64_t m_programStartMs = 0;
 };
 
 }  // namespace sim

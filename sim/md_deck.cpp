@@ -46,6 +46,9 @@ void CMdDeck::PowerOn() {
 bool CMdDeck::Request(std::uint8_t, std::uint8_t op, const Bytes& args,
                       std::vector<Outgoing>& out) {
     MdDeckState& deck = Deck();
+    if (RecordingRequest(op, args, out)) {
+        return true;
+    }
     switch (op) {
         case 0x0F:
             Answer(0x70, Status(), 0, out);
@@ -431,7 +434,7 @@ bool CMdDeck::MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgo
 void CMdDeck::WriteTitle(const Bytes& args, std::vector<Outgoing>& out) {
     MdDeckState& deck = Deck();
     const std::uint8_t state = deck.status[4];
-    if (state == kRecording || state == kRecordPause) {
+    if ((state == kRecording || state == kRecordPause) && !TitlesWritable()) {
         Answer(kCodeNoFunction, {0x98}, 0, out);  // busy recording
         return;
     }
@@ -479,6 +482,7 @@ void CMdDeck::Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) {
         m_statusDueMs.erase(m_statusDueMs.begin());
         Answer(0x70, Status(), 0, out);
     }
+    AdvanceRecording(nowMs, out);
     if (deck.status[4] != kPlaying) {
         m_nextTickMs = kNever;
         return;
@@ -510,7 +514,8 @@ void CMdDeck::Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) {
 
 std::uint64_t CMdDeck::NextChangeMs() const {
     const MdDeckState& deck = Address() == kAddressA ? State().mdA : State().mdB;
-    const std::uint64_t status = m_statusDueMs.empty() ? kNever : m_statusDueMs.front();
+    const std::uint64_t status =
+        std::min(m_statusDueMs.empty() ? kNever : m_statusDueMs.front(), RecordingChangeMs());
     if (deck.status[4] != kPlaying) {
         return status;
     }

@@ -31,6 +31,8 @@ public:
     // As hub: the report that the system went off (play state 0).
     void ReportOff(std::uint32_t delayMs, std::vector<Outgoing>& out);
     void PowerOn();
+    // Deck A in a dubbing run: what the changer's synchro program tells it.
+    void OnSynchro(SynchroEvent event, std::vector<Outgoing>& out);
 
 private:
     MdDeckState& Deck();
@@ -67,6 +69,31 @@ private:
     std::vector<std::uint64_t> m_statusDueMs;  // due times, oldest first
 
     std::uint8_t m_savedPlayState = 16;  // the play state while the system is off
+
+    // Recording (md_recording.cpp): a session begins with record standby
+    // (0x07) or the synchro standby (0xD1 mode 1); while the deck records,
+    // the newest track grows by a second a second and the disc's recordable
+    // time shrinks with it.
+    bool RecordingRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoing>& out);
+    void Synchro(const Bytes& args, std::vector<Outgoing>& out);
+    void AdvanceRecording(std::uint64_t nowMs, std::vector<Outgoing>& out);
+    std::uint64_t RecordingChangeMs() const;
+    // Title writes wait while the deck writes the TOC of a new track; a
+    // deck that records or stands by outside a session refuses them.
+    bool TitlesWritable() const;
+    MdDisc* Recorded();
+    void StartTrack(std::vector<Outgoing>& out);
+    void PauseTrack(std::vector<Outgoing>& out);
+    void EndSession(std::vector<Outgoing>& out);
+    void ReportSynchro(std::uint8_t active, std::uint8_t state, std::vector<Outgoing>& out);
+
+    bool m_session = false;
+    bool m_synchro = false;
+    std::uint64_t m_recordTickMs = kNever;
+    std::uint64_t m_titlesFreeMs = 0;
+    std::uint64_t m_tocDueMs = kNever;
+    std::uint64_t m_readyDueMs = kNever;
+    std::uint64_t m_synchroEndDueMs = kNever;
 };
 
 }  // namespace sim

@@ -149,6 +149,28 @@ struct CdChangerState {
     std::uint8_t unread = 0;        // slots (bit slot-1) whose disc is not read yet
 };
 
+// One step of the CD changer's synchro program (0xDD): a disc and its
+// track, or track 0 for the whole disc.
+struct DubStep {
+    int disc = 0;
+    int track = 0;
+};
+
+// A dubbing run as the bus couples the CD changer and MD deck A: the
+// changer's synchro program and the deck's synchro state, what the program
+// last sent, and the faults a test injects into a run.
+struct DubbingState {
+    std::vector<DubStep> program;  // steps in the order the program sent them
+    int unit = -1;                 // the unit byte of the last 0xDD or 0xDB
+    int cancels = 0;               // 0xDB [unit][0] requests seen
+    bool running = false;          // the changer plays its program
+    std::uint8_t synchro = 0;      // deck A's synchro state (d3 of 0xD1): 0 off, 2 ready,
+                                   // 3 recording, 4 between steps, 5 ending
+    std::uint8_t synchroFlag = 0;  // the second byte of the last 0xD1
+    // Faults: the changer stops its program this many seconds into it (0 never).
+    std::uint32_t sourceStopsAfterS = 0;
+};
+
 struct KitState {
     std::uint16_t version = 0x0105;  // answer to 00 60 12
     int sendDelay = 0;               // 00 60 11 after each reset; -1 sends none
@@ -203,6 +225,7 @@ struct Scenario {
     // a unit not listed answers zeros.
     std::map<std::uint8_t, std::array<std::uint8_t, 6>> capabilities;
     CdChangerState cd;
+    DubbingState dubbing;
     std::vector<Disc> cdDiscs;  // by slot; a slot not listed is empty
     std::vector<Disc> mdDiscs;
     std::map<std::uint8_t, UnitControl> controls;  // by bus address

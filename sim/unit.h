@@ -44,6 +44,16 @@ constexpr std::uint32_t kReportDelayMs = 100;
 
 constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 
+// What the CD changer's synchro program and MD deck A's synchro recording
+// tell each other through the bus during a dubbing run.
+enum class SynchroEvent {
+    kStartProgram,   // deck to changer: play the program
+    kCancelProgram,  // deck to changer: the recording ended, stop the program
+    kTrackStarted,   // changer to deck: a track of the program begins
+    kStepEnded,      // changer to deck: a step ended, the next one follows
+    kProgramEnded,   // changer to deck: the last step ended, or the program stopped
+};
+
 // What the bus offers its units.
 class CUnitHost {
 public:
@@ -59,6 +69,11 @@ public:
                         std::uint32_t delayMs, std::vector<Outgoing>& out) = 0;
     // The program asked a hub unit to switch the whole system off.
     virtual void PowerOff(std::vector<Outgoing>& out) = 0;
+    // The coupling of a dubbing run: the event goes to the other unit.
+    virtual void Synchro(SynchroEvent event, std::vector<Outgoing>& out) {
+        (void)event;
+        (void)out;
+    }
 };
 
 class CUnit {
