@@ -630,6 +630,25 @@ void CCdPlayer::OnPlayModeChanged(BYTE previous) {
     }
 }
 
+int CCdPlayer::ControlDubbing(int unit, int value) {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->ControlDubbing(unit, value) : CDeviceCmd::kErrClosed;
+}
+
+int CCdPlayer::SendDubbingStep(int unit, int disc, int track) {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->StartDubbing(unit, disc, track, 0, FALSE) : CDeviceCmd::kErrClosed;
+}
+
+int CCdPlayer::SendPlayModeByte(int value) {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->SendOpC7(value, 0, 0) : CDeviceCmd::kErrClosed;
+}
+
+void CCdPlayer::DecodeStatus(const BYTE* payload) {
+    OnStatusReport(CdStatus::FromPayload(payload));
+}
+
 void CCdPlayer::OnStatusReport(const CdStatus& status) {
     const CdStatus previous = m_status;
     if (!TakeStatus(status)) {

@@ -87,6 +87,18 @@ public:
     int RefreshStatus();
     static void BuildDiscKey(const CdTocRecord& toc, DiscKey& key);
 
+    // The decoding of a status report; the registration controller runs it
+    // on the reports it claims during a dubbing run.
+    void DecodeStatus(const BYTE* payload);
+    // The repeat bits of the play-mode fields, as a dubbing run sets them.
+    void SetRepeatModeField(int bits) { m_repeatMode = bits; }
+    // The requests of a CD synchro run, their results as the requests give
+    // them: the dubbing control (0xDB [unit][value]), a program step (0xDD
+    // [unit][disc][track][0], not waiting for the steps' reports) and the
+    // play-mode byte (0xC7 [value][0][0]).
+    int ControlDubbing(int unit, int value);
+    int SendDubbingStep(int unit, int disc, int track);
+    int SendPlayModeByte(int value);
     const CdStatus& GetCdStatus() const { return m_status; }
     const CdTocRecord& GetToc(int disc) const;
     int GetPendingEject() const { return m_pendingEject; }

@@ -299,6 +299,44 @@ public:
     // The record-option fields: bit 3 inverted, then bits 4, 0, 1, 2.
     int GetRecordOptionField(int index) const { return m_recordOptionFields[index]; }
 
+    // What the registration controller's run does with the deck's own
+    // bookkeeping while it claims the deck's reports.
+    // A TOC report's record stored for its disc, as the deck's own handling
+    // stores it; false for a disc outside 1-5.
+    bool StoreTocRecord(const BYTE* payload);
+    // The disc's key built anew from its stored TOC.
+    void RenewDiscKey(int disc);
+    void SetPlayTime(int seconds) { m_playTime = seconds; }
+    // The current track and the status copy of it.
+    void SetCurrentTrackNumber(int track);
+    void SetRecordingLength(int seconds) { m_recordingLength = seconds; }
+    int GetRecordedExtra(int disc) const;
+    void AddRecordedExtra(int disc, int seconds);
+    // Registered and recorded extra seconds of every disc back to 0.
+    void ClearRunSeconds(bool registered, bool recorded);
+    // The disc's remaining recordable time into its recordable seconds; on
+    // a failure they stay as they were.
+    int ReadRemainingTime(int disc);
+    // The track's length read from the deck into the disc's record.
+    int ReadBackTrackLength(int track, int disc);
+    // A new track n in the current disc's record and track words.
+    void AddTrackEntry(int track);
+    // Track n out of the current disc's record and track words.
+    void DropTrackEntry(int track);
+    // The current disc's record dropped: slot state 4 (not read), no record.
+    void DropCurrentRecord();
+    int GetPendingUpdate() const { return m_tocRereadPending; }
+    void SetPendingUpdate(int on) { m_tocRereadPending = on; }
+    // The status read again and decoded.
+    int RereadStatus();
+    // The synchro-control request (0xD1 [1][flag][0][mode]): mode 1 waits
+    // for the deck's ready state, 3 starts the synchro recording.
+    int ControlSynchro(int flag, int mode);
+    // The deck's pause request, which releases a record pause.
+    int SendPause();
+    // The status read without decoding it: play state p4 and input byte p10.
+    int PollStatus(BYTE& playState, BYTE& input);
+
     const MdStatus& GetMdStatus() const { return m_status; }
     const MdTocRecord& GetToc(int disc) const;
     const MdInfoRecord& GetInfo() const { return m_info; }

@@ -1,0 +1,176 @@
+// The MD deck's bookkeeping that the registration controller's dubbing run
+// keeps while it claims the deck's track, status and TOC reports.
+#include <algorithm>
+
+#include "link/device_cmd.h"
+#include "model/disc_database.h"
+#include "model/md_deck.h"
+#include "platform/core/log.h"
+
+bool CMdDeck::StoreTocRecord(const BYTE* payload) {
+    const MdTocRecord toc = MdTocRecord::FromPayload(payload);
+    if (toc.disc < 1 || toc.disc > kSlotCount) {
+        logs::Write("MD deck: TOC report names disc " + std::to_string(toc.disc) + ", dropped");
+        return false;
+    }
+    m_toc[static_cast<std::size_t>(toc.disc - 1)] = toc;
+    return true;
+}
+
+void CMdDeck::RenewDiscKey(int disc) {
+    if (const int slot = SlotOfDisc(disc); slot != 0) {
+        const std::size_t i = static_cast<std::size_t>(slot - 1);
+        BuildDiscKey(m_toc[i], m_discKeys[i]);
+    }
+}
+
+void CMdDeck::SetCurrentTrackNumber(int track) {
+    m_currentTrack = track;
+    m_status.track = track;
+}
+
+int CMdDeck::GetRecordedExtra(int disc) const {
+    const int slot = SlotOfDisc(disc);
+    return slot != 0 ? m_recordedExtra[static_cast<std::size_t>(slot - 1)] : 0;
+}
+
+void CMdDeck::AddRecordedExtra(int disc, int seconds) {
+    if (const int slot = SlotOfDisc(disc); slot != 0) {
+        m_recordedExtra[static_cast<std::size_t>(slot - 1)] += seconds;
+    }
+}
+
+void CMdDeck::ClearRunSeconds(bool registered, bool recorded) {
+    if (registered) {
+        m_registered.fill(0);
+    }
+    if (recorded) {
+        m_recordedExtra.fill(0);
+    }
+}
+
+int CMdDeck::ReadRemainingTime(int disc) {
+    const int slot = SlotOfDisc(disc);
+    CDeviceCmd* cmd = Command();
+    if (slot == 0 || cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    int seconds = 0;
+    const int rc = cmd->GetTimeValue(slot, seconds);
+    if (rc == 0) {
+        m_recordable[static_cast<std::size_t>(slot - 1)] = seconds;
+    }
+    return rc;
+}
+
+int CMdDeck::ReadBackTrackLength(int track, int disc) {
+    const int slot = SlotOfDisc(disc);
+    CDeviceCmd* cmd = Command();
+    if (slot == 0 || cmd == nullptr || m_database == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    const int record = m_dbIndex[static_cast<std::size_t>(slot - 1)];
+    TrackTime time;
+    if (const int rc = cmd->ReadTrackTime(slot, track, time); rc != 0) {
+        return rc;
+    }
+    if (time.v[2] == 255 && time.v[3] == 255 && time.v[4] == 255) {
+        return 0;  // the deck cannot tell yet
+    }
+    if (record < 0) {
+        return 0;
+    }
+    return m_database->SetTrackLength(record, track, time.v[2] * 3600 + time.v[3] * 60 + time.v[4],
+                                      0) < 0
+               ? -1
+               : 0;
+}
+
+void CMdDeck::AddTrackEntry(int track) {
+    const int slot = SlotOfDisc(0);
+    if (slot == 0 || track < 1) {
+        return;
+    }
+    const int record = m_dbIndex[static_cast<std::size_t>(slot - 1)];
+    if (m_database != nullptr && record >= 0) {
+        m_database->InsertBlankTrack(record, track - 1);
+    }
+    std::vector<WORD>& words = TrackWords(slot);
+    const std::size_t at = std::min(static_cast<std::size_t>(track), words.size());
+    if (words.empty()) {
+        words.push_back(0);  // entry 0 is the disc's
+    }
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(at, 1)), 0);
+}
+
+void CMdDeck::DropTrackEntry(int track) {
+    const int slot = SlotOfDisc(0);
+    if (slot == 0 || track < 1) {
+        return;
+    }
+    const int record = m_dbIndex[static_cast<std::size_t>(slot - 1)];
+    if (m_database != nullptr && record >= 0) {
+        const int tracks[] = {track, 0};
+        m_database->DeleteTracks(record, tracks);
+    }
+    std::vector<WORD>& words = TrackWords(slot);
+    if (static_cast<std::size_t>(track) < words.size()) {
+        words.erase(words.begin() + track);
+    }
+}
+
+void CMdDeck::DropCurrentRecord() {
+    const int slot = SlotOfDisc(0);
+    if (slot == 0) {
+        return;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    m_slotState[i] = kSlotUnread;
+    m_recordLoaded[i] = 0;
+    if (m_database != nullptr && m_dbIndex[i] >= 0) {
+        m_database->DeleteRecord(m_dbIndex[i]);
+    }
+    m_dbIndex[i] = -1;
+}
+
+int CMdDeck::RereadStatus() {
+    MdStatus status;
+    if (const int rc = ReadStatus(status); rc != 0) {
+        return rc;
+    }
+    const BYTE p[MdStatus::kSize] = {static_cast<BYTE>(status.disc >> 8),
+                                     static_cast<BYTE>(status.disc & 0xFF),
+                                     static_cast<BYTE>(status.track),
+                                     status.p3,
+                                     status.playState,
+                                     status.p5,
+                                     status.p6,
+                                     status.playMode,
+                                     status.recordOptions,
+                                     status.recordMode,
+                                     status.input,
+                                     status.ready,
+                                     status.discLoad};
+    DecodeStatus(p);
+    return 0;
+}
+
+int CMdDeck::ControlSynchro(int flag, int mode) {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->ControlSynchro(1, flag, 0, mode) : CDeviceCmd::kErrClosed;
+}
+
+int CMdDeck::SendPause() {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? cmd->Pause() : CDeviceCmd::kErrClosed;
+}
+
+int CMdDeck::PollStatus(BYTE& playState, BYTE& input) {
+    MdStatus status;
+    if (const int rc = ReadStatus(status); rc != 0) {
+        return rc;
+    }
+    playState = status.playState;
+    input = status.input;
+    return 0;
+}
