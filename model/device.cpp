@@ -41,3 +41,7 @@ int CDevice::Init() {
 int CDevice::OnNotify(WPARAM code, LPARAM /*key*/) {
     return static_cast<int>((code / 256) & ~WPARAM{0x08}) == m_address ? 1 : 0;
 }
+
+int CDevice::FetchEventData(LPARAM key, BYTE* out) const {
+    return m_driver != nullptr ? m_driver->GetEventData(static_cast<WORD>(key), out) : -1;
+}

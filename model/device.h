@@ -39,6 +39,9 @@ public:
     // stored payload's key. Non-zero when the notification is this object's.
     virtual int OnNotify(WPARAM code, LPARAM key);
     int GetKind() const { return m_kind; }
+    // A stored notification payload, fetched once by its key: its length,
+    // or -1 when there is none (or no link).
+    int FetchEventData(LPARAM key, BYTE* out) const;
     int GetAddress() const { return m_address; }
 
 protected:

@@ -66,8 +66,15 @@ void CCdChanger::OnSynchro(SynchroEvent event, std::vector<Outgoing>& out) {
     DubbingState& dub = State().dubbing;
     switch (event) {
         case SynchroEvent::kStartProgram:
-            if (dub.running || dub.program.empty()) {
+            if (dub.running) {
                 return;
+            }
+            if (dub.program.empty()) {
+                // A changer given no steps plays its current disc whole.
+                if (!Playable(Cd().disc)) {
+                    return;
+                }
+                dub.program.push_back({Cd().disc, 0});
             }
             dub.running = true;
             m_step = 0;

@@ -56,9 +56,6 @@ bool CMdDeck::RecordingRequest(std::uint8_t op, const Bytes& args, std::vector<O
     switch (op) {
         case 0x01:
             if (!m_session) {
-                if (state != kStopped) {
-                    Report(0x01, {}, out);
-                }
                 return false;  // the plain stop
             }
             EndSession(out);
@@ -198,8 +195,11 @@ void CMdDeck::StartTrack(std::vector<Outgoing>& out) {
     }
     d->tracks.push_back({0, deck.status[9], {}, {}});
     const std::uint64_t now = m_host.Now();
+    if (deck.status[4] != kRecording) {
+        deck.status[4] = kRecording;  // the deck records, then marks the new track
+        Report(0x70, Status(), out);
+    }
     deck.status[2] = static_cast<std::uint8_t>(d->tracks.size());
-    deck.status[4] = kRecording;
     deck.positionS = 0;
     m_recordTickMs = now + kTickMs;
     m_titlesFreeMs = now + kTocAfterMarkMs;
@@ -212,6 +212,7 @@ void CMdDeck::PauseTrack(std::vector<Outgoing>& out) {
     Deck().status[4] = kRecordPause;
     m_recordTickMs = kNever;
     Report(0x70, Status(), out);
+    m_tocDueMs = m_host.Now() + kTocAfterMarkMs;  // the paused track's TOC
 }
 
 void CMdDeck::EndSession(std::vector<Outgoing>& out) {
