@@ -317,18 +317,13 @@ public:
     // The disc's remaining recordable time into its recordable seconds; on
     // a failure they stay as they were.
     int ReadRemainingTime(int disc);
-    // The track's length read from the deck into the disc's record.
-    int ReadBackTrackLength(int track, int disc);
-    // A new track n in the current disc's record and track words.
-    void AddTrackEntry(int track);
+    // A new blank track n in the current disc's record and track words.
+    void InsertTrackAfter(int track);
     // Track n out of the current disc's record and track words.
     void DropTrackEntry(int track);
     // The current disc's record dropped: slot state 4 (not read), no record.
     void DropCurrentRecord();
-    int GetPendingUpdate() const { return m_tocRereadPending; }
     void SetPendingUpdate(int on) { m_tocRereadPending = on; }
-    // The status read again and decoded.
-    int RereadStatus();
     // The synchro-control request (0xD1 [1][flag][0][mode]): mode 1 waits
     // for the deck's ready state, 3 starts the synchro recording.
     int ControlSynchro(int flag, int mode);
@@ -387,7 +382,6 @@ private:
     int RegistrationState() const;
     int Target() const { return m_address == kAddressA ? 3 : 4; }
     // Edit bookkeeping (md_deck_edit.cpp).
-    void InsertTrackAfter(int track);
     void RemoveTrackWord(int track);
     void StoreDiscKey();
     void TakeEditReportBits();

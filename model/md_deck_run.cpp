@@ -63,46 +63,6 @@ int CMdDeck::ReadRemainingTime(int disc) {
     return rc;
 }
 
-int CMdDeck::ReadBackTrackLength(int track, int disc) {
-    const int slot = SlotOfDisc(disc);
-    CDeviceCmd* cmd = Command();
-    if (slot == 0 || cmd == nullptr || m_database == nullptr) {
-        return CDeviceCmd::kErrClosed;
-    }
-    const int record = m_dbIndex[static_cast<std::size_t>(slot - 1)];
-    TrackTime time;
-    if (const int rc = cmd->ReadTrackTime(slot, track, time); rc != 0) {
-        return rc;
-    }
-    if (time.v[2] == 255 && time.v[3] == 255 && time.v[4] == 255) {
-        return 0;  // the deck cannot tell yet
-    }
-    if (record < 0) {
-        return 0;
-    }
-    return m_database->SetTrackLength(record, track, time.v[2] * 3600 + time.v[3] * 60 + time.v[4],
-                                      0) < 0
-               ? -1
-               : 0;
-}
-
-void CMdDeck::AddTrackEntry(int track) {
-    const int slot = SlotOfDisc(0);
-    if (slot == 0 || track < 1) {
-        return;
-    }
-    const int record = m_dbIndex[static_cast<std::size_t>(slot - 1)];
-    if (m_database != nullptr && record >= 0) {
-        m_database->InsertBlankTrack(record, track - 1);
-    }
-    std::vector<WORD>& words = TrackWords(slot);
-    const std::size_t at = std::min(static_cast<std::size_t>(track), words.size());
-    if (words.empty()) {
-        words.push_back(0);  // entry 0 is the disc's
-    }
-    words.insert(words.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(at, 1)), 0);
-}
-
 void CMdDeck::DropTrackEntry(int track) {
     const int slot = SlotOfDisc(0);
     if (slot == 0 || track < 1) {
@@ -113,10 +73,7 @@ void CMdDeck::DropTrackEntry(int track) {
         const int tracks[] = {track, 0};
         m_database->DeleteTracks(record, tracks);
     }
-    std::vector<WORD>& words = TrackWords(slot);
-    if (static_cast<std::size_t>(track) < words.size()) {
-        words.erase(words.begin() + track);
-    }
+    RemoveTrackWord(track);
 }
 
 void CMdDeck::DropCurrentRecord() {
@@ -131,28 +88,6 @@ void CMdDeck::DropCurrentRecord() {
         m_database->DeleteRecord(m_dbIndex[i]);
     }
     m_dbIndex[i] = -1;
-}
-
-int CMdDeck::RereadStatus() {
-    MdStatus status;
-    if (const int rc = ReadStatus(status); rc != 0) {
-        return rc;
-    }
-    const BYTE p[MdStatus::kSize] = {static_cast<BYTE>(status.disc >> 8),
-                                     static_cast<BYTE>(status.disc & 0xFF),
-                                     static_cast<BYTE>(status.track),
-                                     status.p3,
-                                     status.playState,
-                                     status.p5,
-                                     status.p6,
-                                     status.playMode,
-                                     status.recordOptions,
-                                     status.recordMode,
-                                     status.input,
-                                     status.ready,
-                                     status.discLoad};
-    DecodeStatus(p);
-    return 0;
 }
 
 int CMdDeck::ControlSynchro(int flag, int mode) {
