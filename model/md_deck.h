@@ -309,9 +309,6 @@ public:
     void SetPlayTime(int seconds) { m_playTime = seconds; }
     // The current track and the status copy of it.
     void SetCurrentTrackNumber(int track);
-    void SetRecordingLength(int seconds) { m_recordingLength = seconds; }
-    int GetRecordedExtra(int disc) const;
-    void AddRecordedExtra(int disc, int seconds);
     // Registered and recorded extra seconds of every disc back to 0.
     void ClearRunSeconds(bool registered, bool recorded);
     // The disc's remaining recordable time into its recordable seconds; on

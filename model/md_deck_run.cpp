@@ -29,17 +29,6 @@ void CMdDeck::SetCurrentTrackNumber(int track) {
     m_status.track = track;
 }
 
-int CMdDeck::GetRecordedExtra(int disc) const {
-    const int slot = SlotOfDisc(disc);
-    return slot != 0 ? m_recordedExtra[static_cast<std::size_t>(slot - 1)] : 0;
-}
-
-void CMdDeck::AddRecordedExtra(int disc, int seconds) {
-    if (const int slot = SlotOfDisc(disc); slot != 0) {
-        m_recordedExtra[static_cast<std::size_t>(slot - 1)] += seconds;
-    }
-}
-
 void CMdDeck::ClearRunSeconds(bool registered, bool recorded) {
     if (registered) {
         m_registered.fill(0);
