@@ -1,6 +1,8 @@
 // Painting a whole track list of 255 rows into its window's back buffer.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -77,6 +79,14 @@ void DrawTrackList(benchmark::State& state) {
     ClientDc dc(&window);
     for (auto _ : state) {
         pane.Draw(&dc);
+    }
+    // The painted pixels, raw, for comparing the output of two builds.
+    if (const char* path = std::getenv("TESSALY_BENCH_PIXELS")) {
+        const QImage& buffer = window.BackBuffer();
+        if (std::FILE* f = std::fopen(path, "wb")) {
+            std::fwrite(buffer.constBits(), 1, static_cast<std::size_t>(buffer.sizeInBytes()), f);
+            std::fclose(f);
+        }
     }
     state.SetItemsProcessed(state.iterations() * kTracks);
 }

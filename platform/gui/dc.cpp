@@ -756,16 +756,16 @@ int Dc::DrawText(const std::string& text, RECT* rect, UINT format) {
         tabChars = static_cast<int>((format >> 8) & 0xFF);
         format &= 0xFF;
     }
-    const QFont& font = GetCurrentFont()->QtFont();
-    const QFontMetrics fm(font);
-    const int lineHeight = fm.height();
-    const int tabWidth = std::max(1, tabChars) * std::max(1, fm.averageCharWidth());
+    const Font* current = GetCurrentFont();
+    const QFont& font = current->QtFont();
+    const Font::Metrics& metrics = current->CellMetrics();
+    const int lineHeight = metrics.height;
+    const int tabWidth = std::max(1, tabChars) * std::max(1, metrics.averageCharWidth);
     QString s = ToQString(text);
     if (!(format & DT_NOPREFIX)) {
         s = StripPrefix(s);
     }
     const bool expandTabs = format & DT_EXPANDTABS;
-    const Font* current = GetCurrentFont();
     auto width = [&](const QString& line) {
         if (!expandTabs) {
             return current->Advance(line);
@@ -844,6 +844,74 @@ int Dc::DrawText(const std::string& text, RECT* rect, UINT format) {
     if (!dst) {
         return 0;
     }
+    const int result = (format & (DT_VCENTER | DT_BOTTOM)) && (format & DT_SINGLELINE)
+                           ? y - rect->top + lineHeight
+                           : textHeight;
+    auto lineLeft = [&](int w) {
+        if (format & DT_CENTER) {
+            return rect->left + (boxWidth - w) / 2;
+        }
+        return format & DT_RIGHT ? rect->right - w : rect->left;
+    };
+
+    // Under a one-rectangle clip, lines whose pixels the font keeps are
+    // copied without a painter (the common case of lists that draw the same
+    // texts on every paint); anything else goes through the painter.
+    QRect clip;
+    bool direct = RectClip(QRect(0, 0, dst->width(), dst->height()), &clip);
+    std::vector<const Font::Mask*> masks;
+    for (const QString& line : lines) {
+        if (!direct) {
+            break;
+        }
+        const Font::Mask* mask = nullptr;
+        if (!(expandTabs && line.contains(QLatin1Char('\t')))) {
+            mask = &current->TextMask(line);
+        }
+        direct = mask && mask->usable;
+        masks.push_back(mask);
+    }
+    if (direct) {
+        if (!(format & DT_NOCLIP)) {
+            clip &= QRect(rect->left, rect->top, rect->Width(), rect->Height());
+        }
+        const QRgb ink = ToRgb(m_state.text);
+        const QRgb paper = ToRgb(m_state.bk);
+        uchar* bits = clip.isEmpty() ? nullptr : dst->bits();
+        const qsizetype stride = dst->bytesPerLine();
+        auto run = [&](int row, int from, int to, QRgb v) {
+            auto* d = reinterpret_cast<QRgb*>(bits + row * stride);
+            std::fill(d + from, d + to, v);
+        };
+        QRect touched;
+        int lineY = y;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const int w = width(lines[i]);
+            const int x = lineLeft(w);
+            const QRect cell(x, lineY, w, lineHeight);
+            if (bits && m_state.bkMode == OPAQUE) {
+                const QRect paint = cell & clip;
+                for (int yy = paint.top(); yy <= paint.bottom(); ++yy) {
+                    run(yy, paint.left(), paint.right() + 1, paper);
+                }
+            }
+            if (bits) {
+                for (const Font::Span& span : masks[static_cast<std::size_t>(i)]->spans) {
+                    const int yy = lineY + span.y;
+                    const int from = std::max(x + span.left, clip.left());
+                    const int to = std::min(x + span.right, clip.right() + 1);
+                    if (yy >= clip.top() && yy <= clip.bottom() && from < to) {
+                        run(yy, from, to, ink);
+                    }
+                }
+            }
+            touched |= cell;
+            lineY += lineHeight;
+        }
+        Touched(touched);
+        return result;
+    }
+
     QPainter p(dst);
     BeginPainter(p);
     if (!(format & DT_NOCLIP)) {
@@ -856,12 +924,7 @@ int Dc::DrawText(const std::string& text, RECT* rect, UINT format) {
     int lineY = y;
     for (const QString& line : lines) {
         const int w = width(line);
-        int x = rect->left;
-        if (format & DT_CENTER) {
-            x = rect->left + (boxWidth - w) / 2;
-        } else if (format & DT_RIGHT) {
-            x = rect->right - w;
-        }
+        const int x = lineLeft(w);
         const QRect cell(x, lineY, w, lineHeight);
         if (m_state.bkMode == OPAQUE) {
             p.fillRect(cell, ToColor(m_state.bk));
@@ -870,7 +933,7 @@ int Dc::DrawText(const std::string& text, RECT* rect, UINT format) {
             int cx = 0;
             const QStringList parts = line.split(QLatin1Char('\t'));
             for (int i = 0; i < parts.size(); ++i) {
-                p.drawText(x + cx, lineY + fm.ascent(), parts[i]);
+                p.drawText(x + cx, lineY + metrics.ascent, parts[i]);
                 cx += current->Advance(parts[i]);
                 if (i + 1 < parts.size()) {
                     cx = (cx / tabWidth + 1) * tabWidth;
@@ -878,16 +941,14 @@ int Dc::DrawText(const std::string& text, RECT* rect, UINT format) {
             }
         } else if (const QList<QGlyphRun>& runs = current->Shaped(line); !runs.isEmpty()) {
             for (const QGlyphRun& run : runs) {
-                p.drawGlyphRun(QPointF(x, lineY + fm.ascent()), run);
+                p.drawGlyphRun(QPointF(x, lineY + metrics.ascent), run);
             }
         } else {
-            p.drawText(x, lineY + fm.ascent(), line);
+            p.drawText(x, lineY + metrics.ascent, line);
         }
         touched |= cell;
         lineY += lineHeight;
     }
     Touched(touched);
-    return (format & (DT_VCENTER | DT_BOTTOM)) && (format & DT_SINGLELINE)
-               ? y - rect->top + lineHeight
-               : textHeight;
+    return result;
 }

@@ -1,8 +1,11 @@
 #include "platform/gui/font.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QTextLayout>
 
 #include "platform/gui/qt_text.h"
@@ -31,9 +34,24 @@ bool Font::CreateFont(int height, int weight, bool italic, bool underline,
     }
     m_font = f;
     m_valid = true;
+    Forget();
+    return true;
+}
+
+void Font::Forget() {
     m_advances.clear();
     m_shaped.clear();
-    return true;
+    m_masks.clear();
+    m_measured = false;
+}
+
+const Font::Metrics& Font::CellMetrics() const {
+    if (!m_measured) {
+        const QFontMetrics fm(m_font);
+        m_metrics = {fm.height(), fm.ascent(), fm.averageCharWidth()};
+        m_measured = true;
+    }
+    return m_metrics;
 }
 
 int Font::Advance(const QString& text) const {
@@ -82,4 +100,66 @@ const QList<QGlyphRun>& Font::Shaped(const QString& text) const {
         }
     }
     return *m_shaped.insert(text, runs);
+}
+
+const Font::Mask& Font::TextMask(const QString& text) const {
+    if (const auto it = m_masks.constFind(text); it != m_masks.cend()) {
+        return *it;
+    }
+    if (m_masks.size() >= 4096) {
+        m_masks.clear();
+    }
+    Mask mask;
+    const QList<QGlyphRun>& runs = Shaped(text);
+    const Metrics& m = CellMetrics();
+    // Drawn the way Dc::DrawText draws into a back buffer, white on black,
+    // with a margin of a whole cell on every side for overhanging glyphs.
+    const int margin = std::max(8, m.height);
+    const int width = Advance(text) + 2 * margin;
+    const int height = m.height + 2 * margin;
+    if (text.isEmpty()) {
+        mask.usable = true;  // the painter draws nothing either
+    } else if (!runs.isEmpty() && width <= 0x4000 && height <= 0x4000) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(0xFF000000u);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setRenderHint(QPainter::TextAntialiasing, false);
+            p.setFont(m_font);
+            p.setPen(QColor(255, 255, 255));
+            for (const QGlyphRun& run : runs) {
+                p.drawGlyphRun(QPointF(margin, margin + m.ascent), run);
+            }
+        }
+        mask.usable = true;
+        for (int y = 0; y < height && mask.usable; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < width;) {
+                if (line[x] == 0xFF000000u) {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < width && line[x] == 0xFFFFFFFFu) {
+                    ++x;
+                }
+                // A blended pixel, or ink that reached the margin's edge (and
+                // may go on beyond it), cannot be copied faithfully.
+                const bool edge = y == 0 || y == height - 1 || start == 0 || x == width;
+                if (x == start || edge) {
+                    mask.usable = false;
+                    break;
+                }
+                mask.spans.push_back({static_cast<std::int16_t>(y - margin),
+                                      static_cast<std::int16_t>(start - margin),
+                                      static_cast<std::int16_t>(x - margin)});
+            }
+        }
+        if (!mask.usable) {
+            mask.spans.clear();
+        }
+        mask.spans.shrink_to_fit();
+    }
+    return *m_masks.insert(text, std::move(mask));
 }

@@ -2,7 +2,9 @@
 // A font chosen as the system chooses it: a face name and a height in pixels
 // (positive: the cell height, ascent plus descent; negative: the character
 // height), weight, italic and underline.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QFont>
 #include <QGlyphRun>
@@ -33,8 +35,7 @@ public:
     }
     void DeleteObject() {
         m_valid = false;
-        m_advances.clear();
-        m_shaped.clear();
+        Forget();
     }
     bool IsValid() const { return m_valid; }
     const QFont& QtFont() const { return m_font; }
@@ -46,9 +47,40 @@ public:
     // decorates itself.
     const QList<QGlyphRun>& Shaped(const QString& text) const;
 
+    // The cell height, ascent and average character width, measured once.
+    struct Metrics {
+        int height = 0;
+        int ascent = 0;
+        int averageCharWidth = 0;
+    };
+    const Metrics& CellMetrics() const;
+
+    // The pixels a text sets when the painter draws its glyph runs, as runs
+    // of pixels along each line, relative to the text's left edge and the top
+    // of its cell. Text in a font without antialiasing is one colour, so a
+    // list that draws the same texts on every paint can copy the pixels
+    // instead of rasterising glyphs again.
+    struct Span {
+        std::int16_t y;
+        std::int16_t left;
+        std::int16_t right;  // one past the last pixel
+    };
+    struct Mask {
+        // False when the text cannot be kept this way (decorated or
+        // antialiased glyphs): the painter draws it.
+        bool usable = false;
+        std::vector<Span> spans;
+    };
+    const Mask& TextMask(const QString& text) const;
+
 private:
+    void Forget();
+
     QFont m_font;
     mutable QHash<QString, int> m_advances;
     mutable QHash<QString, QList<QGlyphRun>> m_shaped;
+    mutable QHash<QString, Mask> m_masks;
+    mutable Metrics m_metrics;
+    mutable bool m_measured = false;
     bool m_valid = false;
 };

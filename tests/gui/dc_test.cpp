@@ -360,4 +360,77 @@ TEST(DcText, OpaqueTextFillsItsCellWithTheBackgroundColour) {
     EXPECT_EQ(m.dc.GetPixel(s.cx + 1, 0), 0u);
 }
 
+// Text under a one-rectangle clip is copied from the pixels the font keeps;
+// under a clip of several rectangles the painter draws it. Both must set the
+// same pixels, wherever the text lands and however the clip cuts it.
+TEST(DcText, KeptTextPixelsMatchThePainter) {
+    struct Style {
+        int height;
+        int weight;
+        bool italic;
+    } styles[] = {{12, FW_NORMAL, false},
+                  {14, FW_NORMAL, false},
+                  {16, FW_BOLD, false},
+                  {16, FW_NORMAL, true}};
+    const std::string japanese =
+        cp932::FromUtf8("\xe3\x83\x87\xe3\x82\xa3\xe3\x82\xb9\xe3\x82\xaf 12");
+    struct Case {
+        std::string text;
+        RECT box;
+        RECT clip;
+        UINT flags;
+        int bkMode;
+    } cases[] = {
+        {"A rather long title of track number 17",
+         {3, 2, 290, 20},
+         {0, 0, 300, 60},
+         DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS,
+         TRANSPARENT},
+        {"Wij 4'07\"",
+         {41, 7, 120, 31},
+         {0, 0, 300, 60},
+         DT_CENTER | DT_SINGLELINE | DT_VCENTER,
+         OPAQUE},
+        {"MONO", {10, 30, 101, 43}, {78, 33, 96, 39}, DT_RIGHT | DT_SINGLELINE, OPAQUE},
+        {"fjord Qy", {5, 5, 30, 15}, {0, 0, 300, 60}, DT_SINGLELINE | DT_NOCLIP, TRANSPARENT},
+        {"two\nlines", {100, 3, 200, 50}, {100, 12, 160, 40}, DT_LEFT, TRANSPARENT},
+        {japanese, {150, 20, 299, 45}, {0, 0, 300, 60}, DT_SINGLELINE | DT_VCENTER, OPAQUE},
+    };
+    for (const Style& style : styles) {
+        Font font;
+        font.CreateFont(style.height, style.weight, style.italic, false, "Arial");
+        for (const Case& c : cases) {
+            MemoryDc kept(300, 60);
+            MemoryDc painted(300, 60);
+            for (MemoryDc* m : {&kept, &painted}) {
+                for (int y = 0; y < 60; y += 3) {
+                    m->dc.FillSolidRect(0, y, 300, 3, RGB(y * 4, 90, 200 - y * 3));
+                }
+                m->dc.SelectObject(&font);
+                m->dc.SetTextColor(RGB(250, 10, 20));
+                m->dc.SetBkColor(RGB(0, 120, 0));
+                m->dc.SetBkMode(c.bkMode);
+            }
+            kept.dc.IntersectClipRect(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+            // The same clip and one far pixel that no text reaches.
+            Rgn clip, far, both;
+            clip.CreateRectRgnIndirect(c.clip);
+            far.CreateRectRgn(299, 59, 300, 60);
+            both.CreateRectRgn(0, 0, 0, 0);
+            both.CombineRgn(&clip, &far, RGN_OR);
+            painted.dc.SelectClipRgn(&both);
+            const QImage before = kept.bitmap.Image().copy();
+            for (int pass = 0; pass < 2; ++pass) {  // building the kept pixels, then using them
+                RECT a = c.box;
+                RECT b = c.box;
+                EXPECT_EQ(kept.dc.DrawText(c.text, &a, c.flags),
+                          painted.dc.DrawText(c.text, &b, c.flags));
+                EXPECT_EQ(kept.bitmap.Image(), painted.bitmap.Image())
+                    << c.text << " height " << style.height << " pass " << pass;
+            }
+            EXPECT_NE(kept.bitmap.Image(), before) << c.text;
+        }
+    }
+}
+
 }  // namespace
