@@ -411,9 +411,20 @@ void CTrackListPane::DrawRowBackground(int row, Dc* dc, const RECT& rect, int st
     GetTitleRect(&title, &rect);
     GetTimeRect(&time, &rect);
     if (!(row == m_editedRow && m_editedLine != -1)) {
-        dc->FillSolidRect(icon, c.background);
-        dc->FillSolidRect({title.left, title.top, title.right, title.bottom + 1}, c.title);
-        dc->FillSolidRect({time.left, time.top, time.right + 4, time.bottom}, c.background);
+        // A track's icon, title and time cells are filled again, in the same
+        // colours, by DrawRowNumber, DrawRowTitle (unless the row is being
+        // edited) and DrawRowTime; a full list paints much faster without
+        // filling them twice.
+        const bool track = row <= m_trackCount;
+        if (!track || IsIconCellAnimated(state)) {
+            dc->FillSolidRect(icon, c.background);
+        }
+        if (!track || row == m_editedRow) {
+            dc->FillSolidRect({title.left, title.top, title.right, title.bottom + 1}, c.title);
+        }
+        if (!track) {
+            dc->FillSolidRect({time.left, time.top, time.right + 4, time.bottom}, c.background);
+        }
         if (HasModeColumn()) {
             RECT mode;
             GetModeRect(&mode, &rect);
@@ -474,7 +485,7 @@ void CTrackListPane::DrawRowNumber(int row, Dc* dc, const RECT& rect, int word) 
     GetIconRect(&icon, &rect);
     GetNumberRect(&number, &rect);
     // The running animation paints its own cell.
-    const bool skipIcon = (state == kStatePlaying || state == kStateRecording) && m_animating;
+    const bool skipIcon = IsIconCellAnimated(state);
     dc->SetTextColor(c.text);
     dc->SetBkColor(c.background);
     dc->FillSolidRect({icon.left + (skipIcon ? 16 : 0), icon.top, number.right, rect.bottom},

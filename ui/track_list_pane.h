@@ -206,6 +206,10 @@ private:
     BOOL IsSelected(int row) { return (GetTrackWord(row) & 0x800) != 0; }
     void SetSelectedBit(int row, BOOL on);
     void DrawRowBackground(int row, Dc* dc, const RECT& rect, int state, int word);
+    // The running animation paints the icon cell of a playing or recording row.
+    bool IsIconCellAnimated(int state) const {
+        return (state == kStatePlaying || state == kStateRecording) && m_animating;
+    }
     void DrawModeBox(Dc* dc, const RECT& rect, int state, int word);
     void DrawRowMode(int row, Dc* dc, const RECT& rect, int state, int word);
     void DrawRowNumber(int row, Dc* dc, const RECT& rect, int word);

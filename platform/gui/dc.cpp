@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVarLengthArray>
 
 #include "platform/gui/qt_text.h"
 #include "platform/gui/raster.h"
@@ -83,7 +84,14 @@ Dc::~Dc() = default;
 bool Dc::CreateCompatibleDC(Dc*) {
     m_memory = true;
     m_wnd = nullptr;
-    m_defaultBitmap.CreateBitmap(1, 1, 1);
+    // Memory DCs come and go for every masked blit: they share one white
+    // pixel until something draws on it.
+    static const Bitmap onePixel = [] {
+        Bitmap b;
+        b.CreateBitmap(1, 1, 1);
+        return b;
+    }();
+    m_defaultBitmap = onePixel;
     m_bitmap = &m_defaultBitmap;
     return true;
 }
@@ -219,6 +227,19 @@ bool Dc::RectClip(const QRect& area, QRect* out) const {
     return true;
 }
 
+void Dc::ClipOf(const QRect& area, ClipRects* out) const {
+    if (RectClip(area, &out->one)) {
+        out->first = &out->one;
+        out->last = out->one.isEmpty() ? &out->one : &out->one + 1;
+        out->bounds = out->one;
+        return;
+    }
+    out->region = Clip(area);
+    out->first = out->region.begin();
+    out->last = out->region.end();
+    out->bounds = out->region.boundingRect();
+}
+
 static int RegionKind(const QRegion& r) {
     return r.isEmpty() ? NULLREGION : r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
@@ -313,53 +334,78 @@ bool Dc::Blit(int x, int y, int w, int h, const QImage* src, bool srcMono, COLOR
     if (useSrc) {
         area &= QRect(x - sx, y - sy, src->width(), src->height());
     }
-    const QRegion clip = Clip(area);
-    // Reading the source while writing the same image needs a copy.
+    ClipRects clip;
+    ClipOf(area, &clip);
+    if (clip.bounds.isEmpty()) {
+        return true;
+    }
+    // Reading the source while writing the same image needs a copy, unless
+    // the two rectangles are apart.
     QImage copy;
-    if (useSrc && src == dst) {
+    if (useSrc && src == dst && QRect(sx, sy, w, h).intersects(QRect(x, y, w, h))) {
         copy = src->copy(QRect(sx, sy, w, h));
         src = &copy;
         sx = 0;
         sy = 0;
     }
+    uchar* bits = dst->bits();
+    const qsizetype stride = dst->bytesPerLine();
+    const uchar* srcBits = useSrc ? src->constBits() : nullptr;
+    const qsizetype srcStride = useSrc ? src->bytesPerLine() : 0;
+    auto srcLine = [&](int yy, int left) {
+        return reinterpret_cast<const QRgb*>(srcBits + (yy - y + sy) * srcStride) + (left - x + sx);
+    };
     // The plain copy between bitmaps of one kind is the common case.
     if (code == 0xCC && srcMono == dstMono) {
         for (const QRect& r : clip) {
             for (int yy = r.top(); yy <= r.bottom(); ++yy) {
-                const auto* in = reinterpret_cast<const QRgb*>(src->constScanLine(yy - y + sy)) +
-                                 (r.left() - x + sx);
+                const QRgb* in = srcLine(yy, r.left());
                 std::copy(in, in + r.width(),
-                          reinterpret_cast<QRgb*>(dst->scanLine(yy)) + r.left());
+                          reinterpret_cast<QRgb*>(bits + yy * stride) + r.left());
             }
         }
-        Touched(clip.boundingRect());
+        Touched(clip.bounds);
         return true;
     }
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(std::max(0, w)));
+    // The source row converted, for one line of one clip rectangle (no wider
+    // than the blit).
+    thread_local std::vector<std::uint32_t> row;
+    row.resize(static_cast<std::size_t>(std::max(0, w)));
+    // Each kind of source and destination has its own loops, so that the
+    // compiler can keep them tight.
     auto apply = [&](auto op) {
+        std::uint32_t* converted = row.data();
         for (const QRect& r : clip) {
             for (int yy = r.top(); yy <= r.bottom(); ++yy) {
-                auto* d = reinterpret_cast<QRgb*>(dst->scanLine(yy)) + r.left();
+                auto* d = reinterpret_cast<QRgb*>(bits + yy * stride) + r.left();
                 const int n = r.width();
-                if (useSrc) {
-                    const auto* in =
-                        reinterpret_cast<const QRgb*>(src->constScanLine(yy - y + sy)) +
-                        (r.left() - x + sx);
+                if (!useSrc) {
+                    std::fill(converted, converted + n, 0u);
+                } else if (const QRgb* in = srcLine(yy, r.left()); srcMono && !dstMono) {
                     for (int i = 0; i < n; ++i) {
-                        const QRgb px = in[i];
-                        row[static_cast<std::size_t>(i)] =
-                            srcMono && !dstMono   ? (IsWhite(px) ? back : fore)
-                            : !srcMono && dstMono ? ((px & 0xFFFFFF) == srcBack ? 0xFFFFFFu : 0u)
-                                                  : (px & 0xFFFFFF);
+                        converted[i] = IsWhite(in[i]) ? back : fore;
+                    }
+                } else if (!srcMono && dstMono) {
+                    for (int i = 0; i < n; ++i) {
+                        converted[i] = (in[i] & 0xFFFFFF) == srcBack ? 0xFFFFFFu : 0u;
+                    }
+                } else {
+                    for (int i = 0; i < n; ++i) {
+                        converted[i] = in[i] & 0xFFFFFF;
                     }
                 }
-                for (int i = 0; i < n; ++i) {
-                    std::uint32_t out =
-                        op(pat, row[static_cast<std::size_t>(i)], d[i] & 0xFFFFFFu) & 0xFFFFFFu;
-                    if (dstMono && out != 0 && out != 0xFFFFFF) {
-                        out = MonoOf(out);
+                if (dstMono) {
+                    for (int i = 0; i < n; ++i) {
+                        std::uint32_t out = op(pat, converted[i], d[i] & 0xFFFFFFu) & 0xFFFFFFu;
+                        if (out != 0 && out != 0xFFFFFF) {
+                            out = MonoOf(out);
+                        }
+                        d[i] = 0xFF000000u | out;
                     }
-                    d[i] = 0xFF000000u | out;
+                } else {
+                    for (int i = 0; i < n; ++i) {
+                        d[i] = 0xFF000000u | (op(pat, converted[i], d[i] & 0xFFFFFFu) & 0xFFFFFFu);
+                    }
                 }
             }
         }
@@ -385,7 +431,7 @@ bool Dc::Blit(int x, int y, int w, int h, const QImage* src, bool srcMono, COLOR
             apply([code](U p, U s, U d) { return raster::Rop3(code, p, s, d); });
             break;
     }
-    Touched(clip.boundingRect());
+    Touched(clip.bounds);
     return true;
 }
 
@@ -451,22 +497,20 @@ void Dc::Fill(const QRect& area, COLORREF c) {
     if (IsMono()) {
         v = 0xFF000000u | MonoOf(v);
     }
-    auto fill = [&](const QRect& r) {
-        for (int yy = r.top(); yy <= r.bottom(); ++yy) {
-            auto* d = reinterpret_cast<QRgb*>(dst->scanLine(yy));
-            std::fill(d + r.left(), d + r.right() + 1, v);
-        }
-    };
-    if (QRect r; RectClip(area, &r)) {
-        fill(r);
-        Touched(r);
+    ClipRects clip;
+    ClipOf(area, &clip);
+    if (clip.bounds.isEmpty()) {
         return;
     }
-    const QRegion clip = Clip(area);
+    uchar* bits = dst->bits();
+    const qsizetype stride = dst->bytesPerLine();
     for (const QRect& r : clip) {
-        fill(r);
+        for (int yy = r.top(); yy <= r.bottom(); ++yy) {
+            auto* d = reinterpret_cast<QRgb*>(bits + yy * stride);
+            std::fill(d + r.left(), d + r.right() + 1, v);
+        }
     }
-    Touched(clip.boundingRect());
+    Touched(clip.bounds);
 }
 
 void Dc::FillRect(const RECT& r, const Brush* brush) {
@@ -820,9 +864,11 @@ int Dc::DrawText(const std::string& text, RECT* rect, UINT format) {
             }
         }
     }
+    QVarLengthArray<int, 4> widths;
     int textWidth = 0;
     for (const QString& line : lines) {
-        textWidth = std::max(textWidth, width(line));
+        widths.append(width(line));
+        textWidth = std::max(textWidth, widths.back());
     }
     const int textHeight = lineHeight * static_cast<int>(lines.size());
 
@@ -859,7 +905,7 @@ int Dc::DrawText(const std::string& text, RECT* rect, UINT format) {
     // texts on every paint); anything else goes through the painter.
     QRect clip;
     bool direct = RectClip(QRect(0, 0, dst->width(), dst->height()), &clip);
-    std::vector<const Font::Mask*> masks;
+    QVarLengthArray<const Font::Mask*, 4> masks;
     for (const QString& line : lines) {
         if (!direct) {
             break;
@@ -886,7 +932,7 @@ int Dc::DrawText(const std::string& text, RECT* rect, UINT format) {
         QRect touched;
         int lineY = y;
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            const int w = width(lines[i]);
+            const int w = widths[i];
             const int x = lineLeft(w);
             const QRect cell(x, lineY, w, lineHeight);
             if (bits && m_state.bkMode == OPAQUE) {
@@ -895,8 +941,16 @@ int Dc::DrawText(const std::string& text, RECT* rect, UINT format) {
                     run(yy, paint.left(), paint.right() + 1, paper);
                 }
             }
-            if (bits) {
-                for (const Font::Span& span : masks[static_cast<std::size_t>(i)]->spans) {
+            const Font::Mask& mask = *masks[i];
+            if (bits && clip.contains(mask.bounds.translated(x, lineY))) {
+                for (const Font::Span& span : mask.spans) {
+                    auto* d = reinterpret_cast<QRgb*>(bits + (lineY + span.y) * stride) + x;
+                    for (int xx = span.left; xx < span.right; ++xx) {
+                        d[xx] = ink;
+                    }
+                }
+            } else if (bits) {
+                for (const Font::Span& span : mask.spans) {
                     const int yy = lineY + span.y;
                     const int from = std::max(x + span.left, clip.left());
                     const int to = std::min(x + span.right, clip.right() + 1);
@@ -922,8 +976,9 @@ int Dc::DrawText(const std::string& text, RECT* rect, UINT format) {
     p.setPen(ToColor(m_state.text));
     QRect touched;
     int lineY = y;
-    for (const QString& line : lines) {
-        const int w = width(line);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const int w = widths[i];
         const int x = lineLeft(w);
         const QRect cell(x, lineY, w, lineHeight);
         if (m_state.bkMode == OPAQUE) {

@@ -147,6 +147,18 @@ private:
     };
 
     QRegion Clip(const QRect& area) const;
+    // The clip of area as rectangles to draw in: one rectangle without a
+    // region when RectClip finds one, the region's rectangles otherwise.
+    struct ClipRects {
+        QRect one;
+        QRegion region;
+        const QRect* first = nullptr;
+        const QRect* last = nullptr;
+        QRect bounds;
+        const QRect* begin() const { return first; }
+        const QRect* end() const { return last; }
+    };
+    void ClipOf(const QRect& area, ClipRects* out) const;
     // The clip of area as one rectangle, when every clip in force is one
     // rectangle (or none); false when a region with holes needs Clip.
     bool RectClip(const QRect& area, QRect* out) const;

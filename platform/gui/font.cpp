@@ -154,10 +154,12 @@ const Font::Mask& Font::TextMask(const QString& text) const {
                 mask.spans.push_back({static_cast<std::int16_t>(y - margin),
                                       static_cast<std::int16_t>(start - margin),
                                       static_cast<std::int16_t>(x - margin)});
+                mask.bounds |= QRect(start - margin, y - margin, x - start, 1);
             }
         }
         if (!mask.usable) {
             mask.spans.clear();
+            mask.bounds = QRect();
         }
         mask.spans.shrink_to_fit();
     }

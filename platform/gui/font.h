@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QGlyphRun>
 #include <QList>
+#include <QRect>
 #include <QHash>
 #include <QString>
 
@@ -70,6 +71,7 @@ public:
         // antialiased glyphs): the painter draws it.
         bool usable = false;
         std::vector<Span> spans;
+        QRect bounds;  // of the spans
     };
     const Mask& TextMask(const QString& text) const;
 
