@@ -179,6 +179,10 @@ void CSkinPart::BlitMasked(Dc* dc, Bitmap* image, Bitmap* mask, POINT imageSourc
     if (w <= 0 || h <= 0) {
         return;
     }
+    if (useMask && mask && !mask->IsNull() &&
+        dc->MaskedCopy(dest.left, dest.top, w, h, *image, imageSource, *mask, maskSource)) {
+        return;
+    }
     Dc imageDc;
     imageDc.CreateCompatibleDC(dc);
     imageDc.SelectObject(image);

@@ -1,6 +1,7 @@
 #include "platform/gui/dc.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <vector>
 
@@ -24,6 +25,21 @@ COLORREF ToColorRef(QRgb p) {
 }
 QColor ToColor(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// A run of one pixel value. glibc's wide-character fill stores 32-bit
+// values the widest way the processor has, several times faster than a plain
+// loop over a long run; short runs are not worth the call.
+void FillPixels(QRgb* d, int n, QRgb v) {
+    static_assert(sizeof(wchar_t) == sizeof(QRgb));
+    if (n >= 16) {
+        std::wmemset(reinterpret_cast<wchar_t*>(d), static_cast<wchar_t>(v),
+                     static_cast<std::size_t>(n));
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        d[i] = v;
+    }
 }
 
 bool IsWhite(QRgb p) {
@@ -444,6 +460,41 @@ bool Dc::PatBlt(int x, int y, int w, int h, DWORD rop) {
     return Blit(x, y, w, h, nullptr, false, 0, 0, 0, rop);
 }
 
+bool Dc::MaskedCopy(int x, int y, int w, int h, const Bitmap& image, POINT imageAt,
+                    const Bitmap& mask, POINT maskAt) {
+    QImage* dst = Surface();
+    const QImage& img = image.Image();
+    const QImage& msk = mask.Image();
+    if (!dst || w <= 0 || h <= 0 || IsMono() || image.IsMono() || !mask.IsMono() ||
+        !img.rect().contains(QRect(imageAt.x, imageAt.y, w, h)) ||
+        !msk.rect().contains(QRect(maskAt.x, maskAt.y, w, h)) || &img == dst || &msk == dst) {
+        return false;
+    }
+    ClipRects clip;
+    ClipOf(QRect(x, y, w, h), &clip);
+    if (clip.bounds.isEmpty()) {
+        return true;
+    }
+    uchar* bits = dst->bits();
+    const qsizetype stride = dst->bytesPerLine();
+    for (const QRect& r : clip) {
+        for (int yy = r.top(); yy <= r.bottom(); ++yy) {
+            auto* d = reinterpret_cast<QRgb*>(bits + yy * stride) + r.left();
+            const int sx = r.left() - x;
+            const int sy = yy - y;
+            const auto* in =
+                reinterpret_cast<const QRgb*>(img.constScanLine(imageAt.y + sy)) + imageAt.x + sx;
+            const auto* m =
+                reinterpret_cast<const QRgb*>(msk.constScanLine(maskAt.y + sy)) + maskAt.x + sx;
+            for (int i = 0; i < r.width(); ++i) {
+                d[i] = 0xFF000000u | ((IsWhite(m[i]) ? d[i] : in[i]) & 0xFFFFFFu);
+            }
+        }
+    }
+    Touched(clip.bounds);
+    return true;
+}
+
 bool Dc::StretchBlt(int x, int y, int w, int h, Dc* src, int sx, int sy, int sw, int sh,
                     DWORD rop) {
     if (w == sw && h == sh) {
@@ -506,8 +557,7 @@ void Dc::Fill(const QRect& area, COLORREF c) {
     const qsizetype stride = dst->bytesPerLine();
     for (const QRect& r : clip) {
         for (int yy = r.top(); yy <= r.bottom(); ++yy) {
-            auto* d = reinterpret_cast<QRgb*>(bits + yy * stride);
-            std::fill(d + r.left(), d + r.right() + 1, v);
+            FillPixels(reinterpret_cast<QRgb*>(bits + yy * stride) + r.left(), r.width(), v);
         }
     }
     Touched(clip.bounds);
@@ -926,8 +976,7 @@ int Dc::DrawText(const std::string& text, RECT* rect, UINT format) {
         uchar* bits = clip.isEmpty() ? nullptr : dst->bits();
         const qsizetype stride = dst->bytesPerLine();
         auto run = [&](int row, int from, int to, QRgb v) {
-            auto* d = reinterpret_cast<QRgb*>(bits + row * stride);
-            std::fill(d + from, d + to, v);
+            FillPixels(reinterpret_cast<QRgb*>(bits + row * stride) + from, to - from, v);
         };
         QRect touched;
         int lineY = y;

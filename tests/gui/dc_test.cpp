@@ -134,6 +134,79 @@ TEST(DcRaster, MaskedBlitShowsTheImageWhereTheMaskIsBlack) {
     }
 }
 
+// The one-pass masked copy against the six-step sequence it stands for, on
+// patterned pixels, with clips that cut it and rectangles that leave the
+// surface.
+TEST(DcRaster, MaskedCopyMatchesTheBlitSequence) {
+    MemoryDc image(12, 10);
+    MemoryDc mask(12, 10, 1);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            image.dc.SetPixel(x, y, RGB(x * 20, y * 25, 255 - x * y));
+            mask.dc.SetPixel(x, y, (x * 7 + y * 3) % 5 < 2 ? 0xFFFFFF : 0);
+        }
+    }
+    auto paintScreen = [](MemoryDc& m) {
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                m.dc.SetPixel(x, y, RGB(200 - x * 9, 40 + y * 8, 99));
+            }
+        }
+    };
+    struct Case {
+        RECT dest;
+        POINT imageAt;
+        POINT maskAt;
+        RECT clip;      // empty: none
+        bool twoRects;  // a region of two rectangles instead
+    } cases[] = {
+        {{3, 4, 13, 12}, {1, 2}, {0, 1}, {}, false},
+        {{3, 4, 13, 12}, {2, 0}, {1, 1}, {5, 0, 9, 9}, false},
+        {{-4, 15, 6, 23}, {0, 0}, {2, 2}, {}, false},
+        {{6, 2, 18, 12}, {0, 0}, {0, 0}, {0, 0, 10, 20}, true},
+    };
+    for (const Case& c : cases) {
+        const int w = c.dest.Width();
+        const int h = c.dest.Height();
+        MemoryDc classic(20, 20);
+        MemoryDc onePass(20, 20);
+        for (MemoryDc* m : {&classic, &onePass}) {
+            paintScreen(*m);
+            if (c.twoRects) {
+                Rgn a, b, both;
+                a.CreateRectRgnIndirect(c.clip);
+                b.CreateRectRgn(14, 0, 20, 5);
+                both.CreateRectRgn(0, 0, 0, 0);
+                both.CombineRgn(&a, &b, RGN_OR);
+                m->dc.SelectClipRgn(&both);
+            } else if (!IsRectEmpty(c.clip)) {
+                m->dc.IntersectClipRect(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+            }
+        }
+        MemoryDc work(2 * w, h);
+        work.dc.BitBlt(0, 0, w, h, &classic.dc, c.dest.left, c.dest.top, SRCCOPY);
+        work.dc.BitBlt(w, 0, w, h, &mask.dc, c.maskAt.x, c.maskAt.y, NOTSRCCOPY);
+        work.dc.BitBlt(0, 0, w, h, &image.dc, c.imageAt.x, c.imageAt.y, SRCINVERT);
+        work.dc.BitBlt(0, 0, w, h, &work.dc, w, 0, SRCAND);
+        work.dc.BitBlt(0, 0, w, h, &classic.dc, c.dest.left, c.dest.top, SRCINVERT);
+        classic.dc.BitBlt(c.dest.left, c.dest.top, w, h, &work.dc, 0, 0, SRCCOPY);
+        ASSERT_TRUE(onePass.dc.MaskedCopy(c.dest.left, c.dest.top, w, h, image.bitmap, c.imageAt,
+                                          mask.bitmap, c.maskAt));
+        EXPECT_EQ(onePass.bitmap.Image(), classic.bitmap.Image())
+            << c.dest.left << "," << c.dest.top;
+    }
+
+    // What it does not handle it leaves to the sequence, drawing nothing.
+    MemoryDc screen(20, 20);
+    paintScreen(screen);
+    const QImage before = screen.bitmap.Image().copy();
+    EXPECT_FALSE(screen.dc.MaskedCopy(0, 0, 8, 8, image.bitmap, {6, 0}, mask.bitmap, {0, 0}));
+    EXPECT_FALSE(screen.dc.MaskedCopy(0, 0, 8, 8, mask.bitmap, {0, 0}, image.bitmap, {0, 0}));
+    EXPECT_EQ(screen.bitmap.Image(), before);
+    MemoryDc mono(20, 20, 1);
+    EXPECT_FALSE(mono.dc.MaskedCopy(0, 0, 8, 8, image.bitmap, {0, 0}, mask.bitmap, {0, 0}));
+}
+
 TEST(DcRaster, BlitsAreClippedToTheRegionAndTheSource) {
     MemoryDc src(2, 2), dst(6, 6);
     src.dc.FillSolidRect(0, 0, 2, 2, RGB(255, 0, 0));
