@@ -56,8 +56,9 @@ private:
     bool EditRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoing>& out);
     // The current disc when it may be edited now: not protected, not recording.
     MdDisc* EditableDisc();
-    // A confirmed edit: its undo level, the title report, the answer, the TOC.
-    void EditDone(MdDisc& disc, MdDisc before, const Bytes& answer, std::uint8_t code,
+    // A confirmed edit: its undo level, the track the deck stands on now,
+    // the title report, the answer, the TOC.
+    void EditDone(MdDisc& disc, MdDisc before, int current, const Bytes& answer, std::uint8_t code,
                   std::vector<Outgoing>& out);
 
     MdEditState m_edit;

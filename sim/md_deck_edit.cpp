@@ -59,8 +59,8 @@ MdDisc* CMdDeck::EditableDisc() {
     return nullptr;
 }
 
-void CMdDeck::EditDone(MdDisc& disc, MdDisc before, const Bytes& answer, std::uint8_t code,
-                       std::vector<Outgoing>& out) {
+void CMdDeck::EditDone(MdDisc& disc, MdDisc before, int current, const Bytes& answer,
+                       std::uint8_t code, std::vector<Outgoing>& out) {
     MdEditState& e = m_edit;
     e.rehearsal = MdEditState::Rehearsal::kNone;
     e.pointAFixed = false;
@@ -72,15 +72,14 @@ void CMdDeck::EditDone(MdDisc& disc, MdDisc before, const Bytes& answer, std::ui
         titleBits |= 0x02;
     }
     e.undo = std::move(before);
+    e.undoTrack = Deck().status[2];
     if (titleBits != 0) {
         Answer(0xC7, {titleBits}, 0, out);
     }
-    // The deck stands on a track that is still there.
+    // The deck stays with the sound it stood on, under its new number.
     MdDeckState& deck = Deck();
     const int count = static_cast<int>(disc.tracks.size());
-    if (deck.status[2] > count) {
-        deck.status[2] = static_cast<std::uint8_t>(count);
-    }
+    deck.status[2] = static_cast<std::uint8_t>(std::clamp(current, 0, count));
     if (count == 0) {
         deck.status[4] = kStopped;
         deck.positionS = 0;
@@ -164,7 +163,9 @@ bool CMdDeck::EditRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoi
                 if (!isTrack(e.track) || at > length(e.track)) {
                     break;  // beyond the track: no such point
                 }
+                int follow = current;
                 if (at > 0 && at < length(e.track)) {
+                    follow = current > e.track ? current + 1 : current;
                     MdTrack second = d.tracks[static_cast<std::size_t>(e.track - 1)];
                     second.seconds = length(e.track) - at;
                     second.titleA.clear();
@@ -174,32 +175,49 @@ bool CMdDeck::EditRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoi
                 }
                 // A point at a track's edge divides nothing, and says so by
                 // nothing but the TOC.
-                EditDone(d, std::move(before), args, 0x33, out);
+                EditDone(d, std::move(before), follow, args, 0x33, out);
                 return true;
             }
             if (args[0] == 1 && (args[1] == 0 || isTrack(args[1]))) {
+                int follow = 0;
                 if (args[1] == 0) {
                     d.tracks.clear();
                     d.titleA.clear();
                     d.titleB.clear();
                 } else {
                     d.tracks.erase(d.tracks.begin() + (args[1] - 1));
+                    follow = current > args[1] ? current - 1 : current;
                 }
-                EditDone(d, std::move(before), args, 0x33, out);
+                EditDone(d, std::move(before), follow, args, 0x33, out);
                 return true;
             }
             if (args[0] == 2 && isTrack(args[1]) && isTrack(args[2])) {
                 const MdTrack moved = d.tracks[args[1] - 1u];
                 d.tracks.erase(d.tracks.begin() + (args[1] - 1));
                 d.tracks.insert(d.tracks.begin() + (args[2] - 1), moved);
-                EditDone(d, std::move(before), args, 0x33, out);
+                const int from = args[1];
+                const int to = args[2];
+                int follow = current;
+                if (current == from) {
+                    follow = to;
+                } else if (from < current && current <= to) {
+                    follow = current - 1;
+                } else if (to <= current && current < from) {
+                    follow = current + 1;
+                }
+                EditDone(d, std::move(before), follow, args, 0x33, out);
                 return true;
             }
             if (args[0] == 3 && e.rehearsal == MdEditState::Rehearsal::kCombine &&
                 args[1] == e.combineA && args[2] == e.combineB) {
-                d.tracks[args[1] - 1u].seconds += length(args[2]);
-                d.tracks.erase(d.tracks.begin() + (args[2] - 1));
-                EditDone(d, std::move(before), args, 0x33, out);
+                const int a = args[1];
+                const int b = args[2];
+                d.tracks[a - 1u].seconds += length(b);
+                d.tracks.erase(d.tracks.begin() + (b - 1));
+                const int follow = current == b  ? (a < b ? a : a - 1)
+                                   : current > b ? current - 1
+                                                 : current;
+                EditDone(d, std::move(before), follow, args, 0x33, out);
                 return true;
             }
             break;
@@ -227,7 +245,10 @@ bool CMdDeck::EditRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoi
             for (auto it = marked.rbegin(); it != marked.rend(); ++it) {
                 d.tracks.erase(d.tracks.begin() + (*it - 1));
             }
-            EditDone(d, std::move(before), {args[0], args[1]}, 0x33, out);
+            const auto below = std::count_if(marked.begin(), marked.end(),
+                                             [current](int t) { return t < current; });
+            EditDone(d, std::move(before), current - static_cast<int>(below), {args[0], args[1]},
+                     0x33, out);
             return true;
         }
         case 0x35:
@@ -236,6 +257,7 @@ bool CMdDeck::EditRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoi
             }
             d = std::move(*e.undo);
             e.undo.reset();
+            deck.status[2] = static_cast<std::uint8_t>(e.undoTrack);
             e.rehearsal = MdEditState::Rehearsal::kNone;
             Answer(0x33, {}, 0, out);
             Answer(0x71, Toc(d.slot), kReportDelayMs, out);
@@ -277,12 +299,14 @@ bool CMdDeck::EditRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoi
                 break;
             }
             MdDisc before = d;
+            int follow = current;
             if (a == 0 && b == length(e.track)) {
                 d.tracks.erase(d.tracks.begin() + (e.track - 1));
+                follow = current > e.track ? current - 1 : current;
             } else {
                 d.tracks[static_cast<std::size_t>(e.track - 1)].seconds -= b - a;
             }
-            EditDone(d, std::move(before), args, 0x33, out);
+            EditDone(d, std::move(before), follow, args, 0x33, out);
             return true;
         }
         case 0x90: {

@@ -22,6 +22,7 @@ struct MdEditState {
     bool pointAFixed = false;
     std::array<std::uint8_t, 32> eraseMap{};  // track n is bit (n-1) % 8 of byte (n-1) / 8
     std::optional<MdDisc> undo;               // the disc before the last confirmed edit
+    int undoTrack = 0;                        // and the track the deck stood on
 };
 
 }  // namespace sim

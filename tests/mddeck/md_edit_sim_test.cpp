@@ -383,9 +383,9 @@ TEST(MdEdit, ErasingAllTracksClearsTheRecordAndTakesTheDeckReportedTitleBits) {
     EXPECT_TRUE(rig.HasHint(CUpdateHint::kSystem, hint::kDiscTexts, record));
 }
 
-TEST(MdEdit, AnEraseWhilePausedResetsThePlayTimeAndKeepsThePlayingMark) {
-    Rig rig(FourTracks(1, 20));
-    ASSERT_EQ(rig.md->EraseTrack(3, 0), 0);
+TEST(MdEdit, AnEraseWhilePausedResetsThePlayTimeAndTheMarkFollowsTheTrack) {
+    Rig rig(FourTracks(3, 20));
+    ASSERT_EQ(rig.md->EraseTrack(1, 0), 0);
     bool reset = false;
     for (const CUpdateHint& h : rig.doc.hints) {
         reset = reset ||
@@ -394,7 +394,11 @@ TEST(MdEdit, AnEraseWhilePausedResetsThePlayTimeAndKeepsThePlayingMark) {
     }
     EXPECT_TRUE(reset);
     EXPECT_EQ(rig.md->GetPlayTime(), 0);
-    EXPECT_EQ(rig.md->GetTrackWord(1, 0) & CComponent::kTrackMarkBits, 0x300);
+    // The deck stays on the sound it stood on, now track 2.
+    EXPECT_EQ(rig.md->GetCurrentTrack(), 2);
+    EXPECT_EQ(rig.RecordTitles(), (Titles{"Two", "Three", "Four"}));
+    EXPECT_EQ(rig.md->GetTrackWord(2, 0) & CComponent::kTrackMarkBits, 0x300);
+    EXPECT_EQ(rig.md->GetTrackWord(3, 0) & CComponent::kTrackMarkBits, 0);
 }
 
 TEST(MdEdit, ABlankDiscOpenedForRecordingGetsItsFirstTrackEntry) {
