@@ -151,6 +151,21 @@ TEST(RecRegistrationSim, ChangerTracksAreRegisteredWithinTheDecksCapacity) {
     EXPECT_EQ(roomy.reg->GetList(1)->GetWord(CRegTrackList::kColTrackWord, 4), 0x03AC);
 }
 
+TEST(RecRegistrationSim, ARecordModeThatLeavesNoRoomEndsTheRegistration) {
+    Rig rig(System(600));
+    rig.Select({1, 2});
+    ASSERT_EQ(rig.reg->Register(rig.cd.get(), FALSE, 1, 1), 0);
+    // The deck answers the new mode with less time than is registered.
+    rig.simulator.Modify([](sim::Scenario& s) { s.mdA.discs[0].recordableS = 400; });
+    rig.doc.hints.clear();
+    EXPECT_EQ(rig.md->SetRecordMode(1), 0);
+    EXPECT_EQ(rig.md->GetRecordableSeconds(1), 400);
+    EXPECT_TRUE(rig.HasHint(20, hint::kError, -8013));
+    EXPECT_TRUE(rig.HasHint(20, hint::kRegistrationEnded, 1));
+    EXPECT_EQ(rig.reg->GetState(), 0);
+    EXPECT_EQ(rig.md->GetTrackCount(0), 1);
+}
+
 TEST(RecRegistrationSim, RecordStandbyAfterTheLastTrackKeepsTheTypedTitle) {
     Rig rig(System(600));
     ASSERT_EQ(rig.reg->PrepareRecording(1, "New song"), 0);
