@@ -474,38 +474,58 @@ TEST(MdEdit, RefusalsLeaveDeckAndRecordAlone) {
     struct Case {
         const char* name;
         BYTE protection;
-        std::function<int(CMdDeck&)> edit;
+        std::function<int(Rig&)> edit;
         int result;
         bool sent;  // whether a request went out
     } cases[] = {
-        {"erase on a protected disc", 0x01, [](CMdDeck& md) { return md.EraseTrack(2, 0); },
+        {"erase on a protected disc", 0x01, [](Rig& r) { return r.md->EraseTrack(2, 0); },
          CDeviceCmd::kErrRefused, true},
-        {"move on a protected disc", 0x04, [](CMdDeck& md) { return md.MoveTrack(1, 2); },
+        {"move on a protected disc", 0x04, [](Rig& r) { return r.md->MoveTrack(1, 2); },
          CDeviceCmd::kErrRefused, true},
         {"point B confirmed without its rehearsal", 0,
-         [](CMdDeck& md) { return md.ConfirmAbPoint(1); }, CDeviceCmd::kErrRefused, true},
-        {"erase on another disc", 0, [](CMdDeck& md) { return md.EraseTrack(2, 3); },
+         [](Rig& r) { return r.md->ConfirmAbPoint(1); }, CDeviceCmd::kErrRefused, true},
+        {"erase on another disc", 0, [](Rig& r) { return r.md->EraseTrack(2, 3); },
          CDeviceCmd::kErrRefused, false},
-        {"move onto itself", 0, [](CMdDeck& md) { return md.MoveTrack(2, 2); }, 0, false},
+        {"move onto itself", 0, [](Rig& r) { return r.md->MoveTrack(2, 2); }, 0, false},
         {"move of two selected tracks", 0,
-         [](CMdDeck& md) {
-             md.SetTrackWord(1, CComponent::kTrackSelected, 0);
-             md.SetTrackWord(3, CComponent::kTrackSelected, 0);
-             return md.MoveTrack(1, 4);
+         [](Rig& r) {
+             r.md->SetTrackWord(1, CComponent::kTrackSelected, 0);
+             r.md->SetTrackWord(3, CComponent::kTrackSelected, 0);
+             return r.md->MoveTrack(1, 4);
          },
          CMdDeck::kErrMoveSelection, false},
         {"combine of tracks in two record modes", 0,
-         [](CMdDeck& md) {
-             md.GetDiscDatabase()->SetTrackAttr25(md.GetDiscDbIndex(0), 2, 2);
-             return md.BeginCombine(1, 2);
+         [](Rig& r) {
+             r.md->GetDiscDatabase()->SetTrackAttr25(r.md->GetDiscDbIndex(0), 2, 2);
+             return r.md->BeginCombine(1, 2);
          },
          CMdDeck::kErrCombineModes, false},
+        {"erase while the deck records", 0,
+         [](Rig& r) {
+             r.simulator.Modify([](sim::Scenario& s) { s.mdA.status[4] = 21; });
+             return r.md->EraseTrack(2, 0);
+         },
+         CDeviceCmd::kErrRefused, true},
+        {"divide at a point beyond the track", 0,
+         [](Rig& r) {
+             r.simulator.Modify([](sim::Scenario& s) {
+                 s.mdA.status[2] = 1;
+                 s.mdA.status[4] = kPaused;
+                 s.mdA.positionS = 50;
+             });
+             DividePoint point;
+             EXPECT_EQ(r.md->BeginDivide(point), 0);
+             const auto beyond = PointAt(150);
+             EXPECT_EQ(r.md->SetDividePoint(beyond[0], beyond[1], beyond[2]), 0);
+             return r.md->Divide();
+         },
+         CDeviceCmd::kErrRefused, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig(FourTracks(0, 0, c.protection));
         const std::size_t mark = rig.Mark();
-        EXPECT_EQ(c.edit(*rig.md), c.result);
+        EXPECT_EQ(c.edit(rig), c.result);
         EXPECT_EQ(rig.Sent({}, mark) != 0, c.sent);
         EXPECT_EQ(rig.DeckLengths(), kBefore);
         EXPECT_EQ(rig.RecordTitles(), kTitles);
