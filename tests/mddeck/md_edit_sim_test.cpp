@@ -441,6 +441,30 @@ TEST(MdEdit, TheUndoOfAnEditMadeOnTheDeckReadsTheDiscAnew) {
     EXPECT_EQ(rig.md->HasUndo(), 0);
 }
 
+TEST(MdEdit, AnEditMadeOnTheDeckIsAnnouncedAndItsRecordFollowsAReload) {
+    Rig rig(FourTracks());
+    // At the deck track 4 is erased: its edit states, 0xC4, the new TOC.
+    rig.simulator.Modify([](sim::Scenario& s) { s.mdA.discs[0].tracks.pop_back(); });
+    sim::Scenario state = rig.simulator.GetState();
+    std::vector<BYTE> status(state.mdA.status.begin(), state.mdA.status.end());
+    for (const BYTE edit : {BYTE{48}, BYTE{16}}) {
+        status[4] = edit;
+        rig.simulator.SendReport(0xB8, 0x70, status);
+    }
+    rig.simulator.SendReport(0xB8, 0xC4, {0x00});
+    rig.simulator.SendReport(0xB8, 0x71, {0x00, 0x01, 0x01, 1, 3, 0, 10, 0, 0, 0, 0, 0, 0});
+    msg::GetPump().WaitWhilePumping([&] { return rig.md->GetToc(0).last == 3; }, 3000);
+    msg::PumpFor(100);
+    EXPECT_TRUE(rig.HasHint(CUpdateHint::kSystem, hint::kError, CMdDeck::kErrTocChanged));
+    EXPECT_EQ(rig.md->IsDeckEditSeen(), 0);  // taken by the message
+    // Not an edit of the program's own: the record stays as it was read.
+    EXPECT_EQ(rig.md->GetDiscKey(0).bytes[1], 4);
+    EXPECT_EQ(rig.RecordTitles(), kTitles);
+    rig.md->ReloadDisc();
+    EXPECT_EQ(rig.RecordTitles(), (Titles{"One", "Two", "Three"}));
+    EXPECT_EQ(rig.RecordLengths(), (Lengths{100, 200, 300}));
+}
+
 // ---- Refusals and the rest ---------------------------------------------------
 
 TEST(MdEdit, ARefusedUndoChangesNothingAndCanBeTriedAgain) {
