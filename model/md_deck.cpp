@@ -1530,8 +1530,11 @@ int CMdDeck::PauseAt(int disc, int track) {
     if (m_address == kAddressA && function != kFunctionMd && m_status.playState == kStateStopped) {
         return 0;
     }
-    // A registration of its own starts the dubbing run instead (not built here).
-    if (RegistrationState() >= 1) {
+    // A registration of its own starts the dubbing run instead.
+    if (RegistrationState() == 1) {
+        return m_registration->StartDubbing();
+    }
+    if (RegistrationState() > 1) {
         return 0;
     }
     const int d = disc == 0 ? m_status.disc : disc;

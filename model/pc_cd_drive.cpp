@@ -687,9 +687,12 @@ int CPcCdDrive::PauseAt(int disc, int track) {
         if (rc == 0) {
             rc = m_drive.PauseOrResume(0);
         }
-        if (rc == 0) {
-            m_savedPosition = 0;
-        }
+    }
+    // The cued track starts from its beginning, also in dubbing mode, where
+    // the drive already stands there: the position of the track before must
+    // not carry over.
+    if (rc == 0) {
+        m_savedPosition = 0;
     }
     const bool wasPaused = m_paused != 0;
     m_paused = 1;

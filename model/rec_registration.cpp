@@ -262,6 +262,7 @@ int CRecRegistration::RegisterSelected(int srcDisc, int mdDisc) {
     if (m_state == kStateIdle) {
         StartRegistration();
     }
+    RebaseEmptyList(md, deckTracks);
     CRegTrackList* list = List(md);
     if (list == nullptr) {
         return kErrNoDisc;
@@ -334,6 +335,7 @@ int CRecRegistration::RegisterWholeDisc(int srcDisc, int mdDisc) {
             m_target->SetDiscTitle(CComponent::kTitleA, title, md);
         }
     }
+    RebaseEmptyList(md, deckTracks);
     CRegTrackList* list = List(md);
     if (list == nullptr) {
         return kErrNoDisc;
@@ -356,6 +358,19 @@ int CRecRegistration::RegisterWholeDisc(int srcDisc, int mdDisc) {
         SendTimesHint(TargetHint());
     }
     return 0;
+}
+
+void CRecRegistration::RebaseEmptyList(int slot, int recordedTracks) {
+    // The list of a changer's disc that was not read when the registration
+    // began counts its tracks from the wrong place: its first track is the
+    // one after the disc's recorded ones.
+    CRegTrackList* list = List(slot);
+    if (list == nullptr || list->GetEntryCount() != 0 || list->GetOffset() == recordedTracks) {
+        return;
+    }
+    auto fresh = std::make_unique<CRegTrackList>(recordedTracks);
+    fresh->AppendEntry(list->GetTextAt(0, 0), list->GetTextAt(1, 0), list->GetFlagAt(0));
+    m_lists[Index(slot)] = std::move(fresh);
 }
 
 void CRecRegistration::StartRegistration() {
@@ -692,6 +707,6 @@ void CRecRegistration::SetTrackFlags(int trackNo, WORD value, int slot) {
     }
 }
 
-int CRecRegistration::OnNotify(WPARAM /*code*/, LPARAM /*key*/) {
-    return 0;
+int CRecRegistration::OnNotify(WPARAM code, LPARAM key) {
+    return OnDeviceEvent(static_cast<UINT>(code), key);
 }

@@ -79,6 +79,10 @@ public:
     static constexpr int kErrNotLoaded = -8044;
     static constexpr int kErrPlaying = -8045;
     static constexpr int kErrSingleTrack = -8047;
+    static constexpr int kErrSynchroSpeed = -8033;
+    static constexpr int kErrSynchroRecording = -8034;
+    static constexpr int kErrInputMismatch = -8038;
+    static constexpr int kErrDigitalSource = -8040;
 
     CRecRegistration(CSystemUnit* systemUnit, CUpdateSink* document);
     virtual ~CRecRegistration();
@@ -111,6 +115,9 @@ public:
     // The run.
     int SelectInputAndStart(int function, BOOL start);
     int StartDubbing();
+    // A notification the main frame offers; non-zero claims it, so that the
+    // components do not see it (only while the state is not 0).
+    int OnDeviceEvent(UINT code, LPARAM key);
 
     // The lists as the deck and the windows read them (slot = MD disc 1-5;
     // track numbers are MD track numbers).
@@ -147,6 +154,9 @@ private:
     int RegisterSelected(int srcDisc, int mdDisc);
     int RegisterWholeDisc(int srcDisc, int mdDisc);
     void StartRegistration();
+    // An empty list made before its disc was read takes the disc's present
+    // track count as its offset.
+    void RebaseEmptyList(int slot, int recordedTracks);
     void AddTrack(WORD trackWord, int mdTrackNo, int length, int srcDisc, int mdDisc,
                   int wholeIndex);
     // Stops the source (recognised as the controller's own stop) and the deck.
@@ -184,6 +194,32 @@ private:
     BOOL AdvanceToNextSlot();
     void EndRecordAfterLast();
     void SwitchRecordOptions(int restore);
+    void OnDeckStopped();
+    // Report 0xB807 (the deck took the record request) in state 2: the
+    // record pause and the digital input are awaited, then the recording
+    // is released.
+    int OnDeckRecord();
+    // Polls until the digital input locks (input byte bit 0x10 clear);
+    // false when it never does.
+    bool WaitDigitalInput(BYTE input);
+    void WriteRegisteredTitles(int disc, int track);
+    void WriteAfterLastTitles(int track);
+    // A failed program step or synchro control: the program cancelled and
+    // the registration ended with the code shown.
+    void ProgramFailed(int code);
+    // What a run changed is put back when it ends early: the deck's record
+    // options, the CD changer's play mode and dubbing flag, the PC source's
+    // dubbing mode.
+    void RestoreAfterRun();
+    void RestoreCdPlayMode();
+    // The run ends before its end: RestoreAfterRun, EndRegistration and,
+    // with a code, its message.
+    void EndRun(int code);
+    // The source stopped as the controller's own stop.
+    void StopSource();
+    bool OneSlotWholeDisc();
+    int LoadedDisc() const;
+    int CurrentFunctionIndex() const;
 
     CMdDeck* m_target = nullptr;
     CCdPlayer* m_cd = nullptr;
@@ -212,4 +248,8 @@ private:
     std::array<int, kSlots> m_pendingCounts{};
     int m_synchroErrorSeen = 0;
     int m_unitNumber = 0;
+    // The run's own: the CD changer's play mode was saved at its start, and
+    // its slot count then.
+    int m_playModeSaved = 0;
+    int m_cdSlotCount = 0;
 };

@@ -33,6 +33,7 @@ bool CCdChanger::DubbingRequest(std::uint8_t op, const Bytes& args, std::vector<
             }
             dub.unit = args[0];
             dub.program.push_back({disc, track});
+            dub.received.push_back({disc, track});
             Answer(kCodeDubbingAck, {args[0]}, 0, out);
             Answer(kCodeDubbingStep,
                    {args[0], static_cast<std::uint8_t>(dub.program.size()), args[2], args[3]}, 0,

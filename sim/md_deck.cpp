@@ -390,6 +390,17 @@ bool CMdDeck::MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgo
             const int disc = Number(args) == 0 ? CurrentDisc() : Number(args);
             const MdDisc* d = DiscAt(disc);
             const int track = args[2] == 0 ? 1 : args[2];
+            if (d != nullptr && args[2] == 0 && d->tracks.empty() && state != kRecording &&
+                state != kRecordPause) {
+                // A blank disc is only loaded: the deck stands stopped at it.
+                deck.status[0] = static_cast<std::uint8_t>(disc >> 8);
+                deck.status[1] = static_cast<std::uint8_t>(disc & 0xFF);
+                deck.status[2] = 0;
+                deck.status[4] = kStopped;
+                m_nextTickMs = kNever;
+                Report(0x70, Status(), out);
+                return true;
+            }
             if (d == nullptr || track > static_cast<int>(d->tracks.size())) {
                 Refuse(op, out);
                 return true;

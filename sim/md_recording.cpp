@@ -69,6 +69,10 @@ bool CMdDeck::RecordingRequest(std::uint8_t op, const Bytes& args, std::vector<O
             if (state == kRecording || state == kRecordPause) {
                 return true;
             }
+            if (State().dubbing.deckStandbyStalls) {
+                Report(0x07, {}, out);  // taken, and nothing follows
+                return true;
+            }
             m_session = true;
             m_synchro = false;
             deck.status[4] = kRecordPause;

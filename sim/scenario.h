@@ -160,15 +160,18 @@ struct DubStep {
 // changer's synchro program and the deck's synchro state, what the program
 // last sent, and the faults a test injects into a run.
 struct DubbingState {
-    std::vector<DubStep> program;  // steps in the order the program sent them
-    int unit = -1;                 // the unit byte of the last 0xDD or 0xDB
-    int cancels = 0;               // 0xDB [unit][0] requests seen
-    bool running = false;          // the changer plays its program
-    std::uint8_t synchro = 0;      // deck A's synchro state (d3 of 0xD1): 0 off, 2 ready,
-                                   // 3 recording, 4 between steps, 5 ending
-    std::uint8_t synchroFlag = 0;  // the second byte of the last 0xD1
+    std::vector<DubStep> program;   // steps in the order the program sent them
+    std::vector<DubStep> received;  // every step taken since the start, cancelled or not
+    int unit = -1;                  // the unit byte of the last 0xDD or 0xDB
+    int cancels = 0;                // 0xDB [unit][0] requests seen
+    bool running = false;           // the changer plays its program
+    std::uint8_t synchro = 0;       // deck A's synchro state (d3 of 0xD1): 0 off, 2 ready,
+                                    // 3 recording, 4 between steps, 5 ending
+    std::uint8_t synchroFlag = 0;   // the second byte of the last 0xD1
     // Faults: the changer stops its program this many seconds into it (0 never).
     std::uint32_t sourceStopsAfterS = 0;
+    // Deck A takes the record request (0x07) but never stands by.
+    bool deckStandbyStalls = false;
 };
 
 struct KitState {

@@ -1,0 +1,537 @@
+// Dubbing runs end to end: the document with its real components on a link
+// to the simulated component system, whose CD changer plays the synchro
+// program while MD deck A records in the clock's fast time, and the
+// notifications offered in the main frame's order. CD synchro runs of
+// single tracks and of two MD slots, a PC-mode run from the PC's CD drive,
+// recording after the last track, the faults that end a run with one
+// message, and the teardown that puts the record options and play mode back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "link/comm_driver.h"
+#include "link/device_cmd.h"
+#include "model/audio_file_deck.h"
+#include "model/cd_player.h"
+#include "model/doc_view.h"
+#include "model/hint_codes.h"
+#include "model/md_deck.h"
+#include "model/orvalis_doc.h"
+#include "model/pc_cd_drive.h"
+#include "model/rec_registration.h"
+#include "model/system_unit.h"
+#include "model/tuner_unit.h"
+#include "model/update_hint.h"
+#include "platform/core/clock.h"
+#include "platform/core/messages.h"
+#include "platform/devices/cd_audio_sim.h"
+#include "sim/simulator.h"
+#include "tests/doc/doc_test_support.h"
+#include "tests/sim/sim_link.h"
+
+namespace {
+
+constexpr double kSpeed = 20.0;
+constexpr int kFps = cdaudio::kFramesPerSecond;
+// How long a run may take in the system's time.
+constexpr int kRunMs = 120000;
+
+struct Seen {
+    int target, code, value, extra0;
+    bool operator==(const Seen&) const = default;
+};
+
+// Every hint the document broadcast.
+class HintLog : public CDocView {
+public:
+    void OnUpdate(CDocView*, LPARAM, const CUpdateHint* h) override {
+        if (h != nullptr) {
+            hints.push_back({h->target, h->code, h->value, h->extra[0]});
+        }
+    }
+    int Count(int target, int code, int value) const {
+        int n = 0;
+        for (const Seen& s : hints) {
+            n += s.target == target && s.code == code && s.value == value ? 1 : 0;
+        }
+        return n;
+    }
+    // The codes of the error hints (20, 28, code).
+    std::vector<int> Errors() const {
+        std::vector<int> out;
+        for (const Seen& s : hints) {
+            if (s.target == CUpdateHint::kSystem && s.code == hint::kError) {
+                out.push_back(s.value);
+            }
+        }
+        return out;
+    }
+    std::vector<Seen> hints;
+};
+
+sim::Disc Cd(int slot, std::vector<std::uint32_t> seconds, std::vector<std::string> titles) {
+    sim::Disc d;
+    d.slot = slot;
+    d.seconds = std::move(seconds);
+    d.hasText1 = true;
+    d.text1.title = "Album " + std::to_string(slot);
+    d.text1.tracks = std::move(titles);
+    return d;
+}
+
+sim::MdDisc Md(int slot, int tracks, std::uint32_t recordable = 600) {
+    sim::MdDisc d;
+    d.slot = slot;
+    for (int i = 0; i < tracks; ++i) {
+        d.tracks.push_back({30, 0, "Old " + std::to_string(i + 1), {}});
+    }
+    d.recordableS = recordable;
+    return d;
+}
+
+sim::Scenario System(std::vector<sim::Disc> cds, std::vector<sim::MdDisc> mds, int mdSlots = 1) {
+    sim::Scenario s = sim::Builtin("QX-A230");
+    s.cdDiscs = std::move(cds);
+    s.mdA.discs = std::move(mds);
+    s.mdA.info[1] = static_cast<std::uint8_t>(mdSlots);
+    return s;
+}
+
+// The document of a connected program. The main window offers each
+// notification in the main frame's order and hands the PC CD drive its
+// timer ticks; it notes which notifications the controller claimed.
+class Rig : public simtest::SimLink {
+public:
+    explicit Rig(const sim::Scenario& scenario, std::shared_ptr<cdaudio::SimulatedDrive> drive = {})
+        : SimLink(scenario, kSpeed),
+          m_drive(std::move(drive)),
+          frame([this](UINT m, WPARAM w, LPARAM l) { return OnMessage(m, w, l); }) {
+        doctest::UseProgramProfile();
+        if (m_drive) {
+            cdaudio::SetDriveSource([d = m_drive] { return d; });
+        }
+        EXPECT_EQ(CheckPresence(), 0);
+        doc = std::make_unique<COrvalisDoc>();
+        doc->SetMainWindow(frame.Handle());
+        doc->SetConnection(&driver, driver.GetAttendFlags());
+        doc->AddView(&log);
+        driver.SetNotifyWindow(frame.Handle());
+        driver.SetNotifyClasses(0xFF);
+        EXPECT_EQ(doc->CreateComponents(), 0);
+        driver.SetNotifyMode(1);
+        reg = doc->GetRecRegistration();
+        md = doc->GetMdDeckA();
+        cd = doc->GetCdPlayer();
+        msg::PumpFor(500);
+        log.hints.clear();
+    }
+    ~Rig() {
+        doc->RemoveView(&log);
+        doc.reset();
+        if (m_drive) {
+            cdaudio::SetDriveSource({});
+        }
+    }
+    bool PumpUntil(const std::function<bool()>& done, int ms = kRunMs) {
+        return msg::GetPump().WaitWhilePumping(done, ms);
+    }
+    // The run is over once the registration is idle again.
+    bool WaitIdle(int ms = kRunMs) {
+        return PumpUntil([this] { return reg->GetState() == 0; }, ms);
+    }
+    // Exactly these tracks of the disc selected.
+    void Select(CComponent* source, int disc, std::initializer_list<int> tracks) {
+        for (int t = 1; t <= source->GetTrackCount(disc); ++t) {
+            const WORD word = source->GetTrackWord(t, disc);
+            const bool on = std::find(tracks.begin(), tracks.end(), t) != tracks.end();
+            source->SetTrackWord(t,
+                                 static_cast<WORD>(on ? word | CComponent::kTrackSelected
+                                                      : word & ~CComponent::kTrackSelected),
+                                 disc);
+        }
+    }
+    // The system's input goes to the PC's CD drive, as before a PC dubbing.
+    int SelectPcCd() {
+        const int rc = doc->GetSystemUnit()->SelectFunction(CSystemUnit::kFunctionPcCd);
+        msg::PumpFor(500);
+        return rc;
+    }
+    sim::MdDisc DeckDisc(int slot = 1) {
+        for (const sim::MdDisc& d : simulator.GetState().mdA.discs) {
+            if (d.slot == slot) {
+                return d;
+            }
+        }
+        return {};
+    }
+    std::size_t Sent(const std::vector<BYTE>& prefix, std::size_t from = 0) {
+        return simulator.Log().Count(sim::FromProgram(prefix), from);
+    }
+    // Reports of the kinds the controller claims, by whether it claimed them.
+    std::set<UINT> claimedDuringRun;
+    std::set<UINT> passedDuringRun;
+
+    std::shared_ptr<cdaudio::SimulatedDrive> m_drive;
+    msg::QueueTarget frame;
+    HintLog log;
+    std::unique_ptr<COrvalisDoc> doc;
+    CRecRegistration* reg = nullptr;
+    CMdDeck* md = nullptr;
+    CCdPlayer* cd = nullptr;
+
+private:
+    LRESULT OnMessage(UINT m, WPARAM w, LPARAM l) {
+        if (!doc) {
+            return 0;
+        }
+        if (m == WM_TIMER) {
+            if (CPcCdDrive* pc = doc->GetPcCdDrive()) {
+                pc->PostStepEvent(static_cast<int>(w - CPcCdDrive::kTimerPosition) + 1);
+            }
+            return 0;
+        }
+        if (m != WM_USER) {
+            return 0;
+        }
+        if (CSystemUnit* unit = doc->GetSystemUnit()) {
+            unit->OnNotify(w, l);
+        }
+        const int state = reg->GetState();
+        const UINT code = static_cast<UINT>(w);
+        if (reg->OnNotify(w, l) != 0) {
+            if (state != 0) {
+                claimedDuringRun.insert(code);
+            }
+        } else {
+            if (state != 0) {
+                passedDuringRun.insert(code);
+            }
+            if (CCdPlayer* c = doc->GetCdPlayer()) {
+                c->OnNotify(w, l);
+            }
+            if (CAudioFileDeck* files = doc->GetAudioFileDeck()) {
+                files->OnNotify(w, l);
+            }
+            if (CPcCdDrive* pc = doc->GetPcCdDrive()) {
+                pc->OnNotify(w, l);
+            }
+            if (CMdDeck* a = doc->GetMdDeckA()) {
+                a->OnNotify(w, l);
+            }
+        }
+        if (CTunerUnit* tuner = doc->GetTuner()) {
+            tuner->OnNotify(w, l);
+        }
+        return 0;
+    }
+};
+
+// ---- CD synchro ------------------------------------------------------------------
+
+TEST(CdSynchroDubbing, ThreeTracksAreRecordedTitledAndThePlayModeComesBack) {
+    sim::Scenario s = System({Cd(1, {6, 5, 7, 4}, {"One", "Two", "Three", "Four"})}, {Md(1, 1)});
+    s.cd.playMode = 0x21;  // repeat, all discs
+    Rig rig(s);
+    rig.Select(rig.cd, 1, {1, 2, 4});
+    ASSERT_EQ(rig.reg->Register(rig.cd, FALSE, 1, 1), 0);
+    ASSERT_EQ(rig.reg->GetState(), 1);
+    ASSERT_EQ(rig.md->GetTrackCount(0), 4);
+
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.WaitIdle());
+
+    const sim::Scenario after = rig.simulator.GetState();
+    const std::vector<sim::DubStep> steps = after.dubbing.received;
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0].track, 1);
+    EXPECT_EQ(steps[1].track, 2);
+    EXPECT_EQ(steps[2].track, 4);
+    EXPECT_EQ(after.dubbing.unit, rig.reg->GetUnitNumber());
+    const sim::MdDisc disc = rig.DeckDisc();
+    ASSERT_EQ(disc.tracks.size(), 4u);
+    EXPECT_EQ(disc.tracks[0].titleA, "Old 1");
+    const std::uint32_t lengths[] = {6, 5, 4};
+    const char* titles[] = {"One", "Two", "Four"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const sim::MdTrack& t = disc.tracks[static_cast<std::size_t>(i + 1)];
+        EXPECT_NEAR(t.seconds, lengths[i], 1);
+        EXPECT_EQ(t.titleA, titles[i]);
+        EXPECT_EQ(rig.md->GetTrackLength(1, i + 2), static_cast<int>(t.seconds));
+    }
+    // The changer plays as it did before the run, and no dubbing is marked.
+    EXPECT_EQ(after.cd.playMode, 0x21);
+    EXPECT_EQ(rig.cd->IsDubbingActive(), 0);
+    EXPECT_EQ(rig.cd->GetPlayModeBits02(), 1);
+    EXPECT_EQ(rig.md->GetTrackCount(0), 4);
+    EXPECT_EQ(rig.md->GetTimeDisplayMode(), CMdDeck::kTimesCapacity);
+    EXPECT_EQ(rig.log.Count(20, hint::kRegistrationEnded, 1), 1);
+    EXPECT_GE(rig.log.Count(20, hint::kDubbingStep, 1), 1);
+    EXPECT_TRUE(rig.log.Errors().empty());
+    // While the run lasted the claimed reports reached no component.
+    for (UINT code : {0x9870u, 0xB850u, 0xB870u, 0xB871u, 0xB8D1u}) {
+        EXPECT_EQ(rig.passedDuringRun.count(code), 0u) << std::hex << code;
+    }
+    for (UINT code : {0xB850u, 0xB870u, 0xB871u, 0xB8D1u}) {
+        EXPECT_EQ(rig.claimedDuringRun.count(code), 1u) << std::hex << code;
+    }
+}
+
+TEST(CdSynchroDubbing, TracksForTwoSlotsOfAChangerDeckAreRecordedOneDiscAfterTheOther) {
+    Rig rig(System({Cd(1, {5, 6, 4}, {"A", "B", "C"})}, {Md(1, 0), Md(2, 1)}, 2));
+    rig.Select(rig.cd, 1, {1, 2});
+    ASSERT_EQ(rig.reg->Register(rig.cd, FALSE, 1, 1), 0);
+    rig.Select(rig.cd, 1, {});
+    // The second slot is loaded and read, then its tracks are registered.
+    ASSERT_EQ(rig.md->PlayTrack(2, 0), 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.md->GetMdStatus().disc == 2; }, 10000));
+    rig.md->Stop();
+    ASSERT_TRUE(
+        rig.PumpUntil([&] { return rig.md->GetPlayState() == CComponent::kStateStopped; }, 10000));
+    rig.md->ReadCurrentDisc();
+    ASSERT_EQ(rig.md->GetSlotState(2), CComponent::kSlotRead);
+    rig.Select(rig.cd, 1, {3});
+    ASSERT_EQ(rig.reg->Register(rig.cd, FALSE, 1, 2), 0);
+    EXPECT_EQ(rig.reg->GetState(), 1);  // a disc change while registered starts nothing
+    EXPECT_TRUE(rig.simulator.GetState().dubbing.received.empty());
+
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.WaitIdle());
+
+    const sim::MdDisc first = rig.DeckDisc(1);
+    ASSERT_EQ(first.tracks.size(), 2u);
+    EXPECT_EQ(first.tracks[0].titleA, "A");
+    EXPECT_EQ(first.tracks[1].titleA, "B");
+    const sim::MdDisc second = rig.DeckDisc(2);
+    ASSERT_EQ(second.tracks.size(), 2u);
+    EXPECT_EQ(second.tracks[1].titleA, "C");
+    EXPECT_NEAR(second.tracks[1].seconds, 4, 1);
+    // One start for each disc, and the program sent for each in turn.
+    EXPECT_EQ(rig.log.Count(20, hint::kDubbingStep, 0), 2);
+    const std::vector<sim::DubStep> steps = rig.simulator.GetState().dubbing.received;
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[2].track, 3);
+    EXPECT_EQ(rig.log.Count(20, hint::kRegistrationEnded, 1), 1);
+    EXPECT_TRUE(rig.log.Errors().empty());
+}
+
+TEST(CdSynchroDubbing, AOneSlotChangerDubsAWholeDiscWithoutTouchingItsPlayMode) {
+    sim::Scenario s = System({Cd(1, {4, 3, 5}, {"X", "Y", "Z"})}, {Md(1, 0)});
+    s.cd.slotCount = 1;
+    s.cd.playMode = 0x01;
+    Rig rig(s);
+    ASSERT_EQ(rig.reg->Register(rig.cd, TRUE, 1, 1), 0);
+    const std::size_t mark = rig.simulator.Log().Size();
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.WaitIdle());
+    const sim::MdDisc disc = rig.DeckDisc();
+    ASSERT_EQ(disc.tracks.size(), 3u);
+    EXPECT_EQ(disc.tracks[2].titleA, "Z");
+    EXPECT_EQ(rig.Sent({0x07, 0x00, 0x60, 0x90, 0xC7}, mark), 0u);
+    // The dubbing control only at the start.
+    EXPECT_EQ(rig.Sent({0x06, 0x00, 0x60, 0x90, 0xDB}, mark), 1u);
+    EXPECT_EQ(rig.simulator.GetState().cd.playMode, 0x01);
+    EXPECT_EQ(rig.log.Count(1, hint::kRepeatMode, 0), 0);
+}
+
+TEST(CdSynchroDubbing, TheEndOfTheSourceOrOfTheDiscEndsTheRunAsAnyEnd) {
+    struct Case {
+        const char* name;
+        std::function<void(sim::Scenario&)> setUp;
+        std::size_t tracks;  // on the MD afterwards
+    } const cases[] = {
+        {"the changer stops mid-run", [](sim::Scenario& s) { s.dubbing.sourceStopsAfterS = 3; }, 1},
+        {"the MD fills up", [](sim::Scenario& s) { s.mdA.discs[0].recordableS = 8; },
+         2},  // after the registration
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario s = System({Cd(1, {6, 6, 6}, {"One", "Two", "Three"})}, {Md(1, 0)});
+        s.cd.playMode = 0x20;
+        Rig rig(s);
+        rig.Select(rig.cd, 1, {1, 2, 3});
+        ASSERT_EQ(rig.reg->Register(rig.cd, FALSE, 1, 1), 0);
+        rig.simulator.Modify(c.setUp);
+        ASSERT_EQ(rig.reg->StartDubbing(), 0);
+        ASSERT_TRUE(rig.WaitIdle());
+        EXPECT_EQ(rig.DeckDisc().tracks.size(), c.tracks);
+        EXPECT_EQ(rig.DeckDisc().tracks[0].titleA, "One");
+        EXPECT_EQ(rig.simulator.GetState().cd.playMode, 0x20);
+        EXPECT_EQ(rig.cd->IsDubbingActive(), 0);
+        EXPECT_EQ(rig.md->GetTrackCount(0), static_cast<int>(c.tracks));
+        EXPECT_EQ(rig.log.Count(20, hint::kRegistrationEnded, 1), 1);
+        EXPECT_TRUE(rig.log.Errors().empty());
+    }
+}
+
+// Each fault ends the registration with one message and puts the CD play
+// mode back.
+TEST(CdSynchroDubbing, EachFaultEndsTheRegistrationWithOneMessage) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> before;  // before the start; none: no start
+        std::function<void(Rig&)> during;  // once the deck records
+        int code;
+    } const cases[] = {
+        {"the changer refuses a program step",
+         [](Rig& r) { r.simulator.SetRefusal(0x90, 0xDD, 0x0F); },
+         {},
+         CDeviceCmd::kErrRefused},
+        {"the deck refuses the synchro control",
+         [](Rig& r) { r.simulator.SetRefusal(0xB0, 0xD1, 0x0F); },
+         {},
+         CDeviceCmd::kErrRefused},
+        {"the tray opens before the start", {}, {}, CRecRegistration::kErrTrayOpened},
+        {"the changer reports a dubbing fault twice", [](Rig&) {},
+         [](Rig& r) {
+             r.simulator.SendReport(0x98, 0xCD, {0, 1, 0, 0, 0x10, 1});
+             r.simulator.SendReport(0x98, 0xCD, {0, 1, 0, 0, 0x10, 1}, 200);
+         },
+         CRecRegistration::kErrSynchroSpeed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario s = System({Cd(1, {6, 6}, {"One", "Two"}), Cd(2, {5}, {})}, {Md(1, 0)});
+        s.cd.playMode = 0x22;
+        Rig rig(s);
+        rig.Select(rig.cd, 1, {1, 2});
+        ASSERT_EQ(rig.reg->Register(rig.cd, FALSE, 1, 1), 0);
+        if (!c.before) {
+            rig.simulator.CdOpenTray(2);
+        } else {
+            c.before(rig);
+            ASSERT_EQ(rig.reg->StartDubbing(), 0);
+            if (c.during) {
+                ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 3; }));
+                c.during(rig);
+            }
+        }
+        ASSERT_TRUE(rig.WaitIdle());
+        msg::PumpFor(1000);
+        EXPECT_EQ(rig.log.Errors(), std::vector<int>{c.code});
+        EXPECT_EQ(rig.log.Count(20, hint::kRegistrationEnded, 1), 1);
+        EXPECT_EQ(rig.simulator.GetState().cd.playMode, 0x22);
+        EXPECT_EQ(rig.cd->IsDubbingActive(), 0);
+        // The changer holds no program steps of the run any more.
+        EXPECT_TRUE(rig.simulator.GetState().dubbing.program.empty());
+    }
+}
+
+// ---- Record after the last track -------------------------------------------------
+
+TEST(RecordAfterLast, TheTitleTypedBeforehandLandsOnTheNewTrack) {
+    Rig rig(System({Cd(1, {5}, {"x"})}, {Md(1, 2)}));
+    ASSERT_EQ(rig.reg->PrepareRecording(1, "Late Song"), 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == -2; }, 20000));
+    rig.md->Pause();  // the user releases the record standby
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == -1; }, 20000));
+    ASSERT_TRUE(rig.PumpUntil(
+        [&] {
+            const sim::MdDisc d = rig.DeckDisc();
+            return d.tracks.size() == 3 && d.tracks[2].titleA == "Late Song";
+        },
+        20000));
+    msg::PumpFor(3000);
+    rig.md->Stop();
+    ASSERT_TRUE(rig.WaitIdle());
+    const sim::MdDisc disc = rig.DeckDisc();
+    ASSERT_EQ(disc.tracks.size(), 3u);
+    EXPECT_EQ(disc.tracks[2].titleA, "Late Song");
+    EXPECT_EQ(rig.md->GetTrackCount(0), 3);
+    EXPECT_EQ(rig.md->GetTrackLength(0, 3), static_cast<int>(disc.tracks[2].seconds));
+    EXPECT_TRUE(rig.reg->GetAfterLastTitle(1).empty());
+    EXPECT_EQ(rig.log.Count(20, hint::kRegistrationEnded, 1), 1);
+    EXPECT_TRUE(rig.log.Errors().empty());
+}
+
+// ---- PC mode -------------------------------------------------------------------
+
+std::shared_ptr<cdaudio::SimulatedDrive> PcDisc(std::vector<int> seconds) {
+    auto drive = std::make_shared<cdaudio::SimulatedDrive>(4);
+    std::vector<cdaudio::SimTrack> tracks;
+    for (int s : seconds) {
+        tracks.push_back({s * kFps, true});
+    }
+    drive->InsertDisc(tracks, false);
+    return drive;
+}
+
+sim::Scenario PcSystem(std::uint32_t recordable = 600) {
+    sim::Scenario s = sim::Builtin("QX-A190");  // deck A is the hub; the PC CD input is there
+    s.mdA.discs = {Md(1, 1, recordable)};
+    s.mdA.status[8] = 0x0B;  // record options 0, 1 and 3 on
+    return s;
+}
+
+TEST(PcDubbing, TracksOfThePcCdAreRecordedOneByOneAndTheOptionsComeBack) {
+    Rig rig(PcSystem(), PcDisc({5, 4, 6}));
+    CPcCdDrive* pc = rig.doc->GetPcCdDrive();
+    ASSERT_NE(pc, nullptr);
+    ASSERT_EQ(rig.SelectPcCd(), 0);
+    rig.Select(pc, 0, {1, 2});
+    ASSERT_EQ(rig.reg->Register(pc, FALSE, 0, 1), 0);
+    ASSERT_EQ(rig.reg->GetMode(), CRecRegistration::kModePc);
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    // The options are off while the run records.
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 3; }));
+    EXPECT_EQ(rig.simulator.GetState().mdA.status[8] & 0x0B, 0);
+    EXPECT_EQ(pc->IsDubbingMode(), 1);
+    ASSERT_TRUE(rig.WaitIdle());
+
+    const sim::MdDisc disc = rig.DeckDisc();
+    ASSERT_EQ(disc.tracks.size(), 3u);
+    EXPECT_NEAR(disc.tracks[1].seconds, 5, 2);
+    EXPECT_NEAR(disc.tracks[2].seconds, 4, 2);
+    EXPECT_EQ(disc.tracks[1].titleA, "track1");
+    EXPECT_EQ(disc.tracks[2].titleA, "track2");
+    EXPECT_EQ(rig.simulator.GetState().mdA.status[8], 0x0B);
+    EXPECT_EQ(rig.md->GetRecordOptions(), 0x0B);
+    EXPECT_EQ(pc->IsDubbingMode(), 0);
+    EXPECT_NE(pc->GetPlayState(), CComponent::kStatePlaying);
+    EXPECT_EQ(rig.md->GetTrackCount(0), 3);
+    EXPECT_EQ(rig.log.Count(20, hint::kRegistrationEnded, 1), 1);
+    EXPECT_TRUE(rig.log.Errors().empty());
+    // No report of a PC source is the controller's.
+    for (UINT code : rig.claimedDuringRun) {
+        EXPECT_NE(code >> 8, 0x38u) << std::hex << code;
+    }
+}
+
+TEST(PcDubbing, ADeckThatNeverStandsByOrADigitalInputThatNeverLocksEndsTheRun) {
+    struct Case {
+        const char* name;
+        std::function<void(sim::Scenario&)> setUp;
+        int code;
+    } const cases[] = {
+        {"no record pause", [](sim::Scenario& s) { s.dubbing.deckStandbyStalls = true; },
+         CDeviceCmd::kErrNoReply},
+        {"the digital input does not lock", [](sim::Scenario& s) { s.mdA.status[10] |= 0x10; },
+         CRecRegistration::kErrNoDigitalSignal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario s = PcSystem();
+        c.setUp(s);
+        Rig rig(s, PcDisc({5, 4}));
+        CPcCdDrive* pc = rig.doc->GetPcCdDrive();
+        ASSERT_NE(pc, nullptr);
+        ASSERT_EQ(rig.SelectPcCd(), 0);
+        rig.Select(pc, 0, {1});
+        ASSERT_EQ(rig.reg->Register(pc, FALSE, 0, 1), 0);
+        ASSERT_EQ(rig.reg->StartDubbing(), 0);
+        ASSERT_TRUE(rig.WaitIdle());
+        msg::PumpFor(1000);
+        EXPECT_EQ(rig.log.Errors(), std::vector<int>{c.code});
+        EXPECT_EQ(rig.simulator.GetState().mdA.status[4], CComponent::kStateStopped);
+        EXPECT_EQ(rig.simulator.GetState().mdA.status[8], 0x0B);
+        EXPECT_EQ(pc->IsDubbingMode(), 0);
+        EXPECT_EQ(rig.DeckDisc().tracks.size(), 1u);
+    }
+}
+
+}  // namespace
