@@ -465,7 +465,7 @@ bool Dc::MaskedCopy(int x, int y, int w, int h, const Bitmap& image, POINT image
     QImage* dst = Surface();
     const QImage& img = image.Image();
     const QImage& msk = mask.Image();
-    if (!dst || w <= 0 || h <= 0 || IsMono() || image.IsMono() || !mask.IsMono() ||
+    if (!dst || w <= 0 || h <= 0 || IsMono() ||
         !img.rect().contains(QRect(imageAt.x, imageAt.y, w, h)) ||
         !msk.rect().contains(QRect(maskAt.x, maskAt.y, w, h)) || &img == dst || &msk == dst) {
         return false;
@@ -475,6 +475,13 @@ bool Dc::MaskedCopy(int x, int y, int w, int h, const Bitmap& image, POINT image
     if (clip.bounds.isEmpty()) {
         return true;
     }
+    // The work bitmap would be a colour one with the default colours, which
+    // turn a monochrome source's white into 0xFFFFFF and its black into 0.
+    // The XOR, AND, XOR then take each bit from the image where the mask's
+    // bit is clear and keep the destination's where it is set.
+    auto colour = [](const Bitmap& b, QRgb px) {
+        return b.IsMono() ? (IsWhite(px) ? 0xFFFFFFu : 0u) : (px & 0xFFFFFFu);
+    };
     uchar* bits = dst->bits();
     const qsizetype stride = dst->bytesPerLine();
     for (const QRect& r : clip) {
@@ -487,7 +494,8 @@ bool Dc::MaskedCopy(int x, int y, int w, int h, const Bitmap& image, POINT image
             const auto* m =
                 reinterpret_cast<const QRgb*>(msk.constScanLine(maskAt.y + sy)) + maskAt.x + sx;
             for (int i = 0; i < r.width(); ++i) {
-                d[i] = 0xFF000000u | ((IsWhite(m[i]) ? d[i] : in[i]) & 0xFFFFFFu);
+                const QRgb keep = colour(mask, m[i]);
+                d[i] = 0xFF000000u | (colour(image, in[i]) & ~keep) | (d[i] & keep & 0xFFFFFFu);
             }
         }
     }

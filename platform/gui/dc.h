@@ -84,12 +84,12 @@ public:
     bool BitBlt(int x, int y, int w, int h, Dc* src, int sx, int sy, DWORD rop);
     bool StretchBlt(int x, int y, int w, int h, Dc* src, int sx, int sy, int sw, int sh, DWORD rop);
     bool PatBlt(int x, int y, int w, int h, DWORD rop);
-    // The skins' masked copy in one pass: the image where the monochrome
-    // mask is black, the destination kept where it is white; the same pixels
-    // as the classic sequence through a work bitmap (the destination, the
-    // image XORed in, ANDed with the inverted mask, the destination XORed in
-    // again). Only for a colour destination and image and with both sources
-    // covering the whole rectangle; false, drawing nothing, otherwise.
+    // The skins' masked copy in one pass: the image where the mask is black,
+    // the destination kept where it is white; the same pixels as the classic
+    // sequence through a work bitmap (the destination, the image XORed in,
+    // ANDed with the inverted mask, the destination XORed in again). Only for
+    // a colour destination and with both sources covering the whole
+    // rectangle; false, drawing nothing, otherwise.
     bool MaskedCopy(int x, int y, int w, int h, const Bitmap& image, POINT imageAt,
                     const Bitmap& mask, POINT maskAt);
 

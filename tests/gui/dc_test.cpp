@@ -138,12 +138,17 @@ TEST(DcRaster, MaskedBlitShowsTheImageWhereTheMaskIsBlack) {
 // patterned pixels, with clips that cut it and rectangles that leave the
 // surface.
 TEST(DcRaster, MaskedCopyMatchesTheBlitSequence) {
+    // Images and masks of both kinds; a colour mask selects bit by bit.
     MemoryDc image(12, 10);
     MemoryDc mask(12, 10, 1);
+    MemoryDc monoImage(12, 10, 1);
+    MemoryDc colourMask(12, 10);
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 12; ++x) {
             image.dc.SetPixel(x, y, RGB(x * 20, y * 25, 255 - x * y));
             mask.dc.SetPixel(x, y, (x * 7 + y * 3) % 5 < 2 ? 0xFFFFFF : 0);
+            monoImage.dc.SetPixel(x, y, (x + y) % 3 ? 0xFFFFFF : 0);
+            colourMask.dc.SetPixel(x, y, (x * 7 + y * 3) % 5 < 2 ? RGB(x * 21, 0xF0, y * 17) : 0);
         }
     }
     auto paintScreen = [](MemoryDc& m) {
@@ -154,16 +159,20 @@ TEST(DcRaster, MaskedCopyMatchesTheBlitSequence) {
         }
     };
     struct Case {
+        MemoryDc* image;
+        MemoryDc* mask;
         RECT dest;
         POINT imageAt;
         POINT maskAt;
         RECT clip;      // empty: none
         bool twoRects;  // a region of two rectangles instead
     } cases[] = {
-        {{3, 4, 13, 12}, {1, 2}, {0, 1}, {}, false},
-        {{3, 4, 13, 12}, {2, 0}, {1, 1}, {5, 0, 9, 9}, false},
-        {{-4, 15, 6, 23}, {0, 0}, {2, 2}, {}, false},
-        {{6, 2, 18, 12}, {0, 0}, {0, 0}, {0, 0, 10, 20}, true},
+        {&image, &mask, {3, 4, 13, 12}, {1, 2}, {0, 1}, {}, false},
+        {&image, &mask, {3, 4, 13, 12}, {2, 0}, {1, 1}, {5, 0, 9, 9}, false},
+        {&image, &mask, {-4, 15, 6, 23}, {0, 0}, {2, 2}, {}, false},
+        {&image, &mask, {6, 2, 18, 12}, {0, 0}, {0, 0}, {0, 0, 10, 20}, true},
+        {&image, &colourMask, {3, 4, 13, 12}, {1, 2}, {0, 1}, {5, 0, 9, 9}, false},
+        {&monoImage, &mask, {6, 2, 18, 12}, {0, 0}, {0, 0}, {}, false},
     };
     for (const Case& c : cases) {
         const int w = c.dest.Width();
@@ -185,13 +194,13 @@ TEST(DcRaster, MaskedCopyMatchesTheBlitSequence) {
         }
         MemoryDc work(2 * w, h);
         work.dc.BitBlt(0, 0, w, h, &classic.dc, c.dest.left, c.dest.top, SRCCOPY);
-        work.dc.BitBlt(w, 0, w, h, &mask.dc, c.maskAt.x, c.maskAt.y, NOTSRCCOPY);
-        work.dc.BitBlt(0, 0, w, h, &image.dc, c.imageAt.x, c.imageAt.y, SRCINVERT);
+        work.dc.BitBlt(w, 0, w, h, &c.mask->dc, c.maskAt.x, c.maskAt.y, NOTSRCCOPY);
+        work.dc.BitBlt(0, 0, w, h, &c.image->dc, c.imageAt.x, c.imageAt.y, SRCINVERT);
         work.dc.BitBlt(0, 0, w, h, &work.dc, w, 0, SRCAND);
         work.dc.BitBlt(0, 0, w, h, &classic.dc, c.dest.left, c.dest.top, SRCINVERT);
         classic.dc.BitBlt(c.dest.left, c.dest.top, w, h, &work.dc, 0, 0, SRCCOPY);
-        ASSERT_TRUE(onePass.dc.MaskedCopy(c.dest.left, c.dest.top, w, h, image.bitmap, c.imageAt,
-                                          mask.bitmap, c.maskAt));
+        ASSERT_TRUE(onePass.dc.MaskedCopy(c.dest.left, c.dest.top, w, h, c.image->bitmap, c.imageAt,
+                                          c.mask->bitmap, c.maskAt));
         EXPECT_EQ(onePass.bitmap.Image(), classic.bitmap.Image())
             << c.dest.left << "," << c.dest.top;
     }
@@ -201,7 +210,7 @@ TEST(DcRaster, MaskedCopyMatchesTheBlitSequence) {
     paintScreen(screen);
     const QImage before = screen.bitmap.Image().copy();
     EXPECT_FALSE(screen.dc.MaskedCopy(0, 0, 8, 8, image.bitmap, {6, 0}, mask.bitmap, {0, 0}));
-    EXPECT_FALSE(screen.dc.MaskedCopy(0, 0, 8, 8, mask.bitmap, {0, 0}, image.bitmap, {0, 0}));
+    EXPECT_FALSE(screen.dc.MaskedCopy(0, 0, 8, 8, image.bitmap, {0, 0}, mask.bitmap, {0, 3}));
     EXPECT_EQ(screen.bitmap.Image(), before);
     MemoryDc mono(20, 20, 1);
     EXPECT_FALSE(mono.dc.MaskedCopy(0, 0, 8, 8, image.bitmap, {0, 0}, mask.bitmap, {0, 0}));
