@@ -92,6 +92,29 @@ void DrawTrackList(benchmark::State& state) {
 }
 BENCHMARK(DrawTrackList)->Unit(benchmark::kMillisecond);
 
+// The first paint of a new list, whose fonts have measured and kept nothing
+// yet.
+void FirstPaintOfATrackList(benchmark::State& state) {
+    App app;
+    Wnd window;
+    window.Create(nullptr, {0, 0, 480, kTracks * 16 + 40}, WS_POPUP | WS_VISIBLE);
+    ClientDc dc(&window);
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            CTrackListPane pane(0, &window, 0x104);
+            pane.Create();
+            pane.SetListRect(20, 20, 460, 20 + kTracks * 16);
+            pane.Rebind(1, FALSE);
+            state.ResumeTiming();
+            pane.Draw(&dc);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(FirstPaintOfATrackList)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

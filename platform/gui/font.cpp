@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
 #include "platform/gui/qt_text.h"
@@ -113,13 +115,28 @@ const Font::Mask& Font::TextMask(const QString& text) const {
     const QList<QGlyphRun>& runs = Shaped(text);
     const Metrics& m = CellMetrics();
     // Drawn the way Dc::DrawText draws into a back buffer, white on black,
-    // with a margin of a whole cell on every side for overhanging glyphs.
-    const int margin = std::max(8, m.height);
-    const int width = Advance(text) + 2 * margin;
-    const int height = m.height + 2 * margin;
+    // over the glyphs' bounds (relative to the cell, whose baseline is at the
+    // ascent) with a margin of two pixels; the image is placed at whole
+    // pixels, so the glyphs fall on the pixels they fall on in the cell.
+    QRectF ink;
+    for (const QGlyphRun& run : runs) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            ink |= raw.boundingRect(glyphs[i]).translated(positions[i]);
+        }
+    }
+    const QRect area =
+        (ink.isEmpty() ? QRect(0, -m.ascent, Advance(text), m.height) : ink.toAlignedRect())
+            .translated(0, m.ascent)
+            .adjusted(-2, -2, 2, 2);
     if (text.isEmpty()) {
         mask.usable = true;  // the painter draws nothing either
-    } else if (!runs.isEmpty() && width <= 0x4000 && height <= 0x4000) {
+    } else if (!runs.isEmpty() && area.width() <= 0x4000 && area.height() <= 0x4000 &&
+               std::abs(area.left()) < 0x4000 && std::abs(area.top()) < 0x4000) {
+        const int width = area.width();
+        const int height = area.height();
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(0xFF000000u);
         {
@@ -129,16 +146,30 @@ const Font::Mask& Font::TextMask(const QString& text) const {
             p.setFont(m_font);
             p.setPen(QColor(255, 255, 255));
             for (const QGlyphRun& run : runs) {
-                p.drawGlyphRun(QPointF(margin, margin + m.ascent), run);
+                p.drawGlyphRun(QPointF(-area.left(), m.ascent - area.top()), run);
             }
         }
         mask.usable = true;
+        int left = width;
+        int right = 0;
         for (int y = 0; y < height && mask.usable; ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             for (int x = 0; x < width;) {
-                if (line[x] == 0xFF000000u) {
+                // Most of the picture is background: passed four pixels at a
+                // time.
+                constexpr std::uint64_t kTwoBlack = 0xFF000000FF000000ull;
+                std::uint64_t pair[2];
+                while (x + 4 <= width &&
+                       (std::memcpy(pair, line + x, sizeof pair), pair[0] == kTwoBlack) &&
+                       pair[1] == kTwoBlack) {
+                    x += 4;
+                }
+                if (x < width && line[x] == 0xFF000000u) {
                     ++x;
                     continue;
+                }
+                if (x == width) {
+                    break;
                 }
                 const int start = x;
                 while (x < width && line[x] == 0xFFFFFFFFu) {
@@ -151,15 +182,19 @@ const Font::Mask& Font::TextMask(const QString& text) const {
                     mask.usable = false;
                     break;
                 }
-                mask.spans.push_back({static_cast<std::int16_t>(y - margin),
-                                      static_cast<std::int16_t>(start - margin),
-                                      static_cast<std::int16_t>(x - margin)});
-                mask.bounds |= QRect(start - margin, y - margin, x - start, 1);
+                mask.spans.push_back({static_cast<std::int16_t>(y + area.top()),
+                                      static_cast<std::int16_t>(start + area.left()),
+                                      static_cast<std::int16_t>(x + area.left())});
+                left = std::min(left, start);
+                right = std::max(right, x);
             }
         }
         if (!mask.usable) {
             mask.spans.clear();
-            mask.bounds = QRect();
+        } else if (!mask.spans.empty()) {
+            const int top = mask.spans.front().y;
+            mask.bounds =
+                QRect(left + area.left(), top, right - left, mask.spans.back().y - top + 1);
         }
         mask.spans.shrink_to_fit();
     }
