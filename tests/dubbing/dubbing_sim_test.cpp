@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,8 +31,11 @@
 #include "platform/core/clock.h"
 #include "platform/core/messages.h"
 #include "platform/devices/cd_audio_sim.h"
+#include "platform/core/folders.h"
+#include "platform/devices/media_player.h"
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
+#include "tests/files/music_fixtures.h"
 #include "tests/sim/sim_link.h"
 
 namespace {
@@ -156,8 +160,9 @@ public:
         }
     }
     // The system's input goes to the PC's CD drive, as before a PC dubbing.
-    int SelectPcCd() {
-        const int rc = doc->GetSystemUnit()->SelectFunction(CSystemUnit::kFunctionPcCd);
+    int SelectPcCd() { return SelectFunction(CSystemUnit::kFunctionPcCd); }
+    int SelectFunction(int function) {
+        const int rc = doc->GetSystemUnit()->SelectFunction(function);
         msg::PumpFor(500);
         return rc;
     }
@@ -190,8 +195,15 @@ private:
             return 0;
         }
         if (m == WM_TIMER) {
-            if (CPcCdDrive* pc = doc->GetPcCdDrive()) {
-                pc->PostStepEvent(static_cast<int>(w - CPcCdDrive::kTimerPosition) + 1);
+            const UINT_PTR id = static_cast<UINT_PTR>(w);
+            CPcCdDrive* pc = doc->GetPcCdDrive();
+            CAudioFileDeck* files = doc->GetAudioFileDeck();
+            if (pc != nullptr && id >= CPcCdDrive::kTimerPosition &&
+                id <= CPcCdDrive::kTimerBackward) {
+                pc->PostStepEvent(static_cast<int>(id - CPcCdDrive::kTimerPosition) + 1);
+            } else if (files != nullptr && id >= CAudioFileDeck::kTimerPosition &&
+                       id <= CAudioFileDeck::kTimerBackward) {
+                files->PostStepEvent(static_cast<int>(id - CAudioFileDeck::kTimerPosition) + 1);
             }
             return 0;
         }
@@ -237,6 +249,11 @@ TEST(CdSynchroDubbing, ThreeTracksAreRecordedTitledAndThePlayModeComesBack) {
     sim::Scenario s = System({Cd(1, {6, 5, 7, 4}, {"One", "Two", "Three", "Four"})}, {Md(1, 1)});
     s.cd.playMode = 0x21;  // repeat, all discs
     Rig rig(s);
+    // The changer plays when the run starts: its stop is the run's own and
+    // does not end the registration.
+    ASSERT_EQ(rig.cd->PlayTrack(1, 3), 0);
+    ASSERT_TRUE(
+        rig.PumpUntil([&] { return rig.cd->GetPlayState() == CComponent::kStatePlaying; }, 10000));
     rig.Select(rig.cd, 1, {1, 2, 4});
     ASSERT_EQ(rig.reg->Register(rig.cd, FALSE, 1, 1), 0);
     ASSERT_EQ(rig.reg->GetState(), 1);
@@ -532,6 +549,113 @@ TEST(PcDubbing, ADeckThatNeverStandsByOrADigitalInputThatNeverLocksEndsTheRun) {
         EXPECT_EQ(pc->IsDubbingMode(), 0);
         EXPECT_EQ(rig.DeckDisc().tracks.size(), 1u);
     }
+}
+
+namespace fs = std::filesystem;
+
+// A music-file player whose files play in the clock's time.
+class ClockPlayer : public MediaPlayer {
+public:
+    explicit ClockPlayer(const std::map<fs::path, long>& lengths) : m_lengths(lengths) {}
+    int Open(const fs::path& path) override {
+        Close();
+        const auto it = m_lengths.find(path);
+        if (it == m_lengths.end()) {
+            return kErrOpen;
+        }
+        m_end = it->second;
+        m_open = true;
+        return 0;
+    }
+    void Close() override {
+        m_open = false;
+        m_playingSince = -1;
+        m_at = m_end = 0;
+    }
+    bool IsOpen() const override { return m_open; }
+    int Play() override { return PlayFrom(Position() >= m_end ? 0 : Position()); }
+    int PlayFrom(long ms) override {
+        if (!m_open) {
+            return kErrNotOpen;
+        }
+        m_at = std::clamp(ms, 0L, m_end);
+        m_playingSince = static_cast<long long>(clk::Now());
+        return 0;
+    }
+    int Pause() override { return Halt(); }
+    int Resume() override { return m_open ? PlayFrom(Position()) : kErrNotOpen; }
+    int Stop() override { return Halt(); }
+    int Seek(long ms) override {
+        if (!m_open) {
+            return kErrNotOpen;
+        }
+        m_playingSince = -1;
+        m_at = std::clamp(ms, 0L, m_end);
+        return 0;
+    }
+    long GetPosition() override { return m_open ? Position() : 0; }
+    long GetEnd() override { return m_open ? m_end : 0; }
+
+private:
+    long Position() const {
+        if (m_playingSince < 0) {
+            return m_at;
+        }
+        const long long played = static_cast<long long>(clk::Now()) - m_playingSince;
+        return static_cast<long>(std::min<long long>(m_at + played, m_end));
+    }
+    int Halt() {
+        if (!m_open) {
+            return kErrNotOpen;
+        }
+        m_at = Position();
+        m_playingSince = -1;
+        return 0;
+    }
+    const std::map<fs::path, long>& m_lengths;
+    bool m_open = false;
+    long long m_playingSince = -1;
+    long m_at = 0;
+    long m_end = 0;
+};
+
+TEST(PcDubbing, MusicFilesAreRecordedOneByOne) {
+    std::map<fs::path, long> lengths;
+    media::SetPlayerFactory([&lengths] { return std::make_unique<ClockPlayer>(lengths); });
+    {
+        Rig rig(PcSystem());
+        CAudioFileDeck* files = rig.doc->GetAudioFileDeck();
+        ASSERT_NE(files, nullptr);
+        const int album = files->GetCurrentDisc();
+        const std::string tone = filetest::ReadBytes(filetest::Fixture("tone.mp3"));
+        const fs::path music = coretest::Root() / "music-dubbing";
+        const std::pair<const char*, long> songs[] = {{"first.mp3", 5000}, {"second.mp3", 4000}};
+        for (const auto& [name, ms] : songs) {
+            filetest::WriteBytes(music / name, tone);
+            lengths[music / name] = ms;
+            ASSERT_EQ(files->AddFileToAlbum(folders::TextFromPath(music / name), album), 0);
+        }
+        ASSERT_EQ(rig.SelectFunction(CSystemUnit::kFunctionFileMedia), 0);
+        rig.Select(files, album, {1, 2});
+        ASSERT_EQ(rig.reg->Register(files, FALSE, album, 1), 0);
+        std::string titles[2];
+        rig.md->GetTrackTitle(CComponent::kTitleA, 2, titles[0], 0);
+        rig.md->GetTrackTitle(CComponent::kTitleA, 3, titles[1], 0);
+        ASSERT_EQ(rig.reg->StartDubbing(), 0);
+        ASSERT_TRUE(rig.WaitIdle());
+
+        const sim::MdDisc disc = rig.DeckDisc();
+        ASSERT_EQ(disc.tracks.size(), 3u);
+        EXPECT_NEAR(disc.tracks[1].seconds, 5, 2);
+        EXPECT_NEAR(disc.tracks[2].seconds, 4, 2);
+        EXPECT_FALSE(titles[0].empty());
+        EXPECT_EQ(disc.tracks[1].titleA, titles[0]);
+        EXPECT_EQ(disc.tracks[2].titleA, titles[1]);
+        EXPECT_EQ(rig.simulator.GetState().mdA.status[8], 0x0B);
+        EXPECT_EQ(files->IsDubbingMode(), 0);
+        EXPECT_TRUE(rig.log.Errors().empty());
+    }
+    media::SetPlayerFactory({});
 }
 
 }  // namespace
