@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -47,9 +49,24 @@ void Text(const std::string& bytes) {
     Check((a > 0) - (a < 0) == -((b > 0) - (b < 0)));
 }
 
+// The INI files live in memory: an input reads its file once for every key
+// it looks up, and on disk each write would be flushed and renamed.
+std::map<std::filesystem::path, std::string> g_iniFiles;
+
+const ini::Storage kIniInMemory{
+    [](const std::filesystem::path& file) -> std::optional<std::string> {
+        auto it = g_iniFiles.find(file);
+        return it == g_iniFiles.end() ? std::nullopt : std::optional<std::string>(it->second);
+    },
+    [](const std::filesystem::path& file, const std::string& bytes) {
+        g_iniFiles[file] = bytes;
+        return true;
+    }};
+
 void Ini(const std::string& bytes) {
-    const auto file = folders::ProgramFolder() / "fuzz.ini";
-    Check(folders::WriteFileAtomic(file, bytes));
+    const std::filesystem::path file = "fuzz.ini";
+    g_iniFiles.clear();
+    g_iniFiles[file] = bytes;
     for (const std::string& section : ini::GetPrivateProfileSections(file)) {
         for (const std::string& key : ini::GetPrivateProfileKeys(section, file)) {
             ini::GetPrivateProfileString(section, key, "", file);
@@ -109,6 +126,7 @@ void UseTemporaryFolders() {
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         setenv("TMPDIR", root.c_str(), 1);
         logs::SetSink([](const std::string&) {});  // damaged hives are the usual case here
+        ini::SetStorage(&kIniInMemory);
         return true;
     }();
     (void)done;

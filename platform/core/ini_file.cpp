@@ -1,5 +1,8 @@
 #include "platform/core/ini_file.h"
 
+#include <algorithm>
+#include <atomic>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -15,18 +18,21 @@ namespace {
 namespace fs = std::filesystem;
 
 // One line of the file as it stands, with its own line ending, so that
-// whatever is not changed is written back byte for byte.
+// whatever is not changed is written back byte for byte. Both are views into
+// the file's bytes or into the texts an edit added (see File).
 struct Line {
-    std::string text;
-    std::string eol;
+    std::string_view text;
+    std::string_view eol;
 };
 
 enum class Kind { Other, Section, Key };
 
+// Views into the line parsed: each lookup parses every line of the file, so
+// nothing is copied until a caller keeps it.
 struct Parsed {
     Kind kind = Kind::Other;
-    std::string name;            // section or key name, trimmed
-    std::string value;           // key value, trimmed
+    std::string_view name;       // section or key name, trimmed
+    std::string_view value;      // key value, trimmed
     std::size_t valueStart = 0;  // where the value begins in the line, after blanks
 };
 
@@ -34,7 +40,7 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string Trim(std::string_view s) {
+std::string_view Trim(std::string_view s) {
     std::size_t b = 0;
     std::size_t e = s.size();
     while (b < e && IsBlank(s[b])) {
@@ -43,7 +49,7 @@ std::string Trim(std::string_view s) {
     while (e > b && IsBlank(s[e - 1])) {
         --e;
     }
-    return std::string(s.substr(b, e - b));
+    return s.substr(b, e - b);
 }
 
 // Position of the first c that is a character of its own, not the trail
@@ -60,7 +66,7 @@ std::size_t FindChar(std::string_view s, char c) {
     return std::string_view::npos;
 }
 
-Parsed Parse(const std::string& text) {
+Parsed Parse(std::string_view text) {
     Parsed p;
     std::size_t b = 0;
     while (b < text.size() && IsBlank(text[b])) {
@@ -70,24 +76,23 @@ Parsed Parse(const std::string& text) {
         return p;
     }
     if (text[b] == '[') {
-        std::string_view rest(text);
-        rest.remove_prefix(b + 1);
+        std::string_view rest = text.substr(b + 1);
         std::size_t close = FindChar(rest, ']');
         p.kind = Kind::Section;
         p.name = Trim(close == std::string_view::npos ? rest : rest.substr(0, close));
         return p;
     }
     std::size_t eq = FindChar(text, '=');
-    if (eq == std::string::npos) {
+    if (eq == std::string_view::npos) {
         return p;
     }
     p.kind = Kind::Key;
-    p.name = Trim(std::string_view(text).substr(0, eq));
+    p.name = Trim(text.substr(0, eq));
     p.valueStart = eq + 1;
     while (p.valueStart < text.size() && IsBlank(text[p.valueStart])) {
         ++p.valueStart;
     }
-    p.value = Trim(std::string_view(text).substr(eq + 1));
+    p.value = Trim(text.substr(eq + 1));
     // A value in matching quotes is read without them.
     if (p.value.size() >= 2 && (p.value.front() == '"' || p.value.front() == '\'') &&
         p.value.back() == p.value.front()) {
@@ -96,49 +101,73 @@ Parsed Parse(const std::string& text) {
     return p;
 }
 
+// The file as read, split into lines without copying them: every lookup
+// reads the whole file. Lines an edit changes or adds keep their text in
+// `added`, whose elements never move, so the views stay valid; for the same
+// reason a File is neither copied nor moved.
 struct File {
+    explicit File(const fs::path& path);
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    std::string_view Keep(std::string text) { return added.emplace_back(std::move(text)); }
+
+    std::string bytes;
+    std::deque<std::string> added;
     std::vector<Line> lines;
-    std::string eol = "\r\n";  // what new lines end with: the file's own ending
+    std::string_view eol = "\r\n";  // what new lines end with: the file's own ending
 };
 
-File Read(const fs::path& path) {
-    File f;
+std::optional<std::string> ReadFromDisk(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return f;
+        return std::nullopt;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+const Storage kDisk{ReadFromDisk, folders::WriteFileAtomic};
+std::atomic<const Storage*> g_storage{&kDisk};
+
+File::File(const fs::path& path) {
+    std::optional<std::string> read = g_storage.load(std::memory_order_relaxed)->read(path);
+    if (!read) {
+        return;
+    }
+    bytes = std::move(*read);
+    const std::string_view all = bytes;
+    lines.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
     std::size_t i = 0;
-    while (i < bytes.size()) {
-        std::size_t nl = bytes.find('\n', i);
-        Line line;
-        if (nl == std::string::npos) {
-            line.text = bytes.substr(i);
-            i = bytes.size();
-        } else {
-            std::size_t end = nl;
-            if (end > i && bytes[end - 1] == '\r') {
-                --end;
-            }
-            line.text = bytes.substr(i, end - i);
-            line.eol = bytes.substr(end, nl + 1 - end);
-            i = nl + 1;
+    while (i < all.size()) {
+        std::size_t nl = all.find('\n', i);
+        if (nl == std::string_view::npos) {
+            lines.push_back(Line{all.substr(i), {}});
+            break;
         }
-        f.lines.push_back(std::move(line));
+        std::size_t end = nl;
+        if (end > i && all[end - 1] == '\r') {
+            --end;
+        }
+        lines.push_back(Line{all.substr(i, end - i), all.substr(end, nl + 1 - end)});
+        i = nl + 1;
     }
-    if (!f.lines.empty() && !f.lines.front().eol.empty()) {
-        f.eol = f.lines.front().eol;
+    if (!lines.empty() && !lines.front().eol.empty()) {
+        eol = lines.front().eol;
     }
-    return f;
 }
 
 bool Write(const File& f, const fs::path& path) {
+    std::size_t size = 0;
+    for (const Line& l : f.lines) {
+        size += l.text.size() + l.eol.size();
+    }
     std::string bytes;
+    bytes.reserve(size);
     for (const Line& l : f.lines) {
         bytes += l.text;
         bytes += l.eol;
     }
-    return folders::WriteFileAtomic(path, bytes);
+    return g_storage.load(std::memory_order_relaxed)->write(path, bytes);
 }
 
 // The lines [begin, end) of the first section of that name; begin is the
@@ -181,20 +210,24 @@ bool HasLineBreak(const std::string& s) {
 }
 
 // Names compare without case; the first spelling stays.
-void AddOnce(std::vector<std::string>& names, const std::string& name) {
+void AddOnce(std::vector<std::string>& names, std::string_view name) {
     for (const auto& n : names) {
         if (cp932::EqualNoCase(n, name)) {
             return;
         }
     }
-    names.push_back(name);
+    names.emplace_back(name);
 }
 
 }  // namespace
 
+void SetStorage(const Storage* storage) {
+    g_storage.store(storage ? storage : &kDisk, std::memory_order_relaxed);
+}
+
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const fs::path& file) {
-    File f = Read(file);
+    const File f(file);
     auto r = FindSection(f, section);
     if (!r) {
         return defaultValue;
@@ -203,7 +236,7 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
     if (!k) {
         return defaultValue;
     }
-    return Parse(f.lines[*k].text).value;
+    return std::string(Parse(f.lines[*k].text).value);
 }
 
 int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
@@ -241,12 +274,13 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
     const std::string stored = value.substr(0, value.find_first_of("\r\n"));
 
     std::lock_guard lock(g_writeMutex);
-    File f = Read(file);
+    File f(file);
     auto r = FindSection(f, section);
     if (r) {
         if (auto k = FindKey(f, *r, key)) {
             Line& line = f.lines[*k];
-            line.text = line.text.substr(0, Parse(line.text).valueStart) + stored;
+            line.text =
+                f.Keep(std::string(line.text.substr(0, Parse(line.text).valueStart)) + stored);
             return Write(f, file);
         }
         // After the section's last key, or right after its header.
@@ -260,7 +294,7 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
             f.lines[at].eol = f.eol;
         }
         f.lines.insert(f.lines.begin() + static_cast<std::ptrdiff_t>(at) + 1,
-                       Line{key + "=" + stored, f.eol});
+                       Line{f.Keep(key + "=" + stored), f.eol});
         return Write(f, file);
     }
     if (!f.lines.empty()) {
@@ -271,15 +305,15 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
             f.lines.push_back(Line{"", f.eol});
         }
     }
-    f.lines.push_back(Line{"[" + section + "]", f.eol});
-    f.lines.push_back(Line{key + "=" + stored, f.eol});
+    f.lines.push_back(Line{f.Keep("[" + section + "]"), f.eol});
+    f.lines.push_back(Line{f.Keep(key + "=" + stored), f.eol});
     return Write(f, file);
 }
 
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key,
                              const fs::path& file) {
     std::lock_guard lock(g_writeMutex);
-    File f = Read(file);
+    File f(file);
     auto r = FindSection(f, section);
     if (!r) {
         return true;
@@ -299,7 +333,7 @@ bool DeletePrivateProfileKey(const std::string& section, const std::string& key,
 
 std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const fs::path& file) {
     std::vector<std::string> keys;
-    File f = Read(file);
+    const File f(file);
     auto r = FindSection(f, section);
     if (!r) {
         return keys;
@@ -316,7 +350,7 @@ std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const
 
 std::vector<std::string> GetPrivateProfileSections(const fs::path& file) {
     std::vector<std::string> sections;
-    File f = Read(file);
+    const File f(file);
     for (const Line& l : f.lines) {
         Parsed p = Parse(l.text);
         if (p.kind != Kind::Section) {

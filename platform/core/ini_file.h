@@ -4,6 +4,7 @@
 // new key goes to the end of its section, a new section to the end of the
 // file, and all text is code-page bytes.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,16 @@ bool DeletePrivateProfileKey(const std::string& section, const std::string& key,
 std::vector<std::string> GetPrivateProfileKeys(const std::string& section,
                                                const std::filesystem::path& file);
 std::vector<std::string> GetPrivateProfileSections(const std::filesystem::path& file);
+
+// Where the files are read and replaced, whole. Without one (the program)
+// they are on disk and each write goes through folders::WriteFileAtomic.
+// The fuzz harness keeps its file in memory, so that each input does not
+// wait on the file system. Set before any other call; nullptr: the disk.
+struct Storage {
+    // The whole file; nullopt when it cannot be read (as a missing file).
+    std::optional<std::string> (*read)(const std::filesystem::path& file);
+    bool (*write)(const std::filesystem::path& file, const std::string& bytes);
+};
+void SetStorage(const Storage* storage);
 
 }  // namespace ini
