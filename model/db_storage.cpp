@@ -85,6 +85,15 @@ bool CMemoryStorage::Read(BYTE* buf, std::size_t size, std::int64_t offset, std:
     return true;
 }
 
+const BYTE* CMemoryStorage::Data(std::int64_t offset, std::size_t size) {
+    const Bytes& bytes = *m_bytes;
+    if (offset < 0 || std::uint64_t(offset) > bytes.size() ||
+        size > bytes.size() - std::size_t(offset)) {
+        return nullptr;
+    }
+    return bytes.data() + offset;
+}
+
 bool CMemoryStorage::Write(const BYTE* data, std::size_t size, std::int64_t offset) {
     if (offset < 0 || offset + std::int64_t(size) > kMaxMemorySize) {
         errno = EFBIG;

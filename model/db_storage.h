@@ -14,6 +14,10 @@ public:
     virtual ~CDbStorage() = default;
     // Reads up to size bytes, fewer at the end; false on an error (errno set).
     virtual bool Read(BYTE* buf, std::size_t size, std::int64_t offset, std::size_t& got) = 0;
+    // The bytes [offset, offset + size) where the storage holds them in
+    // memory, valid until the next write or clear; nullptr where they must
+    // be read (a file) or are not all there.
+    virtual const BYTE* Data(std::int64_t /*offset*/, std::size_t /*size*/) { return nullptr; }
     // Writes all of it; false on an error.
     virtual bool Write(const BYTE* data, std::size_t size, std::int64_t offset) = 0;
     // The size, or -1 on an error (errno set).
@@ -52,6 +56,7 @@ public:
     explicit CMemoryStorage(std::shared_ptr<Bytes> bytes = std::make_shared<Bytes>())
         : m_bytes(std::move(bytes)) {}
     bool Read(BYTE* buf, std::size_t size, std::int64_t offset, std::size_t& got) override;
+    const BYTE* Data(std::int64_t offset, std::size_t size) override;
     bool Write(const BYTE* data, std::size_t size, std::int64_t offset) override;
     std::int64_t Size() override { return static_cast<std::int64_t>(m_bytes->size()); }
     bool Clear() override {

@@ -132,7 +132,7 @@ int CDiscDatabase::InsertBlankTrack(int disc, int position) {
 
 int CDiscDatabase::GetTrackCount(int record) {
     DiscRecord rec;
-    int rc = ReadRecord(record, rec);
+    int rc = ReadRecordHead(record, rec);
     return rc != 0 ? rc : rec.childCount;
 }
 
@@ -268,7 +268,7 @@ int CDiscDatabase::GetLink(int record, int kind) {
         return IsOpen() ? m_header.firstTop : kNoLink;
     }
     DiscRecord rec;
-    if (ReadRecord(record, rec) != 0) {
+    if (ReadRecordHead(record, rec) != 0) {
         return kNoLink;
     }
     switch (kind) {
@@ -463,7 +463,7 @@ int CDiscDatabase::ChainOf(const DiscRecord& parent, std::vector<std::int32_t>& 
             ReportDamage("a child chain");
             break;
         }
-        int rc = ReadRecord(cur, c);
+        int rc = ReadRecordHead(cur, c);
         if (rc != 0) {
             return rc;
         }
@@ -485,12 +485,17 @@ int CDiscDatabase::Renumber(std::int32_t start, int first, std::int32_t stop, bo
             ReportDamage("a child chain");
             break;
         }
-        int rc = ReadRecord(cur, c);
+        int rc = ReadRecordHead(cur, c);
         if (rc != 0) {
             return rc;
         }
         const WORD wanted = shift ? WORD(std::min(int(c.trackNumber) + 1, 0xFFFF)) : WORD(number);
         if (c.trackNumber != wanted) {
+            // Only a record that changes is read whole, to be journaled and
+            // written back.
+            if ((rc = ReadRecord(cur, c)) != 0) {
+                return rc;
+            }
             Touch(c);
             c.trackNumber = wanted;
             if ((rc = WriteRecord(cur, c)) != 0) {

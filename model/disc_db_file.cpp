@@ -41,6 +41,19 @@ void IncrementCount(DiscRecord& rec) {
     }
 }
 
+// A record read from a storage that does not hold it in memory. Apart from
+// ReadRecordWith, so that its buffer is set up only when it is used.
+[[gnu::noinline]] bool ReadFromStorage(CDbStorage& file, std::int64_t offset,
+                                       void (*decode)(const BYTE*, DiscRecord&), DiscRecord& rec) {
+    BYTE buf[kDiscRecordSize];
+    std::size_t got = 0;
+    if (!file.Read(buf, sizeof buf, offset, got) || got != sizeof buf) {
+        return false;
+    }
+    decode(buf, rec);
+    return true;
+}
+
 }  // namespace
 
 CDiscDbFile::CDiscDbFile() = default;
@@ -223,22 +236,40 @@ int CDiscDbFile::Resolve(int index) const {
 }
 
 int CDiscDbFile::ReadRecord(int index, DiscRecord& rec) {
-    if (!IsOpen()) {
+    return ReadRecordWith(index, rec, DecodeRecord);
+}
+
+int CDiscDbFile::ReadRecordHead(int index, DiscRecord& rec) {
+    return ReadRecordWith(index, rec, DecodeRecordHead);
+}
+
+int CDiscDbFile::ReadRecordWith(int index, DiscRecord& rec,
+                                void (*decode)(const BYTE*, DiscRecord&)) {
+    // Every walk along a chain comes here for each step: the checks are
+    // written out rather than called.
+    CDbStorage* const file = m_file.get();
+    if (file == nullptr) {
         return kDbErrNotOpen;
     }
-    int i = Resolve(index);
+    // As Resolve(index), then IsValidIndex.
+    const int i = index != kNoLink             ? index
+                  : m_currentRecord == kNoLink ? kDbErrNoRecord
+                                               : m_currentRecord;
     if (i < 0) {
         return i == kDbErrNoRecord ? i : kDbErrRead;
     }
-    if (!IsValidIndex(i)) {
+    if (i >= m_header.allocated) {
         return kDbErrRead;
     }
-    BYTE buf[kDiscRecordSize];
-    std::size_t got = 0;
-    if (!m_file->Read(buf, sizeof buf, RecordOffset(i), got) || got != sizeof buf) {
+    // A record is read whole, also for its head alone, so that a damaged
+    // file fails alike whatever is asked of it. Bytes held in memory are
+    // decoded where they are.
+    const std::int64_t offset = RecordOffset(i);
+    if (const BYTE* held = file->Data(offset, kDiscRecordSize)) {
+        decode(held, rec);
+    } else if (!ReadFromStorage(*file, offset, decode, rec)) {
         return kDbErrRead;
     }
-    DecodeRecord(buf, rec);
     // The own index is the position by definition; a damaged one must not
     // send a later write or undo elsewhere.
     rec.self = i;
@@ -338,8 +369,8 @@ int CDiscDbFile::FindChainTail(std::int32_t parent, std::int32_t first, std::int
     DiscRecord rec;
     // The record being linked in is never the tail, even where a stale last
     // link still names it.
-    if (!(start != avoid && IsValidIndex(start) && ReadRecord(start, rec) == 0 && rec.IsLive() &&
-          rec.parent == parent)) {
+    if (!(start != avoid && IsValidIndex(start) && ReadRecordHead(start, rec) == 0 &&
+          rec.IsLive() && rec.parent == parent)) {
         start = first;
         if (start == kNoLink) {
             return 0;
@@ -348,7 +379,7 @@ int CDiscDbFile::FindChainTail(std::int32_t parent, std::int32_t first, std::int
             ReportDamage(top ? "the first top-level link" : "a child link");
             return 0;
         }
-        int rc = ReadRecord(start, rec);
+        int rc = ReadRecordHead(start, rec);
         if (rc != 0) {
             return rc;
         }
@@ -361,7 +392,7 @@ int CDiscDbFile::FindChainTail(std::int32_t parent, std::int32_t first, std::int
             ReportDamage(top ? "the top-level chain" : "a child chain");
             break;
         }
-        int rc = ReadRecord(rec.next, rec);
+        int rc = ReadRecordHead(rec.next, rec);
         if (rc != 0) {
             return rc;
         }
@@ -734,7 +765,7 @@ int CDiscDbFile::CollectSubtree(std::int32_t root, std::vector<std::int32_t>& po
     std::vector<bool> visited(std::size_t(m_header.allocated), false);
     std::vector<Frame> stack;
     DiscRecord rec;
-    int rc = ReadRecord(root, rec);
+    int rc = ReadRecordHead(root, rec);
     if (rc != 0) {
         return rc;
     }
@@ -750,7 +781,7 @@ int CDiscDbFile::CollectSubtree(std::int32_t root, std::vector<std::int32_t>& po
             stack.pop_back();
             continue;
         }
-        if ((rc = ReadRecord(c, rec)) != 0) {
+        if ((rc = ReadRecordHead(c, rec)) != 0) {
             return rc;
         }
         if (visited[std::size_t(c)]) {
@@ -842,21 +873,17 @@ int CDiscDbFile::FindTrack(int disc, int track, DiscRecord& out) {
     if (d < 0) {
         return d == kDbErrNoRecord ? d : kDbErrRead;
     }
-    DiscRecord dr;
-    int rc = ReadRecord(d, dr);
-    if (rc != 0) {
-        return rc;
-    }
+    // One record serves every head read on the way: each takes 640 bytes of
+    // stack.
+    DiscRecord c;
     // The cache answers only for a track of this very disc.
-    auto ofDisc = [&](const DiscRecord& c) { return c.IsTrack() && c.parent == d; };
-    if (m_cacheDisc == d && IsValidIndex(m_cacheRecord)) {
-        DiscRecord c;
-        if (m_cacheTrack == track && ReadRecord(m_cacheRecord, c) == 0 && ofDisc(c) &&
-            c.trackNumber == track) {
-            out = c;
-            return c.self;
+    auto ofDisc = [&](const DiscRecord& r) { return r.IsTrack() && r.parent == d; };
+    if (m_cacheDisc == d && IsValidIndex(d) && IsValidIndex(m_cacheRecord)) {
+        if (m_cacheTrack == track && ReadRecord(m_cacheRecord, out) == 0 && ofDisc(out) &&
+            out.trackNumber == track) {
+            return out.self;
         }
-        if (m_cacheTrack == track - 1 && ReadRecord(m_cacheRecord, c) == 0 && ofDisc(c) &&
+        if (m_cacheTrack == track - 1 && ReadRecordHead(m_cacheRecord, c) == 0 && ofDisc(c) &&
             IsValidIndex(c.next) && ReadRecord(c.next, out) == 0 && ofDisc(out) &&
             out.trackNumber == track) {
             m_cacheRecord = out.self;
@@ -864,23 +891,31 @@ int CDiscDbFile::FindTrack(int disc, int track, DiscRecord& out) {
             return out.self;
         }
     }
-    std::int32_t cur = dr.firstChild;
+    if (const int rc = ReadRecordHead(d, c); rc != 0) {
+        return rc;
+    }
+    // The walk reads the links only; the track found is read whole.
+    std::int32_t cur = c.firstChild;
     for (std::int32_t steps = 0; cur != kNoLink; ++steps) {
         if (!IsValidIndex(cur) || steps > m_header.allocated) {
             ReportDamage("a child chain");
             break;
         }
-        if (ReadRecord(cur, out) != 0) {
+        if (ReadRecordHead(cur, c) != 0) {
             ClearTrackCache();
             return kDbErrRead;
         }
-        if (out.trackNumber == track) {
+        if (c.trackNumber == track) {
+            if (ReadRecord(cur, out) != 0) {
+                ClearTrackCache();
+                return kDbErrRead;
+            }
             m_cacheRecord = cur;
             m_cacheTrack = track;
             m_cacheDisc = d;
             return cur;
         }
-        cur = out.next;
+        cur = c.next;
     }
     ClearTrackCache();
     return kDbErrNotFound;
@@ -970,7 +1005,7 @@ void CDiscDbFile::FinishInterruptedMove() {
         linked = false;
         DiscRecord c;
         for (std::int32_t steps = 0; cur != kNoLink && IsValidIndex(cur) &&
-                                     steps <= m_header.allocated && ReadRecord(cur, c) == 0;
+                                     steps <= m_header.allocated && ReadRecordHead(cur, c) == 0;
              ++steps) {
             if (cur == m) {
                 linked = true;

@@ -49,6 +49,10 @@ public:
     bool IsOpen() const { return m_file != nullptr; }
 
     int ReadRecord(int index, DiscRecord& rec);
+    // As ReadRecord, but decodes only the fields before the key (see
+    // DecodeRecordHead): for walks along the links, which read many records
+    // and keep none. The key and texts of rec are left as they were.
+    int ReadRecordHead(int index, DiscRecord& rec);
     int WriteRecord(int index, const DiscRecord& rec);  // never journals
     int AddRecord(int type, int parent, DiscRecord& rec);
     int InsertChild(int parent, DiscRecord& rec);
@@ -120,6 +124,7 @@ protected:
     int WriteHeaderRaw();
 
 private:
+    int ReadRecordWith(int index, DiscRecord& rec, void (*decode)(const BYTE*, DiscRecord&));
     int InsertChildImpl(std::int32_t parent, DiscRecord& rec, bool commitSlot, bool append);
     int TakeIndex(DiscRecord& rec, bool& newSlot);
     int CommitNewSlot(std::int32_t index);

@@ -5,22 +5,29 @@
 namespace {
 
 // Little-endian field writers and readers over a byte buffer, with the same
-// calls, so that one list of fields serves both directions.
+// calls, so that one list of fields serves both directions. They are always
+// inlined, and the numbers at the head of a record go through a buffer of
+// the codec's own on the stack: every offset is then fixed, and a checked
+// build (sanitizers, the fuzzer's coverage) decodes a head as straight-line
+// code rather than testing a moving pointer at every byte. Chain walks
+// decode many heads.
+
 class Writer {
 public:
     explicit Writer(BYTE* p) : m_p(p) {}
-    void U8(BYTE v) { *m_p++ = v; }
-    void U16(WORD v) {
+    [[gnu::always_inline]] inline void U8(BYTE v) { *m_p++ = v; }
+    [[gnu::always_inline]] inline void U16(WORD v) {
         U8(BYTE(v));
         U8(BYTE(v >> 8));
     }
-    void I32(std::int32_t v) {
+    [[gnu::always_inline]] inline void I32(std::int32_t v) {
         const auto u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i) {
-            U8(BYTE(u >> (8 * i)));
-        }
+        U8(BYTE(u));
+        U8(BYTE(u >> 8));
+        U8(BYTE(u >> 16));
+        U8(BYTE(u >> 24));
     }
-    void Bytes(const void* src, std::size_t n) {
+    [[gnu::always_inline]] inline void Bytes(const void* src, std::size_t n) {
         std::memcpy(m_p, src, n);
         m_p += n;
     }
@@ -32,23 +39,18 @@ private:
 class Reader {
 public:
     explicit Reader(const BYTE* p) : m_p(p) {}
-    void U8(BYTE& v) { v = *m_p++; }
-    void U16(WORD& v) {
-        BYTE lo = 0, hi = 0;
-        U8(lo);
-        U8(hi);
-        v = WORD(lo | (WORD(hi) << 8));
+    [[gnu::always_inline]] inline void U8(BYTE& v) { v = *m_p++; }
+    [[gnu::always_inline]] inline void U16(WORD& v) {
+        v = WORD(m_p[0] | (WORD(m_p[1]) << 8));
+        m_p += 2;
     }
-    void I32(std::int32_t& v) {
-        std::uint32_t u = 0;
-        for (int i = 0; i < 4; ++i) {
-            BYTE b = 0;
-            U8(b);
-            u |= std::uint32_t(b) << (8 * i);
-        }
-        v = static_cast<std::int32_t>(u);
+    [[gnu::always_inline]] inline void I32(std::int32_t& v) {
+        v = static_cast<std::int32_t>(std::uint32_t(m_p[0]) | (std::uint32_t(m_p[1]) << 8) |
+                                      (std::uint32_t(m_p[2]) << 16) |
+                                      (std::uint32_t(m_p[3]) << 24));
+        m_p += 4;
     }
-    void Bytes(void* dst, std::size_t n) {
+    [[gnu::always_inline]] inline void Bytes(void* dst, std::size_t n) {
         std::memcpy(dst, m_p, n);
         m_p += n;
     }
@@ -59,7 +61,7 @@ private:
 
 // The header's fields in file order; Header is const for writing.
 template <class Io, class Header>
-void HeaderFields(Io& io, Header& h) {
+[[gnu::always_inline]] inline void HeaderFields(Io& io, Header& h) {
     io.Bytes(h.magic, sizeof h.magic);
     io.I32(h.headerSize);
     io.I32(h.version);
@@ -76,9 +78,10 @@ void HeaderFields(Io& io, Header& h) {
     io.I32(h.reserved124);
 }
 
-// The record's fields in file order; Record is const for writing.
+// The record's fixed fields in file order, up to the key: its type, links,
+// count, number and length. Record is const for writing.
 template <class Io, class Record>
-void RecordFields(Io& io, Record& rec) {
+[[gnu::always_inline]] inline void RecordHeadFields(Io& io, Record& rec) {
     io.U8(rec.type);
     io.U8(rec.reserved1);
     io.U8(rec.trackFlag);
@@ -95,6 +98,11 @@ void RecordFields(Io& io, Record& rec) {
     io.U16(rec.childCount);
     io.U16(rec.trackNumber);
     io.U16(rec.length);
+}
+
+// The rest in file order, from the key: byte fields, copied as they stand.
+template <class Io, class Record>
+[[gnu::always_inline]] inline void RecordBodyFields(Io& io, Record& rec) {
     io.Bytes(rec.key.bytes, sizeof rec.key.bytes);
     io.Bytes(rec.textA, sizeof rec.textA);
     io.Bytes(rec.textB, sizeof rec.textB);
@@ -123,11 +131,23 @@ void DecodeHeader(const BYTE in[kDiscDbHeaderSize], DiscDbHeader& h) {
 }
 
 void EncodeRecord(const DiscRecord& rec, BYTE out[kDiscRecordSize]) {
-    Writer w(out);
-    RecordFields(w, rec);
+    BYTE head[kRecOffKey];
+    Writer w(head);
+    RecordHeadFields(w, rec);
+    std::memcpy(out, head, sizeof head);
+    Writer body(out + kRecOffKey);
+    RecordBodyFields(body, rec);
 }
 
 void DecodeRecord(const BYTE in[kDiscRecordSize], DiscRecord& rec) {
-    Reader r(in);
-    RecordFields(r, rec);
+    DecodeRecordHead(in, rec);
+    Reader body(in + kRecOffKey);
+    RecordBodyFields(body, rec);
+}
+
+void DecodeRecordHead(const BYTE in[kDiscRecordSize], DiscRecord& rec) {
+    BYTE head[kRecOffKey];
+    std::memcpy(head, in, sizeof head);
+    Reader r(head);
+    RecordHeadFields(r, rec);
 }

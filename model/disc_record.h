@@ -89,6 +89,10 @@ void EncodeHeader(const DiscDbHeader& h, BYTE out[kDiscDbHeaderSize]);
 void DecodeHeader(const BYTE in[kDiscDbHeaderSize], DiscDbHeader& h);
 void EncodeRecord(const DiscRecord& r, BYTE out[kDiscRecordSize]);
 void DecodeRecord(const BYTE in[kDiscRecordSize], DiscRecord& r);
+// Only the fields before the key (type, links, child count, track number,
+// length): what a walk along the links looks at. The key and the texts of r
+// are left as they were.
+void DecodeRecordHead(const BYTE in[kDiscRecordSize], DiscRecord& r);
 
 // Byte offsets of the fields the searches look at in an encoded record.
 enum : int {

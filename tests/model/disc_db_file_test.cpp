@@ -345,6 +345,16 @@ TEST(DiscDbMemory, ADatabaseInMemoryWorksAsOnDiskWithItsJournal) {
     // The same bytes open again; a short buffer is a short file.
     ASSERT_EQ(db.Open(std::make_unique<CMemoryStorage>(bytes), "md1.2db"), 0);
     EXPECT_EQ(db.GetUsedCount(), 4);
+    // A record cut short is unreadable, also when only its head is asked
+    // for; the whole record before it still reads.
+    const std::size_t whole = bytes->size();
+    bytes->resize(whole - 600);
+    DiscRecord rec;
+    EXPECT_EQ(db.ReadRecordHead(3, rec), kDbErrRead);
+    EXPECT_EQ(db.ReadRecord(3, rec), kDbErrRead);
+    EXPECT_EQ(db.ReadRecordHead(2, rec), 0);
+    EXPECT_EQ(rec.self, 2);
+    bytes->resize(whole);
     db.Close();
     auto shortBytes = std::make_shared<CMemoryStorage::Bytes>(bytes->begin(), bytes->begin() + 100);
     EXPECT_EQ(db.Open(std::make_unique<CMemoryStorage>(shortBytes), "md1.2db"), kDbErrRead);
