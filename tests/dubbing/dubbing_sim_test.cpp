@@ -493,7 +493,11 @@ TEST(PcDubbing, TracksOfThePcCdAreRecordedOneByOneAndTheOptionsComeBack) {
     rig.Select(pc, 0, {1, 2});
     ASSERT_EQ(rig.reg->Register(pc, FALSE, 0, 1), 0);
     ASSERT_EQ(rig.reg->GetMode(), CRecRegistration::kModePc);
-    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    // The dubbing window's start: the deck's input for the PC CD, then the run.
+    ASSERT_EQ(rig.reg->SelectInputAndStart(CSystemUnit::kFunctionPcCd, TRUE), 0);
+    // Unit input code 10 is the deck's input 1.
+    ASSERT_EQ(rig.doc->GetSystemUnit()->GetInputCode(CSystemUnit::kFunctionPcCd), 10);
+    EXPECT_EQ(rig.simulator.GetState().mdA.status[10] & 0x0F, 1);
     // The options are off while the run records.
     ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 3; }));
     EXPECT_EQ(rig.simulator.GetState().mdA.status[8] & 0x0B, 0);
