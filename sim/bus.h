@@ -37,6 +37,11 @@ public:
 
     // The units that the user also works at the unit itself.
     CCdChanger& CdChanger() { return m_cd; }
+    // Deck B at its address, deck A at any other; nullptr when not on the bus.
+    CMdDeck* MdDeck(std::uint8_t address) {
+        const bool b = address == CMdDeck::kAddressB;
+        return Present(b ? kUnitMdB : kUnitMdA) ? (b ? &m_mdB : &m_mdA) : nullptr;
+    }
 
     // Moves every unit on to nowMs (never back) and collects what they send.
     void Advance(std::uint64_t nowMs, std::vector<Outgoing>& out);

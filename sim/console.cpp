@@ -33,6 +33,16 @@ bool ParseByte(const std::string& word, std::uint8_t& out) {
     return true;
 }
 
+// A whole number in [min, max]; false for anything else.
+bool ParseCount(const std::string& word, int min, int max, int& out) {
+    if (word.empty() || word.size() > 6 ||
+        word.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    out = std::stoi(word);
+    return out >= min && out <= max;
+}
+
 }  // namespace
 
 std::string CConsole::Help() {
@@ -41,6 +51,10 @@ std::string CConsole::Help() {
            "  unplug                   pull the interface kit out\n"
            "  report ADDR CODE [DATA]  send a report from reply address ADDR (hex bytes,\n"
            "                           e.g. report 98 70 01 02)\n"
+           "  md A|B edit erase N | divide N SECONDS | combine N | move N TO | title TEXT\n"
+           "                           an edit at the MD deck of its current disc\n"
+           "  md A|B disc N [play|cue|record]   the MD changer loads disc N\n"
+           "  md A|B rec | stop        the MD deck's REC and STOP buttons\n"
            "  help                     this list\n";
 }
 
@@ -79,7 +93,71 @@ std::string CConsole::Run(const std::string& line) {
         m_sim.SendReport(bytes[0], bytes[1], {bytes.begin() + 2, bytes.end()});
         return "report sent\n";
     }
+    if (command == "md") {
+        // The text of a title is the rest of the line after "title".
+        const std::size_t at = line.find(" title ");
+        return RunMd(args, at == std::string::npos ? std::string() : line.substr(at + 7));
+    }
     return "unknown command \"" + line + "\"; help lists the commands\n";
+}
+
+std::string CConsole::RunMd(const std::vector<std::string>& args, const std::string& rest) {
+    const std::string usage = "md: see help for the deck's commands\n";
+    if (args.size() < 2 || (args[0] != "A" && args[0] != "a" && args[0] != "B" && args[0] != "b")) {
+        return usage;
+    }
+    const std::uint8_t address = args[0] == "B" || args[0] == "b" ? 0xB1 : 0xB0;
+    const std::string& what = args[1];
+    bool taken = false;
+    int a = 0;
+    int b = 0;
+    if (what == "rec" && args.size() == 2) {
+        taken = m_sim.MdRecordButton(address);
+    } else if (what == "stop" && args.size() == 2) {
+        taken = m_sim.MdStopButton(address);
+    } else if (what == "disc" && (args.size() == 3 || args.size() == 4) &&
+               ParseCount(args[2], 1, 400, a)) {
+        MdAfterChange then = MdAfterChange::kStop;
+        if (args.size() == 4) {
+            if (args[3] == "play") {
+                then = MdAfterChange::kPlay;
+            } else if (args[3] == "cue") {
+                then = MdAfterChange::kCue;
+            } else if (args[3] == "record") {
+                then = MdAfterChange::kRecord;
+            } else {
+                return usage;
+            }
+        }
+        taken = m_sim.MdChangeDisc(address, a, then);
+    } else if (what == "edit" && args.size() >= 3) {
+        MdEdit edit;
+        const std::string& kind = args[2];
+        const bool one = args.size() == 4 && ParseCount(args[3], 1, 255, a);
+        const bool two = args.size() == 5 && ParseCount(args[3], 1, 255, a) &&
+                         ParseCount(args[4], 1, 255 * 3600, b);
+        edit.track = a;
+        if (kind == "erase" && one) {
+            edit.kind = MdEdit::Kind::kErase;
+        } else if (kind == "combine" && one) {
+            edit.kind = MdEdit::Kind::kCombine;
+        } else if (kind == "divide" && two) {
+            edit.kind = MdEdit::Kind::kDivide;
+            edit.atS = static_cast<std::uint32_t>(b);
+        } else if (kind == "move" && two) {
+            edit.kind = MdEdit::Kind::kMove;
+            edit.to = b;
+        } else if (kind == "title" && !rest.empty()) {
+            edit.kind = MdEdit::Kind::kDiscTitle;
+            edit.title = rest;
+        } else {
+            return usage;
+        }
+        taken = m_sim.MdEditOnDeck(address, edit);
+    } else {
+        return usage;
+    }
+    return taken ? "done at the deck\n" : "the deck does not take that now\n";
 }
 
 }  // namespace sim

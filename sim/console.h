@@ -6,8 +6,13 @@
 //   unplug                   pull the interface kit out
 //   report ADDR CODE [DATA]  the unit at reply address ADDR sends report
 //                            CODE with DATA (hex bytes: report 98 70 01 02)
+//   md A|B edit erase N | divide N SECONDS | combine N | move N TO | title TEXT
+//                            an edit at the MD deck of its current disc
+//   md A|B disc N [play|cue|record]   a changer loads disc N
+//   md A|B rec | stop        the deck's REC and STOP buttons
 //   help                     list the commands
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -25,6 +30,8 @@ public:
     static std::string Help();
 
 private:
+    std::string RunMd(const std::vector<std::string>& args, const std::string& rest);
+
     CSimulator& m_sim;
 };
 

@@ -46,6 +46,13 @@ void CMdDeck::PowerOn() {
 bool CMdDeck::Request(std::uint8_t, std::uint8_t op, const Bytes& args,
                       std::vector<Outgoing>& out) {
     MdDeckState& deck = Deck();
+    // Busy with a disc change or an edit of its own, the deck takes no
+    // transport request and no title.
+    if (Busy() && (op == 0x00 || op == 0x01 || op == 0x03 || op == 0x04 || op == 0x07 ||
+                   op == 0x08 || op == 0x09 || op == 0x50 || op == 0x98)) {
+        Refuse(op, out);
+        return true;
+    }
     if (RecordingRequest(op, args, out)) {
         return true;
     }
@@ -493,7 +500,9 @@ void CMdDeck::Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) {
         m_statusDueMs.erase(m_statusDueMs.begin());
         Answer(0x70, Status(), 0, out);
     }
+    RunSteps(nowMs, out);
     AdvanceRecording(nowMs, out);
+    MarkRecordedTrack(out);
     if (deck.status[4] != kPlaying) {
         m_nextTickMs = kNever;
         return;
@@ -526,7 +535,8 @@ void CMdDeck::Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) {
 std::uint64_t CMdDeck::NextChangeMs() const {
     const MdDeckState& deck = Address() == kAddressA ? State().mdA : State().mdB;
     const std::uint64_t status =
-        std::min(m_statusDueMs.empty() ? kNever : m_statusDueMs.front(), RecordingChangeMs());
+        std::min({m_statusDueMs.empty() ? kNever : m_statusDueMs.front(), RecordingChangeMs(),
+                  m_steps.empty() ? kNever : m_steps.front().dueMs});
     if (deck.status[4] != kPlaying) {
         return status;
     }

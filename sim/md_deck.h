@@ -7,6 +7,15 @@
 // Deck A is the hub of a system without a system unit: it knows the model
 // name, switches the system off and on, and announces itself with 0xEF
 // after a reset.
+//
+// At the deck itself the user edits the current disc (edit states 48-51,
+// then 0xC4 and the new TOC, or 0xC7 for a disc title), a changer loads
+// another disc (play state 19, ready byte 1 -> 2 while the disc-load byte
+// goes 3 or 4 -> 1 or 2) and REC and STOP record as from the program. While
+// a disc change or an edit of its own runs the deck refuses transport
+// requests and title writes.
+#include <functional>
+
 #include "sim/md_deck_edit.h"
 #include "sim/unit.h"
 
@@ -34,7 +43,26 @@ public:
     // Deck A in a dubbing run: what the changer's synchro program tells it.
     void OnSynchro(SynchroEvent event, std::vector<Outgoing>& out);
 
+    // At the deck itself (md_deck_panel.cpp); false when the deck does not
+    // take it now.
+    bool EditOnDeck(const MdEdit& edit, std::vector<Outgoing>& out);
+    bool ChangeDisc(int slot, MdAfterChange then, int track, std::vector<Outgoing>& out);
+    // The disc in the current slot is taken out and another put in.
+    bool ExchangeDisc(const MdDisc& disc, std::vector<Outgoing>& out);
+    // REC: record standby from stop, recording from record standby.
+    bool RecordButton(std::vector<Outgoing>& out);
+    bool StopButton(std::vector<Outgoing>& out);
+
 private:
+    // Play states of the status byte p4.
+    static constexpr std::uint8_t kStateStopped = 16;
+    static constexpr std::uint8_t kStatePlaying = 17;
+    static constexpr std::uint8_t kStatePaused = 18;
+    static constexpr std::uint8_t kStateChanging = 19;
+    static constexpr std::uint8_t kStateRecording = 21;
+    static constexpr std::uint8_t kStateRecordPause = 22;
+    static constexpr std::uint8_t kStateEditFirst = 48;  // 48-51: the deck's own edit states
+
     MdDeckState& Deck();
     bool IsA() const { return Address() == kAddressA; }
     Bytes Status();
@@ -62,6 +90,26 @@ private:
                   std::vector<Outgoing>& out);
 
     MdEditState m_edit;
+
+    // Busy with a disc change or an edit of its own.
+    bool Busy() const { return !m_steps.empty(); }
+    // Where a changer stands once the disc it loads is in.
+    MdAfterChange m_arrival = MdAfterChange::kStop;
+    // A step of such a sequence, msFromNow from now.
+    void After(std::uint32_t msFromNow, std::function<void(std::vector<Outgoing>&)> step);
+    void RunSteps(std::uint64_t nowMs, std::vector<Outgoing>& out);
+    // A disc change begins with disc-load byte 3 (or 4: another disc in the
+    // current slot); the disc is read (ready byte 1) and, after the change
+    // time, ready (2).
+    void BeginLoad(std::uint8_t load, std::vector<Outgoing>& out);
+    // Recording from a PC source: a new track each MdDeckState::recordTrackS.
+    void MarkRecordedTrack(std::vector<Outgoing>& out);
+
+    struct Step {
+        std::uint64_t dueMs;
+        std::function<void(std::vector<Outgoing>&)> run;
+    };
+    std::vector<Step> m_steps;  // in due order
 
     std::string m_title;  // the title being written, chunk by chunk
 

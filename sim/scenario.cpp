@@ -202,6 +202,8 @@ bool ParseDisc(const std::string& text, Disc& disc) {
     return true;
 }
 
+constexpr std::uint32_t kMdDiscS = 74 * 60;
+
 // A number in [min, max] into a field of the scenario.
 template <typename T>
 bool SetNumber(const std::string& value, long min, long max, T& field) {
@@ -582,6 +584,32 @@ bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::
             }
             deck.efTiming = EfTiming::kInWait;
             return ParseBool(value, deck.sendsEf);
+        }
+        if (field == "disc") {
+            Disc disc;
+            if (!ParseDisc(value, disc)) {
+                why = "a disc is: slot [\"title\"] m:ss ...";
+                return false;
+            }
+            MdDisc md;
+            md.slot = disc.slot;
+            md.titleA = disc.title;
+            std::uint32_t total = 0;
+            for (std::uint32_t seconds : disc.seconds) {
+                md.tracks.push_back({seconds, 0, {}, {}});
+                total += seconds;
+            }
+            // What a 74-minute disc has left.
+            md.recordableS = total < kMdDiscS ? kMdDiscS - total : 0;
+            std::erase_if(deck.discs, [&](const MdDisc& d) { return d.slot == md.slot; });
+            deck.discs.push_back(md);
+            return true;
+        }
+        if (field == "change") {
+            return SetNumber(value, 0, 60000, deck.changeMs);
+        }
+        if (field == "record_track") {
+            return SetNumber(value, 0, 24 * 3600, deck.recordTrackS);
         }
     }
     if (key.rfind("timer.status", 0) == 0) {

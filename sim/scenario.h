@@ -107,8 +107,31 @@ struct MdDeckState {
     std::uint8_t fadeOut = 5;
     std::uint8_t level = 0x10;
     std::uint8_t editMode = 0;
-    std::uint32_t positionS = 0;  // seconds into the current track while playing
+    std::uint32_t positionS = 0;    // seconds into the current track while playing or recording
+    std::uint32_t changeMs = 2000;  // a changer takes this long to load another disc
+    // While recording outside a synchro run, a new track begins every this
+    // many seconds (0: one track until the recording pauses or stops).
+    std::uint32_t recordTrackS = 0;
 };
+
+// An edit made at an MD deck itself, on its current disc.
+struct MdEdit {
+    enum class Kind {
+        kErase,      // track
+        kDivide,     // track, at atS seconds into it
+        kCombine,    // track with the one after it
+        kMove,       // track to position `to`
+        kDiscTitle,  // title A of the disc
+    };
+    Kind kind = Kind::kErase;
+    int track = 1;
+    int to = 1;
+    std::uint32_t atS = 0;
+    std::string title;
+};
+
+// Where a changer stands once it has loaded another disc.
+enum class MdAfterChange { kStop, kPlay, kCue, kRecord };
 
 // One block of a CD's text (code page 932 bytes): the disc title, the
 // artist and the track titles from the first track on.
@@ -268,6 +291,8 @@ Scenario Builtin(const std::string& model);
 //   md_a.status = 13 bytes, md_a.status[4] = 21, md_a.info = up to 21 bytes (md_b.* alike)
 //   md_a.ef = yes | no | early | late   whether and when the deck sends its 0xEF
 //                                after a reset (yes: inside the program's wait)
+//   md_a.disc = 1 "Title" 3:45 250   an MD in the deck's slot (slot, title A, track times)
+//   md_a.change = ms   a changer's disc load   md_a.record_track = s   length of a recorded track
 //   tuner.info = 7 bytes (the 0x22 answer)   tuner.band = 0-4   tuner.preset = N
 //   tuner.mono = yes | no   tuner.mode = 0-3
 //   tuner.<fm|am|lw|mw|sw>.range = low high step   .frequency = N

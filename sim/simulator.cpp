@@ -47,6 +47,9 @@ public:
     void Schedule(const std::vector<Outgoing>& outs);
     void Wake();
     void Run();
+    // Something the user does at an MD deck, on the clock of now.
+    bool AtMdDeck(std::uint8_t address,
+                  const std::function<bool(CMdDeck&, std::vector<Outgoing>&)>& act);
     // The units move on with the clock and send what changed.
     void AdvanceUnits();
 
@@ -665,6 +668,43 @@ void CSimulator::CdCloseTray(const std::optional<Disc>& disc) {
     m_impl->m_bus.Advance(clk::Now(), outs);
     m_impl->m_bus.CdChanger().CloseTray(disc ? &*disc : nullptr, outs);
     m_impl->Schedule(outs);
+}
+
+bool CSimulator::Impl::AtMdDeck(std::uint8_t address,
+                                const std::function<bool(CMdDeck&, std::vector<Outgoing>&)>& act) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<Outgoing> outs;
+    m_bus.Advance(clk::Now(), outs);
+    CMdDeck* deck = m_bus.MdDeck(address);
+    const bool taken = deck != nullptr && m_state.system.poweredOn && act(*deck, outs);
+    Schedule(outs);  // wakes the service thread: the deck's next step may come sooner now
+    return taken;
+}
+
+bool CSimulator::MdEditOnDeck(std::uint8_t address, const MdEdit& edit) {
+    return m_impl->AtMdDeck(
+        address, [&](CMdDeck& d, std::vector<Outgoing>& o) { return d.EditOnDeck(edit, o); });
+}
+
+bool CSimulator::MdChangeDisc(std::uint8_t address, int slot, MdAfterChange then, int track) {
+    return m_impl->AtMdDeck(address, [&](CMdDeck& d, std::vector<Outgoing>& o) {
+        return d.ChangeDisc(slot, then, track, o);
+    });
+}
+
+bool CSimulator::MdExchangeDisc(std::uint8_t address, const MdDisc& disc) {
+    return m_impl->AtMdDeck(
+        address, [&](CMdDeck& d, std::vector<Outgoing>& o) { return d.ExchangeDisc(disc, o); });
+}
+
+bool CSimulator::MdRecordButton(std::uint8_t address) {
+    return m_impl->AtMdDeck(address,
+                            [](CMdDeck& d, std::vector<Outgoing>& o) { return d.RecordButton(o); });
+}
+
+bool CSimulator::MdStopButton(std::uint8_t address) {
+    return m_impl->AtMdDeck(address,
+                            [](CMdDeck& d, std::vector<Outgoing>& o) { return d.StopButton(o); });
 }
 
 }  // namespace sim

@@ -96,6 +96,16 @@ public:
     // and closes with a disc in that slot or (nullopt) none.
     void CdOpenTray(int slot);
     void CdCloseTray(const std::optional<Disc>& disc);
+    // At an MD deck (0xB0 or 0xB1): an edit of its current disc, another
+    // disc of a changer loaded (to stop, play or cue at `track`, or to record
+    // on), the disc in the current slot exchanged, the REC and STOP buttons.
+    // False when the deck does not take it now (busy, recording, no such
+    // disc or track, a protected disc).
+    bool MdEditOnDeck(std::uint8_t address, const MdEdit& edit);
+    bool MdChangeDisc(std::uint8_t address, int slot, MdAfterChange then, int track = 1);
+    bool MdExchangeDisc(std::uint8_t address, const MdDisc& disc);
+    bool MdRecordButton(std::uint8_t address);
+    bool MdStopButton(std::uint8_t address);
 
 private:
     class Impl;

@@ -655,6 +655,11 @@ TEST(MdDeckTitles, TitlesChangedOnTheDeckAreReadBack) {
     EXPECT_EQ(b, std::string(1, static_cast<char>(0xB6)));
     EXPECT_EQ(rig.md->GetReportBits(), 0);
     EXPECT_EQ(rig.md->HasUndo(), 128);
+    // The same title again: nothing goes to the deck, the undo record is cleared.
+    const std::size_t mark = rig.Mark();
+    EXPECT_EQ(rig.md->SetDiscTitle(1, "Edited", 0), 0);
+    EXPECT_EQ(rig.Sent({0x05, 0x00, 0x60, 0xB0, 0x3E}, mark), 0u);
+    EXPECT_EQ(rig.md->HasUndo(), 0);
 }
 
 // ---- Status decoding and reports ---------------------------------------------
@@ -820,6 +825,329 @@ TEST(MdDeckReports, ADisplayedInputAtTheDeckNamesItsFunction) {
     rig.md->DecodeStatus(Status(1, 0, 16, 0, 2, 1, 0x08).data());
     EXPECT_TRUE(std::none_of(rig.doc.hints.begin(), rig.doc.hints.end(),
                              [](const CUpdateHint& h) { return h.code == 22; }));
+}
+
+// ---- What the deck does on its own ----------------------------------------------
+
+// The hints whose (target, code) is one of those named, as (target, code,
+// value), in order.
+std::vector<std::vector<int>> HintsOf(const std::vector<CUpdateHint>& hints,
+                                      std::initializer_list<std::pair<int, int>> of) {
+    std::vector<std::vector<int>> out;
+    for (const CUpdateHint& h : hints) {
+        if (std::find(of.begin(), of.end(), std::make_pair(h.target, h.code)) != of.end()) {
+            out.push_back({h.target, h.code, h.value});
+        }
+    }
+    return out;
+}
+
+bool HasHint(const std::vector<CUpdateHint>& hints, int target, int code, int value) {
+    return std::any_of(hints.begin(), hints.end(), [&](const CUpdateHint& h) {
+        return h.target == target && h.code == code && h.value == value;
+    });
+}
+
+// Deck A's reports since `from`: code and data.
+std::vector<Bytes> DeckReports(Rig& rig, std::size_t from) {
+    std::vector<Bytes> out;
+    const auto records = rig.simulator.Log().Records();
+    for (std::size_t i = from; i < records.size(); ++i) {
+        const sim::FrameRecord& r = records[i];
+        if (r.direction == sim::Direction::kToProgram && r.kind == sim::RecordKind::kFrame &&
+            r.bytes.size() >= 5 && r.bytes[3] == 0xB8) {
+            out.emplace_back(r.bytes.begin() + 4, r.bytes.end());
+        }
+    }
+    return out;
+}
+
+std::vector<int> Lengths(CMdDeck& md) {
+    std::vector<int> out;
+    for (int t = 1; t <= md.GetTrackCount(0); ++t) {
+        out.push_back(md.GetTrackLength(0, t));
+    }
+    return out;
+}
+
+TEST(MdDeckOnItsOwn, AnEditAtTheDeckRunsItsEditStatesAndTheProgramIsToldTheDiscChanged) {
+    using Kind = sim::MdEdit::Kind;
+    using Hints = std::vector<std::vector<int>>;
+    const Hints edited = {{3, 1, 48}, {3, 1, 49}, {3, 1, 50}, {3, 1, 51}, {3, 1, 16}};
+    const auto with = [&](Hints tail) {
+        Hints all = edited;
+        all.insert(all.end(), tail.begin(), tail.end());
+        return all;
+    };
+    struct Case {
+        const char* name;
+        sim::MdEdit edit;
+        Hints hints;               // (3, 1), (3, 7), (20, 28) and (20, 31), in order
+        std::vector<int> lengths;  // once the data are updated
+        std::string title;
+    } const cases[] = {
+        {"erase",
+         {Kind::kErase, 2, 0, 0, {}},
+         with({{20, 28, -8041}, {3, 7, 1}}),
+         {60, 80},
+         "Disc"},
+        {"divide",
+         {Kind::kDivide, 1, 0, 20, {}},
+         with({{20, 28, -8041}, {3, 7, 1}}),
+         {20, 40, 70, 80},
+         "Disc"},
+        {"combine",
+         {Kind::kCombine, 1, 0, 0, {}},
+         with({{20, 28, -8041}, {3, 7, 1}}),
+         {130, 80},
+         "Disc"},
+        // The same tracks in another order: the TOC reads as before.
+        {"move", {Kind::kMove, 3, 1, 0, {}}, with({{20, 28, -8041}}), {80, 60, 70}, "Disc"},
+        {"disc title",
+         {Kind::kDiscTitle, 0, 0, 0, "Renamed"},
+         with({{20, 31, 0}}),
+         {60, 70, 80},
+         "Renamed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(Deck({Md(1, {Track(60), Track(70), Track(80)}, "Disc")}));
+        ASSERT_EQ(rig.Init(), 0);
+        const std::size_t mark = rig.Mark();
+        ASSERT_TRUE(rig.simulator.MdEditOnDeck(0xB0, c.edit));
+        EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
+            [&] {
+                return HintsOf(rig.doc.hints, {{3, 1}, {3, 7}, {20, 28}, {20, 31}}).size() >=
+                       c.hints.size();
+            },
+            rig.RealMs(3000)));
+        msg::PumpFor(300);
+        EXPECT_EQ(HintsOf(rig.doc.hints, {{3, 1}, {3, 7}, {20, 28}, {20, 31}}), c.hints);
+        // The deck's order: the edit states, the stop, then what changed.
+        const auto reports = DeckReports(rig, mark);
+        ASSERT_GE(reports.size(), 6u);
+        const Bytes& last = reports.back();
+        if (c.edit.kind == Kind::kDiscTitle) {
+            EXPECT_EQ(last, (Bytes{0xC7, 0x01}));
+        } else {
+            EXPECT_EQ(last[0], 0x71);
+            EXPECT_EQ(reports[reports.size() - 2], Bytes{0xC4});
+            EXPECT_EQ(rig.md->GetToc(1).last, c.lengths.size());
+        }
+        EXPECT_EQ(rig.md->IsDeckEditSeen(), c.edit.kind == Kind::kDiscTitle ? 1 : 0);
+        if (c.edit.kind == Kind::kDiscTitle) {
+            rig.md->WriteBackTitles();  // what the main view runs on (20, 31)
+            EXPECT_EQ(rig.md->HasUndo(), 128);
+        } else {
+            rig.md->ReloadDisc();  // the user updates the data
+        }
+        EXPECT_EQ(Lengths(*rig.md), c.lengths);
+        EXPECT_EQ(rig.DiscTitle(), c.title);
+    }
+}
+
+TEST(MdDeckOnItsOwn, AnEditIsNotTakenWhileRecordingOrOnAProtectedDisc) {
+    sim::Scenario s = Deck({Md(1, {Track(60), Track(70)})});
+    s.mdA.status[4] = 21;
+    sim::CSimulator recording(s);
+    EXPECT_FALSE(recording.MdEditOnDeck(0xB0, {sim::MdEdit::Kind::kErase, 1, 0, 0, {}}));
+    s.mdA.status[4] = 16;
+    s.mdA.discs[0].protection = 0x04;
+    sim::CSimulator locked(s);
+    EXPECT_FALSE(locked.MdEditOnDeck(0xB0, {sim::MdEdit::Kind::kErase, 1, 0, 0, {}}));
+    s.mdA.discs[0].protection = 0;
+    sim::CSimulator open(s);
+    EXPECT_FALSE(open.MdEditOnDeck(0xB0, {sim::MdEdit::Kind::kErase, 3, 0, 0, {}}));  // no track 3
+    EXPECT_FALSE(open.MdEditOnDeck(0xB0, {sim::MdEdit::Kind::kDivide, 1, 0, 60, {}}));
+    EXPECT_TRUE(open.MdEditOnDeck(0xB0, {sim::MdEdit::Kind::kCombine, 1, 0, 0, {}}));
+    // Busy with that one, the deck takes no second edit.
+    EXPECT_FALSE(open.MdEditOnDeck(0xB0, {sim::MdEdit::Kind::kErase, 1, 0, 0, {}}));
+}
+
+TEST(MdDeckRecording, ARecordingAddsTracksThatTheReportsAndTheTocShow) {
+    sim::Scenario s = Deck({Md(1, {Track(60), Track(60)}, "Disc", 600)});
+    s.system.state[0] = 0x04;
+    s.mdA.recordTrackS = 5;  // the source changes track every 5 s
+    Rig rig(s);
+    ASSERT_EQ(rig.Init(), 0);
+    CMdDeck& md = *rig.md;
+    const int room = rig.RealMs(3000);
+    const std::size_t mark = rig.Mark();
+    // Record standby on no track records after the last: nothing is overwritten.
+    EXPECT_EQ(md.Record(), 0);
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping([&] { return md.GetPlayState() == 22; }, room));
+    msg::PumpFor(200);
+    EXPECT_FALSE(HasHint(rig.doc.hints, 20, 28, CMdDeck::kErrOverwrite));
+    EXPECT_EQ(md.Play(), 0);  // from record standby: record
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping([&] { return md.GetToc(1).last == 3; }, room));
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping([&] { return md.GetToc(1).last == 4; }, room));
+    EXPECT_EQ(md.GetPlayState(), 21);
+    EXPECT_TRUE(HasHint(rig.doc.hints, 3, 8, 1));
+    // The rest goes onto one track, which takes its title once the deck has
+    // written the track's TOC.
+    rig.simulator.Modify([](sim::Scenario& sc) { sc.mdA.recordTrackS = 0; });
+    const int live = rig.simulator.GetState().mdA.status[2];
+    ASSERT_GE(live, 4);
+    int rc = CDeviceCmd::kErrRefused;
+    for (int attempt = 0; attempt < 10 && rc == CDeviceCmd::kErrRefused; ++attempt) {
+        rc = md.WriteTitle(1, live + 1, "Live", 0, 0);
+        if (rc == CDeviceCmd::kErrRefused) {
+            msg::PumpFor(500);
+        }
+    }
+    EXPECT_EQ(rc, 0);
+    const std::size_t stop = rig.Mark();
+    EXPECT_EQ(md.Stop(), 0);
+    // The deck stops, then reports the TOC it has written.
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] {
+            return md.GetPlayState() == 16 &&
+                   md.GetToc(1).last == rig.simulator.GetState().mdA.discs[0].tracks.size() &&
+                   !DeckReports(rig, stop).empty() && DeckReports(rig, stop).back()[0] == 0x71;
+        },
+        room));
+    msg::PumpFor(200);
+    const sim::MdDeckState deck = rig.simulator.GetState().mdA;
+    const std::vector<sim::MdTrack>& tracks = deck.discs[0].tracks;
+    ASSERT_GE(tracks.size(), 4u);
+    EXPECT_EQ(md.GetToc(1).last, tracks.size());
+    EXPECT_EQ(tracks[static_cast<std::size_t>(live - 1)].titleA, "Live");
+    EXPECT_GE(tracks[2].seconds, 5u);  // a new track each 5 s
+    std::uint32_t recorded = 0;
+    for (std::size_t t = 2; t < tracks.size(); ++t) {
+        recorded += tracks[t].seconds;
+    }
+    EXPECT_EQ(deck.discs[0].recordableS, 600 - recorded);
+    // Each new track came as the track report and the status, then (once
+    // written) the TOC with the last track raised.
+    const auto reports = DeckReports(rig, mark);
+    const auto four = std::find(reports.begin(), reports.end(), Bytes{0x50, 0x00, 0x01, 0x04});
+    ASSERT_GE(std::distance(four, reports.end()), 2);
+    EXPECT_EQ((*(four + 1))[0], 0x70);
+    EXPECT_EQ((*(four + 1))[3], 4);  // the status's track
+    const auto toc = std::find_if(four, reports.end(), [](const Bytes& r) { return r[0] == 0x71; });
+    ASSERT_NE(toc, reports.end());
+    EXPECT_EQ((*toc)[5], 4);  // the last track
+    // The user updates the data: the record holds the recorded tracks.
+    md.ReloadDisc();
+    EXPECT_EQ(md.GetTrackCount(0), static_cast<int>(tracks.size()));
+    EXPECT_EQ(rig.TrackTitle(live), "Live");
+    EXPECT_EQ(md.GetTrackLength(0, 3), static_cast<int>(tracks[2].seconds));
+}
+
+TEST(MdDeckChanger, ADiscChangeReadsTheNewDiscAndTellsTheWindowsInTheDecksOrder) {
+    using Then = sim::MdAfterChange;
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> start;
+        int disc, state, load, track;
+        std::vector<std::array<int, 2>> readyAndLoad;  // p11 and p12 of each status
+    } const cases[] = {
+        {"at the deck, to play",
+         [](Rig& r) { EXPECT_TRUE(r.simulator.MdChangeDisc(0xB0, 3, Then::kPlay, 2)); },
+         3,
+         17,
+         1,
+         2,
+         {{1, 3}, {2, 3}, {2, 1}}},
+        {"at the deck, to record on it",
+         [](Rig& r) { EXPECT_TRUE(r.simulator.MdChangeDisc(0xB0, 3, Then::kRecord)); },
+         3,
+         22,
+         2,
+         0,  // standing by to record after the last track
+         {{1, 3}, {2, 3}, {2, 2}}},
+        {"the disc exchanged",
+         [](Rig& r) { EXPECT_TRUE(r.simulator.MdExchangeDisc(0xB0, Md(1, {Track(30)}, "Three"))); },
+         1,
+         16,
+         1,
+         0,
+         {{1, 4}, {2, 4}, {2, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario s = Deck({Md(1, {Track(60), Track(60)}, "One"),
+                                Md(3, {Track(30), Track(40), Track(50)}, "Three")},
+                               5, 1);
+        s.system.state[0] = 0x04;
+        Rig rig(s);
+        ASSERT_EQ(rig.Init(), 0);
+        ASSERT_EQ(rig.States(), (std::vector<int>{kRead, kEmpty, kUnread, kEmpty, kEmpty}));
+        const int old = rig.md->GetDiscDbIndex(1);
+        const std::size_t mark = rig.Mark();
+        c.start(rig);
+        ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+            [&] {
+                return rig.md->GetMdStatus().discLoad == c.load &&
+                       rig.md->GetPlayState() == c.state && HasHint(rig.doc.hints, 3, 24, 1) &&
+                       rig.md->GetSlotState(c.disc) == kRead;
+            },
+            rig.RealMs(3000)));
+        msg::PumpFor(300);
+        // Each new pair once: the answers to the program's status reads repeat them.
+        std::vector<std::array<int, 2>> seen;
+        for (const Bytes& r : DeckReports(rig, mark)) {
+            if (r[0] == 0x70 && r.size() >= 14 &&
+                (seen.empty() || seen.back() != std::array<int, 2>{r[12], r[13]})) {
+                seen.push_back({r[12], r[13]});
+            }
+        }
+        EXPECT_EQ(seen, c.readyAndLoad);
+        EXPECT_EQ(rig.md->GetCurrentDisc(), c.disc);
+        EXPECT_EQ(rig.md->IsDiscChangePending(), 0);
+        EXPECT_EQ(rig.md->GetCurrentTrack(), c.track);
+        EXPECT_EQ(rig.DiscTitle(c.disc), "Three");
+        // The change began, the read disc was told, then the change ended.
+        const auto hints = HintsOf(rig.doc.hints, {{3, 24}, {3, 7}});
+        ASSERT_GE(hints.size(), 3u);
+        EXPECT_EQ(hints.front(), (std::vector<int>{3, 24, 0}));
+        EXPECT_EQ(hints[1], (std::vector<int>{3, 7, c.disc}));
+        EXPECT_EQ(hints.back(), (std::vector<int>{3, 24, 1}));
+        if (c.state == 17) {
+            EXPECT_EQ(rig.md->GetTrackWord(c.track, 0), 0x300);  // the playing mark
+        }
+        if (c.disc == 3) {
+            EXPECT_EQ(rig.md->GetDiscDbIndex(1), old);  // disc 1 stays in its slot
+        }
+    }
+}
+
+TEST(MdDeckTitles, ALongPlayTrackTakesItsTitleWithThePrefixWhenTheDeckAsksForIt) {
+    struct Case {
+        std::uint16_t space;
+        int result;
+    } const cases[] = {{6, CMdDeck::kErrNoSpaceA}, {7, 0}};  // "LP:" and four letters
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.space);
+        sim::Scenario s = Deck({Md(1, {Track(100, 3, "LP:Song")})});
+        s.mdA.status[8] = 0x10;  // the record-option field of bit 4
+        s.mdA.discs[0].titleSpace = c.space;
+        Rig rig(s);
+        ASSERT_EQ(rig.Init(), 0);
+        EXPECT_EQ(rig.TrackTitle(1), "Song");
+        const std::size_t mark = rig.Mark();
+        EXPECT_EQ(rig.md->WriteTitle(1, 2, "Word", 0, 0), c.result);
+        msg::PumpFor(200);
+        EXPECT_EQ(rig.Sent({0x19, 0x00, 0x60, 0xB0, 0x98}, mark), c.result == 0 ? 1u : 0u);
+        EXPECT_EQ(rig.simulator.GetState().mdA.discs[0].tracks[0].titleA,
+                  c.result == 0 ? "LP:Word" : "LP:Song");
+        EXPECT_EQ(rig.TrackTitle(1), c.result == 0 ? "Word" : "Song");
+    }
+}
+
+TEST(MdDeckTitles, TheReaderTellsItsProgressOncePerTitleAndThenTheNewRecord) {
+    Rig rig(Deck({Md(1, {Track(60, 0, "a"), Track(60, 0, "b"), Track(60, 0, "c")}, "Disc")}));
+    ASSERT_EQ(rig.md->Init(), 0);
+    const auto hints = HintsOf(rig.doc.hints, {{3, 9}, {20, 29}});
+    ASSERT_EQ(hints.size(), 5u);
+    EXPECT_EQ(std::count_if(hints.begin(), hints.end(),
+                            [](const std::vector<int>& h) { return h[1] == 9; }),
+              4);
+    EXPECT_EQ(hints.back(), (std::vector<int>{20, 29, rig.md->GetDiscDbIndex(0)}));
+    for (int t = 1; t <= 3; ++t) {
+        EXPECT_EQ(rig.md->GetTrackWord(t, 0), 0) << t;
+    }
 }
 
 }  // namespace

@@ -93,6 +93,15 @@ TEST(Scenario, ParsesEveryKindOfLine) {
          }},
         {"md.disc = 1 60 61",
          [](const Scenario& s) { return s.mdDiscs.at(0).seconds.size() == 2; }},
+        {"md_b.disc = 2 \"Old\" 1:00\nmd_b.disc = 2 \"Mix\" 1:00 30\nmd_b.change = 500\n"
+         "md_b.record_track = 240",
+         [](const Scenario& s) {
+             const sim::MdDisc& d = s.mdB.discs.at(0);
+             return s.mdB.discs.size() == 1 && d.slot == 2 && d.titleA == "Mix" &&
+                    d.tracks.size() == 2 && d.tracks[1].seconds == 30 &&
+                    d.recordableS == 74 * 60 - 90 && s.mdB.changeMs == 500 &&
+                    s.mdB.recordTrackS == 240;
+         }},
         {"system.silent = yes\nmd_a.late = 3000",
          [](const Scenario& s) {
              return s.controls.at(0xC0).silent && s.controls.at(0xB0).lateMs == 3000;
