@@ -37,12 +37,20 @@ TEST(SimProgram, RunsTheProgramAttachedAndEndsWithItsStatus) {
 TEST(SimProgram, TakesTheUsersCommandsOnItsInput) {
     const std::string log = ::testing::TempDir() + "/sim_program_commands.txt";
     const std::string out = ::testing::TempDir() + "/sim_program_commands_out.txt";
-    // The commands come once the program has its line open.
+    const std::string ready = ::testing::TempDir() + "/sim_program_commands_ready";
+    std::remove(log.c_str());
+    std::remove(ready.c_str());
+    // The commands come once the program has its line open, and the program
+    // keeps it open until the last command's frame is logged (at most 20 s),
+    // so a slow machine changes nothing but the time taken.
     const std::string command =
-        "(sleep 0.5; printf 'help\\nreport C8 61 01 02\\noff\\n') | " +
+        "(i=0; while [ ! -e " + ready +
+        " ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; "
+        "printf 'help\\nreport C8 61 01 02\\noff\\n') | " +
         std::string(TESSALY_SIM_PROGRAM) + " --model QX-A230 --log " + log +
-        " --run /bin/sh -c 'exec 3<>\"$TESSALY_COM1\"; stty raw -echo <&3; sleep 1.5' >" + out +
-        " 2>/dev/null";
+        " --run /bin/sh -c 'exec 3<>\"$TESSALY_COM1\"; stty raw -echo <&3; : > " + ready +
+        "; i=0; until grep -q \"S>P 04 00 60 C8 2F\" " + log +
+        " || [ $i -ge 400 ]; do sleep 0.05; i=$((i+1)); done' >" + out + " 2>/dev/null";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::stringstream said, frames;
@@ -54,6 +62,7 @@ TEST(SimProgram, TakesTheUsersCommandsOnItsInput) {
     EXPECT_NE(frames.str().find("S>P 04 00 60 C8 2F"), std::string::npos) << frames.str();
     std::remove(log.c_str());
     std::remove(out.c_str());
+    std::remove(ready.c_str());
 }
 
 TEST(SimProgram, CtrlCReachesTheProgramAsOneTerminateRequest) {
