@@ -868,8 +868,9 @@ int CTrackListPane::GetTrackRecordMode(int row) {
     return attr;
 }
 
-int CTrackListPane::GetPcCdTrackFlag(int) {
-    return 0;
+int CTrackListPane::GetPcCdTrackFlag(int row) {
+    auto* drive = dynamic_cast<CPcCdDrive*>(m_component);
+    return drive != nullptr ? drive->GetTrackFlag(row) : 0;
 }
 
 CRecRegistration* CTrackListPane::Registration() {

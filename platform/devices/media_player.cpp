@@ -400,6 +400,13 @@ private:
         gst_element_get_state(m_pipeline, nullptr, nullptr,
                               GstClockTime(kOpenTimeLimitMs) * GST_MSECOND);
         m_seekedMs = ms;
+        // An end of stream posted before the seek belongs to the old
+        // position: left on the bus it would end the new play at once.
+        GstBus* bus = gst_element_get_bus(m_pipeline);
+        while (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_EOS)) {
+            gst_message_unref(message);
+        }
+        gst_object_unref(bus);
         m_ended = false;
         return 0;
     }

@@ -1,13 +1,17 @@
 // The track list against the simulated component system: a title typed
 // into an MD track in place reaches the deck, and a track dragged within
-// the list is moved on the deck.
+// the list is moved on the deck, and a data track of the PC's CD drive is
+// refused for dubbing.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "model/md_deck.h"
 #include "model/orvalis_doc.h"
+#include "model/pc_cd_drive.h"
 #include "platform/core/messages.h"
+#include "platform/devices/cd_audio_sim.h"
+#include "platform/gui/message_box.h"
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
@@ -37,7 +41,7 @@ sim::Scenario OneDisc() {
 
 // The program's own document on the simulated bus, served as the panes see it.
 struct Rig : simtest::SimLink, CUiApp {
-    Rig() : SimLink(OneDisc()) {
+    explicit Rig(sim::Scenario scenario = OneDisc()) : SimLink(std::move(scenario)) {
         doctest::UseProgramProfile();
         EXPECT_EQ(driver.CheckPresence(), 0);
         doc.SetConnection(&driver, driver.GetAttendFlags());
@@ -104,6 +108,41 @@ TEST(TrackListSim, AnMdTrackDroppedOnAnotherRowIsMovedOnTheDeck) {
     deck->GetTrackTitle(CComponent::kTitleA, 3, shown, 0);
     EXPECT_EQ(shown, "One");
     EXPECT_EQ(deck->HasUndo(), 2);
+}
+
+TEST(TrackListSim, APcCdDataTrackIsRefusedForDubbing) {
+    constexpr int kFps = cdaudio::kFramesPerSecond;
+    auto drive = std::make_shared<cdaudio::SimulatedDrive>(4);
+    drive->InsertDisc({{20 * kFps, true}, {30 * kFps, false}}, false);
+    cdaudio::SetDriveSource([drive] { return drive; });
+    {
+        Rig rig(sim::Builtin("QX-A190"));
+        CPcCdDrive* pc = rig.doc.GetPcCdDrive();
+        ASSERT_NE(pc, nullptr);
+        uitest::Canvas owner(480, 400);
+        CTrackListPane pane(CComponentPane::kKindPcCd, &owner, 0x104);
+        pane.Create();
+        pane.SetListRect(20, 20, 420, 212);
+        pane.Rebind(pc->GetCurrentDisc(), FALSE);
+        ASSERT_EQ(pane.GetTrackCount(), 2);
+        std::vector<std::string> boxes;
+        gui::SetMessageBoxScript([&boxes](const gui::MessageBoxCall& call) {
+            boxes.push_back(call.text);
+            return IDOK;
+        });
+        const int disc = pc->GetCurrentDisc();
+        pc->SetTrackWord(
+            1, static_cast<WORD>(pc->GetTrackWord(1, disc) | CComponent::kTrackSelected), disc);
+        EXPECT_EQ(pane.CheckSelectedForDubbing(disc), 0);
+        EXPECT_TRUE(boxes.empty());
+        pc->SetTrackWord(
+            2, static_cast<WORD>(pc->GetTrackWord(2, disc) | CComponent::kTrackSelected), disc);
+        EXPECT_EQ(pane.CheckSelectedForDubbing(disc), 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "The track cannot be registered because it contains a data track.");
+        gui::SetMessageBoxScript(nullptr);
+    }
+    cdaudio::SetDriveSource({});
 }
 
 }  // namespace
