@@ -28,12 +28,21 @@ void Check(bool ok, const char* what) {
 
 // Walks the top level and each child chain through the public links, as the
 // lists do. The raw links of a damaged file may loop, so the walk has bounds
-// of its own: it ends after as many steps as the file has records.
+// of its own: it ends after as many steps as the file has records, and the
+// top level ends at a disc it has walked already (walking it again would
+// read the same records the same way).
 std::vector<int> Walk(CDiscDatabase& db) {
     std::vector<int> seen;
     const int bound = db.GetHeader().allocated + 2;
+    std::vector<bool> walked(std::size_t(std::max(0, db.GetHeader().allocated)), false);
     int steps = 0;
     for (int d = db.GetLink(0, 1); d >= 0 && steps < bound; d = db.GetLink(d, 4), ++steps) {
+        if (std::size_t(d) < walked.size()) {
+            if (walked[std::size_t(d)]) {
+                break;
+            }
+            walked[std::size_t(d)] = true;
+        }
         seen.push_back(d);
         std::string a, b;
         db.GetDiscTitles(d, a, b);
