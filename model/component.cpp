@@ -656,17 +656,9 @@ BOOL CComponent::IsDiscIndexLoaded(int index) const {
 // ---- Changer helpers -------------------------------------------------------
 
 void CComponent::SendHint(int target, int code, int value, int extra0, int extra1, int extra2) {
-    if (m_document == nullptr) {
-        return;
+    if (m_document != nullptr) {
+        m_document->Broadcast(target, code, value, extra0, extra1, extra2);
     }
-    CUpdateHint h;
-    h.target = target;
-    h.code = code;
-    h.value = value;
-    h.extra[0] = extra0;
-    h.extra[1] = extra1;
-    h.extra[2] = extra2;
-    m_document->UpdateAllViews(h);
 }
 
 bool CComponent::IsSlotPresent(int slot) const {

@@ -1153,19 +1153,9 @@ void CMdDeck::OnDiscLoadChanged() {
             m_discChangePending = 0;
             SendHint(Target(), hint::kMdDiscChange, 1);
             break;
-        case 4: {
-            const int slot = SlotOf(0);
-            if (slot != 0) {
-                const std::size_t i = static_cast<std::size_t>(slot - 1);
-                m_slotState[i] = kSlotUnread;
-                m_recordLoaded[i] = 0;
-                if (m_database != nullptr && m_dbIndex[i] >= 0) {
-                    m_database->DeleteRecord(m_dbIndex[i]);
-                }
-                m_dbIndex[i] = -1;
-            }
+        case 4:
+            DropSlotRecord(SlotOf(0));
             [[fallthrough]];
-        }
         case 3:
             m_discChangePending = 1;
             m_pendingDisc = m_currentDisc;

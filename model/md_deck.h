@@ -361,6 +361,8 @@ private:
     // report rather than a status read) also ends a disc read.
     void OnReadyChanged(BYTE old, bool decoded);
     void OnDiscLoadChanged();
+    // Slot n (1-5) back to not read, its record deleted; 0 names none.
+    void DropSlotRecord(int slot);
     void OnDiscReadDone();
     void OnTrackNumberChanged(int oldState, BYTE oldInput);
     void OnInputChanged();

@@ -66,7 +66,10 @@ void CMdDeck::DropTrackEntry(int track) {
 }
 
 void CMdDeck::DropCurrentRecord() {
-    const int slot = SlotOfDisc(0);
+    DropSlotRecord(SlotOfDisc(0));
+}
+
+void CMdDeck::DropSlotRecord(int slot) {
     if (slot == 0) {
         return;
     }

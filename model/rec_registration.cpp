@@ -80,17 +80,9 @@ int CRecRegistration::TargetHint() const {
 
 void CRecRegistration::SendHint(int target, int code, int value, int extra0, int extra1,
                                 int extra2) {
-    if (m_document == nullptr) {
-        return;
+    if (m_document != nullptr) {
+        m_document->Broadcast(target, code, value, extra0, extra1, extra2);
     }
-    CUpdateHint h;
-    h.target = target;
-    h.code = code;
-    h.value = value;
-    h.extra[0] = extra0;
-    h.extra[1] = extra1;
-    h.extra[2] = extra2;
-    m_document->UpdateAllViews(h);
 }
 
 void CRecRegistration::SendTimesHint(int target) {
@@ -128,10 +120,7 @@ int CRecRegistration::CheckRegistration(int srcDisc, int mdDisc) {
     const bool files = source->GetKind() == CDevice::kKindAudioFileDeck;
     const int srcSlot = files ? 2 : (srcDisc != 0 ? srcDisc : source->GetCurrentDisc());
     const int md = TargetSlot(mdDisc);
-    int function = CSystemUnit::kNone;
-    if (m_systemUnit != nullptr) {
-        m_systemUnit->GetCurrentFunction(function);
-    }
+    const int function = CurrentFunctionIndex();
     // 1-6: the functions and the source.
     if (function == CSystemUnit::kFunctionMd) {
         return kErrMdFunction;
@@ -496,11 +485,7 @@ int CRecRegistration::PrepareRecording(int mdDisc, const std::string& title) {
     if (m_target == nullptr) {
         return kErrNoDisc;
     }
-    int function = CSystemUnit::kNone;
-    if (m_systemUnit != nullptr) {
-        m_systemUnit->GetCurrentFunction(function);
-    }
-    if (function == CSystemUnit::kFunctionMd) {
+    if (CurrentFunctionIndex() == CSystemUnit::kFunctionMd) {
         return kErrMdFunction;
     }
     // The new track goes onto the loaded disc only; 0 names none.

@@ -45,7 +45,7 @@ int CRecRegistration::LoadedDisc() const {
 }
 
 int CRecRegistration::CurrentFunctionIndex() const {
-    int function = 255;
+    int function = CSystemUnit::kNone;
     if (m_systemUnit != nullptr) {
         m_systemUnit->GetCurrentFunction(function);
     }

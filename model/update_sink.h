@@ -21,6 +21,18 @@ public:
     virtual ~CUpdateSink() = default;
     // Every view and window sees the hint (update-all-views).
     virtual void UpdateAllViews(const CUpdateHint& hint) = 0;
+    // One hint built from its parts and broadcast.
+    void Broadcast(int target, int code, int value, int extra0 = 0, int extra1 = 0,
+                   int extra2 = 0) {
+        CUpdateHint h;
+        h.target = target;
+        h.code = code;
+        h.value = value;
+        h.extra[0] = extra0;
+        h.extra[1] = extra1;
+        h.extra[2] = extra2;
+        UpdateAllViews(h);
+    }
     // The main frame window; nullptr when there is none.
     virtual HWND GetMainWindow() = 0;
     virtual bool HasDevice(DeviceSlot slot) = 0;
