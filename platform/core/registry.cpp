@@ -476,14 +476,27 @@ void Load(HiveState& h, bool locked = false) {
         Load(h, true);
         return;
     }
-    // Never over an earlier damaged copy.
-    fs::path aside = h.file;
-    aside += ".damaged-" + TimeTag();
-    for (int n = 2; fs::exists(aside) && n < 1000; ++n) {
-        aside = h.file;
-        aside += ".damaged-" + TimeTag() + "-" + std::to_string(n);
-    }
+    // Never over an earlier damaged copy, and numbered after every copy of
+    // the same second still kept, so that the newest is never taken for the
+    // oldest when the old ones are trimmed.
+    const std::string tag = TimeTag();
+    const std::string prefix = h.file.filename().string() + ".damaged-";
+    int last = 0;
     std::error_code ec;
+    for (const auto& e : fs::directory_iterator(h.file.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+            const auto order = DamagedOrder(name.substr(prefix.size()));
+            if (order.first == tag) {
+                last = std::max(last, order.second);
+            }
+        }
+    }
+    fs::path aside = h.file;
+    aside += ".damaged-" + tag;
+    if (last > 0) {
+        aside += "-" + std::to_string(last + 1);
+    }
     fs::rename(h.file, aside, ec);
     logs::Write("The registry file " + h.file.string() + " is damaged (line " +
                 std::to_string(fault) + "); it was kept as " + aside.string() +

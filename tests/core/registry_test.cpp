@@ -252,7 +252,9 @@ TEST_F(Registry, OnlyTheNewestFiveDamagedCopiesAreKept) {
     const fs::path older = HiveFile().string() + ".damaged-20200101-000000";
     std::ofstream(older) << "from long ago\n";
     std::vector<std::string> written;
-    for (int i = 1; i <= 6; ++i) {
+    // Eight, most of them within one second: once the oldest of a second
+    // are trimmed, a new copy of that second must still count as newest.
+    for (int i = 1; i <= 8; ++i) {
         written.push_back("damaged " + std::to_string(i) + "\n");
         ASSERT_TRUE(folders::WriteFileAtomic(HiveFile(), written.back()));
         R().Reset();
@@ -265,7 +267,7 @@ TEST_F(Registry, OnlyTheNewestFiveDamagedCopiesAreKept) {
         }
     }
     std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(kept, std::vector<std::string>(written.begin() + 1, written.end()));
+    EXPECT_EQ(kept, std::vector<std::string>(written.begin() + 3, written.end()));
 }
 
 TEST_F(Registry, ChangesByAnotherProcessAreSeenWithoutAReset) {
