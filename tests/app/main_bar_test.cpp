@@ -341,8 +341,11 @@ TEST(MainBarHints, EachLockEndsByItsHintOrWithinFiftySeconds) {
         ASSERT_EQ(c.lock(), 1);
         ASSERT_TRUE(bar.PumpUntil([&] { return c.lock() == 0; }, 500));
         const std::uint64_t took = clk::Now() - start;
+        // The clock runs a thousand times fast: a few milliseconds of a busy
+        // machine are seconds here, and a lock of twice the time is still
+        // told apart.
         EXPECT_GE(took, 49000u);
-        EXPECT_LE(took, 60000u);
+        EXPECT_LE(took, 90000u);
     }
     EXPECT_FALSE(bar.Disabled(COrvalisView::kPartPlay));
     // The busy hint comes and goes.

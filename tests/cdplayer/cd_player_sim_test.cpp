@@ -522,7 +522,9 @@ TEST(CdPlayerReports, EachReportTurnsIntoItsStateAndHints) {
         SCOPED_TRACE(c.name);
         rig.doc.hints.clear();
         rig.simulator.SendReport(0x98, c.code, c.data);
-        EXPECT_TRUE(rig.PumpUntil([&] { return rig.doc.hints.size() >= c.hints.size(); }, 3000));
+        // A report that sends no hint is waited for by its effect.
+        EXPECT_TRUE(rig.PumpUntil(
+            [&] { return rig.doc.hints.size() >= c.hints.size() && c.check(); }, 3000));
         rig.Pump(50);
         HintList seen;
         for (const CUpdateHint& h : rig.doc.hints) {
