@@ -83,16 +83,9 @@ CAudioFileDeck::~CAudioFileDeck() {
 // ---- Small helpers -----------------------------------------------------------
 
 void CAudioFileDeck::Hint(int code, int value, int extra0, int extra1) {
-    if (m_document == nullptr) {
-        return;
+    if (m_document != nullptr) {
+        m_document->Broadcast(CUpdateHint::kAudioFileDeck, code, value, extra0, extra1);
     }
-    CUpdateHint h;
-    h.target = CUpdateHint::kAudioFileDeck;
-    h.code = code;
-    h.value = value;
-    h.extra[0] = extra0;
-    h.extra[1] = extra1;
-    m_document->UpdateAllViews(h);
 }
 
 void CAudioFileDeck::SetDeckTimer(UINT_PTR id, UINT ms) {

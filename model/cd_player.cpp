@@ -19,7 +19,6 @@
 namespace {
 
 // Requests of a TOC whose reply names another disc.
-constexpr int kTocAttempts = 3;
 
 constexpr int kTrackNone1 = 255;
 constexpr int kTrackNone2 = 254;
@@ -149,39 +148,23 @@ int CCdPlayer::ReadStatus() {
 }
 
 int CCdPlayer::ReadToc(int slot) {
-    CDeviceCmd* cmd = Command();
-    if (cmd == nullptr) {
-        return CDeviceCmd::kErrClosed;
-    }
-    if (slot < 1 || slot > kSlotCount) {
-        return CDeviceCmd::kErrRefused;
-    }
-    // A wait nested in another one (a report handled while the first waits)
-    // may take the other request's reply: it is kept for the disc it names
-    // and the request asked once more.
-    for (int attempt = 0; attempt < kTocAttempts; ++attempt) {
-        CdToc reply;
-        if (const int rc = cmd->GetCdToc(slot, reply); rc != 0) {
+    CdToc reply;
+    return ReadTocOf(
+        slot, "CD changer",
+        [&](CDeviceCmd& cmd, int& disc) {
+            const int rc = cmd.GetCdToc(slot, reply);
+            disc = reply.v[0];
             return rc;
-        }
-        const int disc = reply.v[0];
-        if (disc < 1 || disc > kSlotCount) {
-            Log("TOC of disc " + std::to_string(disc) + ", dropped");
-            return CDeviceCmd::kErrClosed;
-        }
-        BYTE q[CdTocRecord::kSize];
-        q[0] = static_cast<BYTE>(disc >> 8);
-        q[1] = static_cast<BYTE>(disc & 0xFF);
-        for (int i = 1; i < CdToc::kCount; ++i) {
-            q[i + 1] = static_cast<BYTE>(reply.v[static_cast<std::size_t>(i)]);
-        }
-        m_toc[static_cast<std::size_t>(disc - 1)] = CdTocRecord::FromPayload(q);
-        if (disc == slot) {
-            return 0;
-        }
-    }
-    Log("no TOC of disc " + std::to_string(slot));
-    return CDeviceCmd::kErrClosed;
+        },
+        [&](int disc) {
+            BYTE q[CdTocRecord::kSize];
+            q[0] = static_cast<BYTE>(disc >> 8);
+            q[1] = static_cast<BYTE>(disc & 0xFF);
+            for (int i = 1; i < CdToc::kCount; ++i) {
+                q[i + 1] = static_cast<BYTE>(reply.v[static_cast<std::size_t>(i)]);
+            }
+            m_toc[static_cast<std::size_t>(disc - 1)] = CdTocRecord::FromPayload(q);
+        });
 }
 
 bool CCdPlayer::LookUpDisc(int slot) {

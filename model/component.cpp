@@ -11,6 +11,7 @@
 #include "model/system_unit.h"
 #include "model/update_sink.h"
 #include "platform/core/folders.h"
+#include "platform/core/log.h"
 #include "platform/core/message_box.h"
 #include "platform/core/messages.h"
 #include "platform/core/profile.h"
@@ -72,6 +73,35 @@ int CComponent::SlotOf(int disc) const {
     }
     const int slot = disc == 0 ? m_currentDisc : disc;
     return slot >= 1 && slot <= kSlotCount ? slot : 0;
+}
+
+int CComponent::ReadTocOf(int slot, const char* unit,
+                          const std::function<int(CDeviceCmd&, int&)>& ask,
+                          const std::function<void(int)>& store) {
+    constexpr int kAttempts = 3;
+    CDeviceCmd* cmd = Command();
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    if (slot < 1 || slot > kSlotCount) {
+        return CDeviceCmd::kErrRefused;
+    }
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        int disc = 0;
+        if (const int rc = ask(*cmd, disc); rc != 0) {
+            return rc;
+        }
+        if (disc < 1 || disc > kSlotCount) {
+            logs::Write(std::string(unit) + ": TOC of disc " + std::to_string(disc) + ", dropped");
+            return CDeviceCmd::kErrClosed;
+        }
+        store(disc);
+        if (disc == slot) {
+            return 0;
+        }
+    }
+    logs::Write(std::string(unit) + ": no TOC of disc " + std::to_string(slot));
+    return CDeviceCmd::kErrClosed;
 }
 
 int CComponent::RecordOf(int disc) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,13 @@ protected:
     // The slot (1-5) a disc argument names (0 = current disc); 0 for none.
     // The music-file deck keeps everything in slot 1.
     int SlotOf(int disc) const;
+    // Reads slot's TOC: `ask` sends one request and tells the disc its reply
+    // names, `store` keeps a reply for that disc. A wait nested in another
+    // one (a report handled while the first waits) may take the other
+    // request's reply: it is kept for the disc it names and the request asked
+    // once more. A disc outside 1-5 is dropped and logged under `unit`.
+    int ReadTocOf(int slot, const char* unit, const std::function<int(CDeviceCmd&, int&)>& ask,
+                  const std::function<void(int)>& store);
     // The database record a disc argument names: the slot's record, or for
     // the music-file deck the album itself. -1 for none.
     int RecordOf(int disc);

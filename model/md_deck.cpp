@@ -23,7 +23,6 @@
 namespace {
 
 // Requests of a TOC whose reply names another disc.
-constexpr int kTocAttempts = 3;
 
 constexpr int kFunctionMd = CSystemUnit::kFunctionMd;
 constexpr BYTE kMdMedium = 2;
@@ -215,41 +214,25 @@ int CMdDeck::RefreshStatus() {
 }
 
 int CMdDeck::ReadToc(int slot) {
-    CDeviceCmd* cmd = Command();
-    if (cmd == nullptr) {
-        return CDeviceCmd::kErrClosed;
-    }
-    if (slot < 1 || slot > kSlotCount) {
-        return CDeviceCmd::kErrRefused;
-    }
-    // A wait nested in another one (a report handled while the first waits)
-    // may take the other request's reply: it is kept for the disc it names
-    // and the request asked once more.
-    for (int attempt = 0; attempt < kTocAttempts; ++attempt) {
-        MdTrackInfo reply;
-        if (const int rc = cmd->GetTrackInfo(slot, reply); rc != 0) {
+    MdTrackInfo reply;
+    return ReadTocOf(
+        slot, "MD deck",
+        [&](CDeviceCmd& cmd, int& disc) {
+            const int rc = cmd.GetTrackInfo(slot, reply);
+            disc = reply.v[0];
             return rc;
-        }
-        const int disc = reply.v[0];
-        if (disc < 1 || disc > kSlotCount) {
-            Log("TOC of disc " + std::to_string(disc) + ", dropped");
-            return CDeviceCmd::kErrClosed;
-        }
-        BYTE q[MdTocRecord::kSize];
-        q[0] = static_cast<BYTE>(disc >> 8);
-        q[1] = static_cast<BYTE>(disc & 0xFF);
-        for (int i = 1; i < 10; ++i) {
-            q[i + 1] = static_cast<BYTE>(reply.v[static_cast<std::size_t>(i)]);
-        }
-        q[11] = static_cast<BYTE>(reply.v[10] >> 8);
-        q[12] = static_cast<BYTE>(reply.v[10] & 0xFF);
-        m_toc[static_cast<std::size_t>(disc - 1)] = MdTocRecord::FromPayload(q);
-        if (disc == slot) {
-            return 0;
-        }
-    }
-    Log("no TOC of disc " + std::to_string(slot));
-    return CDeviceCmd::kErrClosed;
+        },
+        [&](int disc) {
+            BYTE q[MdTocRecord::kSize];
+            q[0] = static_cast<BYTE>(disc >> 8);
+            q[1] = static_cast<BYTE>(disc & 0xFF);
+            for (int i = 1; i < 10; ++i) {
+                q[i + 1] = static_cast<BYTE>(reply.v[static_cast<std::size_t>(i)]);
+            }
+            q[11] = static_cast<BYTE>(reply.v[10] >> 8);
+            q[12] = static_cast<BYTE>(reply.v[10] & 0xFF);
+            m_toc[static_cast<std::size_t>(disc - 1)] = MdTocRecord::FromPayload(q);
+        });
 }
 
 int CMdDeck::ReadRecordableSeconds(int slot) {

@@ -61,16 +61,9 @@ void CPcCdDrive::StopTimer(UINT_PTR id) {
 }
 
 void CPcCdDrive::Hint(int target, int code, int value, int extra0, int extra1) {
-    if (m_document == nullptr) {
-        return;
+    if (m_document != nullptr) {
+        m_document->Broadcast(target, code, value, extra0, extra1);
     }
-    CUpdateHint hint;
-    hint.target = target;
-    hint.code = code;
-    hint.value = value;
-    hint.extra[0] = extra0;
-    hint.extra[1] = extra1;
-    m_document->UpdateAllViews(hint);
 }
 
 void CPcCdDrive::SelectFunction() {
@@ -771,12 +764,16 @@ int CPcCdDrive::NextTrack() {
         m_currentTrack = current;
         return 0;
     }
+    return StepToTrack(next);
+}
+
+int CPcCdDrive::StepToTrack(int track) {
     m_skipBusy = 1;
     int rc = 0;
     if (m_paused == 0) {
-        rc = PlayTrack(m_currentDisc, next);
+        rc = PlayTrack(m_currentDisc, track);
     } else {
-        rc = PauseAt(m_currentDisc, next);
+        rc = PauseAt(m_currentDisc, track);
         m_playTime = 0;
         OnPosition(0);
         m_savedPosition = 0;
@@ -814,18 +811,7 @@ int CPcCdDrive::PrevTrack() {
         prev = last;  // round to the disc's end
     }
     if (prev != 0 && (position < 1 || m_rewindCrossed != 0 || m_restart != 0)) {
-        m_skipBusy = 1;
-        int rc = 0;
-        if (m_paused == 0) {
-            rc = PlayTrack(m_currentDisc, prev);
-        } else {
-            rc = PauseAt(m_currentDisc, prev);
-            m_playTime = 0;
-            OnPosition(0);
-            m_savedPosition = 0;
-        }
-        m_skipBusy = 0;
-        return rc;
+        return StepToTrack(prev);
     }
     // Later in the track: back to its start.
     if (m_paused == 0) {

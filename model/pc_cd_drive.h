@@ -128,6 +128,8 @@ private:
     int LastAudioTrack() const;
     int NextAudioTrack(int track) const;
     int PrevAudioTrack(int track) const;
+    // A skip's move to track: played, or paused at its start when paused.
+    int StepToTrack(int track);
     bool IsPlaying() const { return m_playing != 0 && m_paused == 0; }
 
     CCdromDrive m_drive;

@@ -437,14 +437,9 @@ void CSystemUnit::StopDevice(DeviceSlot slot) {
 }
 
 void CSystemUnit::Broadcast(int code, int value) {
-    if (m_document == nullptr) {
-        return;
+    if (m_document != nullptr) {
+        m_document->Broadcast(CUpdateHint::kSystem, code, value);
     }
-    CUpdateHint hint;
-    hint.target = CUpdateHint::kSystem;
-    hint.code = code;
-    hint.value = value;
-    m_document->UpdateAllViews(hint);
 }
 
 HWND CSystemUnit::MainWindow() const {

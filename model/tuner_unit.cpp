@@ -406,11 +406,7 @@ void CTunerUnit::OnStatusReport(LPARAM key) {
     const bool tuningChanged = ((old.modeFlags ^ now.modeFlags) & kModeTuning) != 0;
     // A change of the tuning bit alone reaches the notify window only.
     if ((!tuningChanged || othersChanged) && m_document != nullptr) {
-        CUpdateHint hint;
-        hint.target = CUpdateHint::kTuner;
-        hint.code = hint::kTunerChanged;
-        hint.value = bandChanged ? 1 : 0;
-        m_document->UpdateAllViews(hint);
+        m_document->Broadcast(CUpdateHint::kTuner, hint::kTunerChanged, bandChanged ? 1 : 0);
     }
     NotifyWindow();
 }

@@ -53,11 +53,7 @@ COrvalisDoc* Document() {
 
 void Broadcast(int target, int code, int value) {
     if (COrvalisDoc* doc = Document()) {
-        CUpdateHint hint;
-        hint.target = target;
-        hint.code = code;
-        hint.value = value;
-        doc->UpdateAllViews(hint);
+        doc->Broadcast(target, code, value);
     }
 }
 

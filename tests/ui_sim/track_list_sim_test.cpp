@@ -60,15 +60,23 @@ struct Rig : simtest::SimLink, CUiApp {
     COrvalisDoc doc;
 };
 
+// A track list of the kind shown on its own canvas, bound to the disc.
+struct ShownList {
+    ShownList(int kind, int disc) : pane(kind, &owner, 0x104) {
+        pane.Create();
+        pane.SetListRect(20, 20, 420, 212);
+        pane.Rebind(disc, FALSE);
+    }
+    uitest::Canvas owner{480, 400};
+    CTrackListPane pane;
+};
+
 TEST(TrackListSim, ATitleTypedIntoAnMdTrackReachesTheDeck) {
     Rig rig;
     CMdDeck* deck = rig.doc.GetMdDeckA();
     ASSERT_NE(deck, nullptr);
-    uitest::Canvas owner(480, 400);
-    CTrackListPane pane(CComponentPane::kKindMd, &owner, 0x104);
-    pane.Create();
-    pane.SetListRect(20, 20, 420, 212);
-    pane.Rebind(deck->GetCurrentDisc(), FALSE);
+    ShownList list(CComponentPane::kKindMd, deck->GetCurrentDisc());
+    CTrackListPane& pane = list.pane;
     ASSERT_EQ(pane.GetTrackCount(), 3);
     RECT title;
     pane.GetRowTitleRect(2, &title);
@@ -88,11 +96,8 @@ TEST(TrackListSim, AnMdTrackDroppedOnAnotherRowIsMovedOnTheDeck) {
     Rig rig;
     CMdDeck* deck = rig.doc.GetMdDeckA();
     ASSERT_NE(deck, nullptr);
-    uitest::Canvas owner(480, 400);
-    CTrackListPane pane(CComponentPane::kKindMd, &owner, 0x104);
-    pane.Create();
-    pane.SetListRect(20, 20, 420, 212);
-    pane.Rebind(deck->GetCurrentDisc(), FALSE);
+    ShownList list(CComponentPane::kKindMd, deck->GetCurrentDisc());
+    CTrackListPane& pane = list.pane;
     ASSERT_EQ(pane.GetTrackCount(), 3);
     RECT row;
     pane.GetRowTitleRect(3, &row);
@@ -119,11 +124,8 @@ TEST(TrackListSim, APcCdDataTrackIsRefusedForDubbing) {
         Rig rig(sim::Builtin("QX-A190"));
         CPcCdDrive* pc = rig.doc.GetPcCdDrive();
         ASSERT_NE(pc, nullptr);
-        uitest::Canvas owner(480, 400);
-        CTrackListPane pane(CComponentPane::kKindPcCd, &owner, 0x104);
-        pane.Create();
-        pane.SetListRect(20, 20, 420, 212);
-        pane.Rebind(pc->GetCurrentDisc(), FALSE);
+        ShownList list(CComponentPane::kKindPcCd, pc->GetCurrentDisc());
+        CTrackListPane& pane = list.pane;
         ASSERT_EQ(pane.GetTrackCount(), 2);
         std::vector<std::string> boxes;
         gui::SetMessageBoxScript([&boxes](const gui::MessageBoxCall& call) {
