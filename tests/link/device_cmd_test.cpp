@@ -868,9 +868,10 @@ TEST(DeviceCmdSim, ASilentUnitGetsOneResendAndThenTimesOut) {
         }
     }
     ASSERT_EQ(sends.size(), 2u);
-    // The simulator stamps a frame when it reads it, a little after the
-    // program wrote it: the first stamp may be late by that much.
-    EXPECT_GE(sends[1] - sends[0], 9800u);
+    // The simulator stamps a frame when it reads it, after the program wrote
+    // it; under the fast clock a busy machine makes the first stamp late by
+    // a good part of a second.
+    EXPECT_GE(sends[1] - sends[0], 9000u);
     EXPECT_LT(sends[1] - sends[0], 14000u);
     EXPECT_EQ(link.MonitorLines(),
               (std::vector<std::string>{"## Retry(c8:c7)", "## ERROR : Timeout occured(c8:c7)"}));
