@@ -28,6 +28,9 @@ function(tessaly_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Fixtures in the source tree are found through this, not the environment.
   target_compile_definitions(${name} PRIVATE TESSALY_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Pictures of windows go here (tests/support/test_pictures.h) and stay.
+  target_compile_definitions(${name} PRIVATE
+    TESSALY_TEST_PICTURES="${CMAKE_BINARY_DIR}/test-pictures")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}

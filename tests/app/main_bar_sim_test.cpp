@@ -1,8 +1,7 @@
 // The main bar against the simulated system: it shows what the units report
 // (a CD playing, an input switched on the unit, the volume) and looks right:
 // the screenshots of its back buffer for a CD, an MD and a tuner input are
-// checked against the part rectangles. With $TESSALY_SCREENSHOTS set to a
-// folder the pictures are kept there.
+// checked against the part rectangles, and kept with the tests' pictures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "platform/gui/menu.h"
 #include "platform/gui/bitmap.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/test_pictures.h"
 #include "ui/skin_part.h"
 
 namespace {
@@ -88,18 +88,16 @@ struct Program {
     }
     QImage Shot(const char* name) {
         const QImage image = view->BackBuffer().copy(view->rect());
-        if (const char* folder = std::getenv("TESSALY_SCREENSHOTS")) {
-            const QString base = QString::fromUtf8(folder) + "/" + name;
-            image.save(base + ".png");
-            // Halves at three times the size, to look at the pixels.
-            const int half = image.width() / 2;
-            image.copy(0, 0, half, image.height())
-                .scaled(half * 3, image.height() * 3)
-                .save(base + "-left.png");
-            image.copy(half, 0, image.width() - half, image.height())
-                .scaled((image.width() - half) * 3, image.height() * 3)
-                .save(base + "-right.png");
-        }
+        const QString base = QString::fromUtf8(name);
+        EXPECT_FALSE(testpictures::Save(image, base).isEmpty()) << name;
+        // Halves at three times the size, to look at the pixels.
+        const int half = image.width() / 2;
+        testpictures::Save(
+            image.copy(0, 0, half, image.height()).scaled(half * 3, image.height() * 3),
+            base + "-left");
+        testpictures::Save(image.copy(half, 0, image.width() - half, image.height())
+                               .scaled((image.width() - half) * 3, image.height() * 3),
+                           base + "-right");
         return image;
     }
 

@@ -27,6 +27,7 @@
 #include "platform/gui/video_wnd.h"
 #include "platform/gui/wnd.h"
 #include "tests/core/test_env.h"
+#include "tests/support/test_pictures.h"
 
 namespace fs = std::filesystem;
 
@@ -70,11 +71,8 @@ int GreyPixels(const QImage& image, const QRect& r) {
     return n;
 }
 
-// Beside the test's files, or in $TESSALY_SHOT_DIR to look at them.
 void Save(const QImage& image, const char* name) {
-    const char* dir = std::getenv("TESSALY_SHOT_DIR");
-    const fs::path folder = dir != nullptr ? fs::path(dir) : coretest::Root();
-    image.save(QString::fromStdString((folder / name).string()));
+    EXPECT_FALSE(testpictures::Save(image, QString::fromUtf8(name)).isEmpty()) << name;
 }
 
 void Save(Wnd* wnd, const char* name) {
@@ -189,7 +187,7 @@ TEST_F(SplashTest, WithoutVideoTitlePictureVersionAndAnimationAtOnce) {
     EXPECT_TRUE(ShowsTitlePicture(s));
     EXPECT_GT(GreyPixels(s->BackBuffer(), QRect(20, 150, 120, 18)), 20);
     EXPECT_EQ(GreyPixels(s->BackBuffer(), QRect(0, 125, 18, 50)), 0);
-    Save(s, "splash.png");
+    Save(s, "splash");
     CSplashWnd::CloseSplash();
     EXPECT_EQ(CSplashWnd::Current(), nullptr);
     // A later show makes a new one.
@@ -293,14 +291,14 @@ TEST_F(SplashTest, RealVideoShowsItsPicturesThenTheTitle) {
     ASSERT_NE(video, nullptr);
     EXPECT_NEAR(video->GetEnd(), 400, 20);
     PumpUntil([] { return false; }, 30);
-    Save(video, "splash_video_window.png");
+    Save(video, "splash_video_window");
     EXPECT_EQ(video->width(), 160);
     EXPECT_EQ(video->height(), 120);
     const QRgb red = At(video, 80, 60);
     EXPECT_GT(qRed(red), 200);
     EXPECT_LT(qGreen(red), 60);
     EXPECT_LT(qBlue(red), 60);
-    Save(s->grab().toImage(), "splash_video.png");
+    Save(s->grab().toImage(), "splash_video");
     EXPECT_FALSE(s->IsAnimating());
     // Real time: the video is 0.4 s long.
     ASSERT_TRUE(PumpUntil([&] { return s->IsAnimating(); }, 30000));
@@ -479,7 +477,7 @@ TEST_F(AboutBoxTest, PictureAndVersionAndAClickCloses) {
         about.UpdateWindow();
         const QImage& shown = about.BackBuffer();
         EXPECT_TRUE(SameArea(shown, 0, 0, Loaded(400), 0, 0, 400, 140));
-        Save(&about, "about.png");
+        Save(&about, "about");
         EXPECT_GT(GreyPixels(shown, QRect(20, 150, 300, 18)), 40);
         about.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 100));
         checked = true;
@@ -505,7 +503,7 @@ TEST_F(AboutBoxTest, CtrlHeldRunsThePictureShowEveryTwoSecondsUntilAClick) {
         ASSERT_TRUE(PumpUntil([&] { return show->GetPicture() == 2; }, 5000));
         EXPECT_EQ(show->GetEffect(), 2);
         EXPECT_TRUE(SameArea(about.BackBuffer(), 312, 42, strip, 80, 0, 80, 80));
-        Save(&about, "about_show.png");
+        Save(&about, "about_show");
         about.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         EXPECT_EQ(about.GetPictureShow(), nullptr);
     });

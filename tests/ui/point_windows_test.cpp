@@ -9,6 +9,7 @@
 #include "platform/core/messages.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/test_input.h"
+#include "tests/support/test_pictures.h"
 #include "ui/a_point_wnd.h"
 #include "ui/ab_position_bar.h"
 #include "ui/b_point_wnd.h"
@@ -259,7 +260,7 @@ TEST(PointWindowPictures, KnobRangeAndLabelsWhereTheLayoutSays) {
     // The A range is shaded up to the knob and not past it.
     EXPECT_EQ(a.BackBuffer().pixel(40, 150) & 0xFFFFFF, 0x656EAFu);
     EXPECT_NE(a.BackBuffer().pixel(40 + 34 + 20, 150) & 0xFFFFFF, 0x656EAFu);
-    a.BackBuffer().save(QStringLiteral("/tmp/tessaly-a-point.png"));
+    EXPECT_FALSE(testpictures::Save(a.BackBuffer(), QStringLiteral("a-point")).isEmpty());
 
     CABPositionBar bar(300);
     ASSERT_TRUE(bar.Create(kWhole, &dialog));
@@ -273,7 +274,7 @@ TEST(PointWindowPictures, KnobRangeAndLabelsWhereTheLayoutSays) {
     const int b0 = bar.GetBPosition();
     EXPECT_EQ(bar.BackBuffer().pixel((a0 + b0) / 2 + 34, 79) & 0xFFFFFF, 0x656EAFu);
     EXPECT_NE(bar.BackBuffer().pixel(b0 + 34 + 10, 79) & 0xFFFFFF, 0x656EAFu);
-    bar.BackBuffer().save(QStringLiteral("/tmp/tessaly-ab-bar.png"));
+    EXPECT_FALSE(testpictures::Save(bar.BackBuffer(), QStringLiteral("ab-bar")).isEmpty());
 
     CTimeSlider slider(300);
     ASSERT_TRUE(slider.Create(kWhole, &dialog));
@@ -281,7 +282,7 @@ TEST(PointWindowPictures, KnobRangeAndLabelsWhereTheLayoutSays) {
     gui::test::Pump();
     ExpectKnobDrawn(slider, slider.GetKnobRect());
     EXPECT_EQ(slider.BackBuffer().pixel(slider.GetKnobPosition() + 28, 70) & 0xFFFFFF, 0xFFFFFFu);
-    slider.BackBuffer().save(QStringLiteral("/tmp/tessaly-time-slider.png"));
+    EXPECT_FALSE(testpictures::Save(slider.BackBuffer(), QStringLiteral("time-slider")).isEmpty());
 
     CDividePointWnd divide;
     ASSERT_TRUE(divide.Create(kWhole, &dialog));
@@ -289,7 +290,7 @@ TEST(PointWindowPictures, KnobRangeAndLabelsWhereTheLayoutSays) {
     gui::test::Pump();
     ExpectKnobDrawn(divide, divide.GetKnobRect());
     EXPECT_EQ(divide.BackBuffer().pixel(100 + 28, 120) & 0xFFFFFF, 0xFFFFFFu);
-    divide.BackBuffer().save(QStringLiteral("/tmp/tessaly-divide.png"));
+    EXPECT_FALSE(testpictures::Save(divide.BackBuffer(), QStringLiteral("divide")).isEmpty());
 }
 
 CSecondSlider::Layout SliderLayout() {

@@ -20,6 +20,7 @@
 #include "platform/gui/key_state.h"
 #include "platform/gui/message_box.h"
 #include "tests/doc/md_deck_access.h"
+#include "tests/support/test_pictures.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/frame_animation.h"
 #include "ui/list_pane_owner.h"
@@ -787,7 +788,8 @@ TEST(TrackList, PicturesOfACdAndAnMdList) {
     EXPECT_EQ(cd.host.At(title.right - 3, row5.top + 1), colour(0x954332));
     // The CD title runs up to the time column.
     EXPECT_EQ(title.right, row1.right - 43);
-    cd.host.BackBuffer().save(QDir::temp().filePath("tessaly-cd-track-list.png"));
+    EXPECT_FALSE(
+        testpictures::Save(cd.host.BackBuffer(), QStringLiteral("cd-track-list")).isEmpty());
 
     Fixture md(CComponentPane::kKindMd, 4);
     md.disc().At(1)->attr = 3;
@@ -809,7 +811,8 @@ TEST(TrackList, PicturesOfACdAndAnMdList) {
     EXPECT_EQ(md.pane->GetAnimatedRow(), 4);
     EXPECT_NE(md.pane->GetAnimationSlot(), -1);
     EXPECT_EQ(md.host.timers[CListPaneOwner::kSourceSide], md.pane->GetAnimation()->GetTimerId());
-    md.host.BackBuffer().save(QDir::temp().filePath("tessaly-md-track-list.png"));
+    EXPECT_FALSE(
+        testpictures::Save(md.host.BackBuffer(), QStringLiteral("md-track-list")).isEmpty());
     md.disc().At(4)->word = 0;
     md.pane->Draw(md.host.dc());
     EXPECT_EQ(md.pane->GetAnimation(), nullptr);
