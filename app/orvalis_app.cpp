@@ -46,6 +46,8 @@ constexpr char kSound[] = "Sound";
 constexpr char kOption[] = "Option";
 constexpr char kConfiguration[] = "Configuration";
 constexpr int kMissing = 255;
+// The longest a press-and-hold pump waits for input before it reports.
+constexpr int kHoldWaitMs = 10;
 
 // Query prefixes of the three web search engines; the search words follow.
 constexpr const char* kSearchUrls[3] = {
@@ -104,7 +106,11 @@ void GetAppVersionText(std::string& text) {
 }
 
 BOOL PumpMessageWhileLButtonDown() {
-    gui::PumpMessage();
+    // With nothing pending while the button is held, wait briefly for the
+    // next input or the release, so a hold loop does not spin a core.
+    if (!gui::PumpMessage() && KeyHeld(VK_LBUTTON)) {
+        msg::GetPump().WaitWhilePumping([] { return !KeyHeld(VK_LBUTTON); }, kHoldWaitMs);
+    }
     return KeyHeld(VK_LBUTTON) ? TRUE : FALSE;
 }
 

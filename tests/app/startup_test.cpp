@@ -16,6 +16,7 @@
 #include "model/genre_table.h"
 #include "model/orvalis_doc.h"
 #include "model/system_unit.h"
+#include "platform/core/clock.h"
 #include "platform/core/folders.h"
 #include "platform/core/messages.h"
 #include "platform/core/sync.h"
@@ -423,6 +424,11 @@ TEST(PressAndHold, ThePumpDispatchesOneRoundAndReportsTheButton) {
     target.Post(WM_USER + 1, 0, 0);
     EXPECT_TRUE(PumpMessageWhileLButtonDown());
     EXPECT_EQ(handled, 2);
+    // Nothing pending while the button is held: the pump waits for input
+    // instead of returning at once, so hold loops do not spin a core.
+    const std::uint64_t before = clk::Now();
+    EXPECT_TRUE(PumpMessageWhileLButtonDown());
+    EXPECT_GE(clk::Now() - before, 10u);
     gui::SetKeyDown(VK_LBUTTON, false);
 }
 
