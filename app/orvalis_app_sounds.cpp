@@ -1,20 +1,16 @@
 // What the program changes outside itself while it runs: the event sounds of
 // the user's default scheme (saved as a registry export, silenced, given
-// back at exit), the backups of the Windows INI files, and the MP3 alias in
-// System.ini and Win.ini. None of it shows a message: a key or file that
-// cannot be used only skips that step.
+// back at exit), and through mp3_alias.h the backups of the Windows INI
+// files and the MP3 alias in System.ini and Win.ini. None of it shows a
+// message: a key or file that cannot be used only skips that step.
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <system_error>
 
 #include "app/orvalis_app.h"
+#include "app/mp3_alias.h"
 #include "platform/core/folders.h"
-#include "platform/core/ini_file.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
 #include "platform/core/text.h"
@@ -39,11 +35,6 @@ constexpr int kEventsToRotate = 12;
 constexpr int kLastBackup = 3;
 // The sound path a key's default value may hold.
 constexpr std::size_t kMaxSoundPath = 511;
-constexpr int kIniUndecided = 255;
-constexpr int kIniSystemPlaysMp3 = 1;
-constexpr int kIniAliasAdded = 2;
-constexpr char kAliasLine[] = "TessalyMPEG3=mciqtz.drv";
-constexpr char kExtensionLine[] = "mp3=TessalyMPEG3";
 
 std::string CurrentKey(const char* event) {
     return std::string(kSchemeKey) + event + "\\.Current";
@@ -62,97 +53,6 @@ std::optional<std::string> ReadSound(const char* event) {
         return std::nullopt;
     }
     return value->str;
-}
-
-std::optional<std::string> ReadFile(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) {
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-bool CopyFile(const fs::path& from, const fs::path& to, bool overwrite) {
-    std::error_code ec;
-    return fs::copy_file(
-        from, to, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
-}
-
-std::string Trimmed(std::string_view line) {
-    const auto first = line.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = line.find_last_not_of(" \t\r\n");
-    return std::string(line.substr(first, last - first + 1));
-}
-
-using cp932::EqualNoCase;
-
-// ASCII letters folded to lower case; the trail byte of a double-byte
-// character stays as it is.
-std::string Folded(std::string_view text) {
-    std::string out(text);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const auto c = static_cast<unsigned char>(out[i]);
-        if (cp932::IsLeadByte(c)) {
-            ++i;
-        } else if (c >= 'A' && c <= 'Z') {
-            out[i] = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return out;
-}
-
-bool ContainsNoCase(const std::string& text, std::string_view what) {
-    return Folded(text).find(Folded(what)) != std::string::npos;
-}
-
-// Calls each(start, end) for every line; end includes its line break.
-template <class Each>
-void ForEachLine(const std::string& text, Each each) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t nl = text.find('\n', at);
-        const std::size_t end = nl == std::string::npos ? text.size() : nl + 1;
-        if (!each(at, end)) {
-            return;
-        }
-        at = end;
-    }
-}
-
-// The text with line inserted right after the first header line "[section]";
-// nullopt when there is none.
-std::optional<std::string> InsertAfterHeader(const std::string& text, const std::string& section,
-                                             const std::string& line) {
-    std::optional<std::string> result;
-    ForEachLine(text, [&](std::size_t start, std::size_t end) {
-        if (!EqualNoCase(Trimmed(std::string_view(text).substr(start, end - start)),
-                         "[" + section + "]")) {
-            return true;
-        }
-        std::string head = text.substr(0, end);
-        if (head.back() != '\n') {
-            head += "\r\n";
-        }
-        result = head + line + "\r\n" + text.substr(end);
-        return false;
-    });
-    return result;
-}
-
-int BackupNumber() {
-    const int n = profile::GetProfileInt(kSound, "regbkup", 1);
-    return n <= 0 ? 1 : n;
 }
 
 }  // namespace
@@ -239,92 +139,17 @@ void COrvalisApp::RestoreSystemSounds() {
 }
 
 void COrvalisApp::BackupIniFiles() {
-    const fs::path program = folders::PathFromText(m_appPath);
-    std::error_code ec;
-    if (!fs::is_directory(program, ec)) {
-        return;
-    }
-    const fs::path windows = folders::WindowsFolder();
-    const fs::path systemIni = windows / "System.ini";
-    const fs::path winIni = windows / "Win.ini";
-    if (!fs::exists(systemIni, ec) || !fs::exists(winIni, ec)) {
-        return;
-    }
-    CopyFile(systemIni, program / "System.ini", false);
-    CopyFile(winIni, program / "Win0.ini", false);
-    CopyFile(winIni, program / ("Win" + std::to_string(BackupNumber()) + ".ini"), true);
+    mp3alias::BackupIniFiles(folders::PathFromText(m_appPath));
 }
 
 void COrvalisApp::RegisterMp3MciDriver() {
-    const int decided = profile::GetProfileInt(kSound, "INI_FILE", kIniUndecided);
-    if (decided == kIniSystemPlaysMp3 || decided == kIniAliasAdded) {
-        return;
-    }
-    profile::WriteProfileInt(kSound, "INI_FILE", kIniUndecided);
-    const fs::path windows = folders::WindowsFolder();
-    const fs::path systemIni = windows / "System.ini";
-    const std::optional<std::string> system = ReadFile(systemIni);
-    if (!system) {
-        return;
-    }
-    if (ContainsNoCase(*system, "MPEGVideo=mciqtz.drv") || ContainsNoCase(*system, kAliasLine)) {
-        const fs::path winIni = windows / "Win.ini";
-        std::error_code ec;
-        if (!fs::exists(winIni, ec)) {
-            return;
-        }
-        const std::string mp3 = cp932::Cut(
-            ini::GetPrivateProfileString("mci extensions", "mp3", "Nothing", winIni), 15);
-        if (EqualNoCase(mp3, "MPEGVideo") || EqualNoCase(mp3, "TessalyMPEG3")) {
-            profile::WriteProfileInt(kSound, "INI_FILE", kIniSystemPlaysMp3);
-            return;
-        }
-    }
-    // Without an [mci] section the file stays as it is and the decision is
-    // tried again at the next start.
-    const std::optional<std::string> changed = InsertAfterHeader(*system, "mci", kAliasLine);
-    if (changed && folders::WriteFileAtomic(systemIni, *changed)) {
-        profile::WriteProfileInt(kSound, "INI_FILE", kIniAliasAdded);
-    }
+    mp3alias::RegisterMciDriver();
 }
 
 void COrvalisApp::RegisterMp3Extension() {
-    if (profile::GetProfileInt(kSound, "INI_FILE", kIniUndecided) != kIniAliasAdded) {
-        return;
-    }
-    const fs::path winIni = folders::WindowsFolder() / "Win.ini";
-    const std::optional<std::string> win = ReadFile(winIni);
-    if (!win || ContainsNoCase(*win, kExtensionLine)) {
-        return;
-    }
-    if (const auto changed = InsertAfterHeader(*win, "mci extensions", kExtensionLine)) {
-        folders::WriteFileAtomic(winIni, *changed);
-    }
+    mp3alias::RegisterExtension();
 }
 
-// Takes back only the program's own extension line: whatever another program
-// wrote into Win.ini while this one ran stays.
 void COrvalisApp::RestoreWinIni() {
-    if (profile::GetProfileInt(kSound, "INI_FILE", kIniUndecided) != kIniAliasAdded) {
-        return;
-    }
-    const fs::path winIni = folders::WindowsFolder() / "Win.ini";
-    const std::optional<std::string> win = ReadFile(winIni);
-    if (!win) {
-        return;
-    }
-    std::string kept;
-    bool removed = false;
-    ForEachLine(*win, [&](std::size_t start, std::size_t end) {
-        const std::string_view line = std::string_view(*win).substr(start, end - start);
-        if (EqualNoCase(Trimmed(line), kExtensionLine)) {
-            removed = true;
-        } else {
-            kept += line;
-        }
-        return true;
-    });
-    if (removed) {
-        folders::WriteFileAtomic(winIni, kept);
-    }
+    mp3alias::RestoreWinIni();
 }

@@ -31,8 +31,8 @@ struct QuietUi : ILinkUi {
 };
 
 // The harness thread's sleeps (the settling second of Open) pass at once;
-// the read thread's pauses only yield, so that closing the port after each
-// input does not wait out a pause. Deadlines (the start of the read thread)
+// the read thread's pauses only yield, so that closing the port at the end
+// of a run does not wait out a pause. Deadlines (the start of the read thread)
 // keep real time, whatever the load of the machine.
 class FuzzClock : public clk::Clock {
 public:
@@ -66,16 +66,31 @@ void SetUp() {
     logs::SetSink([](const std::string&) {});  // dropped packets are the usual case here
 }
 
+// One port for the whole run: opening one starts its read thread and closing
+// it joins that, which would cost more than the packets. What an input finds
+// still depends on that input alone: each leaves the queue empty and the
+// version reply taken, and the send delay it may set changes nothing the
+// packets go through.
+CUsbPort& Port() {
+    static CUsbPort* port = [] {
+        SetUp();
+        auto* p = new CUsbPort;
+        if (p->Open(std::make_unique<QuietPipe>()) != 0) {
+            __builtin_trap();
+        }
+        return p;
+    }();
+    return *port;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool ready = (SetUp(), true);
-    (void)ready;
-    // A fresh port for every input, so that what an input finds depends on
-    // that input alone and the corpus replays.
-    CUsbPort port;
-    if (port.Open(std::make_unique<QuietPipe>()) != 0) {
-        __builtin_trap();
+    CUsbPort& port = Port();
+    BYTE entry[CPacketQueue::kEntrySize];
+    WORD version = 0;
+    if (port.Receive(entry) != 0 || port.TakeKitVersion(&version)) {
+        __builtin_trap();  // an earlier input left something behind
     }
     // Each packet: a size byte (its low six bits and one more, 1 to 64),
     // then that many bytes, as one read of the pipe gives them.
@@ -90,7 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         port.HandlePacket(data + at, n);
         at += static_cast<std::size_t>(n);
     }
-    BYTE entry[CPacketQueue::kEntrySize];
     for (int n; (n = port.Receive(entry)) > 0;) {
         if (n > CUsbPort::kReadSize) {
             __builtin_trap();
@@ -99,8 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         }
     }
-    WORD version = 0;
     port.TakeKitVersion(&version);
-    port.Close();
+    // The kit's delay message is taken only within its bounds.
+    const int delay = port.GetSendDelay();
+    if (delay < CUsbPort::kSendDelayBaseMs ||
+        delay > CUsbPort::kMaxSendDelayMs + CUsbPort::kSendDelayBaseMs) {
+        __builtin_trap();
+    }
     return 0;
 }
