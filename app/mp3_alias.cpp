@@ -1,5 +1,6 @@
 #include "app/mp3_alias.h"
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -23,7 +24,7 @@ constexpr int kIniAliasAdded = 2;
 constexpr char kAliasLine[] = "TessalyMPEG3=mciqtz.drv";
 constexpr char kExtensionLine[] = "mp3=TessalyMPEG3";
 
-std::optional<std::string> ReadFile(const fs::path& file) {
+std::optional<std::string> ReadFromDisk(const fs::path& file) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
         return std::nullopt;
@@ -39,10 +40,46 @@ std::optional<std::string> ReadFile(const fs::path& file) {
     return bytes;
 }
 
-bool CopyFile(const fs::path& from, const fs::path& to, bool overwrite) {
-    std::error_code ec;
-    return fs::copy_file(
-        from, to, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
+int GetSoundInt(const char* entry, int defaultValue) {
+    return profile::GetProfileInt(kSound, entry, defaultValue);
+}
+
+bool WriteSoundInt(const char* entry, int value) {
+    return profile::WriteProfileInt(kSound, entry, value);
+}
+
+const mp3alias::Storage kProgram{ReadFromDisk, folders::WriteFileAtomic, GetSoundInt,
+                                 WriteSoundInt};
+std::atomic<const mp3alias::Storage*> g_storage{&kProgram};
+
+const mp3alias::Storage& Store() {
+    return *g_storage.load(std::memory_order_acquire);
+}
+
+std::optional<std::string> ReadFile(const fs::path& file) {
+    return Store().read(file);
+}
+
+bool WriteFile(const fs::path& file, const std::string& bytes) {
+    return Store().write(file, bytes);
+}
+
+int GetInt(const char* entry, int defaultValue) {
+    return Store().getInt(entry, defaultValue);
+}
+
+void WriteInt(const char* entry, int value) {
+    Store().writeInt(entry, value);
+}
+
+// A copy written whole, as every other replaced file.
+void CopyFile(const fs::path& from, const fs::path& to, bool overwrite) {
+    if (!overwrite && ReadFile(to)) {
+        return;
+    }
+    if (const std::optional<std::string> bytes = ReadFile(from)) {
+        WriteFile(to, *bytes);
+    }
 }
 
 std::string Trimmed(std::string_view line) {
@@ -110,13 +147,17 @@ std::optional<std::string> InsertAfterHeader(const std::string& text, const std:
 }
 
 int BackupNumber() {
-    const int n = profile::GetProfileInt(kSound, "regbkup", 1);
+    const int n = GetInt("regbkup", 1);
     return n <= 0 ? 1 : n;
 }
 
 }  // namespace
 
 namespace mp3alias {
+
+void SetStorage(const Storage* storage) {
+    g_storage.store(storage != nullptr ? storage : &kProgram, std::memory_order_release);
+}
 
 void BackupIniFiles(const fs::path& program) {
     std::error_code ec;
@@ -126,7 +167,7 @@ void BackupIniFiles(const fs::path& program) {
     const fs::path windows = folders::WindowsFolder();
     const fs::path systemIni = windows / "System.ini";
     const fs::path winIni = windows / "Win.ini";
-    if (!fs::exists(systemIni, ec) || !fs::exists(winIni, ec)) {
+    if (!ReadFile(systemIni) || !ReadFile(winIni)) {
         return;
     }
     CopyFile(systemIni, program / "System.ini", false);
@@ -135,11 +176,11 @@ void BackupIniFiles(const fs::path& program) {
 }
 
 void RegisterMciDriver() {
-    const int decided = profile::GetProfileInt(kSound, "INI_FILE", kIniUndecided);
+    const int decided = GetInt("INI_FILE", kIniUndecided);
     if (decided == kIniSystemPlaysMp3 || decided == kIniAliasAdded) {
         return;
     }
-    profile::WriteProfileInt(kSound, "INI_FILE", kIniUndecided);
+    WriteInt("INI_FILE", kIniUndecided);
     const fs::path windows = folders::WindowsFolder();
     const fs::path systemIni = windows / "System.ini";
     const std::optional<std::string> system = ReadFile(systemIni);
@@ -148,27 +189,26 @@ void RegisterMciDriver() {
     }
     if (ContainsNoCase(*system, "MPEGVideo=mciqtz.drv") || ContainsNoCase(*system, kAliasLine)) {
         const fs::path winIni = windows / "Win.ini";
-        std::error_code ec;
-        if (!fs::exists(winIni, ec)) {
+        if (!ReadFile(winIni)) {
             return;
         }
         const std::string mp3 = cp932::Cut(
             ini::GetPrivateProfileString("mci extensions", "mp3", "Nothing", winIni), 15);
         if (EqualNoCase(mp3, "MPEGVideo") || EqualNoCase(mp3, "TessalyMPEG3")) {
-            profile::WriteProfileInt(kSound, "INI_FILE", kIniSystemPlaysMp3);
+            WriteInt("INI_FILE", kIniSystemPlaysMp3);
             return;
         }
     }
     // Without an [mci] section the file stays as it is and the decision is
     // tried again at the next start.
     const std::optional<std::string> changed = InsertAfterHeader(*system, "mci", kAliasLine);
-    if (changed && folders::WriteFileAtomic(systemIni, *changed)) {
-        profile::WriteProfileInt(kSound, "INI_FILE", kIniAliasAdded);
+    if (changed && WriteFile(systemIni, *changed)) {
+        WriteInt("INI_FILE", kIniAliasAdded);
     }
 }
 
 void RegisterExtension() {
-    if (profile::GetProfileInt(kSound, "INI_FILE", kIniUndecided) != kIniAliasAdded) {
+    if (GetInt("INI_FILE", kIniUndecided) != kIniAliasAdded) {
         return;
     }
     const fs::path winIni = folders::WindowsFolder() / "Win.ini";
@@ -177,14 +217,14 @@ void RegisterExtension() {
         return;
     }
     if (const auto changed = InsertAfterHeader(*win, "mci extensions", kExtensionLine)) {
-        folders::WriteFileAtomic(winIni, *changed);
+        WriteFile(winIni, *changed);
     }
 }
 
 // Takes back only the program's own extension line: whatever another program
 // wrote into Win.ini while this one ran stays.
 void RestoreWinIni() {
-    if (profile::GetProfileInt(kSound, "INI_FILE", kIniUndecided) != kIniAliasAdded) {
+    if (GetInt("INI_FILE", kIniUndecided) != kIniAliasAdded) {
         return;
     }
     const fs::path winIni = folders::WindowsFolder() / "Win.ini";
@@ -204,7 +244,7 @@ void RestoreWinIni() {
         return true;
     });
     if (removed) {
-        folders::WriteFileAtomic(winIni, kept);
+        WriteFile(winIni, kept);
     }
 }
 

@@ -8,6 +8,8 @@
 // application does; none shows a message, a file that cannot be used only
 // skips its step.
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace mp3alias {
 
@@ -23,5 +25,20 @@ void RegisterExtension();
 // With the alias added: every extension line of Win.ini taken out, nothing
 // else.
 void RestoreWinIni();
+
+// Where the files and the "Sound" values are kept. Without one (the program)
+// the files are on disk, each replaced through folders::WriteFileAtomic, and
+// the values in the profile. The fuzz target keeps both in memory, so that
+// an input does not wait on the file system (Win.ini's "mp3" entry is read
+// through the INI reader, whose own storage it sets as well). Set before any
+// other call; nullptr: the program's.
+struct Storage {
+    // The whole file; nullopt when it is missing or cannot be read.
+    std::optional<std::string> (*read)(const std::filesystem::path& file);
+    bool (*write)(const std::filesystem::path& file, const std::string& bytes);
+    int (*getInt)(const char* entry, int defaultValue);
+    bool (*writeInt)(const char* entry, int value);
+};
+void SetStorage(const Storage* storage);
 
 }  // namespace mp3alias
