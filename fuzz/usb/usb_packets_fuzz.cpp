@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -78,6 +79,8 @@ CUsbPort& Port() {
         if (p->Open(std::make_unique<QuietPipe>()) != 0) {
             __builtin_trap();
         }
+        // Its read thread ends before the clock it reads goes away.
+        std::atexit([] { Port().Close(); });
         return p;
     }();
     return *port;
