@@ -391,7 +391,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case kMsgQuit:
             if (GetApp() != nullptr) {
-                GetApp()->m_quitRequested = 1;
+                GetApp()->OnQuitRequest();
             }
             break;
         case kMsgEndDialog:

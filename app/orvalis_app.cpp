@@ -28,6 +28,7 @@
 #include "platform/gui/gui_init.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/modal_run.h"
 #include "platform/gui/resource_store.h"
 #include "platform/gui/shell.h"
 #include "platform/gui/wnd.h"
@@ -125,6 +126,8 @@ CStationPromptsGui& StationPrompts() {
 }  // namespace
 
 COrvalisApp::COrvalisApp() {
+    // A quit request of an earlier application object ended its modals.
+    gui::AllowModals();
     g_app = this;
     SetUiApp(this);
     SetStationPrompts(&StationPrompts());
@@ -443,8 +446,13 @@ void COrvalisApp::RequestQuit() {
         m_pMainWnd->PostMessage(kMsgQuit);
     } else {
         // Before the main window exists: the loop closes as soon as it runs.
-        m_quitRequested = 1;
+        OnQuitRequest();
     }
+}
+
+void COrvalisApp::OnQuitRequest() {
+    m_quitRequested = 1;
+    gui::EndModals();
 }
 
 void COrvalisApp::SaveSettings() {

@@ -98,6 +98,10 @@ public:
     // The quit path of the bar's Quit: the quit request to the main window
     // (the close follows at idle time, after any device wait).
     void RequestQuit();
+    // The quit request has arrived (WM_USER+13 at the main frame): the flag
+    // is set for good, and every modal of the program ends as its Cancel
+    // does, the ones that open later too, so that the quit path runs.
+    void OnQuitRequest();
     // Writes the settings that the exit writes ("MainBar": "ToolBar",
     // "MDDisp", "TimeMode", "Position").
     void SaveSettings();

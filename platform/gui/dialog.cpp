@@ -15,6 +15,7 @@
 #include "platform/gui/edit.h"
 #include "platform/gui/list_box.h"
 #include "platform/gui/list_view.h"
+#include "platform/gui/modal_run.h"
 #include "platform/gui/progress_ctrl.h"
 #include "platform/gui/resource_store.h"
 #include "platform/gui/static_ctrl.h"
@@ -189,6 +190,14 @@ int Dialog::DoModal() {
         m_modal = false;
         return -1;
     }
+    // A quit request ends it as its Cancel does, whether it runs already
+    // or opens after the request.
+    const gui::ModalRun run([this] {
+        SendMessage(WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), 0);
+        if (!m_ended) {
+            EndDialog(IDCANCEL);
+        }
+    });
     const bool ownerWasEnabled = owner && owner->IsWindowEnabled();
     if (ownerWasEnabled) {
         owner->EnableWindow(false);

@@ -16,6 +16,7 @@
 #include <QTextDocument>
 
 #include "platform/core/text.h"
+#include "platform/gui/modal_run.h"
 #include "platform/gui/qt_text.h"
 
 QWidget* Edit::CreateInner() {
@@ -134,7 +135,12 @@ void Edit::ShowContextMenu(const QPoint& globalPos) {
             }
         }
     }
-    menu->exec(globalPos);
+    {
+        const gui::ModalRun run([menu] { menu->close(); });
+        if (!run.Ended()) {
+            menu->exec(globalPos);
+        }
+    }
     delete menu;
 }
 

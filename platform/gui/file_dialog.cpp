@@ -1,14 +1,26 @@
 #include "platform/gui/file_dialog.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/gui/modal_run.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/wnd.h"
 
 namespace gui {
 namespace {
 std::function<std::vector<std::string>(const FileDialogCall&)> g_script;
+
+// The open file dialog (Qt's own or the desktop's, which follows it) ends
+// as its Cancel does.
+void CancelFileDialogs() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+            dialog->reject();
+        }
+    }
+}
 std::vector<FileDialogCall> g_calls;
 }  // namespace
 
@@ -78,6 +90,10 @@ std::vector<std::string> GetOpenFileNames(Wnd* owner, const FileDialogCall& call
         return script(call);
     }
     const QString filter = ToQString(QtFilterOf(call.filter));
+    const ModalRun run(&CancelFileDialogs);
+    if (run.Ended()) {
+        return {};
+    }
     QStringList chosen;
     if (call.multiSelect) {
         chosen = QFileDialog::getOpenFileNames(owner, ToQString(call.title),
@@ -90,6 +106,9 @@ std::vector<std::string> GetOpenFileNames(Wnd* owner, const FileDialogCall& call
         }
     }
     std::vector<std::string> out;
+    if (run.Ended()) {
+        return out;
+    }
     for (const QString& s : chosen) {
         out.push_back(FromQString(s));
     }
@@ -114,8 +133,15 @@ std::string GetSaveFileName(Wnd* owner, const FileDialogCall& call) {
     if (!call.overwritePrompt) {
         options |= QFileDialog::DontConfirmOverwrite;
     }
+    const ModalRun run(&CancelFileDialogs);
+    if (run.Ended()) {
+        return {};
+    }
     QString chosen = QFileDialog::getSaveFileName(
         owner, ToQString(call.title), start, ToQString(QtFilterOf(call.filter)), nullptr, options);
+    if (run.Ended()) {
+        return {};
+    }
     if (!chosen.isEmpty() && !call.defaultExt.empty() && QFileInfo(chosen).suffix().isEmpty()) {
         chosen += QLatin1Char('.') + ToQString(call.defaultExt);
     }

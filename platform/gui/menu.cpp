@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include "platform/gui/menu_template.h"
+#include "platform/gui/modal_run.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/resource_store.h"
 #include "platform/gui/wnd.h"
@@ -241,7 +242,9 @@ UINT Menu::TrackPopupMenu(UINT flags, int x, int y, Wnd* wnd, const RECT*) {
         } else if (flags & TPM_BOTTOMALIGN) {
             y -= s.height();
         }
-        if (QAction* a = qm.exec(QPoint(x, y))) {
+        const gui::ModalRun run([&qm] { qm.close(); });
+        QAction* a = run.Ended() ? nullptr : qm.exec(QPoint(x, y));
+        if (a != nullptr) {
             chosen = a->data().toUInt();
         }
     }

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/gui/modal_run.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/wnd.h"
 
@@ -94,13 +95,21 @@ int MessageBox(Wnd* owner, const std::string& text, const std::string& caption, 
             escape = choices[i].id;
         }
     }
+    const int cancelled = escape == -1 ? IDCANCEL : escape;
+    const ModalRun run([&box] { box.reject(); });
+    if (run.Ended()) {
+        return cancelled;
+    }
     box.exec();
+    if (run.Ended()) {
+        return cancelled;
+    }
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         if (box.clickedButton() == buttons[i]) {
             return choices[i].id;
         }
     }
-    return escape == -1 ? IDCANCEL : escape;
+    return cancelled;
 }
 
 }  // namespace gui

@@ -491,6 +491,39 @@ TEST(MainBarMouse, AHeldNextRepeatsEveryFiveHundredMilliseconds) {
     EXPECT_EQ(bar.calls.next, 1);
 }
 
+TEST(MainBarMouse, ABoxThatOpensDuringAHeldNextEndsTheHold) {
+    // The box takes the release, which the bar never sees.
+    Bar bar(0.001);
+    bar.Input(CSystemUnit::kFunctionCd);
+    POINT pt = bar.Centre(COrvalisView::kPartNext);
+    POINT screen = pt;
+    bar.view->ClientToScreen(&screen);
+    gui::SetCursorPos(screen.x, screen.y);
+    Dialog::SetModalHook([](Dialog& d) { d.EndDialog(IDOK); });
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.rect = RECT{0, 0, 50, 20};
+    int passes = 0;
+    bar.app.hold = [&] {
+        bar.clock.Advance(100);
+        if (++passes == 8) {
+            Dialog box(0);
+            box.SetTemplate(t);
+            box.DoModal();
+        }
+        // Only a hold that never ends gets this far.
+        return passes < 60 && PumpMessageWhileLButtonDown() != FALSE;
+    };
+    gui::test::Pump();  // the cursor's move, without a button
+    gui::SetKeyDown(VK_LBUTTON, true);
+    bar.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    bar.app.hold = nullptr;
+    Dialog::SetModalHook(nullptr);
+    EXPECT_EQ(passes, 8);
+    EXPECT_EQ(bar.calls.next, 2);
+    EXPECT_FALSE(bar.view->GetPart(COrvalisView::kPartNext)->IsPressed());
+}
+
 TEST(MainBarFields, TheTextsForEachInput) {
     Bar bar;
     CSystemUnit* unit = bar.doc->GetSystemUnit();

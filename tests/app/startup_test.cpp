@@ -1,13 +1,17 @@
 // The application object: the start against the simulated system (its
 // steps on the bus and in the profile), the start modes from the keys, the
 // profile defaults, the bar's position, a second instance, the quit request
-// deferred past a reply wait, the exit step, the frames created on demand,
+// deferred past a reply wait, every modal ended by a quit request, the exit
+// step, the frames created on demand,
 // the press-and-hold pump and the skinned frame drawing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <thread>
 
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 
 #include "app/main_frame.h"
@@ -23,6 +27,8 @@
 #include "platform/gui/bitmap.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/menu.h"
+#include "platform/gui/message_box.h"
 #include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
 #include "tests/app/app_test_support.h"
@@ -176,6 +182,83 @@ TEST_P(Startup, AQuitRequestEndsTheActiveDialog) {
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_TRUE(s.app.IsMainWindowClosed());
     s.app.ExitInstance();
+}
+
+// Ends, after a while, whatever modal a test left open, and says so: a
+// modal that the quit request should have ended.
+struct ModalGuard {
+    ModalGuard() {
+        timer.setInterval(3000);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            fired = true;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                    box->reject();
+                } else if (auto* menu = qobject_cast<QMenu*>(w)) {
+                    menu->close();
+                } else if (auto* d = dynamic_cast<Dialog*>(w); d && d->IsModal()) {
+                    d->EndDialog(-2);
+                }
+            }
+        });
+        timer.start();
+        // Real boxes and dialogs, not the test's answers.
+        gui::SetMessageBoxScript(nullptr);
+        Dialog::SetModalHook(nullptr);
+    }
+    QTimer timer;
+    bool fired = false;
+};
+
+TEST_P(Startup, AQuitRequestEndsEveryModalAsItsCancelDoes) {
+    Start s(ModelScenario("QX-A190", GetParam()));
+    ASSERT_TRUE(s.app.InitInstance());
+    ModalGuard guard;
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.rect = RECT{0, 0, 50, 20};
+    int dialog = 0;
+    int box = 0;
+    UINT menuChoice = 1;
+    int later = 0;
+    s.Loop([&] {
+        // The quit arrives while a dialog that is not the active one runs.
+        QTimer::singleShot(0, [&] { s.app.RequestQuit(); });
+        Dialog d(0);
+        d.SetTemplate(t);
+        dialog = d.DoModal();
+        // What opens after the request ends at once.
+        box = gui::MessageBox(nullptr, "Still there?", "Tessaly", MB_YESNOCANCEL);
+        Menu menu;
+        menu.CreatePopupMenu();
+        menu.AppendMenu(MF_STRING, 100, "One");
+        menuChoice = menu.TrackPopupMenu(TPM_RETURNCMD, 0, 0, s.app.GetMainFrame());
+        Dialog again(0);
+        again.SetTemplate(t);
+        later = again.DoModal();
+    });
+    EXPECT_FALSE(guard.fired);
+    EXPECT_EQ(dialog, IDCANCEL);
+    EXPECT_EQ(box, IDCANCEL);
+    EXPECT_EQ(menuChoice, 0u);
+    EXPECT_EQ(later, IDCANCEL);
+    EXPECT_TRUE(s.app.IsMainWindowClosed());
+    s.app.ExitInstance();
+    EXPECT_EQ(profile::GetProfileInt("MainBar", "ToolBar", -1), 0);
+}
+
+TEST_P(Startup, AQuitRequestDuringAStartUpBoxEndsTheStartWithTheSettingsWritten) {
+    Start s(ModelScenario("QX-A190", GetParam()));
+    s.NoKit();
+    ModalGuard guard;
+    // The request arrives while "The ... dose not respond" box is shown.
+    QTimer::singleShot(0, [&] { s.app.RequestQuit(); });
+    EXPECT_FALSE(s.app.InitInstance());
+    EXPECT_FALSE(guard.fired);
+    EXPECT_EQ(s.app.m_quitRequested, 1);
+    s.app.OnMainWindowClosed();
+    s.app.ExitInstance();
+    EXPECT_EQ(profile::GetProfileInt("MainBar", "ToolBar", -1), 0);
 }
 
 TEST_P(Startup, TheStoredInputCodesServeOnlyTheSameModel) {
