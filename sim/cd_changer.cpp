@@ -155,17 +155,14 @@ Bytes CCdChanger::Time() {
             total += l;
         }
         switch (cd.timeMode) {
-            case 0:
-                seconds = cd.positionS;
-                break;
             case 1:
                 seconds = known > cd.positionS ? known - cd.positionS : 0;
                 break;
-            case 2:
-                seconds = before + cd.positionS;
+            case 4:
+                seconds = total > before + cd.positionS ? total - before - cd.positionS : 0;
                 break;
             default:
-                seconds = total > before + cd.positionS ? total - before - cd.positionS : 0;
+                seconds = cd.positionS;
                 break;
         }
     }
@@ -272,7 +269,7 @@ bool CCdChanger::Serve(std::uint8_t op, const Bytes& args, std::vector<Outgoing>
             m_search = 0;
             return true;
         case 0x28:  // time mode, answered with the time in it
-            if (args.empty() || args[0] > 3) {
+            if (args.empty() || (args[0] != 0 && args[0] != 1 && args[0] != 4)) {
                 Refuse(op, out);
                 return true;
             }

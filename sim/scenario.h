@@ -164,7 +164,7 @@ struct CdChangerState {
     int track = 0;      // the current track; 0 none (reported as 255)
     std::uint8_t playState = 16;
     std::uint8_t playMode = 0x00;   // status byte p7
-    std::uint8_t timeMode = 0;      // 0 track elapsed, 1 track left, 2 disc elapsed, 3 disc left
+    std::uint8_t timeMode = 0;      // 0 track elapsed, 1 track left, 4 disc left
     std::uint32_t positionS = 0;    // seconds into the current track
     std::uint32_t busyMs = 0;       // busy this long after the start; kUnknownLength for ever
     std::uint32_t changeMs = 1500;  // a disc change takes this long

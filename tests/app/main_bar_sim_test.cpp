@@ -13,6 +13,7 @@
 #include "app/orvalis_app.h"
 #include "app/orvalis_view.h"
 #include "app/volume_bar.h"
+#include "link/device_cmd.h"
 #include "model/cd_player.h"
 #include "model/md_deck.h"
 #include "model/orvalis_doc.h"
@@ -376,6 +377,39 @@ TEST(MainBarSimCommands, InputsPresetsAndBandsRoundTripThroughTheUnits) {
     EXPECT_EQ(shown[0], (std::vector<std::string>{"FM", "AM"}));
     ASSERT_EQ(static_cast<int>(shown[1].size()), tuner->GetPresetCount(1));
     EXPECT_EQ(shown[1][0].rfind(" 1 - ", 0), 0u) << shown[1][0];
+}
+
+TEST(MainBarSimCommands, TheTimeCommandsSetTheChangersTimeMode) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    ASSERT_EQ(p.app.m_currentInput, CSystemUnit::kFunctionCd);
+    CCdPlayer* cd = p.app.GetDocument()->GetCdPlayer();
+    ASSERT_NE(cd, nullptr);
+    const Bytes setMode = {0x05, 0x00, 0x60, 0x90, 0x28};
+    struct Case {
+        UINT command;
+        int barMode;
+        int unitMode;  // the changer's, and the component's once it took it
+    };
+    const Case cases[] = {
+        {32843, COrvalisView::kTimeElapsed, 0},
+        {32844, COrvalisView::kTimeTrackRemain, 1},
+        {32845, COrvalisView::kTimeDiscRemain, 4},
+        {32842, COrvalisView::kTimeTotal, 4},  // Total Time asks the changer nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::size_t sent = p.system.CountFromProgram(setMode);
+        p.view->SendMessage(WM_COMMAND, c.command);
+        EXPECT_EQ(p.app.m_timeMode, c.barMode);
+        EXPECT_EQ(p.system.simulator.GetState().cd.timeMode, c.unitMode);
+        EXPECT_EQ(cd->GetTimeMode(), c.unitMode);
+        EXPECT_EQ(p.system.CountFromProgram(setMode), sent + (c.command != 32842 ? 1u : 0u));
+    }
+    // The changer refuses a mode the system does not have: the component keeps its own.
+    EXPECT_EQ(cd->SetTimeMode(2), CDeviceCmd::kErrRefused);
+    EXPECT_EQ(cd->GetTimeMode(), 4);
+    EXPECT_EQ(p.system.simulator.GetState().cd.timeMode, 4);
 }
 
 TEST(MainBarSimCommands, TheInputMenuOffersOtherInASystemUnitsConfiguration) {
