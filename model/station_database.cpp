@@ -1,7 +1,13 @@
 #include "model/station_database.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -32,13 +38,47 @@ constexpr int kTunerInput = 2;  // the system unit's input number of the tuner
 
 CStationPrompts* g_prompts = nullptr;
 
-bool ReadWhole(const fs::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return false;
+enum class ReadResult { kRead, kMissing, kFailed };
+
+// A whole file, telling a file that is not there from one that is there but
+// cannot be read (no permission, a link to nowhere, a read error): why in
+// error.
+ReadResult ReadExisting(const fs::path& file, std::string& text, std::string& error) {
+    text.clear();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int why = errno;
+        struct stat st {};
+        if (why == ENOENT && ::lstat(file.c_str(), &st) != 0 && errno == ENOENT) {
+            return ReadResult::kMissing;
+        }
+        error = std::strerror(why);
+        return ReadResult::kFailed;
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            error = std::strerror(errno);
+            ::close(fd);
+            return ReadResult::kFailed;
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ReadResult::kRead;
+}
+
+// The station lists are only read: one that cannot be read counts as missing.
+bool ReadWhole(const fs::path& file, std::string& text) {
+    std::string error;
+    return ReadExisting(file, text, error) == ReadResult::kRead;
 }
 
 bool CanOpen(const fs::path& file) {
@@ -149,20 +189,28 @@ StationPreset* CStationDatabase::Preset(int band, int n) {
 
 // ---- Files ------------------------------------------------------------------------------
 
-void CStationDatabase::LoadPresetFile(const char* name, StationPreset* table, int count, bool fm) {
-    const fs::path file = m_folder / name;
+void CStationDatabase::LoadPresetFile(const char* name, StationPreset* table, int count, bool fm,
+                                      PresetFile& file) {
+    const fs::path path = m_folder / name;
     std::string text;
-    if (ReadWhole(file, text)) {
-        stationfile::ReadPresets(text, fm ? Units::kMhz : Units::kKhz, table, count,
-                                 fm ? &m_presetArea : nullptr);
-        if (fm) {
-            m_writable = true;
+    std::string error;
+    file = PresetFile{};
+    switch (ReadExisting(path, text, error)) {
+        case ReadResult::kRead: {
+            const std::size_t rest = stationfile::ReadPresets(
+                text, fm ? Units::kMhz : Units::kKhz, table, count, fm ? &m_presetArea : nullptr);
+            file.unused = stationfile::UnusedBlocks(text, rest);
+            file.writable = true;
+            break;
         }
-        return;
-    }
-    const bool made = folders::WriteFileAtomic(file, "");
-    if (fm) {
-        m_writable = made;
+        case ReadResult::kMissing:
+            file.writable = folders::WriteFileAtomic(path, "");
+            break;
+        case ReadResult::kFailed:
+            // Whatever the file holds stays: it is never written over.
+            logs::Write(std::string("station presets not read, the file is left as it is: ") +
+                        folders::TextFromPath(path) + ": " + error);
+            break;
     }
 }
 
@@ -181,14 +229,15 @@ void CStationDatabase::LoadFiles() {
     }
     std::string text;
 
-    LoadPresetFile(kFmPresetFile, m_fmTable.data(), std::min(kFmPresets, m_counts[kBandFm]), true);
+    LoadPresetFile(kFmPresetFile, m_fmTable.data(), std::min(kFmPresets, m_counts[kBandFm]), true,
+                   m_presetFiles[kFileFm]);
     if (ReadWhole(m_folder / kFmListFile, text)) {
         stationfile::ReadStationList(text, Units::kMhz, true, m_fm);
     } else {
         m_fm = stationfile::StationList{};
         m_fm.stations.resize(1);
     }
-    LoadPresetFile(kAmPresetFile, m_amTable.data(), AmFileCount(), false);
+    LoadPresetFile(kAmPresetFile, m_amTable.data(), AmFileCount(), false, m_presetFiles[kFileAm]);
     if (ReadWhole(m_folder / kAmListFile, text)) {
         stationfile::ReadStationList(text, Units::kKhz, false, m_am);
     } else {
@@ -196,7 +245,8 @@ void CStationDatabase::LoadFiles() {
         m_am.stations.resize(1);
     }
     if (HasSecondTable()) {
-        LoadPresetFile(kAm2PresetFile, m_secondTable.data(), SecondFileCount(), false);
+        LoadPresetFile(kAm2PresetFile, m_secondTable.data(), SecondFileCount(), false,
+                       m_presetFiles[kFileSecond]);
     }
     m_areaStations.clear();
     if (ReadWhole(m_folder / kAreaFile, text)) {
@@ -219,26 +269,31 @@ std::string CStationDatabase::AreaLine() const {
 }
 
 void CStationDatabase::WritePresetFiles() {
-    if (!m_writable) {
+    if (!m_presetFiles[kFileFm].writable) {
         return;
     }
     const std::string area = AreaLine();
     struct File {
         const char* name;
+        const PresetFile& file;
         std::string text;
     };
     std::vector<File> files;
-    files.push_back(
-        {kFmPresetFile, stationfile::WritePresets(m_fmTable.data(),
-                                                  std::min(kFmPresets, m_counts[kBandFm]), &area)});
-    files.push_back(
-        {kAmPresetFile, stationfile::WritePresets(m_amTable.data(), AmFileCount(), nullptr)});
+    files.push_back({kFmPresetFile, m_presetFiles[kFileFm],
+                     stationfile::WritePresets(m_fmTable.data(),
+                                               std::min(kFmPresets, m_counts[kBandFm]), &area)});
+    files.push_back({kAmPresetFile, m_presetFiles[kFileAm],
+                     stationfile::WritePresets(m_amTable.data(), AmFileCount(), nullptr)});
     if (HasSecondTable()) {
-        files.push_back({kAm2PresetFile, stationfile::WritePresets(m_secondTable.data(),
-                                                                   SecondFileCount(), nullptr)});
+        files.push_back(
+            {kAm2PresetFile, m_presetFiles[kFileSecond],
+             stationfile::WritePresets(m_secondTable.data(), SecondFileCount(), nullptr)});
     }
     for (const File& f : files) {
-        if (!folders::WriteFileAtomic(m_folder / f.name, f.text)) {
+        if (!f.file.writable) {
+            continue;
+        }
+        if (!folders::WriteFileAtomic(m_folder / f.name, f.text + f.file.unused)) {
             logs::Write(std::string("station presets not written: ") + f.name);
         }
     }
@@ -383,11 +438,18 @@ void CStationDatabase::ReconcilePresets() {
     if (m_tuner == nullptr) {
         return;
     }
-    // Each band against its own table, MW included.
+    // A table shared by two bands holds the presets of one of them: of AM
+    // (SW) when the tuner has AM (SW) presets, else of MW (LW). Compared with
+    // the other band as well, a "No" would clear PC data that matched and a
+    // "Yes" would write it over that band's presets.
     constexpr int kOrder[] = {kBandAm, kBandFm, kBandLw, kBandMw, kBandSw};
-    auto differing = [this](int band) {
+    auto served = [this](int band) {
+        return (band != kBandMw || m_counts[kBandAm] == 0) &&
+               (band != kBandLw || m_counts[kBandSw] == 0);
+    };
+    auto differing = [this, served](int band) {
         std::vector<int> out;
-        for (int n = 1; n <= GetBandPresetCount(band); ++n) {
+        for (int n = 1; served(band) && n <= GetBandPresetCount(band); ++n) {
             const StationPreset* p = Preset(band, n);
             if (p != nullptr && p->frequency != 0 &&
                 p->frequency != m_tuner->GetPresetFrequency(band, n)) {

@@ -99,7 +99,15 @@ private:
     int AmFileCount() const;
     int SecondFileCount() const;
     bool HasSecondTable() const;
-    void LoadPresetFile(const char* name, StationPreset* table, int count, bool fm);
+    // A preset file as loading left it: whether it may be written, and its
+    // blocks beyond the presets the tuner has, kept as they were.
+    struct PresetFile {
+        bool writable = false;
+        std::string unused;
+    };
+    enum { kFileFm, kFileAm, kFileSecond, kPresetFiles };
+    void LoadPresetFile(const char* name, StationPreset* table, int count, bool fm,
+                        PresetFile& file);
     std::string AreaLine() const;
     int SetJacketFromFile(const std::string& path, int band, int n, bool small);
     void WriteToTuner(int band, int n, int frequency);
@@ -107,7 +115,7 @@ private:
     int m_areaIndex = kAreaNone;
     std::string m_presetArea;
     bool m_busy = false;
-    bool m_writable = false;  // the preset files could be opened or made
+    std::array<PresetFile, kPresetFiles> m_presetFiles{};
     CTunerUnit* m_tuner;
     CSystemUnit* m_systemUnit = nullptr;
     std::vector<AreaStation> m_areaStations;

@@ -159,9 +159,10 @@ int ParseFrequency(std::string_view text, Units units) {
     return static_cast<int>(whole * 100 + fraction);
 }
 
-void ReadPresets(std::string_view text, Units units, StationPreset* presets, int count,
-                 std::string* area) {
+std::size_t ReadPresets(std::string_view text, Units units, StationPreset* presets, int count,
+                        std::string* area) {
     int index = 0;
+    std::size_t rest = count > 0 ? text.size() : 0;
     StationPreset pending;
     ForEachLine(text, [&](std::string_view line) {
         if (index >= count) {
@@ -172,6 +173,10 @@ void ReadPresets(std::string_view text, Units units, StationPreset* presets, int
             ReadStationLine(line, units, pending.frequency, pending.name, pending.third);
             presets[index++] = std::move(pending);
             pending = StationPreset{};
+            if (index == count) {
+                rest = std::min(text.size(), static_cast<std::size_t>(line.data() - text.data()) +
+                                                 line.size() + 1);
+            }
         } else if (Keyword(line, "BCS_Info", value)) {
             pending.bcsInfo = value;
         } else if (Keyword(line, "Address", value)) {
@@ -188,6 +193,21 @@ void ReadPresets(std::string_view text, Units units, StationPreset* presets, int
             *area = value;
         }
     });
+    return rest;
+}
+
+std::string UnusedBlocks(std::string_view text, std::size_t rest) {
+    text.remove_prefix(std::min(rest, text.size()));
+    // The blank lines that end the last block read are written with it.
+    while (!text.empty()) {
+        const std::size_t lf = text.find('\n');
+        const std::string_view line = text.substr(0, lf);
+        if (line.find_first_not_of(" \t\r") != std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+    }
+    return std::string(text);
 }
 
 std::string WritePresets(const StationPreset* presets, int count, const std::string* area) {

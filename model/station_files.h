@@ -65,9 +65,15 @@ int ParseFrequency(std::string_view text, Units units);
 
 // The preset blocks of a preset file, in preset order, at most `count` (the
 // presets after the file's last block are left as they are). area receives
-// the value of an "AREA" line (FM_Preset.INF); nullptr ignores it.
-void ReadPresets(std::string_view text, Units units, StationPreset* presets, int count,
-                 std::string* area);
+// the value of an "AREA" line (FM_Preset.INF); nullptr ignores it. Returns
+// where the text after the count-th block begins (its end when the file has
+// fewer blocks).
+std::size_t ReadPresets(std::string_view text, Units units, StationPreset* presets, int count,
+                        std::string* area);
+// The blocks of a preset file that follow the ones read (from ReadPresets'
+// result), without the blank lines that close the last block read: what a
+// rewrite keeps after the presets the tuner has.
+std::string UnusedBlocks(std::string_view text, std::size_t rest);
 // A whole preset file: FM_Preset.INF's layout with an area (its "AREA"
 // line), AM_Preset.INF's without one (area nullptr).
 std::string WritePresets(const StationPreset* presets, int count, const std::string* area);

@@ -20,6 +20,7 @@
 #include "model/tuner_unit.h"
 #include "model/update_sink.h"
 #include "platform/core/folders.h"
+#include "platform/core/log.h"
 #include "platform/core/text.h"
 #include "sim/simulator.h"
 #include "tests/sim/sim_link.h"
@@ -236,6 +237,118 @@ TEST(StationFiles, MissingFilesAreNotErrors) {
     }
     EXPECT_NE(ReadFile(home / "FM_Preset.INF").find("0.00,   Kestrel FM\r\n\r\n"),
               std::string::npos);
+}
+
+TEST(StationFiles, APresetFileThatIsThereButCannotBeReadIsNeverWrittenOver) {
+    struct Case {
+        const char* what;
+        const char* file;
+        bool loop;           // a link to itself; else a link to a folder that is not mounted
+        bool othersWritten;  // the other preset files are still written at the end
+    };
+    const Case cases[] = {
+        {"AM, a link to nowhere", "AM_Preset.INF", false, true},
+        {"second, a link to itself", "AM2_Preset.INF", true, true},
+        {"FM, a link to nowhere", "FM_Preset.INF", false, false},
+    };
+    std::vector<std::string> lines;
+    logs::SetSink([&](const std::string& line) { lines.push_back(line); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        const fs::path home = Home();
+        const fs::path file = home / c.file;
+        const fs::path target = c.loop ? file : fs::path("/nonexistent-share/presets") / c.file;
+        fs::create_symlink(target, file);
+        Rig rig(WithInfo(kFmAmLw));
+        {
+            CStationDatabase db(&rig.tuner);
+            for (int band : {0, 1, 2}) {
+                db.SetPresetName(1, band, "Changed");
+            }
+            db.WritePresetFiles();
+        }
+        EXPECT_TRUE(fs::is_symlink(file));
+        EXPECT_EQ(fs::read_symlink(file), target);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(c.file), std::string::npos) << lines[0];
+        for (const char* other : {"FM_Preset.INF", "AM_Preset.INF", "AM2_Preset.INF"}) {
+            if (std::string(other) != c.file) {
+                EXPECT_EQ(ReadFile(home / other).find("Changed") != std::string::npos,
+                          c.othersWritten)
+                    << other;
+            }
+        }
+    }
+    // Without the right to read it (a user other than root).
+    if (geteuid() != 0) {
+        const fs::path home = Home();
+        const std::string kept = "594,   Plover AM\r\n";
+        WriteFile(home / "AM_Preset.INF", kept);
+        fs::permissions(home / "AM_Preset.INF", fs::perms::none);
+        Rig rig(WithInfo(kFmAmLw));
+        { CStationDatabase db(&rig.tuner); }
+        fs::permissions(home / "AM_Preset.INF", fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(ReadFile(home / "AM_Preset.INF"), kept);
+    }
+    logs::SetSink(nullptr);
+}
+
+TEST(StationFiles, BlocksBeyondTheTunersPresetsAreKeptAsTheyWere) {
+    const fs::path home = Home();
+    // Twelve AM blocks (more than the table holds), the seventh with texts;
+    // twelve FM blocks.
+    std::string am;
+    for (int n = 1; n <= 12; ++n) {
+        if (n == 7) {
+            am += "BCS_Info\t=\tNews at seven\r\nTel\t\t=\t06-7777\r\n";
+        }
+        am += std::to_string(500 + n * 9) + ",   AM " + std::to_string(n) + "\r\n";
+    }
+    std::string fm = "AREA = All areas\r\n";
+    for (int n = 1; n <= 12; ++n) {
+        fm += "URL\t=\tText " + std::to_string(n) + "\r\n" + std::to_string(80 + n) + ".00,   FM " +
+              std::to_string(n) + "\r\n\r\n";
+    }
+    WriteFile(home / "AM_Preset.INF", am);
+    WriteFile(home / "FM_Preset.INF", fm);
+    auto from = [](const std::string& text, const std::string& line) {
+        const std::size_t at = text.find(line);
+        return at == std::string::npos ? std::string("<missing>") : text.substr(at);
+    };
+    {
+        // FM 10 and AM 6 presets.
+        Rig rig(WithInfo({0, 0, 0, 0, 0x35, 0, 0}));
+        CStationDatabase db(&rig.tuner);
+        EXPECT_EQ(db.GetBandPresetCount(1), 6);
+        EXPECT_EQ(db.GetBandPresetCount(0), 10);
+        db.SetPresetName(1, 1, "Plover AM");
+        db.SetPresetName(1, 0, "Kestrel FM");
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const std::string amNow = ReadFile(home / "AM_Preset.INF");
+        EXPECT_EQ(amNow.rfind("509,   Plover AM\r\n", 0), 0u) << amNow;
+        EXPECT_EQ(from(amNow, "BCS_Info\t=\tNews at seven"),
+                  from(am, "BCS_Info\t=\tNews at seven"));
+        EXPECT_EQ(PresetLines(home / "AM_Preset.INF"), 12);
+        const std::string fmNow = ReadFile(home / "FM_Preset.INF");
+        EXPECT_NE(fmNow.find("81.00,   Kestrel FM\r\n\r\n"), std::string::npos);
+        EXPECT_EQ(from(fmNow, "URL\t=\tText 11\r\n"), from(fm, "URL\t=\tText 11\r\n"));
+        EXPECT_EQ(PresetLines(home / "FM_Preset.INF"), 12);
+        // Another run of the same tuner writes the same files.
+        Rig rig(WithInfo({0, 0, 0, 0, 0x35, 0, 0}));
+        CStationDatabase db(&rig.tuner);
+    }
+    // A tuner with more presets finds them.
+    Rig rig(WithInfo(kFmAmLw));
+    CStationDatabase db(&rig.tuner);
+    EXPECT_EQ(db.GetPresetFrequency(7, 1), 563);
+    std::string s;
+    db.GetPresetName(s, 10, 1);
+    EXPECT_EQ(s, "AM 10");
+    db.GetStationText(s, 0, 12);
+    EXPECT_EQ(s, "Text 12");
 }
 
 TEST(StationFiles, TheTablesServeTheirBandsAndTheFilesHoldTheLargerCount) {
@@ -563,6 +676,70 @@ TEST(StationReconcile, EachTableIsComparedWithTheBandItServes) {
     EXPECT_EQ(r.TunerPreset(3, 1), 603);
     EXPECT_EQ(r.prompts.events,
               (std::vector<std::string>{"open 0-1", "step MW  1を設定中。", "close"}));
+}
+
+TEST(StationReconcile, ASharedTableIsComparedWithItsFirstBandOnly) {
+    struct Case {
+        const char* what;
+        std::array<std::uint8_t, 7> info;
+        int first;   // the band the table serves
+        int second;  // the band that shares it
+        sim::TunerBand firstBand;
+        sim::TunerBand secondBand;
+    };
+    auto band = [](std::uint16_t low, std::uint16_t high, std::uint16_t step,
+                   std::uint16_t preset) {
+        sim::TunerBand b;
+        b.low = low;
+        b.high = high;
+        b.step = step;
+        b.frequency = low;
+        b.presets.assign(10, 0);
+        b.presets[0] = preset;
+        return b;
+    };
+    const Case cases[] = {
+        {"AM and MW",
+         {0, 0, 0, 0x50, 0x5A, 0, 0},
+         1,
+         3,
+         band(531, 1602, 9, 594),
+         band(522, 1620, 9, 603)},
+        {"SW and LW",
+         {0, 0, 0x05, 0x05, 0x0A, 0, 0},
+         4,
+         2,
+         band(2300, 26100, 5, 5000),
+         band(153, 279, 9, 198)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Scenario s = WithInfo(c.info);
+        s.tuner.bands[static_cast<std::size_t>(c.first)] = c.firstBand;
+        s.tuner.bands[static_cast<std::size_t>(c.second)] = c.secondBand;
+        Reconcile r(s);
+        r.db->SetPresetFrequency(2, 0, 9450);  // FM matches
+        r.db->SetPresetFrequency(3, 0, 10100);
+        r.db->SetPresetFrequency(1, 1, 0);
+        // The PC's preset matches the first band: a "No" asked for the second
+        // band would clear it.
+        r.db->SetPresetFrequency(1, c.first, c.firstBand.presets[0]);
+        r.db->SetPresetName(1, c.first, "Kept");
+        r.prompts.answers = {kAnswerNo};
+        r.db->ReconcilePresets();
+        EXPECT_TRUE(r.prompts.questions.empty());
+        EXPECT_EQ(r.db->GetPresetFrequency(1, c.first), c.firstBand.presets[0]);
+        // A differing one is asked once, for the first band, and a "Yes"
+        // writes it there only.
+        const int pc = c.firstBand.presets[0] + c.firstBand.step;
+        r.db->SetPresetFrequency(1, c.first, pc);
+        r.prompts.answers = {kAnswerYes, kAnswerYes};
+        r.prompts.next = 0;
+        r.db->ReconcilePresets();
+        EXPECT_EQ(r.prompts.questions.size(), 1u);
+        EXPECT_EQ(r.TunerPreset(c.first, 1), pc);
+        EXPECT_EQ(r.TunerPreset(c.second, 1), c.secondBand.presets[0]);
+    }
 }
 
 TEST(StationReconcile, MatchingPresetsChangeNothingAndAskNothing) {
