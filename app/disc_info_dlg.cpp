@@ -71,8 +71,9 @@ bool CDiscInfoDlg::OnInitDialog() {
     m_genre.SetReadOnly();
     m_genre.SetText(genreName);
     std::string name;
+    // "ID_MAX" is the highest id: its genre is listed too.
     const int max = m_genres->GetMaxId();
-    for (int index = 0; index < max; ++index) {
+    for (int index = 0; index <= max; ++index) {
         if (m_genres->GetGenreByIndex(index, name) != -1 && !name.empty()) {
             m_genre.AddString(name);
         }

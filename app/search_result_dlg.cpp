@@ -175,8 +175,9 @@ int CSearchResultDlg::GenreIdOfName(const std::string& keyword) const {
         return kNoGenre;
     }
     std::string name;
+    // "ID_MAX" is the highest id: its genre can be searched for too.
     const int max = genres->GetMaxId();
-    for (int id = 0; id < max; ++id) {
+    for (int id = 0; id <= max; ++id) {
         if (genres->GetGenreName(id, name) == 0 && cp932::EqualNoCase(name, keyword)) {
             return id;
         }

@@ -20,6 +20,7 @@
 #include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
 #include "tests/core/test_env.h"
+#include "tests/model/genre_fixture.h"
 
 namespace {
 
@@ -219,9 +220,7 @@ protected:
         static int n = 0;
         folder = coretest::Root() / ("options-" + std::to_string(++n));
         fs::create_directories(folder);
-        std::ofstream(folder / "genre.ini", std::ios::binary)
-            << "[ID3]\r\nID_8=Jazz\r\nID_MAX=148\r\nID_RANGE=0..147\r\n"
-               "[USER]\r\nUSERID_1=200\r\nUSER_1=Field Recordings\r\n";
+        genretest::SeedGenres(folder);
         genres = std::make_unique<CGenreTable>(folder);
         COptionsDlg::SetForTest(&unit, genres.get(), &doc);
     }

@@ -25,6 +25,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/test_input.h"
 #include "tests/core/test_env.h"
+#include "tests/model/genre_fixture.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ int AddDisc(CDiscDatabase& db, const DiscInfo& info, const std::vector<std::stri
     return d;
 }
 
-constexpr int kRock = 17;
-constexpr int kJazz = 8;
+using genretest::kJazz;
+using genretest::kRock;
 
 // Five databases in a folder of their own, a genre table, and the search's
 // sources pointing at them.
@@ -75,9 +76,7 @@ struct World {
         static int n = 0;
         folder = coretest::Root() / ("search-" + std::to_string(++n));
         fs::create_directories(folder);
-        std::ofstream(folder / "genre.ini", std::ios::binary)
-            << "[ID3]\r\nID_8=Jazz\r\nID_17=Rock\r\nID_MAX=148\r\nID_RANGE=0..147\r\n"
-               "[USER]\r\nUSERID_1=200\r\nUSER_1=Field Recordings\r\n";
+        genretest::SeedGenres(folder);
         genres = std::make_unique<CGenreTable>(folder);
         const char* names[] = {"cd.2db", "md1.2db", "md2.2db", "pccd.2db", "vrmedia.2db"};
         for (int i = 0; i < COrvalisDoc::kDbCount; ++i) {
@@ -277,7 +276,8 @@ TEST(SearchResult, GenreNamesIgnoreCaseAndUserGenresCount) {
     ResultWindow r(1, 1, "x");
     EXPECT_EQ(r.w.GenreIdOfName("rock"), kRock);
     EXPECT_EQ(r.w.GenreIdOfName("JAZZ"), kJazz);
-    EXPECT_EQ(r.w.GenreIdOfName("field recordings"), 200);
+    EXPECT_EQ(r.w.GenreIdOfName("field recordings"), genretest::kUserId);
+    EXPECT_EQ(r.w.GenreIdOfName("SYNTHPOP"), genretest::kSynthpop) << "the highest id";
     EXPECT_EQ(r.w.GenreIdOfName("Polka Fusion"), CSearchResultDlg::kNoGenre);
 }
 

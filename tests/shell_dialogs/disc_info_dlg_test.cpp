@@ -15,15 +15,14 @@
 #include "platform/gui/key_state.h"
 #include "platform/gui/test_input.h"
 #include "tests/core/test_env.h"
+#include "tests/model/genre_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 void WriteGenres() {
-    std::ofstream(folders::ProgramFolder() / "genre.ini", std::ios::binary)
-        << "[ID3]\r\nID_8=Jazz\r\nID_17=Rock\r\nID_MAX=148\r\nID_RANGE=0..147\r\n"
-           "[USER]\r\nUSERID_1=200\r\nUSER_1=Field Recordings\r\n";
+    genretest::SeedGenres(folders::ProgramFolder());
 }
 
 // Runs the dialog with the steps inside its loop; OK unless the steps end it.
@@ -82,6 +81,10 @@ TEST(DiscInfoDlg, ShowsTheRecordAndWritesBackOnlyItsThreeFields) {
         ListBox& list = info.GetGenreField().GetList();
         const int rock = list.FindStringExact(-1, "Rock");
         EXPECT_GE(rock, 0);
+        // The standard genres up to the highest id, and the user's.
+        EXPECT_GE(list.FindStringExact(-1, "Synthpop"), 0);
+        EXPECT_GE(list.FindStringExact(-1, genretest::kUserName), 0);
+        EXPECT_EQ(list.GetCount(), genretest::kSynthpop + 2);
         list.SetCurSel(rock);
         d.SendMessage(WM_COMMAND, MAKELONG(list.GetDlgCtrlID(), LBN_SELCHANGE),
                       reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
