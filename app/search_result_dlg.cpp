@@ -42,8 +42,9 @@ std::string Text(const char (&field)[N]) {
     return Text(field, N);
 }
 
+// As the search matched: on a character boundary of the text.
 bool Contains(const std::string& text, const std::string& keyword) {
-    return text.find(keyword) != std::string::npos;
+    return cp932::Find(text, keyword) != std::string::npos;
 }
 
 // Nine integers of a placement text; false when it has fewer.

@@ -749,7 +749,12 @@ bool FieldMatches(const BYTE* field, std::string_view needle, bool contains) {
         if (needle.size() > len) {
             return false;
         }
-        return needle.empty() || ::memmem(f, len, needle.data(), needle.size()) != nullptr;
+        // The plain byte search first: the characters are walked only for
+        // a text that holds the bytes somewhere.
+        if (!needle.empty() && ::memmem(f, len, needle.data(), needle.size()) == nullptr) {
+            return false;
+        }
+        return cp932::Find(std::string_view(f, len), needle) != std::string_view::npos;
     }
     // As zero-terminated strings over at most the field's width.
     if (len < std::size_t(kTextWidth)) {

@@ -1,6 +1,7 @@
 #include "platform/core/text.h"
 
 #include <iconv.h>
+#include <string.h>
 
 #include <cerrno>
 
@@ -286,6 +287,32 @@ std::size_t CutLength(std::string_view bytes, std::size_t maxBytes) {
 
 std::string Cut(std::string_view bytes, std::size_t maxBytes) {
     return std::string(bytes.substr(0, CutLength(bytes, maxBytes)));
+}
+
+std::size_t Find(std::string_view bytes, std::string_view what) {
+    if (what.empty()) {
+        return 0;
+    }
+    // The characters are walked only up to a byte match, and only once over
+    // the whole text: a text without the bytes costs the byte search alone.
+    std::size_t boundary = 0;
+    std::size_t from = 0;
+    while (from + what.size() <= bytes.size()) {
+        const void* hit =
+            ::memmem(bytes.data() + from, bytes.size() - from, what.data(), what.size());
+        if (hit == nullptr) {
+            return std::string_view::npos;
+        }
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
+        while (boundary < at) {
+            boundary += IsLeadByte(static_cast<unsigned char>(bytes[boundary])) ? 2 : 1;
+        }
+        if (boundary == at) {
+            return at;
+        }
+        from = at + 1;
+    }
+    return std::string_view::npos;
 }
 
 int CompareNoCase(std::string_view a, std::string_view b) {

@@ -22,6 +22,12 @@ std::string FromUtf16(std::u16string_view utf16);
 std::size_t CutLength(std::string_view bytes, std::size_t maxBytes);
 std::string Cut(std::string_view bytes, std::size_t maxBytes);
 
+// Where `what` first stands in `bytes` starting on a character boundary (a
+// lead byte and the byte after it are one character), npos when nowhere: the
+// "A" of a search does not stand in the second byte of a double-byte
+// character. An empty `what` stands at 0.
+std::size_t Find(std::string_view bytes, std::string_view what);
+
 // Case-insensitive comparison of names (ASCII letters fold, trail bytes of
 // double-byte characters compare as they are). <0, 0 or >0.
 int CompareNoCase(std::string_view a, std::string_view b);

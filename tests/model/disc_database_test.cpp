@@ -320,4 +320,32 @@ TEST_F(DiscDatabaseTest, SearchTextAndGenre) {
     EXPECT_EQ(m_db.SearchGenre(0x100 + kNewGenre), 3);  // d1, album, the file set above
 }
 
+TEST_F(DiscDatabaseTest, AContainedTextStartsOnACharacterBoundary) {
+    Open(kDbKindCd);
+    struct Case {
+        const char* stored;
+        const char* keyword;
+        bool found;
+    };
+    // "ア" is 83 41, "‰" is 81 F1 (a trail byte in the lead range), the
+    // ideographic space 81 40.
+    const Case cases[] = {
+        {"\x83\x41", "A", false},
+        {"\x83\x41"
+         "A",
+         "A", true},
+        {"A\x83\x41", "A", true},
+        {"\x83\x41\x83\x41", "A\x83", false},
+        {"\x81\xF1\x81\x40", "\xF1\x81", false},  // across two characters
+        {"x\x81\xF1", "\xF1", false},
+        {"AB\x83\x41", "B\x83\x41", true},
+        {"\x81\xF1\x81\x40", "\x81\x40", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        ASSERT_EQ(m_db.SetDiscTitles(m_f.d2, c.stored, "-"), 0);
+        EXPECT_EQ(m_db.SearchText(kSearchDiscs | kSearchContains, c.keyword), c.found ? 1 : 0);
+    }
+}
+
 }  // namespace
