@@ -23,6 +23,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/shell.h"
 #include "timer/timer_win.h"
+#include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
 
 namespace {
@@ -263,7 +264,7 @@ void CMainFrame::OnSysCommand(UINT command, LPARAM) {
             return;
         }
         if (app != nullptr && app->m_pSubWindow != nullptr &&
-            app->m_pSubWindow->m_pView != nullptr && m_view->IsSubWindowBusy()) {
+            app->m_pSubWindow->m_pView != nullptr && app->m_pSubWindow->m_pView->IsBusy() != 0) {
             return;
         }
         m_view->OnQuit();

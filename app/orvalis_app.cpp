@@ -34,6 +34,7 @@
 #include "platform/gui/wnd.h"
 #include "timer/station_prompts_gui.h"
 #include "timer/timer_win.h"
+#include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
 
 namespace fs = std::filesystem;
@@ -534,6 +535,10 @@ void COrvalisApp::FreeFrameBitmaps() {
 
 CDubbingView* COrvalisApp::GetDubbingView() const {
     return m_pRecWindow ? dynamic_cast<CDubbingView*>(m_pRecWindow->m_pView) : nullptr;
+}
+
+int COrvalisApp::GetMinimisedWindow() const {
+    return m_pView != nullptr ? m_pView->m_hiddenWindow : 0;
 }
 
 BOOL COrvalisApp::PumpMessageWhileLButtonDown() {

@@ -137,6 +137,7 @@ public:
     CMainFrame* GetMainFrame() const;
     COrvalisDoc* GetDocument() const override { return m_pDocument; }
     CDubbingView* GetDubbingView() const override;
+    int GetMinimisedWindow() const override;
     CGenreTable* GetGenreTable() const { return m_pGenreTable.get(); }
 
     // Device connection at start-up.

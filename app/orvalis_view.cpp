@@ -38,6 +38,8 @@
 #include "ui/error_box.h"
 #include "ui/message_dlg.h"
 #include "ui/skin_part.h"
+#include "windows/disc_win.h"
+#include "windows/disc_win_base.h"
 
 namespace {
 
@@ -165,8 +167,17 @@ BOOL COrvalisView::IsRegistrationBusy() const {
 }
 
 BOOL COrvalisView::IsSubWindowBusy() const {
-    // The component windows' views report their repositioning through their
-    // own busy flag; until they exist nothing is busy.
+    // The component windows' views are busy while they reposition their lists.
+    COrvalisApp* app = App();
+    if (app == nullptr) {
+        return FALSE;
+    }
+    for (const CDiscWinBase* frame : {app->m_pSubWindow, app->m_pRecWindow}) {
+        if (frame != nullptr && frame->m_pView != nullptr &&
+            frame->m_pView->IsRepositioning() != 0) {
+            return TRUE;
+        }
+    }
     return FALSE;
 }
 

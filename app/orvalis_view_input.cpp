@@ -22,6 +22,7 @@
 #include "model/system_unit.h"
 #include "model/tuner_unit.h"
 #include "timer/timer_win.h"
+#include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/message_box.h"
@@ -839,11 +840,30 @@ void COrvalisView::OpenSubWindow(int kind) {
         }
         return;
     }
-    SwitchViewMode(kind);
-    // A frame hidden by its own close button is shown again.
-    if (sub->IsViewHidden() == 1 || !sub->IsWindowVisible()) {
+    CDiscWin* view = sub->m_pView;
+    // kind 1 Disc Library, 2 File Media, 4 component view.
+    static constexpr int kModeOfKind[5] = {-1, 2, 1, -1, 0};
+    if (view != nullptr && kind >= 1 && kind <= 4 && view->GetViewMode() != kModeOfKind[kind]) {
+        QPointer<CDiscWinBase> guard(sub);
+        SwitchViewMode(kind);
+        if (!guard) {
+            return;
+        }
+    }
+    if (sub->m_pView == nullptr) {
+        // A frame whose view could not be made is made anew.
+        app->m_pSubWindow = nullptr;
+        sub->SendMessage(WM_CLOSE);
+        delete sub;
+        app->CreateSubWindow(CDiscWinBase::kSingleWindow | kind);
+        return;
+    }
+    if (sub->IsViewHidden() == 1) {
         sub->ShowWindow(SW_SHOW);
         sub->SetViewHidden(0);
+        if (kind == 1) {
+            SwitchViewMode(1);
+        }
     }
 }
 

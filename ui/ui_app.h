@@ -41,6 +41,10 @@ public:
     virtual void DrawSkinFrame(Dc* dc, const RECT& rect) = 0;
     // Dispatches one pending message; TRUE while the left button is held.
     virtual BOOL PumpMessageWhileLButtonDown() = 0;
+    // The component window that the main bar hid with the main window (1
+    // the Sub Window, 2 the Recording Window), 0 none: meanwhile the windows
+    // do not report their hiding and showing to the components.
+    virtual int GetMinimisedWindow() const { return 0; }
     // How the FM frequency is shown (0, 1 and 7 with one decimal, other
     // modes with two); the application keeps no other mode than 0 yet.
     virtual int GetTunerBandStepMode() const { return 0; }

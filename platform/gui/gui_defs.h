@@ -122,6 +122,16 @@ enum : UINT {
     SWP_SHOWWINDOW = 0x0040,
     SWP_HIDEWINDOW = 0x0080,
 };
+// WM_WINDOWPOSCHANGING's lParam: the proposed place of a top-level window
+// (screen coordinates); the window may change it, or refuse the move or the
+// size with SWP_NOMOVE and SWP_NOSIZE.
+struct WINDOWPOS {
+    int x;
+    int y;
+    int cx;
+    int cy;
+    UINT flags;
+};
 // Special z-order positions for SetWindowPos.
 enum class ZOrder { kNone, kTop, kBottom, kTopMost, kNoTopMost };
 

@@ -695,6 +695,16 @@ bool Wnd::OfferKeyToAncestors(UINT message, UINT vk) {
 // ---- geometry ----
 
 void Wnd::MoveWindow(int x, int y, int w, int h, bool repaint) {
+    if (m_hwnd && isWindow()) {
+        // A top-level window may change or refuse its new place first.
+        const QRect g = geometry();
+        WINDOWPOS pos{x, y, w, h, 0};
+        SendMessage(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+        x = (pos.flags & SWP_NOMOVE) ? g.x() : pos.x;
+        y = (pos.flags & SWP_NOMOVE) ? g.y() : pos.y;
+        w = (pos.flags & SWP_NOSIZE) ? g.width() : pos.cx;
+        h = (pos.flags & SWP_NOSIZE) ? g.height() : pos.cy;
+    }
     const QSize old = size();
     setGeometry(x, y, std::max(0, w), std::max(0, h));
     SyncBuffer();

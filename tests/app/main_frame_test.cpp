@@ -37,6 +37,7 @@
 #include "platform/gui/test_input.h"
 #include "tests/app/app_test_support.h"
 #include "timer/timer_win.h"
+#include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
 
 namespace {
@@ -624,9 +625,11 @@ TEST(MainFrameGeometry, MinimiseHidesTheComponentWindowAndRestoreBringsItBack) {
     CDiscWinBase* sub = r.app.m_pSubWindow;
     CDiscWinBase* rec = r.app.m_pRecWindow;
     ASSERT_TRUE(sub && rec);
-    Wnd subView, recView;
-    sub->m_pView = &subView;
-    rec->m_pView = &recView;
+    ASSERT_NE(sub->m_pView, nullptr);
+    // The dubbing window's view comes later: one stands in.
+    auto* recView = new CDiscWin();
+    ASSERT_TRUE(recView->CreateView(rec, 0x201));
+    rec->m_pView = recView;
     struct Case {
         bool subOpen, recOpen;
         bool subBack, recBack;

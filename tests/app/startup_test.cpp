@@ -33,6 +33,7 @@
 #include "platform/gui/test_input.h"
 #include "tests/app/app_test_support.h"
 #include "timer/timer_win.h"
+#include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
 
 namespace {
@@ -456,22 +457,26 @@ TEST(StartupFrames, SubRecordingAndTimerWindowsAreMadeOnceOnDemand) {
     CDiscWinBase* sub = app.m_pSubWindow;
     EXPECT_EQ(sub->GetWindowText(), "Sub Window");
     EXPECT_EQ(sub->GetFlags(), 0x104);
-    EXPECT_EQ(sub->IsViewHidden(), 1);  // no view yet
+    // The Sub Window makes its view and shows itself.
+    ASSERT_NE(sub->m_pView, nullptr);
+    EXPECT_TRUE(sub->IsWindowVisible());
+    EXPECT_EQ(sub->IsViewHidden(), 0);
     app.CreateSubWindow(0x102);
     EXPECT_EQ(app.m_pSubWindow, sub);
     app.CreateSubWindow(0x201);
     ASSERT_NE(app.m_pRecWindow, nullptr);
     EXPECT_EQ(app.m_pRecWindow->GetWindowText(), "Recording Window");
     // The close command the main bar posts before it opens another window.
-    Wnd view;
-    app.m_pRecWindow->m_pView = &view;
+    EXPECT_EQ(app.m_pRecWindow->m_pView, nullptr);  // the dubbing window's view comes later
+    auto* view = new CDiscWin();
+    ASSERT_TRUE(view->CreateView(app.m_pRecWindow, 0x201));
+    app.m_pRecWindow->m_pView = view;
     app.m_pRecWindow->ShowWindow(SW_SHOW);
     EXPECT_EQ(app.m_pRecWindow->IsViewHidden(), 0);
     app.m_pRecWindow->PostMessage(WM_COMMAND, CDiscWinBase::kCmdCloseButton, 0);
     gui::test::Pump();
     EXPECT_EQ(app.m_pRecWindow->IsViewHidden(), 1);
     EXPECT_FALSE(app.m_pRecWindow->IsWindowVisible());
-    app.m_pRecWindow->m_pView = nullptr;
     app.CreateTimerWindow();
     ASSERT_NE(app.m_pTimerWindow, nullptr);
     CTimerWin* timer = app.m_pTimerWindow;
