@@ -669,11 +669,13 @@ int CPcCdDrive::PauseAt(int disc, int track) {
             }
         }
     }
-    if (track == m_currentTrack) {
+    // A stopped drive is cued for dubbing even on its current track: the
+    // deck records as soon as the run releases it.
+    const bool stopped = GetPlayState() == kStateStopped;
+    if (track == m_currentTrack && !(m_dubbingMode != 0 && stopped)) {
         return 0;
     }
-    const bool position =
-        !searching && m_skipBusy == 0 && (m_dubbingMode == 0 || GetPlayState() == kStateStopped);
+    const bool position = !searching && m_skipBusy == 0 && (m_dubbingMode == 0 || stopped);
     int rc = 0;
     if (position) {
         rc = m_drive.PlayFrom(track, 0, 0);

@@ -558,19 +558,41 @@ int CRecRegistration::EndRegistration() {
         StopDubbingDevices();
         return 0;
     }
-    if (m_state == kStateStarting) {
-        m_target->Stop();
+    if (m_state >= kStateStarting) {
+        // Whoever ends a run, the source and the deck stop recording and
+        // what the run changed on them is put back (UndoRun).
+        m_undo.due = true;
+        m_undo.mode = m_mode;
+        m_undo.source = GetSourceComponent();
+        m_undo.cancelProgram = m_mode == kModeCdSynchro && CancelsCdProgram();
+        m_undo.playMode = m_playModeSaved != 0 && m_cd != nullptr && m_cd->IsDubbingActive() != 0;
     }
+    m_state = kStateIdle;
     DeleteLists();
     for (int slot = 1; slot <= kSlots; ++slot) {
         m_target->SetRegisteredSeconds(slot, 0);
     }
     m_target->SetTimeDisplayMode(CMdDeck::kTimesCapacity);
     m_sourceKind = 0;
-    m_state = kStateIdle;
     m_mode = kModeNone;
+    ClearRunFlags();
     SendHint(CUpdateHint::kSystem, hint::kRegistrationEnded, 1);
+    // Inside a step of the run the requests wait until it returns: they
+    // would be sent while one of its own requests waits for its answer.
+    if (m_undo.due && m_stepDepth == 0) {
+        UndoRun();
+    }
     return 0;
+}
+
+void CRecRegistration::ClearRunFlags() {
+    // A stop report that comes after the end is not seen by anyone: its
+    // flag must not make the next run ignore the user's stop.
+    m_sourceStopPending = 0;
+    m_deckStopPending = 0;
+    m_playModeSaved = 0;
+    m_synchroStageSeen = 0;
+    m_synchroErrorSeen = 0;
 }
 
 void CRecRegistration::StopCdChanger() {

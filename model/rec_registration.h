@@ -162,6 +162,8 @@ private:
     // Stops the source (recognised as the controller's own stop) and the deck.
     void StopDubbingDevices();
     void DeleteLists();
+    // The pending flags and the saved play mode of a run, once it is over.
+    void ClearRunFlags();
     CRegTrackList* List(int slot) const;
     // The slot a disc argument of the target deck names (0 = its loaded disc).
     int TargetSlot(int mdDisc) const;
@@ -207,16 +209,23 @@ private:
     // A failed program step or synchro control: the program cancelled and
     // the registration ended with the code shown.
     void ProgramFailed(int code);
-    // What a run changed is put back when it ends early: the deck's record
-    // options, the CD changer's play mode and dubbing flag, the PC source's
-    // dubbing mode.
-    void RestoreAfterRun();
+    // A run that ends early: the source and the deck stopped, the CD
+    // changer's program cancelled, and what the run changed put back (the
+    // CD changer's play mode and dubbing flag, the deck's record options,
+    // the PC source's dubbing mode). EndRegistration notes it in m_undo.
+    void UndoRun();
     void RestoreCdPlayMode();
-    // The run ends before its end: RestoreAfterRun, EndRegistration and,
-    // with a code, its message.
+    // The run ends before its end: EndRegistration (which stops the source
+    // and the deck and restores what the run changed) and, with a code, its
+    // message.
     void EndRun(int code);
     // The source stopped as the controller's own stop.
     void StopSource();
+    void StopSourceOf(CComponent* source, int mode);
+    // Whether the end of a CD synchro run cancels the changer's program
+    // (dubbing control with 0), and that request.
+    bool CancelsCdProgram();
+    void CancelCdProgram();
     bool OneSlotWholeDisc();
     int LoadedDisc() const;
     int CurrentFunctionIndex() const;
@@ -252,4 +261,29 @@ private:
     // its slot count then.
     int m_playModeSaved = 0;
     int m_cdSlotCount = 0;
+    // What an early end of the run still has to undo on the devices.
+    struct RunUndo {
+        bool due = false;
+        int mode = kModeNone;
+        CComponent* source = nullptr;
+        bool cancelProgram = false;
+        bool playMode = false;
+    };
+    RunUndo m_undo;
+    // Steps of the run under way (entry points nest through the pumps).
+    int m_stepDepth = 0;
+    class StepScope {
+    public:
+        explicit StepScope(CRecRegistration& reg) : m_reg(reg) { ++m_reg.m_stepDepth; }
+        ~StepScope() {
+            if (--m_reg.m_stepDepth == 0 && m_reg.m_undo.due) {
+                m_reg.UndoRun();
+            }
+        }
+        StepScope(const StepScope&) = delete;
+        StepScope& operator=(const StepScope&) = delete;
+
+    private:
+        CRecRegistration& m_reg;
+    };
 };

@@ -58,35 +58,46 @@ bool CRecRegistration::OneSlotWholeDisc() {
 }
 
 void CRecRegistration::StopSource() {
-    CComponent* source = GetSourceComponent();
+    StopSourceOf(GetSourceComponent(), m_mode);
+}
+
+void CRecRegistration::StopSourceOf(CComponent* source, int mode) {
     if (source == nullptr) {
         return;
     }
     const BYTE state = source->GetPlayState();
     // Marked as our own, so that its stopped report does not end the run.
     if (state == CComponent::kStatePlaying || state == CComponent::kStatePaused ||
-        (m_mode == kModeCdSynchro && state != CComponent::kStateStopped)) {
+        (mode == kModeCdSynchro && state != CComponent::kStateStopped)) {
         m_sourceStopPending = 1;
         source->Stop();
     }
 }
 
-void CRecRegistration::RestoreAfterRun() {
-    // What needs no request first: the requests below pump, and a report
-    // handled meanwhile may end the registration.
-    if (m_mode == kModePc) {
-        if (CComponent* source = GetSourceComponent()) {
-            source->LeaveDubbing();
-        }
+void CRecRegistration::UndoRun() {
+    const RunUndo undo = m_undo;
+    m_undo = RunUndo{};
+    StopSourceOf(undo.source, undo.mode);
+    if (undo.cancelProgram) {
+        m_cd->ControlDubbing(m_unitNumber, 0);
     }
-    const bool cdDubbing = m_cd != nullptr && m_cd->IsDubbingActive() != 0;
-    if (cdDubbing) {
-        m_cd->SetDubbingActive(0);
-    }
-    if (cdDubbing && m_playModeSaved != 0) {
+    m_target->Stop();
+    // The stop reports were held back while the requests waited; they still
+    // show the run's play mode, so they are taken under the dubbing flag
+    // before the saved mode goes back.
+    CComponent::PumpMessagesFor(kSettleMs);
+    if (undo.playMode) {
         RestoreCdPlayMode();
     }
     SwitchRecordOptions(1);
+    if (undo.mode == kModePc && undo.source != nullptr) {
+        undo.source->LeaveDubbing();
+    }
+    if (undo.mode == kModeCdSynchro && m_cd != nullptr) {
+        m_cd->SetDubbingActive(0);
+    }
+    // The stop reports come to an idle registration, which ignores them.
+    m_sourceStopPending = 0;
 }
 
 void CRecRegistration::RestoreCdPlayMode() {
@@ -101,7 +112,6 @@ void CRecRegistration::RestoreCdPlayMode() {
 }
 
 void CRecRegistration::EndRun(int code) {
-    RestoreAfterRun();
     if (m_state != 0) {  // a stop report may have ended it meanwhile
         EndRegistration();
     }
@@ -156,6 +166,7 @@ int CRecRegistration::StartDubbing() {
     if (m_target == nullptr) {
         return 0;
     }
+    StepScope step(*this);
     switch (m_sourceKind) {
         case CDevice::kKindCdChanger:
             StartCdDubbing();
@@ -175,7 +186,7 @@ int CRecRegistration::StartCdDubbing() {
         return 0;
     }
     SendHint(kTargetSystem, hint::kDubbingStep, 0);
-    m_synchroStageSeen = 0;
+    ClearRunFlags();
     m_state = 2;
     m_cd->SetDubbingActive(1);
     m_synchroErrorSeen = 0;
@@ -281,10 +292,14 @@ int CRecRegistration::StartPcDubbing() {
     if (source == nullptr) {
         return 0;
     }
+    ClearRunFlags();
     if (source->GetPlayState() != CComponent::kStateStopped) {
         m_sourceStopPending = 1;
         source->Stop();
         CComponent::PumpMessagesFor(kSettleMs);
+        if (m_state != kStateRegistered) {
+            return 0;  // ended meanwhile
+        }
     }
     SendHint(kTargetSystem, hint::kDubbingStep, 0);
     m_state = 2;
@@ -306,8 +321,10 @@ void CRecRegistration::CueSourceAtCursor() {
     if (list == nullptr || source == nullptr || GetPendingCount(disc) < 1) {
         return;
     }
+    const int state = m_state;
     source->PauseAt(list->GetWordAtCursor(0), list->GetWordAtCursor(1));
-    if (m_state > 0 && m_target->GetPlayState() != CComponent::kStateRecordPause) {
+    // The cue pumps (and may show a message): the run may be over.
+    if (m_state == state && m_target->GetPlayState() != CComponent::kStateRecordPause) {
         m_target->Record();
     }
 }
@@ -326,6 +343,7 @@ int CRecRegistration::OnDeviceEvent(UINT code, LPARAM key) {
     if (m_state == 0 || m_target == nullptr) {
         return 0;
     }
+    StepScope step(*this);
     const int sender = static_cast<int>(code >> 8) & ~0x08;
     if (m_cd != nullptr && sender == m_cd->GetAddress()) {
         return OnCdEvent(code, key);
@@ -426,12 +444,12 @@ int CRecRegistration::OnMdEvent(UINT code, LPARAM key) {
 int CRecRegistration::OnPcCdEvent(UINT code, LPARAM /*key*/) {
     switch (code & 0xFF) {
         case 0x01:
-            if (m_state >= 3) {
-                if (m_sourceStopPending != 0) {
-                    m_sourceStopPending = 0;
-                } else {
-                    EndRun(0);
-                }
+            // The report of the controller's own stop clears its flag in any
+            // state: one left set would swallow the user's stop later.
+            if (m_sourceStopPending != 0) {
+                m_sourceStopPending = 0;
+            } else if (m_state >= 3) {
+                EndRun(0);
             }
             break;
         case 0x03:
@@ -451,12 +469,10 @@ int CRecRegistration::OnPcCdEvent(UINT code, LPARAM /*key*/) {
 int CRecRegistration::OnFileDeckEvent(UINT code, LPARAM /*key*/) {
     switch (code & 0xFF) {
         case 0x01:
-            if (m_state >= 2) {
-                if (m_sourceStopPending != 0) {
-                    m_sourceStopPending = 0;
-                } else {
-                    EndRun(0);
-                }
+            if (m_sourceStopPending != 0) {
+                m_sourceStopPending = 0;
+            } else if (m_state >= 2) {
+                EndRun(0);
             }
             break;
         case 0x09:
@@ -562,18 +578,17 @@ int CRecRegistration::OnDeckRecord() {
     }
     if (!paused) {
         // The deck never stood by to record: nothing would move the run on.
-        StopSource();
-        m_target->Stop();
         EndRun(CDeviceCmd::kErrNoReply);
         return 1;
     }
-    if (WaitDigitalInput(input)) {
+    const bool locked = WaitDigitalInput(input);
+    if (m_state != 2) {
+        return 1;  // the polls pump: the run ended meanwhile
+    }
+    if (locked) {
         m_target->SendPause();  // releases the record pause: the recording starts
         return 0;
     }
-    m_state = 1;
-    StopSource();
-    m_target->Stop();
     EndRun(kErrNoDigitalSignal);
     SendHint(kTargetSystem, hint::kDubbingStep, 1);
     return 1;
@@ -639,13 +654,11 @@ void CRecRegistration::OnMdStatus(const BYTE* p) {
     }
     if (m_state >= 1 && m_state <= 4 && play == CComponent::kStateRecording &&
         (flags & kInputUnlocked) != 0) {
-        StopSource();
         EndRun(kErrNoDigitalSignal);
         m_target->DecodeStatus(p);
         return;
     }
     if (m_state >= 5 && play == CComponent::kStateRecording && (flags & kInputDigitalSource) != 0) {
-        StopSource();
         EndRun(kErrDigitalSource);
         m_target->DecodeStatus(p);
         return;
@@ -817,12 +830,24 @@ void CRecRegistration::OnMdTocRecord(const BYTE* data) {
         if (CRegTrackList* list = List(LoadedDisc())) {
             list->AdvanceCursor();
         }
+        // The cue and the polls pump: after each the run may be over, and
+        // a deck released then would record on its own.
         CueSourceAtCursor();
+        if (m_state != 4) {
+            return;
+        }
         BYTE state = 0;
         BYTE input = 0;
-        if (m_target->PollStatus(state, input) != 0 || !WaitDigitalInput(input)) {
-            SendHint(kTargetSystem, hint::kError, kErrNoDigitalSignal);
+        const bool locked =
+            m_target->PollStatus(state, input) == 0 && m_state == 4 && WaitDigitalInput(input);
+        if (m_state != 4) {
+            return;
+        }
+        if (!locked) {
+            // As on the first track: the run ends, not waits in state 4.
             m_target->SetRegistrationBusy(0);
+            EndRun(kErrNoDigitalSignal);
+            SendHint(kTargetSystem, hint::kDubbingStep, 1);
             return;
         }
         m_target->SendPause();
@@ -867,25 +892,24 @@ void CRecRegistration::OnSynchroState(LPARAM value) {
 
 void CRecRegistration::StopDubbingRun() {
     // The state first: the request's wait lets the next reports in.
-    const int before = m_state;
     m_state = 5;
     if (m_mode == kModeCdSynchro) {
-        if (!OneSlotWholeDisc() &&
-            (m_systemUnit == nullptr ||
-             m_systemUnit->GetConfiguration() != CSystemUnit::kConfigSystem ||
-             CurrentFunctionIndex() == 0)) {
-            m_cd->ControlDubbing(m_unitNumber, 0);
-        }
+        CancelCdProgram();
         return;
     }
-    (void)before;
-    CComponent* source = GetSourceComponent();
-    if (source != nullptr) {
-        const BYTE state = source->GetPlayState();
-        if (state == CComponent::kStatePlaying || state == CComponent::kStatePaused) {
-            m_sourceStopPending = 1;
-            source->Stop();
-        }
+    StopSource();
+}
+
+bool CRecRegistration::CancelsCdProgram() {
+    return m_cd != nullptr && !OneSlotWholeDisc() &&
+           (m_systemUnit == nullptr ||
+            m_systemUnit->GetConfiguration() != CSystemUnit::kConfigSystem ||
+            CurrentFunctionIndex() == 0);
+}
+
+void CRecRegistration::CancelCdProgram() {
+    if (CancelsCdProgram()) {
+        m_cd->ControlDubbing(m_unitNumber, 0);
     }
 }
 
@@ -923,6 +947,7 @@ void CRecRegistration::FinishDubbing() {
     }
     m_sourceKind = 0;
     m_mode = 0;
+    ClearRunFlags();
     m_target->RereadStatus(1);
     SendHint(kTargetSystem, hint::kRegistrationEnded, 1);
     SendHint(kTargetSystem, hint::kPlayState, CComponent::kStateStopped);

@@ -137,6 +137,7 @@ private:
     void ReportSynchro(std::uint8_t active, std::uint8_t state, std::vector<Outgoing>& out);
 
     bool m_session = false;
+    int m_sessionTracks = 0;  // tracks begun since the record standby
     bool m_synchro = false;
     std::uint64_t m_recordTickMs = kNever;
     std::uint64_t m_titlesFreeMs = 0;

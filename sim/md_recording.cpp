@@ -26,6 +26,8 @@ constexpr std::uint8_t kSynchroReady = 2;
 constexpr std::uint8_t kSynchroRecording = 3;
 constexpr std::uint8_t kSynchroBetween = 4;
 constexpr std::uint8_t kSynchroEnding = 5;
+// Input byte p10 bit 0x10: the digital input has not locked.
+constexpr std::uint8_t kInputUnlocked = 0x10;
 // TOC byte q9 bit 0x02: the disc is full.
 constexpr std::uint8_t kDiscFull = 0x02;
 
@@ -74,6 +76,7 @@ bool CMdDeck::RecordingRequest(std::uint8_t op, const Bytes& args, std::vector<O
                 return true;
             }
             m_session = true;
+            m_sessionTracks = 0;
             m_synchro = false;
             deck.status[4] = kRecordPause;
             deck.positionS = 0;
@@ -198,6 +201,7 @@ void CMdDeck::StartTrack(std::vector<Outgoing>& out) {
         return;
     }
     d->tracks.push_back({0, deck.status[9], {}, {}});
+    ++m_sessionTracks;
     const std::uint64_t now = m_host.Now();
     if (deck.status[4] != kRecording) {
         deck.status[4] = kRecording;  // the deck records, then marks the new track
@@ -214,6 +218,10 @@ void CMdDeck::StartTrack(std::vector<Outgoing>& out) {
 
 void CMdDeck::PauseTrack(std::vector<Outgoing>& out) {
     Deck().status[4] = kRecordPause;
+    const int unlockAfter = State().dubbing.inputUnlocksAfterTracks;
+    if (unlockAfter != 0 && m_sessionTracks == unlockAfter) {
+        Deck().status[10] = static_cast<std::uint8_t>(Deck().status[10] | kInputUnlocked);
+    }
     m_recordTickMs = kNever;
     Report(0x70, Status(), out);
     m_tocDueMs = m_host.Now() + kTocAfterMarkMs;  // the paused track's TOC

@@ -195,6 +195,9 @@ struct DubbingState {
     std::uint32_t sourceStopsAfterS = 0;
     // Deck A takes the record request (0x07) but never stands by.
     bool deckStandbyStalls = false;
+    // Deck A's digital input unlocks (input byte bit 0x10) as it pauses
+    // after this many tracks of one recording (0 never).
+    int inputUnlocksAfterTracks = 0;
 };
 
 struct KitState {

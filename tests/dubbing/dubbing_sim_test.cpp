@@ -29,7 +29,9 @@
 #include "model/tuner_unit.h"
 #include "model/update_hint.h"
 #include "platform/core/clock.h"
+#include "platform/core/message_box.h"
 #include "platform/core/messages.h"
+#include "platform/devices/device_change.h"
 #include "platform/devices/cd_audio_sim.h"
 #include "platform/core/folders.h"
 #include "platform/devices/media_player.h"
@@ -119,6 +121,11 @@ public:
         if (m_drive) {
             cdaudio::SetDriveSource([d = m_drive] { return d; });
         }
+        msgbox::SetHandler([this](const std::string& text, const std::string&, UINT) {
+            boxes.push_back(text);
+            return 1;
+        });
+        dev::AddDeviceChangeWindow(frame.Handle());
         EXPECT_EQ(CheckPresence(), 0);
         doc = std::make_unique<COrvalisDoc>();
         doc->SetMainWindow(frame.Handle());
@@ -137,6 +144,8 @@ public:
     ~Rig() {
         doc->RemoveView(&log);
         doc.reset();
+        dev::RemoveDeviceChangeWindow(frame.Handle());
+        msgbox::SetHandler({});
         if (m_drive) {
             cdaudio::SetDriveSource({});
         }
@@ -180,6 +189,7 @@ public:
     // Reports of the kinds the controller claims, by whether it claimed them.
     std::set<UINT> claimedDuringRun;
     std::set<UINT> passedDuringRun;
+    std::vector<std::string> boxes;
 
     std::shared_ptr<cdaudio::SimulatedDrive> m_drive;
     msg::QueueTarget frame;
@@ -192,6 +202,12 @@ public:
 private:
     LRESULT OnMessage(UINT m, WPARAM w, LPARAM l) {
         if (!doc) {
+            return 0;
+        }
+        if (m == WM_DEVICECHANGE) {
+            if (CPcCdDrive* pc = doc->GetPcCdDrive()) {
+                pc->OnDeviceChange(static_cast<UINT>(w), static_cast<std::uintptr_t>(l));
+            }
             return 0;
         }
         if (m == WM_TIMER) {
@@ -528,11 +544,15 @@ TEST(PcDubbing, ADeckThatNeverStandsByOrADigitalInputThatNeverLocksEndsTheRun) {
         const char* name;
         std::function<void(sim::Scenario&)> setUp;
         int code;
+        std::size_t tracks = 1;  // on the MD afterwards
     } const cases[] = {
         {"no record pause", [](sim::Scenario& s) { s.dubbing.deckStandbyStalls = true; },
          CDeviceCmd::kErrNoReply},
         {"the digital input does not lock", [](sim::Scenario& s) { s.mdA.status[10] |= 0x10; },
          CRecRegistration::kErrNoDigitalSignal},
+        {"the digital input unlocks between the tracks",
+         [](sim::Scenario& s) { s.dubbing.inputUnlocksAfterTracks = 1; },
+         CRecRegistration::kErrNoDigitalSignal, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -542,16 +562,18 @@ TEST(PcDubbing, ADeckThatNeverStandsByOrADigitalInputThatNeverLocksEndsTheRun) {
         CPcCdDrive* pc = rig.doc->GetPcCdDrive();
         ASSERT_NE(pc, nullptr);
         ASSERT_EQ(rig.SelectPcCd(), 0);
-        rig.Select(pc, 0, {1});
+        rig.Select(pc, 0, {1, 2});
         ASSERT_EQ(rig.reg->Register(pc, FALSE, 0, 1), 0);
         ASSERT_EQ(rig.reg->StartDubbing(), 0);
-        ASSERT_TRUE(rig.WaitIdle());
+        ASSERT_TRUE(rig.WaitIdle(60000));
         msg::PumpFor(1000);
         EXPECT_EQ(rig.log.Errors(), std::vector<int>{c.code});
         EXPECT_EQ(rig.simulator.GetState().mdA.status[4], CComponent::kStateStopped);
         EXPECT_EQ(rig.simulator.GetState().mdA.status[8], 0x0B);
         EXPECT_EQ(pc->IsDubbingMode(), 0);
-        EXPECT_EQ(rig.DeckDisc().tracks.size(), 1u);
+        EXPECT_EQ(pc->GetPlayState(), CComponent::kStateStopped);
+        EXPECT_EQ(rig.log.Count(20, hint::kRegistrationEnded, 1), 1);
+        EXPECT_EQ(rig.DeckDisc().tracks.size(), c.tracks);
     }
 }
 
@@ -660,6 +682,211 @@ TEST(PcDubbing, MusicFilesAreRecordedOneByOne) {
         EXPECT_TRUE(rig.log.Errors().empty());
     }
     media::SetPlayerFactory({});
+}
+
+// ---- Runs ended early ------------------------------------------------------------
+
+enum class Source { kCd, kPcCd, kFiles };
+
+// The music files' players, in the clock's time, while the object lives.
+struct ClockPlayers {
+    ClockPlayers() {
+        media::SetPlayerFactory([this] { return std::make_unique<ClockPlayer>(lengths); });
+    }
+    ~ClockPlayers() { media::SetPlayerFactory({}); }
+    ClockPlayers(const ClockPlayers&) = delete;
+    ClockPlayers& operator=(const ClockPlayers&) = delete;
+    std::map<fs::path, long> lengths;
+};
+
+constexpr int kCdPlayMode = 0x22;
+
+std::unique_ptr<Rig> MakeRig(Source source, sim::Scenario s = PcSystem()) {
+    if (source == Source::kCd) {
+        s = System({Cd(1, {6, 6, 6}, {"One", "Two", "Three"})}, {Md(1, 0)});
+        s.cd.playMode = kCdPlayMode;
+        return std::make_unique<Rig>(s);
+    }
+    return std::make_unique<Rig>(s, PcDisc({6, 6, 6}));
+}
+
+fs::path Song(int n) {
+    return coretest::Root() / "music-early" / ("song" + std::to_string(n) + ".mp3");
+}
+
+// These tracks of the source's disc (three tracks of 6 s) registered for
+// MD deck A, with the system's input on the source.
+CComponent* RegisterTracks(Rig& rig, Source source, ClockPlayers& players,
+                           std::initializer_list<int> tracks) {
+    switch (source) {
+        case Source::kCd:
+            rig.Select(rig.cd, 1, tracks);
+            EXPECT_EQ(rig.reg->Register(rig.cd, FALSE, 1, 1), 0);
+            return rig.cd;
+        case Source::kPcCd: {
+            CPcCdDrive* pc = rig.doc->GetPcCdDrive();
+            EXPECT_EQ(rig.SelectPcCd(), 0);
+            rig.Select(pc, 0, tracks);
+            EXPECT_EQ(rig.reg->Register(pc, FALSE, 0, 1), 0);
+            return pc;
+        }
+        case Source::kFiles: {
+            CAudioFileDeck* files = rig.doc->GetAudioFileDeck();
+            const int album = files->GetCurrentDisc();
+            // The album of the program folder may hold files of a case before.
+            EXPECT_EQ(files->DeleteTracks(nullptr), 0);
+            const std::string tone = filetest::ReadBytes(filetest::Fixture("tone.mp3"));
+            for (int n = 1; n <= 3; ++n) {
+                filetest::WriteBytes(Song(n), tone);
+                players.lengths[Song(n)] = 6000;
+                EXPECT_EQ(files->AddFileToAlbum(folders::TextFromPath(Song(n)), album), 0);
+            }
+            EXPECT_EQ(rig.SelectFunction(CSystemUnit::kFunctionFileMedia), 0);
+            rig.Select(files, album, tracks);
+            EXPECT_EQ(rig.reg->Register(files, FALSE, album, 1), 0);
+            return files;
+        }
+    }
+    return nullptr;
+}
+
+int DubbingModeOf(Rig& rig, Source source) {
+    switch (source) {
+        case Source::kPcCd:
+            return rig.doc->GetPcCdDrive()->IsDubbingMode();
+        case Source::kFiles:
+            return rig.doc->GetAudioFileDeck()->IsDubbingMode();
+        default:
+            return rig.cd->IsDubbingActive();
+    }
+}
+
+std::uint32_t RecordedSeconds(const sim::MdDisc& disc) {
+    std::uint32_t total = 0;
+    for (const sim::MdTrack& t : disc.tracks) {
+        total += t.seconds;
+    }
+    return total;
+}
+
+// After an early end: the registration ended once, the deck and the source
+// stopped and left so, and what the run switched on them put back.
+void ExpectRunUndone(Rig& rig, Source source, CComponent* src) {
+    EXPECT_EQ(rig.reg->GetState(), 0);
+    msg::PumpFor(2000);
+    const std::uint32_t recorded = RecordedSeconds(rig.DeckDisc());
+    msg::PumpFor(3000);
+    const sim::Scenario st = rig.simulator.GetState();
+    EXPECT_EQ(st.mdA.status[4], CComponent::kStateStopped);
+    EXPECT_EQ(RecordedSeconds(rig.DeckDisc()), recorded);  // nothing records on
+    EXPECT_EQ(src->GetPlayState(), CComponent::kStateStopped);
+    EXPECT_EQ(DubbingModeOf(rig, source), 0);
+    EXPECT_EQ(rig.log.Count(20, hint::kRegistrationEnded, 1), 1);
+    if (source == Source::kCd) {
+        EXPECT_EQ(st.cd.playState, CComponent::kStateStopped);
+        EXPECT_FALSE(st.dubbing.running);
+        EXPECT_TRUE(st.dubbing.program.empty());
+        EXPECT_EQ(st.cd.playMode, kCdPlayMode);
+    } else {
+        EXPECT_EQ(st.mdA.status[8], 0x0B);
+        EXPECT_EQ(rig.md->GetRecordOptions(), 0x0B);
+    }
+}
+
+TEST(DubbingEndedEarly, EveryEndStopsTheSourceAndTheDeckAndPutsBackWhatTheRunChanged) {
+    struct Case {
+        const char* name;
+        Source source;
+        std::function<void(Rig&, ClockPlayers&)> end;  // while the first track records
+        int box;                                       // message boxes shown
+    } const cases[] = {
+        {"the window ends a CD synchro run", Source::kCd,
+         [](Rig& r, ClockPlayers&) { r.reg->EndRegistration(); }, 0},
+        {"the window ends a PC CD run", Source::kPcCd,
+         [](Rig& r, ClockPlayers&) { r.reg->EndRegistration(); }, 0},
+        {"the window ends a music-file run", Source::kFiles,
+         [](Rig& r, ClockPlayers&) { r.reg->EndRegistration(); }, 0},
+        {"the PC CD is taken out", Source::kPcCd,
+         [](Rig& r, ClockPlayers&) { r.m_drive->RemoveDisc(); }, 0},
+        // Found missing at its cue, between the tracks: the run ends while
+        // the deck waits to be released.
+        {"the next music file is missing", Source::kFiles,
+         [](Rig&, ClockPlayers& p) { p.lengths.erase(Song(2)); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClockPlayers players;
+        std::unique_ptr<Rig> rig = MakeRig(c.source);
+        CComponent* source = RegisterTracks(*rig, c.source, players, {1, 2});
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(rig->reg->StartDubbing(), 0);
+        ASSERT_TRUE(rig->PumpUntil([&] { return rig->reg->GetState() == 3; }));
+        c.end(*rig, players);
+        ASSERT_TRUE(rig->WaitIdle(30000));
+        ExpectRunUndone(*rig, c.source, source);
+        EXPECT_EQ(rig->boxes.size(), static_cast<std::size_t>(c.box));
+        EXPECT_TRUE(rig->log.Errors().empty());
+    }
+}
+
+// The source's stop made by the run's own start, or by the end of a run
+// before, is the controller's; the user's later stop of the source is not.
+TEST(DubbingEndedEarly, TheUsersStopOfTheSourceEndsTheRun) {
+    for (Source kind : {Source::kPcCd, Source::kFiles}) {
+        SCOPED_TRACE(kind == Source::kPcCd ? "PC CD" : "music files");
+        ClockPlayers players;
+        std::unique_ptr<Rig> rig = MakeRig(kind);
+        CComponent* source = RegisterTracks(*rig, kind, players, {1, 2, 3});
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(source->PlayTrack(source->GetCurrentDisc(), 3), 0);
+        ASSERT_TRUE(rig->PumpUntil(
+            [&] { return source->GetPlayState() == CComponent::kStatePlaying; }, 10000));
+        ASSERT_EQ(rig->reg->StartDubbing(), 0);
+        ASSERT_TRUE(rig->PumpUntil([&] { return rig->reg->GetState() == 3; }));
+        msg::PumpFor(1000);
+        source->Stop();
+        ASSERT_TRUE(rig->WaitIdle(20000));
+        ExpectRunUndone(*rig, kind, source);
+        EXPECT_EQ(rig->DeckDisc().tracks.size(), 2u);  // only the first one begun
+    }
+}
+
+// In dubbing mode the drive stands where it paused; each registered track
+// is cued from its start, wherever the drive stood.
+TEST(PcDubbing, RegisteredTracksAreRecordedWhereverTheDriveStood) {
+    struct Case {
+        const char* name;
+        std::vector<int> steps;  // next-track presses while stopped, before the run
+        std::initializer_list<int> tracks;
+        std::vector<std::uint32_t> lengths;  // of the new MD tracks
+    } const cases[] = {
+        {"tracks that do not follow each other", {}, {1, 3}, {5, 7}},
+        {"the stopped drive stands on the registered track", {1, 1}, {2}, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(PcSystem(), PcDisc({5, 3, 7}));
+        CPcCdDrive* pc = rig.doc->GetPcCdDrive();
+        ASSERT_EQ(rig.SelectPcCd(), 0);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            pc->NextTrack();
+            msg::PumpFor(200);
+        }
+        ASSERT_EQ(pc->GetCurrentTrack(), static_cast<int>(c.steps.size()));
+        rig.Select(pc, 0, c.tracks);
+        ASSERT_EQ(rig.reg->Register(pc, FALSE, 0, 1), 0);
+        ASSERT_EQ(rig.reg->StartDubbing(), 0);
+        ASSERT_TRUE(rig.WaitIdle(60000));
+        const sim::MdDisc disc = rig.DeckDisc();
+        ASSERT_EQ(disc.tracks.size(), 1 + c.lengths.size());
+        auto track = c.tracks.begin();
+        for (std::size_t i = 0; i < c.lengths.size(); ++i, ++track) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(disc.tracks[i + 1].seconds, c.lengths[i], 1);
+            EXPECT_EQ(disc.tracks[i + 1].titleA, "track" + std::to_string(*track));
+        }
+        EXPECT_TRUE(rig.log.Errors().empty());
+    }
 }
 
 }  // namespace
