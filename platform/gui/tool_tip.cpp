@@ -32,23 +32,31 @@ void ToolTip::DelTool(UINT id) {
     m_tools.erase(id);
 }
 
-std::string ToolTip::TextAt(POINT pt) {
+const std::pair<const UINT, ToolTip::Tool>* ToolTip::ToolAt(POINT pt) const {
     if (!m_active || !m_owner) {
-        return {};
+        return nullptr;
     }
-    for (const auto& [id, tool] : m_tools) {
-        if (!PtInRect(tool.rect, pt)) {
-            continue;
+    for (const auto& entry : m_tools) {
+        if (PtInRect(entry.second.rect, pt)) {
+            return &entry;
         }
-        if (!tool.text.empty()) {
-            return tool.text;
-        }
-        ToolTipRequest request;
-        request.hdr = {m_owner->GetSafeHwnd(), id, TTN_NEEDTEXT};
-        m_owner->SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&request));
-        return request.text;
     }
-    return {};
+    return nullptr;
+}
+
+std::string ToolTip::TextOf(UINT id, const Tool& tool) {
+    if (!tool.text.empty()) {
+        return tool.text;
+    }
+    ToolTipRequest request;
+    request.hdr = {m_owner->GetSafeHwnd(), id, TTN_NEEDTEXT};
+    m_owner->SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&request));
+    return request.text;
+}
+
+std::string ToolTip::TextAt(POINT pt) {
+    const auto* tool = ToolAt(pt);
+    return tool != nullptr ? TextOf(tool->first, tool->second) : std::string();
 }
 
 bool ToolTip::eventFilter(QObject* watched, QEvent* e) {
@@ -56,19 +64,18 @@ bool ToolTip::eventFilter(QObject* watched, QEvent* e) {
         return false;
     }
     auto* help = static_cast<QHelpEvent*>(e);
-    const POINT pt{help->pos().x(), help->pos().y()};
-    const std::string text = TextAt(pt);
+    const auto* found = ToolAt(POINT{help->pos().x(), help->pos().y()});
+    if (found == nullptr) {
+        // Another control of the same window may have a tool here.
+        return false;
+    }
+    const RECT rect = found->second.rect;
+    const std::string text = TextOf(found->first, found->second);
     if (text.empty()) {
         QToolTip::hideText();
-        return true;
-    }
-    for (const auto& [id, tool] : m_tools) {
-        if (PtInRect(tool.rect, pt)) {
-            QToolTip::showText(
-                help->globalPos(), ToQString(text), m_owner,
-                QRect(tool.rect.left, tool.rect.top, tool.rect.Width(), tool.rect.Height()));
-            break;
-        }
+    } else {
+        QToolTip::showText(help->globalPos(), ToQString(text), m_owner,
+                           QRect(rect.left, rect.top, rect.Width(), rect.Height()));
     }
     return true;
 }

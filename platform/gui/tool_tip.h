@@ -40,6 +40,9 @@ private:
         RECT rect;
         std::string text;
     };
+    // The tool of the active control under pt, nullptr for none.
+    const std::pair<const UINT, Tool>* ToolAt(POINT pt) const;
+    std::string TextOf(UINT id, const Tool& tool);
     QPointer<Wnd> m_owner;
     std::map<UINT, Tool> m_tools;
     bool m_active = true;

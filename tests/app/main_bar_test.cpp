@@ -9,6 +9,10 @@
 #include <deque>
 #include <functional>
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include "app/main_frame.h"
 #include "app/orvalis_app.h"
 #include "app/orvalis_view.h"
@@ -29,8 +33,10 @@
 #include "platform/gui/key_state.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/qt_text.h"
 #include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
+#include "platform/gui/tool_tip.h"
 #include "ui/message_dlg.h"
 #include "ui/skin_part.h"
 
@@ -522,6 +528,30 @@ TEST(MainBarMouse, ABoxThatOpensDuringAHeldNextEndsTheHold) {
     EXPECT_EQ(passes, 8);
     EXPECT_EQ(bar.calls.next, 2);
     EXPECT_FALSE(bar.view->GetPart(COrvalisView::kPartNext)->IsPressed());
+}
+
+TEST(MainBarMouse, TheWindowButtonsAndTheVolumeShowTheirTips) {
+    Bar bar;
+    // Both tip controls of the bar, the source buttons' made last.
+    ASSERT_NE(bar.view->GetSourceToolTips(), nullptr);
+    for (int part :
+         {COrvalisView::kPartClose, COrvalisView::kPartHelp, COrvalisView::kPartToolBarSwitch,
+          COrvalisView::kPartMinimize, COrvalisView::kPartVolume, COrvalisView::kPartPlay}) {
+        SCOPED_TRACE(part);
+        const POINT pt = bar.Centre(part);
+        const std::string expected =
+            bar.view->GetToolTips()->TextAt(pt) + bar.view->GetSourceToolTips()->TextAt(pt);
+        ASSERT_FALSE(expected.empty());
+        QToolTip::hideText();
+        // Where a child window lies over the part, the event goes up to the bar.
+        QWidget* under = bar.view->childAt(pt.x, pt.y);
+        QWidget* target = under != nullptr ? under : bar.view;
+        const QPoint local = target->mapFrom(bar.view, QPoint(pt.x, pt.y));
+        QHelpEvent help(QEvent::ToolTip, local, target->mapToGlobal(local));
+        QApplication::sendEvent(target, &help);
+        EXPECT_EQ(FromQString(QToolTip::text()), expected);
+    }
+    QToolTip::hideText();
 }
 
 TEST(MainBarFields, TheTextsForEachInput) {

@@ -2,8 +2,8 @@
 // steps on the bus and in the profile), the start modes from the keys, the
 // profile defaults, the bar's position, a second instance, the quit request
 // deferred past a reply wait, every modal ended by a quit request, the exit
-// step, the frames created on demand,
-// the press-and-hold pump and the skinned frame drawing.
+// step, the frames created on demand, the press-and-hold pump and the skinned
+// frame drawing.
 #include <gtest/gtest.h>
 
 #include <filesystem>

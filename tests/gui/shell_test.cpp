@@ -188,6 +188,17 @@ TEST(ToolTips, ToolsWithoutTextAskTheirOwner) {
     QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), owner.mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(&owner, &help);
     EXPECT_EQ(owner.asked.size(), 2u);
+    // A second control on the same window, made later (so asked first),
+    // passes on the points it has no tool for, and a switched-off one all.
+    ToolTip second(&owner);
+    second.AddTool(9, {60, 0, 100, 20});
+    for (bool active : {true, false}) {
+        second.Activate(active);
+        QHelpEvent again(QEvent::ToolTip, QPoint(5, 5), owner.mapToGlobal(QPoint(5, 5)));
+        owner.asked.clear();
+        QApplication::sendEvent(&owner, &again);
+        EXPECT_EQ(owner.asked, (std::vector<UINT_PTR>{3})) << active;
+    }
     tips.Activate(false);
     EXPECT_EQ(tips.TextAt({10, 10}), "");
 }
