@@ -268,6 +268,10 @@ private:
     int m_firstPaint = 1;
     int m_trackMenuPage = 1;
     int m_albumMenuPage = -1;
+    // The record index behind each play command of the album menu last
+    // built: command 10000 + position. Record indexes themselves would run
+    // into the track, page and preset commands from the 1000th record on.
+    std::vector<int> m_albumMenuRecords;
     std::array<CSkinBitmap, 13> m_inputIcons;
     CSkinBitmap m_trackIcon;
     CSkinBitmap m_presetIcon;

@@ -510,6 +510,7 @@ BOOL COrvalisView::ShowTrackFieldMenu(POINT pt) {
 
 void COrvalisView::BuildAlbumMenu(Menu& menu, std::vector<std::unique_ptr<Menu>>& folders) {
     menu.CreatePopupMenu();
+    m_albumMenuRecords.clear();
     COrvalisDoc* doc = Doc();
     CAudioFileDeck* deck = doc != nullptr ? doc->GetAudioFileDeck() : nullptr;
     CDiscDatabase* db = deck != nullptr ? deck->GetDiscDatabase() : nullptr;
@@ -533,10 +534,14 @@ void COrvalisView::BuildAlbumMenu(Menu& menu, std::vector<std::unique_ptr<Menu>>
         menu.AppendMenu(MF_STRING, kCmdAlbumPrevious, kPreviousText);
     }
     auto albumItem = [&](Menu& into, const DiscRecord& album) {
+        if (m_albumMenuRecords.size() >= kCmdPlayTrackFirst - kCmdPlayDiscFirst) {
+            return;  // more albums than one menu can number
+        }
         std::string title;
         deck->GetSlotTitle(title, album.self);
-        into.AppendMenu(MF_STRING, kCmdPlayDiscFirst + static_cast<UINT>(album.self),
+        into.AppendMenu(MF_STRING, kCmdPlayDiscFirst + static_cast<UINT>(m_albumMenuRecords.size()),
                         MenuText(title));
+        m_albumMenuRecords.push_back(album.self);
     };
     const int end = std::min(static_cast<int>(entries.size()), start + kPageSize);
     for (int i = start; i < end; ++i) {
@@ -622,8 +627,17 @@ void COrvalisView::OnTimeMode(int mode) {
 bool COrvalisView::OnBarCommand(UINT id) {
     CComponent* c = GetCurrentComponent();
     if (id >= kCmdPlayDiscFirst && id < kCmdPlayTrackFirst) {
-        if (c != nullptr) {
+        if (c == nullptr) {
+            return true;
+        }
+        if (CurrentInput() != CSystemUnit::kFunctionFileMedia) {
             c->PlayTrack(static_cast<int>(id) - 9999, 0);
+            return true;
+        }
+        // File Media: the album menu's own numbering; the deck counts from 1.
+        const std::size_t position = id - kCmdPlayDiscFirst;
+        if (position < m_albumMenuRecords.size()) {
+            c->PlayTrack(m_albumMenuRecords[position] + 1, 0);
         }
         return true;
     }

@@ -20,6 +20,7 @@
 #include "model/audio_file_deck.h"
 #include "model/cd_player.h"
 #include "model/device_factory.h"
+#include "model/disc_database.h"
 #include "model/hint_codes.h"
 #include "model/md_deck.h"
 #include "model/orvalis_doc.h"
@@ -47,6 +48,7 @@ struct Calls {
     int play = 0;
     int next = 0;
     std::vector<std::uint64_t> nextAt;
+    std::vector<std::pair<int, int>> played;  // disc, track
 };
 Calls* g_calls = nullptr;
 
@@ -77,6 +79,10 @@ struct Fixed : Base {
     }
     int Play() override {
         ++g_calls->play;
+        return 0;
+    }
+    int PlayTrack(int disc, int track) override {
+        g_calls->played.emplace_back(disc, track);
         return 0;
     }
     int NextTrack() override {
@@ -725,6 +731,36 @@ TEST(MainBarMenus, TheTrackMenuPagesTwentyAtATime) {
     EXPECT_EQ(shown[2].back(), "045 - Track 45");
     // Back to page 21.
     EXPECT_EQ(shown[3], shown[1]);
+}
+
+TEST(MainBarMenus, AnAlbumPastTheThousandthRecordIsPlayedAsThatAlbum) {
+    Bar bar;
+    CDiscDatabase* db = bar.factory.files->GetDiscDatabase();
+    ASSERT_NE(db, nullptr);
+    // A folder whose own folder holds a thousand albums (not in the menu),
+    // then an album at the top.
+    const int folder = db->AddChildRecord(-1, "Archive");
+    const int inner = db->AddChildRecord(folder, "Old");
+    AlbumInfo album;
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_GE(db->AddDisc2(inner, album), 0);
+    }
+    const int far = db->AddDisc2(-1, album);
+    ASSERT_GE(far, 1001);
+    bar.Input(CSystemUnit::kFunctionFileMedia);
+    UINT chosen = 0;
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+        // The folder's submenu (empty), then the album.
+        EXPECT_EQ(call.menu->GetMenuItemCount(), 2);
+        chosen = call.menu->GetMenuItemID(1);
+        return chosen;
+    });
+    bar.Press(COrvalisView::kPartDisc);
+    bar.PumpUntil([&] { return !bar.calls.played.empty(); }, 500);
+    gui::SetMenuScript(nullptr);
+    ASSERT_NE(chosen, static_cast<UINT>(-1));
+    // The album itself, from its start: not a track of the current album.
+    EXPECT_EQ(bar.calls.played, (std::vector<std::pair<int, int>>{{far + 1, 0}}));
 }
 
 TEST(MainBarMenus, TheDiscAndTimeMenusAndWithoutALinkNoOtherSubmenu) {
