@@ -1862,7 +1862,8 @@ int CMdDeck::AddressToClock(int cluster, int sector, int group, MdClock& out) {
     int frame = static_cast<int>((f % 10000) / 116);
     if (frame != 0) {
         ++frame;
-        if (frame == 86) {
+        // A remainder of 9976 or more gives 86 before rounding, 87 after.
+        if (frame >= 86) {
             frame = 0;
             ++s;
         }

@@ -258,6 +258,34 @@ void CBus::Request(std::uint8_t address, std::uint8_t op, const Bytes& args,
     if (!UnitAt(bit)->Request(address, op, args, out)) {
         Answer(address, kCodeNoFunction, {op}, 0, out);
     }
+    Switch(address, op, out);
+}
+
+void CBus::Switch(std::uint8_t address, std::uint8_t op, std::vector<Outgoing>& out) {
+    // The answers of the request that arms a switch have gone out already.
+    std::vector<PartwaySwitch>& switches = m_s.controls[ControlAddress(address)].switches;
+    std::vector<PartwaySwitch> due;
+    for (auto it = switches.begin(); it != switches.end();) {
+        if (it->after == op && --it->count <= 0) {
+            due.push_back(std::move(*it));
+            it = switches.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const PartwaySwitch& s : due) {
+        UnitControl& c = m_s.controls[ControlAddress(address)];
+        out.push_back(Event("switch after " + HexByte(op)));
+        for (const auto& [refused, code] : s.refuse) {
+            c.refusals[refused] = code;
+        }
+        c.silent = c.silent || s.silent;
+        if (s.disc) {
+            if (CMdDeck* deck = MdDeck(address); deck != nullptr) {
+                deck->ExchangeDisc(*s.disc, out);
+            }
+        }
+    }
 }
 
 void CBus::PowerOff(std::vector<Outgoing>& out) {

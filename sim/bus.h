@@ -64,6 +64,8 @@ private:
     void Request(std::uint8_t address, std::uint8_t op, const Bytes& args,
                  std::vector<Outgoing>& out);
     void PowerOn();
+    // The partway switches that a request of op to address arms.
+    void Switch(std::uint8_t address, std::uint8_t op, std::vector<Outgoing>& out);
     CUnit* UnitAt(std::uint32_t unitBit) const;
     bool Present(std::uint32_t unitBit) const { return (m_s.units & unitBit) != 0; }
 

@@ -268,7 +268,55 @@ bool ParseFault(const std::string& value, UnitControl& control) {
     return false;
 }
 
-// "<unit>.silent", ".late", ".refuse", ".fault", ".garbage".
+// "opcode[:code] ...", code 0x0E unless given.
+bool ParseRefusals(const std::vector<std::string>& tokens,
+                   std::map<std::uint8_t, std::uint8_t>& refusals) {
+    for (const std::string& token : tokens) {
+        std::size_t colon = token.find(':');
+        long op = 0, code = 0x0E;
+        if (!ParseNumber(token.substr(0, colon), 0, 255, op) ||
+            (colon != std::string::npos &&
+             (!ParseNumber(token.substr(colon + 1), 0, 255, code) ||
+              (code != 0x0E && code != 0x0F)))) {
+            return false;
+        }
+        refusals[static_cast<std::uint8_t>(op)] = static_cast<std::uint8_t>(code);
+    }
+    return true;
+}
+
+// "opcode [count] silent" or "opcode [count] refuse opcode[:code] ...".
+bool ParseSwitch(const std::string& value, UnitControl& control) {
+    std::vector<std::string> tokens = Split(value);
+    PartwaySwitch partway;
+    long op = 0, count = 1;
+    std::size_t at = 1;
+    if (tokens.size() < 2 || !ParseNumber(tokens[0], 0, 255, op)) {
+        return false;
+    }
+    if (tokens[1] != "silent" && tokens[1] != "refuse") {
+        if (!ParseNumber(tokens[1], 1, 1000000, count)) {
+            return false;
+        }
+        at = 2;
+    }
+    partway.after = static_cast<std::uint8_t>(op);
+    partway.count = static_cast<int>(count);
+    if (at < tokens.size() && tokens[at] == "silent" && at + 1 == tokens.size()) {
+        partway.silent = true;
+    } else if (at + 1 < tokens.size() && tokens[at] == "refuse") {
+        if (!ParseRefusals({tokens.begin() + static_cast<long>(at) + 1, tokens.end()},
+                           partway.refuse)) {
+            return false;
+        }
+    } else {
+        return false;
+    }
+    control.switches.push_back(std::move(partway));
+    return true;
+}
+
+// "<unit>.silent", ".late", ".refuse", ".fault", ".garbage", ".after".
 bool SetControl(UnitControl& control, const std::string& field, const std::string& value) {
     if (field == "silent") {
         return ParseBool(value, control.silent);
@@ -277,19 +325,10 @@ bool SetControl(UnitControl& control, const std::string& field, const std::strin
         return SetNumber(value, 0, 3600000, control.lateMs);
     }
     if (field == "refuse") {
-        // "opcode[:code] ...", code 0x0E unless given.
-        for (const std::string& token : Split(value)) {
-            std::size_t colon = token.find(':');
-            long op = 0, code = 0x0E;
-            if (!ParseNumber(token.substr(0, colon), 0, 255, op) ||
-                (colon != std::string::npos &&
-                 (!ParseNumber(token.substr(colon + 1), 0, 255, code) ||
-                  (code != 0x0E && code != 0x0F)))) {
-                return false;
-            }
-            control.refusals[static_cast<std::uint8_t>(op)] = static_cast<std::uint8_t>(code);
-        }
-        return true;
+        return ParseRefusals(Split(value), control.refusals);
+    }
+    if (field == "after") {
+        return ParseSwitch(value, control);
     }
     if (field == "fault") {
         return ParseFault(value, control);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,16 +36,6 @@ enum class AnswerFault {
     kBadSecondByte,  // the answer with 0x12 as its second byte
     kShortFrame,     // the answer without its last byte
     kSplit,          // the answer in one-byte pieces, 30 ms apart
-};
-
-// Misbehaviour of one unit, by its bus address.
-struct UnitControl {
-    bool silent = false;                            // answers nothing (attention included)
-    std::uint32_t lateMs = 0;                       // every answer this much later
-    std::map<std::uint8_t, std::uint8_t> refusals;  // opcode -> 0x0E or 0x0F
-    AnswerFault fault = AnswerFault::kNone;
-    int faultCount = 0;                 // answers still to spoil; -1 every answer
-    std::vector<std::uint8_t> garbage;  // for kGarbage and kGarbageBefore
 };
 
 struct SystemUnitState {
@@ -86,6 +77,29 @@ struct MdDisc {
     std::uint32_t recordableS = 0;    // the time left to record (answer to 0x54)
     std::uint16_t titleSpace = 1792;  // units of title space left (answer to 0x97)
     std::uint8_t tocByte8 = 0;        // TOC byte q8: low nibble 1, title B may not be edited
+};
+
+// A fault that comes into force partway through an operation: once the unit
+// has taken `count` more requests of opcode `after` (and answered them as it
+// would), it refuses the opcodes of `refuse`, falls silent, or, an MD deck,
+// has the disc in its current slot exchanged for `disc`.
+struct PartwaySwitch {
+    std::uint8_t after = 0;
+    int count = 1;
+    std::map<std::uint8_t, std::uint8_t> refuse;  // opcode -> 0x0E or 0x0F
+    bool silent = false;
+    std::optional<MdDisc> disc;
+};
+
+// Misbehaviour of one unit, by its bus address.
+struct UnitControl {
+    bool silent = false;                            // answers nothing (attention included)
+    std::uint32_t lateMs = 0;                       // every answer this much later
+    std::map<std::uint8_t, std::uint8_t> refusals;  // opcode -> 0x0E or 0x0F
+    AnswerFault fault = AnswerFault::kNone;
+    int faultCount = 0;                 // answers still to spoil; -1 every answer
+    std::vector<std::uint8_t> garbage;  // for kGarbage and kGarbageBefore
+    std::vector<PartwaySwitch> switches;  // in the order they were set
 };
 
 struct MdDeckState {
@@ -307,6 +321,7 @@ Scenario Builtin(const std::string& model);
 //   cd.busy = ms | forever   cd.change = ms   cd.play_mode = 0x20
 //   <unit>.silent = yes   <unit>.late = ms   <unit>.refuse = 0x6A 0x22:0x0F
 //   <unit>.fault = garbage | garbage_before | bad_second_byte | short_frame | split [count]
+//   <unit>.after = 0x33 [count] silent | refuse 0x0E:0x0F ...   a switch partway (PartwaySwitch)
 //   <unit>.garbage = bytes
 // Returns 0, or -1 with "line N: why" in error (and out unchanged).
 int ParseScenario(const std::string& text, Scenario& out, std::string* error);

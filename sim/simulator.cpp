@@ -602,6 +602,10 @@ void CSimulator::SetAnswerFault(std::uint8_t address, AnswerFault fault, int cou
     });
 }
 
+void CSimulator::AddSwitch(std::uint8_t address, const PartwaySwitch& partway) {
+    Modify([&](Scenario& s) { s.controls[ControlAddress(address)].switches.push_back(partway); });
+}
+
 void CSimulator::ClearControls(std::uint8_t address) {
     Modify([&](Scenario& s) { s.controls.erase(ControlAddress(address)); });
 }

@@ -73,6 +73,9 @@ public:
     // Spoils the next `count` answers of the unit (-1: all until cleared).
     void SetAnswerFault(std::uint8_t address, AnswerFault fault, int count = 1,
                         std::vector<std::uint8_t> garbage = {});
+    // A refusal, silence or disc exchange that comes partway through an
+    // operation, once the unit has taken the switch's requests.
+    void AddSwitch(std::uint8_t address, const PartwaySwitch& partway);
     void ClearControls(std::uint8_t address);
 
     // Every later write toward the program in pieces of `piece` bytes, gapMs

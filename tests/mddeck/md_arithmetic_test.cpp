@@ -89,6 +89,9 @@ TEST(MdArithmetic, PositionsAsClocks) {
         {0x8000, 0, 0, {0, 0, 0, 0}, 1},
         // Bit 14 alone: 33478 s and 4102; frames 35 + 1.
         {0x4000, 0, 0, {36, 58, 17, 9}, 0},
+        // 52 s and 9993: 86 frames, rounded up to the next second.
+        {25, 30, 0, {0, 53, 0, 0}, 0},
+        {25, 30, 5, {5, 53, 0, 0}, 0},
         {0x7FFF, 30, 10, {0, 0, 0, 0}, -1},
     };
     for (const Case& c : cases) {

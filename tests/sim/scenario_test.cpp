@@ -111,6 +111,14 @@ TEST(Scenario, ParsesEveryKindOfLine) {
              const auto& r = s.controls.at(0xB0).refusals;
              return r.at(0x0F) == 0x0E && r.at(0x22) == 0x0F;
          }},
+        {"md_a.after = 0x33 refuse 0x0E 0x45:0x0F\ncd.after = 0x0F 2 silent",
+         [](const Scenario& s) {
+             const sim::PartwaySwitch& md = s.controls.at(0xB0).switches.at(0);
+             const sim::PartwaySwitch& cd = s.controls.at(0x90).switches.at(0);
+             return md.after == 0x33 && md.count == 1 && md.refuse.at(0x0E) == 0x0E &&
+                    md.refuse.at(0x45) == 0x0F && !md.silent && cd.after == 0x0F &&
+                    cd.count == 2 && cd.silent && cd.refuse.empty();
+         }},
         {"cd.fault = split 3\ncd.garbage = 41 12",
          [](const Scenario& s) {
              const auto& c = s.controls.at(0x90);
@@ -155,6 +163,8 @@ TEST(Scenario, RejectsBadLinesWithTheirNumberAndKeepsTheScenario) {
         {"system.status = 01 02", "line 1: bad value for system.status"},
         {"md_a.status[13] = 1", "line 1: bad value for md_a.status[13]"},
         {"md_a.refuse = 0x22:0x10", "line 1: bad value for md_a.refuse"},
+        {"md_a.after = 0x33 0 silent", "line 1: bad value for md_a.after"},
+        {"md_a.after = 0x33 refuse", "line 1: bad value for md_a.after"},
         {"cd.disc = 1 3:75", "line 1: a disc is: slot [\"title\"] m:ss ..."},
         {"builtin = QX-Z1", "line 1: unknown model"},
         {"cd.text = 4 1 \"x\"", "line 1: no disc in that slot (cd.disc first)"},
