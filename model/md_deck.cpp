@@ -509,7 +509,8 @@ int CMdDeck::ReadDiscTitles() {
         TrackInfo track;
         CopyText(track.titleA, title);
         track.attrC = kMdMedium;
-        if (last == 0) {
+        // The title may have come while the time did not (hours -1).
+        if (last == 0 && time.v[2] >= 0) {
             track.length =
                 static_cast<WORD>(std::min(time.v[2] * 3600 + time.v[3] * 60 + time.v[4], 0xFFFE));
             track.attrB = static_cast<BYTE>(time.v[5]);

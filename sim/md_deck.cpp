@@ -281,7 +281,7 @@ bool CMdDeck::MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgo
             }
             const MdTrack& t = d->tracks[static_cast<std::size_t>(track - 1)];
             Bytes data{args[0], args[1], args[2]};
-            const Bytes hms = Hms(t.seconds);
+            const Bytes hms = t.timeUnknown ? Bytes{255, 255, 255} : Hms(t.seconds);
             data.insert(data.end(), hms.begin(), hms.end());
             data.push_back(t.mode);
             Answer(0x45, data, 0, out);

@@ -275,9 +275,8 @@ bool ParseRefusals(const std::vector<std::string>& tokens,
         std::size_t colon = token.find(':');
         long op = 0, code = 0x0E;
         if (!ParseNumber(token.substr(0, colon), 0, 255, op) ||
-            (colon != std::string::npos &&
-             (!ParseNumber(token.substr(colon + 1), 0, 255, code) ||
-              (code != 0x0E && code != 0x0F)))) {
+            (colon != std::string::npos && (!ParseNumber(token.substr(colon + 1), 0, 255, code) ||
+                                            (code != 0x0E && code != 0x0F)))) {
             return false;
         }
         refusals[static_cast<std::uint8_t>(op)] = static_cast<std::uint8_t>(code);

@@ -65,6 +65,7 @@ struct MdTrack {
     std::uint8_t mode = 0;
     std::string titleA;
     std::string titleB;
+    bool timeUnknown = false;  // its time is answered as 255:255:255
 };
 
 // An MD in a deck's slot.
@@ -97,8 +98,8 @@ struct UnitControl {
     std::uint32_t lateMs = 0;                       // every answer this much later
     std::map<std::uint8_t, std::uint8_t> refusals;  // opcode -> 0x0E or 0x0F
     AnswerFault fault = AnswerFault::kNone;
-    int faultCount = 0;                 // answers still to spoil; -1 every answer
-    std::vector<std::uint8_t> garbage;  // for kGarbage and kGarbageBefore
+    int faultCount = 0;                   // answers still to spoil; -1 every answer
+    std::vector<std::uint8_t> garbage;    // for kGarbage and kGarbageBefore
     std::vector<PartwaySwitch> switches;  // in the order they were set
 };
 

@@ -203,6 +203,45 @@ TEST(MdDeckInit, ASingleDeckReadsItsDiscsTitlesOrFindsItsRecord) {
     }
 }
 
+TEST(MdDeckInit, ATrackTimeTheDeckDoesNotTellIsStoredAsUnknown) {
+    constexpr int kUnknown = kNoLength;
+    struct Case {
+        const char* name;
+        std::function<void(sim::Scenario&)> setUp;
+        std::vector<int> lengths;
+    } const cases[] = {
+        {"refused after the first track's",
+         [](sim::Scenario& s) {
+             sim::PartwaySwitch refuse;
+             refuse.after = 0x45;
+             refuse.refuse[0x45] = 0x0F;
+             s.controls[0xB0].switches.push_back(refuse);
+         },
+         {100, kUnknown, kUnknown}},
+        {"answered as 255:255:255",
+         [](sim::Scenario& s) { s.mdA.discs[0].tracks[1].timeUnknown = true; },
+         {100, kUnknown, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario s =
+            Deck({Md(1, {Track(100, 1, "One"), Track(200, 1, "Two"), Track(300, 1, "Three")})});
+        c.setUp(s);
+        Rig rig(s);
+        ASSERT_EQ(rig.Init(), 0);
+        ASSERT_EQ(rig.md->GetSlotState(1), kRead);
+        const int record = rig.md->GetDiscDbIndex(0);
+        ASSERT_GE(record, 0);
+        for (int t = 1; t <= 3; ++t) {
+            const int length = c.lengths[static_cast<std::size_t>(t - 1)];
+            EXPECT_EQ(rig.md->GetTrackLength(0, t), length) << t;
+            // An unknown time brings no record mode with it.
+            EXPECT_EQ(rig.db.db.GetTrackAttrB(record, t), length == kUnknown ? 0 : 1) << t;
+        }
+        EXPECT_EQ(rig.TrackTitle(3), "Three");
+    }
+}
+
 TEST(MdDeckInit, AChangerReadsTheCurrentDiscAndLeavesTheOthersForLater) {
     Rig rig(Deck({Md(1, {Track(100)}), Md(2, {Track(100), Track(200)}, "Two"), Md(4, {Track(300)})},
                  5, 2));

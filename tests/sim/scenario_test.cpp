@@ -116,8 +116,8 @@ TEST(Scenario, ParsesEveryKindOfLine) {
              const sim::PartwaySwitch& md = s.controls.at(0xB0).switches.at(0);
              const sim::PartwaySwitch& cd = s.controls.at(0x90).switches.at(0);
              return md.after == 0x33 && md.count == 1 && md.refuse.at(0x0E) == 0x0E &&
-                    md.refuse.at(0x45) == 0x0F && !md.silent && cd.after == 0x0F &&
-                    cd.count == 2 && cd.silent && cd.refuse.empty();
+                    md.refuse.at(0x45) == 0x0F && !md.silent && cd.after == 0x0F && cd.count == 2 &&
+                    cd.silent && cd.refuse.empty();
          }},
         {"cd.fault = split 3\ncd.garbage = 41 12",
          [](const Scenario& s) {
