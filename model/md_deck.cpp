@@ -409,12 +409,18 @@ int CMdDeck::ReadTextRetrying(int disc, int track, int kind, std::string& out) {
 }
 
 int CMdDeck::ReadTitleA(int track, std::string& out, int disc) {
+    int request = 0;
+    return ReadTitleAAnswered(track, out, disc, request);
+}
+
+int CMdDeck::ReadTitleAAnswered(int track, std::string& out, int disc, int& request) {
     out.clear();
+    request = CDeviceCmd::kErrClosed;
     const int d = disc == 0 ? m_status.disc : disc;
     if (m_abortRequested != 0 || Command() == nullptr) {
         return 1;
     }
-    ReadTextRetrying(d, track, 0, out);
+    request = ReadTextRetrying(d, track, 0, out);
     if (track != 0 && out.rfind("LP:", 0) == 0) {
         int attr = 0;
         GetTrackLengthAndAttr(d, track, attr);
@@ -646,8 +652,10 @@ void CMdDeck::WriteBackTitles() {
         slot != 0 && m_slotState[i] == kSlotRead && m_database != nullptr && m_dbIndex[i] >= 0;
     std::string text;
     if ((m_reportBits & 0x01) != 0) {
-        ReadTitleA(0, text, 0);
-        if (stored) {
+        // A title the deck did not give is not taken for an empty one.
+        int request = 0;
+        ReadTitleAAnswered(0, text, 0, request);
+        if (stored && (request == 0 || request == CDeviceCmd::kErrTextTooLong)) {
             m_database->SetDiscTitle(m_dbIndex[i], 0, text);
         }
     }

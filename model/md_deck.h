@@ -348,6 +348,8 @@ public:
 
 private:
     int ReadStatus(MdStatus& out);
+    // ReadTitleA with the title request's own result.
+    int ReadTitleAAnswered(int track, std::string& out, int disc, int& request);
     // The title request, read once more after 5 s while the deck records.
     int ReadTextRetrying(int disc, int track, int kind, std::string& out);
     // Hint (20, 26, 0) and the edit mode on, the write, then both off again.

@@ -701,6 +701,35 @@ TEST(MdDeckTitles, TitlesChangedOnTheDeckAreReadBack) {
     EXPECT_EQ(rig.md->HasUndo(), 0);
 }
 
+TEST(MdDeckTitles, ADiscTitleThatCannotBeReadBackLeavesTheRecordAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> fail;
+    } const cases[] = {
+        {"refused", [](Rig& r) { r.simulator.SetRefusal(0xB0, 0x48, 0x0F); }},
+        {"silent", [](Rig& r) { r.simulator.SetSilent(0xB0, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::MdDisc disc = Md(1, {Track(100)}, "Old");
+        disc.titleB = {static_cast<char>(0xF9), static_cast<char>(0xA1)};
+        Rig rig(Deck({disc}), 50.0);
+        ASSERT_EQ(rig.Init(), 0);
+        ASSERT_EQ(rig.db.db.SetDiscTitle(rig.md->GetDiscDbIndex(0), 1, "Mine"), 0);
+        c.fail(rig);
+        rig.md->SetReportBits(0x03);
+        rig.md->WriteBackTitles();
+        EXPECT_EQ(rig.DiscTitle(), "Old");
+        std::string b;
+        rig.md->GetDiscTitle(0, b, 0);
+        EXPECT_EQ(b, "Mine");
+        // The deck was edited on its own all the same.
+        EXPECT_EQ(rig.md->GetReportBits(), 0);
+        EXPECT_EQ(rig.md->HasUndo(), 128);
+        EXPECT_EQ(rig.md->GetSlotState(1), kRead);
+    }
+}
+
 // ---- Status decoding and reports ---------------------------------------------
 
 // 13 status bytes: disc, track, play state, play mode, ready, disc load;
