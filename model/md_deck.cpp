@@ -1188,6 +1188,7 @@ void CMdDeck::ClearCurrentSlot() {
     m_currentTrack = 0;
     m_undo.operation = 0;
     m_dbIndex[i] = -1;
+    TrackWords(slot).clear();
 }
 
 void CMdDeck::ReadCurrentDisc() {
@@ -1233,9 +1234,10 @@ void CMdDeck::ReadCurrentDisc() {
         BuildDiscKey(m_toc[i], m_discKeys[i]);
         const int record = m_database != nullptr ? m_database->FindDiscByKey(&m_discKeys[i]) : -1;
         if (record >= 0 && !IsDiscIndexLoaded(record)) {
+            // Words of its own: whatever disc stood here before keeps its
+            // selection and marks to itself.
             const int n = GetDiscTrackCount(0);
-            std::vector<WORD>& words = TrackWords(slot);
-            words.insert(words.end(), static_cast<std::size_t>(n) + 1, 0);
+            TrackWords(slot).assign(static_cast<std::size_t>(n) + 1, 0);
             m_dbIndex[i] = record;
             m_recordLoaded[i] = 1;
             m_database->SetCurrentRecord(record);
@@ -1404,6 +1406,7 @@ void CMdDeck::OnDiscListChanged(BYTE bits) {
             SetTrackMark3(m_currentTrack, 0, slot);
             m_undo.operation = 0;
             m_dbIndex[i] = -1;
+            TrackWords(slot).clear();
             if (slot == m_currentDisc) {
                 SendHint(Target(), hint::kDiscChanging, 0);
             }

@@ -41,6 +41,10 @@ public:
     static int& TocRereadPending(CMdDeck& d) { return d.m_tocRereadPending; }
     static int& CurrentTrack(CMdDeck& d) { return d.m_currentTrack; }
     static int& SynchroSeen(CMdDeck& d) { return d.m_synchroSeen; }
+    // Entry 0 and one per track.
+    static std::size_t WordCount(CMdDeck& d, int slot) {
+        return d.m_trackWords[Index(slot)].size();
+    }
 
 private:
     static std::size_t Index(int slot) { return static_cast<std::size_t>(slot - 1); }

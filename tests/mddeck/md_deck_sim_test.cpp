@@ -18,6 +18,7 @@
 #include "platform/core/messages.h"
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
+#include "tests/doc/md_deck_access.h"
 #include "tests/sim/sim_link.h"
 #include "tests/sysunit/sysunit_support.h"
 
@@ -846,6 +847,31 @@ TEST(MdDeckStatus, DiscLoadFourDropsTheRecordAndTheNextReadReadsTheTitles) {
     EXPECT_GT(rig.Sent({0x09, 0x00, 0x60, 0xB0, 0x48}, mark), 0u);
     EXPECT_EQ(rig.md->GetSlotState(1), kRead);
     EXPECT_GE(rig.md->GetDiscDbIndex(0), 0);
+}
+
+TEST(MdDeckStatus, AKnownDiscPutInInPlaceOfAnotherStartsWithItsOwnTrackWords) {
+    Rig rig(Deck({Md(1, {Track(60), Track(60), Track(60)}, "Out")}));
+    const int known = rig.Known(2, 0, 1, 10, "Known");  // 30 s and 40 s
+    ASSERT_EQ(rig.Init(), 0);
+    for (int t = 1; t <= 3; ++t) {
+        rig.md->SetTrackWord(t, CComponent::kTrackSelected, 0);
+    }
+    ASSERT_EQ(MdDeckTestAccess::WordCount(*rig.md, 1), 4u);
+    ASSERT_TRUE(rig.simulator.MdExchangeDisc(0xB0, Md(1, {Track(30), Track(40)}, "In")));
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] {
+            return rig.md->GetMdStatus().discLoad == 1 && rig.md->GetSlotState(1) == kRead &&
+                   rig.md->GetDiscDbIndex(0) == known;
+        },
+        rig.RealMs(3000)));
+    msg::PumpFor(200);
+    EXPECT_EQ(rig.DiscTitle(), "Known");
+    EXPECT_EQ(rig.md->GetTrackCount(0), 2);
+    TrackSelection selection;
+    EXPECT_EQ(rig.md->GetSelectedTracks(selection, 0), 0);
+    EXPECT_EQ(rig.md->GetTrackWord(1, 0), 0);
+    EXPECT_EQ(rig.md->GetTrackWord(2, 0), 0);
+    EXPECT_EQ(MdDeckTestAccess::WordCount(*rig.md, 1), 3u);
 }
 
 TEST(MdDeckReports, TimeTrackAndDeckReports) {
