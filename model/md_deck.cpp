@@ -1189,6 +1189,7 @@ void CMdDeck::ClearCurrentSlot() {
     m_undo.operation = 0;
     m_dbIndex[i] = -1;
     TrackWords(slot).clear();
+    m_tocRereadPending = 0;  // no edit of this disc is left to read back
 }
 
 void CMdDeck::ReadCurrentDisc() {
@@ -1336,6 +1337,12 @@ void CMdDeck::OnTocReport(const BYTE* q) {
     m_toc[i] = toc;
     if (toc.disc != m_currentDisc || toc.loaded == 0 || toc.loaded == 0xFF ||
         m_status.playState == 20 || m_status.playState == 24) {
+        return;
+    }
+    // An edit of the program's own whose TOC was not read back: this is it.
+    if (m_tocRereadPending != 0) {
+        FinishEditFromToc();
+        SendHint(Target(), hint::kSlotChanged, m_currentDisc);
         return;
     }
     const DiscKey& key = m_discKeys[i];

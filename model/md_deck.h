@@ -389,8 +389,15 @@ private:
     // Hint (t, 26, 1), then the code.
     int EndEdit(int rc);
     void MarkPlayingTrack();
-    // The erase tail: status, marks, TOC and the update.
-    void AfterErase();
+    // The erase tail: status, marks, TOC and the update; the TOC read's result.
+    int AfterErase(int slot);
+    // The TOC read after a confirmed edit and the update from it; the read's
+    // failure leaves the edit pending for the deck's next TOC report.
+    int RereadTocAfterEdit(int slot);
+    // The update from the TOC read or reported after an edit.
+    void FinishEditFromToc();
+    // A divide is kept when the disc gained a track, else taken back.
+    void FinishDivide();
     // A move and an erase during a registration go to its track lists.
     int MoveRegisteredTrack(int from, int to);
     int RemoveRegisteredTracks(int track, int disc);

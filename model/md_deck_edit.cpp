@@ -260,26 +260,60 @@ int CMdDeck::Divide() {
         return EndEdit(rc);
     }
     InsertTrackAfter(t0 + 1);
+    // Whether the disc really gained a track, its new TOC tells.
+    m_undo = {kUndoDivide, static_cast<WORD>(t0), static_cast<WORD>(t0 + 1), 0, 0};
+    m_tocRereadPending = 1;
     RereadStatus(1);
     MarkPlayingTrack();
-    const std::size_t i = static_cast<std::size_t>(slot - 1);
-    ReadToc(slot);
-    if (m_toc[i].last != m_discKeys[i].bytes[1]) {
-        m_undo = {kUndoDivide, static_cast<WORD>(t0), static_cast<WORD>(t0 + 1), 0, 0};
-        m_tocRereadPending = 1;
-        PostEditUpdate();
-    } else {
-        // The deck took the point but made no track of it.
-        const int record = RecordOf(0);
-        if (m_database != nullptr && record >= 0) {
-            const int list[] = {t0 + 1, 0};
-            m_database->DeleteTracks(record, list);
-        }
-        RemoveTrackWord(t0 + 1);
-        m_undo.operation = 0;
-        SendHint(Target(), hint::kEditStep, 1);
-    }
+    const int rc = RereadTocAfterEdit(slot);
     TakeEditReportBits();
+    return rc;
+}
+
+void CMdDeck::FinishDivide() {
+    const int slot = SlotOf(0);
+    if (slot == 0) {
+        return;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    if (m_toc[i].last != m_discKeys[i].bytes[1]) {
+        PostEditUpdate();
+        return;
+    }
+    // The deck took the point but made no track of it.
+    m_tocRereadPending = 0;
+    const int added = m_undo.second;
+    const int record = RecordOf(0);
+    if (m_database != nullptr && record >= 0) {
+        const int list[] = {added, 0};
+        m_database->DeleteTracks(record, list);
+    }
+    RemoveTrackWord(added);
+    m_undo.operation = 0;
+    SendHint(Target(), hint::kEditStep, 1);
+}
+
+void CMdDeck::FinishEditFromToc() {
+    if (m_undo.operation == kUndoDivide) {
+        FinishDivide();
+    } else {
+        PostEditUpdate();
+    }
+}
+
+int CMdDeck::RereadTocAfterEdit(int slot) {
+    // A TOC report handled during an earlier wait may have finished the
+    // update already; otherwise the TOC is read.
+    const int rc = m_tocRereadPending != 0 ? ReadToc(slot) : 0;
+    if (m_tocRereadPending == 0) {
+        return 0;
+    }
+    if (rc != 0) {
+        // The deck made the edit: it stays pending, and the deck's next TOC
+        // report finishes the update (OnTocReport).
+        return EndEdit(rc);
+    }
+    FinishEditFromToc();
     return 0;
 }
 
@@ -319,13 +353,12 @@ int CMdDeck::Combine(int a, int b) {
         const int list[] = {b, 0};
         m_database->DeleteTracks(record, list);
     }
-    RereadStatus(0);
     m_tocRereadPending = 1;
-    ReadToc(slot);
-    PostEditUpdate();
+    RereadStatus(0);
+    const int rc = RereadTocAfterEdit(slot);
     MarkPlayingTrack();
     TakeEditReportBits();
-    return 0;
+    return rc;
 }
 
 int CMdDeck::CancelEdit() {
@@ -387,7 +420,8 @@ int CMdDeck::MoveTrack(int from, int to) {
     return 0;
 }
 
-void CMdDeck::AfterErase() {
+int CMdDeck::AfterErase(int slot) {
+    m_tocRereadPending = 1;
     RereadStatus(1);
     if (m_status.playState == kStatePlaying) {
         SetTrackMark3(m_currentTrack, 1, 0);
@@ -396,11 +430,7 @@ void CMdDeck::AfterErase() {
         SendHint(Target(), hint::kPlayTime, m_timeMode, 0, 0, 0);
         SetTrackMark3(m_currentTrack, 1, 0);
     }
-    m_tocRereadPending = 1;
-    if (const int slot = SlotOf(0); slot != 0) {
-        ReadToc(slot);
-    }
-    PostEditUpdate();
+    return RereadTocAfterEdit(slot);
 }
 
 int CMdDeck::EraseTrack(int track, int disc) {
@@ -440,9 +470,9 @@ int CMdDeck::EraseTrack(int track, int disc) {
         RemoveTrackWord(track);
         m_undo = {kUndoErase, static_cast<WORD>(track), 0, 0, 0};
     }
-    AfterErase();
+    const int rc = AfterErase(slot);
     TakeEditReportBits();
-    return 0;
+    return rc;
 }
 
 int CMdDeck::EraseSelected(const EraseList& map) {
@@ -474,9 +504,9 @@ int CMdDeck::EraseSelected(const EraseList& map) {
         list.push_back(0);
         m_database->DeleteTracks(record, list.data());
     }
-    AfterErase();
+    const int rc = AfterErase(slot);
     TakeEditReportBits();
-    return 0;
+    return rc;
 }
 
 // ---- A-B erase ---------------------------------------------------------------
@@ -514,15 +544,15 @@ int CMdDeck::ConfirmAbPoint(int point) {
         TakeEditReportBits();
         return point == 1 ? EndEdit(rc) : rc;
     }
+    int result = 0;
     if (point == 1) {
+        m_tocRereadPending = 1;
         RereadStatus(1);
         MarkPlayingTrack();
-        m_tocRereadPending = 1;
-        ReadToc(slot);
-        PostEditUpdate();
+        result = RereadTocAfterEdit(slot);
     }
     TakeEditReportBits();
-    return 0;
+    return result;
 }
 
 // ---- Range edits -------------------------------------------------------------

@@ -85,7 +85,9 @@ void CMdDeck::EditDone(MdDisc& disc, MdDisc before, int current, const Bytes& an
         deck.positionS = 0;
     }
     Answer(code, answer, 0, out);
-    Answer(0x71, Toc(disc.slot), kReportDelayMs, out);
+    if (deck.editTocReport) {
+        Answer(0x71, Toc(disc.slot), kReportDelayMs, out);
+    }
 }
 
 bool CMdDeck::EditRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoing>& out) {

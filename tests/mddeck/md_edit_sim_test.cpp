@@ -4,6 +4,7 @@
 // with their tracks), the undo record and the undo; the deck's refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -74,8 +75,8 @@ std::array<int, 3> PointAt(int seconds) {
 
 class Rig : public simtest::SimLink {
 public:
-    explicit Rig(const sim::Scenario& scenario)
-        : SimLink(scenario),
+    explicit Rig(const sim::Scenario& scenario, double speed = 10.0)
+        : SimLink(scenario, speed),
           main([this](UINT m, WPARAM w, LPARAM l) { return OnMessage(m, w, l); }) {
         doctest::UseProgramProfile();
         driver.SetNotifyWindow(main.Handle());
@@ -116,6 +117,28 @@ public:
             out.push_back(t.seconds);
         }
         return out;
+    }
+    // The TOC of the deck's disc as the deck reports it (0x71).
+    Bytes DeckToc() {
+        const sim::Scenario state = simulator.GetState();
+        const sim::MdDisc& d = state.mdA.discs.at(0);
+        std::uint32_t total = 0;
+        for (const sim::MdTrack& t : d.tracks) {
+            total += t.seconds;
+        }
+        return {0x00,
+                0x01,
+                0x01,
+                static_cast<BYTE>(d.tracks.empty() ? 0 : 1),
+                static_cast<BYTE>(d.tracks.size()),
+                static_cast<BYTE>(total / 3600),
+                static_cast<BYTE>(total / 60 % 60),
+                static_cast<BYTE>(total % 60),
+                d.tocByte8,
+                d.protection,
+                0,
+                0,
+                0};
     }
     Titles RecordTitles() {
         Titles out;
@@ -168,25 +191,30 @@ const Titles kTitles{"One", "Two", "Three", "Four"};
 
 // ---- Every edit, and its undo ------------------------------------------------
 
-TEST(MdEdit, EachEditChangesDeckAndRecordAndItsUndoTakesItBack) {
-    const auto select = [](CMdDeck& md, std::initializer_list<int> tracks) {
-        for (int t : tracks) {
-            md.SetTrackWord(t, CComponent::kTrackSelected, 0);
-        }
-    };
-    const auto eightySeconds = PointAt(80);
-    const auto twoFifty = PointAt(250);
-    struct Case {
-        const char* name;
-        int track;
-        std::uint32_t position;
-        std::function<int(CMdDeck&)> edit;
-        std::vector<Bytes> frames;
-        Lengths deck;
-        Titles titles;
-        Lengths lengths;
-        MdUndoRecord undo;
-    } cases[] = {
+// Every edit from its deck's state: what it sends, the deck's lengths, the
+// record's titles and lengths and the undo record after it.
+struct EditCase {
+    const char* name;
+    int track;
+    std::uint32_t position;
+    std::function<int(CMdDeck&)> edit;
+    std::vector<Bytes> frames;  // the last one confirms the edit
+    Lengths deck;
+    Titles titles;
+    Lengths lengths;
+    MdUndoRecord undo;
+};
+
+void Select(CMdDeck& md, std::initializer_list<int> tracks) {
+    for (int t : tracks) {
+        md.SetTrackWord(t, CComponent::kTrackSelected, 0);
+    }
+}
+
+std::vector<EditCase> EditCases() {
+    static const auto eightySeconds = PointAt(80);
+    static const auto twoFifty = PointAt(250);
+    return {
         {"divide at the rehearsed point",
          2,
          50,
@@ -205,7 +233,7 @@ TEST(MdEdit, EachEditChangesDeckAndRecordAndItsUndoTakesItBack) {
         {"divide at a moved point",
          2,
          50,
-         [&](CMdDeck& md) {
+         [](CMdDeck& md) {
              DividePoint point;
              EXPECT_EQ(md.BeginDivide(point), 0);
              EXPECT_EQ(md.SetDividePoint(eightySeconds[0], eightySeconds[1], eightySeconds[2]), 0);
@@ -273,8 +301,8 @@ TEST(MdEdit, EachEditChangesDeckAndRecordAndItsUndoTakesItBack) {
         {"erase the selected tracks 2 and 4",
          0,
          0,
-         [&](CMdDeck& md) {
-             select(md, {2, 4});
+         [](CMdDeck& md) {
+             Select(md, {2, 4});
              EraseList map;
              map.first = 2;
              map.map[0] = 0x0A;
@@ -288,7 +316,7 @@ TEST(MdEdit, EachEditChangesDeckAndRecordAndItsUndoTakesItBack) {
         {"A-B erase within track 3",
          3,
          100,
-         [&](CMdDeck& md) {
+         [](CMdDeck& md) {
              PointInfo point;
              EXPECT_EQ(md.ReadAbPoint(0, point), 0);
              EXPECT_EQ(md.ConfirmAbPoint(0), 0);
@@ -322,7 +350,10 @@ TEST(MdEdit, EachEditChangesDeckAndRecordAndItsUndoTakesItBack) {
          {100, 200, 400},
          {64, 3, 0, 0, 0}},
     };
-    for (const Case& c : cases) {
+}
+
+TEST(MdEdit, EachEditChangesDeckAndRecordAndItsUndoTakesItBack) {
+    for (const EditCase& c : EditCases()) {
         SCOPED_TRACE(c.name);
         Rig rig(FourTracks(c.track, c.position));
         ASSERT_EQ(rig.RecordTitles(), kTitles);
@@ -359,6 +390,52 @@ TEST(MdEdit, EachEditChangesDeckAndRecordAndItsUndoTakesItBack) {
         const std::size_t again = rig.Mark();
         EXPECT_EQ(rig.md->Undo(), 0);
         EXPECT_EQ(rig.Sent(Req({0x35}), again), 0u);
+    }
+}
+
+TEST(MdEdit, AnEditWhoseTocIsNotReadBackWaitsForTheDecksTocReport) {
+    for (const EditCase& c : EditCases()) {
+        if (c.undo.operation == 2) {
+            continue;  // a move reads no TOC
+        }
+        for (const bool silent : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (silent ? ", silent" : ", refused"));
+            sim::Scenario s = FourTracks(c.track, c.position);
+            s.mdA.editTocReport = false;
+            // Right after it confirmed the edit, the deck no longer answers
+            // the TOC request, or nothing at all.
+            const BYTE confirm = c.frames.back()[4];
+            sim::PartwaySwitch partway;
+            partway.after = confirm;
+            partway.count = static_cast<int>(std::count_if(
+                c.frames.begin(), c.frames.end(), [&](const Bytes& f) { return f[4] == confirm; }));
+            partway.silent = silent;
+            if (!silent) {
+                partway.refuse[0x0E] = 0x0F;
+            }
+            s.controls[0xB0].switches.push_back(partway);
+            Rig rig(s, silent ? 50.0 : 10.0);
+            ASSERT_EQ(rig.RecordTitles(), kTitles);
+            EXPECT_EQ(c.edit(*rig.md), silent ? CDeviceCmd::kErrNoReply : CDeviceCmd::kErrRefused);
+            // The deck made the edit; the program waits for its TOC.
+            EXPECT_EQ(rig.DeckLengths(), c.deck);
+            EXPECT_EQ(rig.md->IsTocRereadPending(), 1);
+            EXPECT_EQ(rig.md->HasUndo(), c.undo.operation);
+            EXPECT_TRUE(rig.HasHint(3, hint::kEditStep, 1));
+            EXPECT_EQ(rig.md->MoveTrack(1, 2), CMdDeck::kErrNotNow);
+
+            rig.simulator.ClearControls(0xB0);
+            rig.simulator.SendReport(0xB8, 0x71, rig.DeckToc());
+            ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+                [&] { return rig.md->IsTocRereadPending() == 0; }, rig.RealMs(3000)));
+            EXPECT_EQ(rig.RecordTitles(), c.titles);
+            EXPECT_EQ(rig.RecordLengths(), c.lengths);
+            EXPECT_EQ(rig.md->GetTrackCount(0), static_cast<int>(c.deck.size()));
+            EXPECT_EQ(rig.md->GetDiscKey(0).bytes[1], c.deck.size());
+            EXPECT_EQ(rig.md->GetUndoRecord().first, c.undo.first);
+            EXPECT_EQ(rig.md->GetUndoRecord().second, c.undo.second);
+            EXPECT_TRUE(rig.HasHint(3, hint::kTrackCount, static_cast<int>(c.deck.size())));
+        }
     }
 }
 
