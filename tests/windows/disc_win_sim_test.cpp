@@ -1,0 +1,249 @@
+// The Sub Window over the simulated system: the main bar opens it, it is
+// bound again to the system's function, hidden and shown; the changer's and
+// deck A's selection owners follow its showing and hiding but not a
+// minimise of the main window; its placement is stored when it goes; the
+// dubbing side's showing switches deck A's remote edit mode; and pictures of
+// a bound window at two sizes.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "app/main_frame.h"
+#include "app/orvalis_app.h"
+#include "app/orvalis_view.h"
+#include "model/cd_player.h"
+#include "model/md_deck.h"
+#include "model/orvalis_doc.h"
+#include "model/system_unit.h"
+#include "platform/gui/cursor.h"
+#include "tests/app/app_test_support.h"
+#include "tests/support/test_pictures.h"
+#include "ui/skin_part.h"
+#include "windows/disc_panel.h"
+#include "windows/disc_win.h"
+#include "windows/disc_win_base.h"
+#include "windows/source_panel.h"
+
+namespace {
+
+using namespace apptest;
+
+constexpr std::uint8_t kSystemReply = 0xC8;
+constexpr std::uint8_t kReportFunction = 0x70;
+constexpr std::uint8_t kCodeMd = 0x04;
+
+sim::Scenario WithDiscs() {
+    sim::Scenario s = ModelScenario("QX-A230", sim::Transport::kSerial);
+    sim::Disc cd;
+    cd.slot = 1;
+    cd.title = "Harbour Lights";
+    cd.seconds = {185, 240, 200};
+    s.cdDiscs.push_back(cd);
+    sim::Disc md;
+    md.slot = 1;
+    md.title = "Morning Mix";
+    md.seconds = {300, 120};
+    s.mdDiscs.push_back(md);
+    s.system.state[0] = 0x02;  // CD
+    return s;
+}
+
+struct Program {
+    Program() : system(WithDiscs()) {
+        ClearProfile();
+        profile::WriteProfileInt("MainBar", "Port", system.port);
+        // With the tool bar and its window buttons.
+        profile::WriteProfileInt("MainBar", "ToolBar", 1);
+        started = app.InitInstance();
+        EXPECT_TRUE(started);
+        if (started) {
+            bar = app.GetMainFrame()->GetView();
+            EXPECT_TRUE(PumpUntil([this] { return bar->IsFirstPaintPending() == 0; }));
+        }
+    }
+    ~Program() {
+        if (started && !app.IsMainWindowClosed()) {
+            app.OnMainWindowClosed();
+        }
+        app.ExitInstance();
+    }
+    bool PumpUntil(const std::function<bool()>& done, int ms = 8000) {
+        return msg::GetPump().WaitWhilePumping(done, ms);
+    }
+    void Settle() {
+        PumpUntil([] { return false; }, 200);
+    }
+    // A press and release on the tool bar's button of the row.
+    void PressToolbar(int row) {
+        CSkinPart* button = nullptr;
+        for (int slot = 0; slot < bar->GetToolbarButtonCount(); ++slot) {
+            if (bar->GetToolbarButton(slot)->GetTag() == static_cast<DWORD>(row)) {
+                button = bar->GetToolbarButton(slot);
+            }
+        }
+        ASSERT_NE(button, nullptr) << row;
+        const RECT r = button->GetRect();
+        const POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        POINT screen = pt;
+        bar->ClientToScreen(&screen);
+        gui::SetCursorPos(screen.x, screen.y);
+        bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        Settle();
+    }
+    CDiscWin* View() const {
+        return app.m_pSubWindow != nullptr ? app.m_pSubWindow->m_pView : nullptr;
+    }
+    int Owners(CComponent* c) const { return c != nullptr ? c->GetSelectionOwners() : -1; }
+
+    SimSystem system;
+    Answers answers;
+    COrvalisApp app;
+    COrvalisView* bar = nullptr;
+    bool started = false;
+};
+
+TEST(DiscWinSim, TheMainBarOpensHidesAndShowsTheSubWindow) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    COrvalisDoc* doc = p.app.GetDocument();
+    CComponent* cd = doc->GetCdPlayer();
+    CComponent* md = doc->GetMdDeckA();
+    ASSERT_TRUE(cd && md);
+    EXPECT_EQ(p.app.m_pSubWindow, nullptr);
+
+    p.PressToolbar(COrvalisView::kRowCd);
+    CDiscWinBase* sub = p.app.m_pSubWindow;
+    ASSERT_NE(sub, nullptr);
+    CDiscWin* view = p.View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(sub->IsWindowVisible());
+    EXPECT_EQ(sub->IsViewHidden(), 0);
+    EXPECT_EQ(view->GetKind(), 0);
+    EXPECT_EQ(view->GetViewCode(), 1);
+    EXPECT_EQ(view->GetViewMode(), 0);
+    EXPECT_NE(view->GetTransportPanel(), nullptr);
+    EXPECT_EQ(p.Owners(cd) & 0x100, 0x100);
+    EXPECT_EQ(p.Owners(md) & 0x100, 0x100);
+
+    // The system switched to MD: bound again to the current function.
+    p.system.simulator.Modify([](sim::Scenario& s) { s.system.state[0] = kCodeMd; });
+    p.system.simulator.SendReport(kSystemReply, kReportFunction, {kCodeMd, 0x00, 0x00, 0x00});
+    ASSERT_TRUE(p.PumpUntil([&] { return p.app.m_currentInput == CSystemUnit::kFunctionMd; }));
+    view->DeletePanels();
+    view->SetComponent(0, CDiscWin::kNoKind);
+    EXPECT_EQ(view->GetKind(), 1);
+    EXPECT_EQ(view->GetViewCode(), 3);
+    ASSERT_NE(view->GetDisplayPanel(), nullptr);
+    EXPECT_NE(view->GetTransportPanel(), nullptr);
+
+    // Closed by its button: hidden, and the components are told.
+    view->OnCloseButton();
+    EXPECT_FALSE(sub->IsWindowVisible());
+    EXPECT_EQ(sub->IsViewHidden(), 1);
+    EXPECT_EQ(p.Owners(cd) & 0x100, 0);
+    EXPECT_EQ(p.Owners(md) & 0x100, 0);
+
+    // The main bar shows the same window again.
+    p.PressToolbar(COrvalisView::kRowMd);
+    EXPECT_EQ(p.app.m_pSubWindow, sub);
+    EXPECT_EQ(p.View(), view);
+    EXPECT_TRUE(sub->IsWindowVisible());
+    EXPECT_EQ(sub->IsViewHidden(), 0);
+    EXPECT_EQ(p.Owners(cd) & 0x100, 0x100);
+    EXPECT_EQ(p.Owners(md) & 0x100, 0x100);
+
+    // A minimise of the main window hides and restores it untold.
+    p.app.GetMainFrame()->SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_FALSE(sub->IsWindowVisible());
+    EXPECT_EQ(sub->IsViewHidden(), 1);
+    EXPECT_EQ(p.Owners(cd) & 0x100, 0x100);
+    EXPECT_TRUE(p.app.GetMainFrame()->OnQueryOpen());
+    EXPECT_TRUE(sub->IsWindowVisible());
+    EXPECT_EQ(sub->IsViewHidden(), 0);
+    EXPECT_EQ(p.Owners(md) & 0x100, 0x100);
+
+    // Its place is stored when it goes with the program.
+    sub->MoveWindow(60, 80, 400, 405);
+    p.app.OnMainWindowClosed();
+    EXPECT_EQ(profile::GetProfileString("SubWindow\\Position", "SingleWindow", ""),
+              "60,80,460,485");
+}
+
+TEST(DiscWinSim, TheDubbingSideSwitchesDeckAsRemoteEditModeWithItsShowing) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    COrvalisDoc* doc = p.app.GetDocument();
+    // The dubbing window's own view comes later; a view with its flags
+    // stands in.
+    p.app.CreateSubWindow(0x204);
+    CDiscWinBase* rec = p.app.m_pRecWindow;
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->m_pView, nullptr);
+    auto* view = new CDiscWin();
+    ASSERT_TRUE(view->CreateView(rec, 0x204));
+    rec->m_pView = view;
+    view->SetComponent(0, 0);
+    EXPECT_EQ(view->GetFlags() & 0x10000, 0x10000);
+
+    const Bytes editOn = {0x05, 0x00, 0x60, 0xB0, 0x3E, 0x01};
+    const Bytes editOff = {0x05, 0x00, 0x60, 0xB0, 0x3E, 0x00};
+    rec->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(p.PumpUntil([&] { return p.system.CountFromProgram(editOn) == 1; }));
+    EXPECT_EQ(p.Owners(doc->GetCdPlayer()) & 0x200, 0x200);
+    rec->ShowWindow(SW_HIDE);
+    EXPECT_TRUE(p.PumpUntil([&] { return p.system.CountFromProgram(editOff) == 1; }));
+    EXPECT_EQ(p.Owners(doc->GetMdDeckA()) & 0x200, 0);
+
+    // Hidden with its parent, then shown: the deck is left as it is.
+    view->OnShowWindow(0, 1);
+    view->OnShowWindow(1, 0);
+    p.Settle();
+    EXPECT_EQ(p.system.CountFromProgram(editOn), 1u);
+
+    // A source without input code: the setting's message, once per showing.
+    CSystemUnit* unit = doc->GetSystemUnit();
+    unit->SetInputCode(CSystemUnit::kFunctionFileMedia, 255);
+    view->DeletePanels();
+    view->SetComponent(0, CSystemUnit::kFunctionFileMedia);
+    view->OnShowWindow(0, 0);
+    p.answers.boxes.clear();
+    p.answers.box = {IDOK};
+    view->OnShowWindow(1, 0);
+    ASSERT_EQ(p.answers.boxes.size(), 1u);
+    EXPECT_EQ(p.answers.boxes[0].text, Text(63157));
+}
+
+TEST(DiscWinSim, PicturesOfABoundWindowAtTwoSizes) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    p.PressToolbar(COrvalisView::kRowCd);
+    CDiscWinBase* sub = p.app.m_pSubWindow;
+    ASSERT_TRUE(sub != nullptr && sub->m_pView != nullptr);
+    CDiscWin* view = sub->m_pView;
+    struct Size {
+        int cx, cy;
+        const char* name;
+    };
+    for (const Size& s :
+         {Size{365, 373, "disc-win-cd-365x373"}, Size{600, 469, "disc-win-cd-600x469"}}) {
+        SCOPED_TRACE(s.name);
+        RECT r;
+        sub->GetWindowRect(&r);
+        sub->MoveWindow(r.left, r.top, s.cx, s.cy);
+        view->RedrawWindow();
+        p.Settle();
+        ASSERT_EQ(view->GetClientRect(), (RECT{0, 0, s.cx, s.cy}));
+        const QImage shot = view->BackBuffer().copy(view->rect());
+        EXPECT_FALSE(testpictures::Save(shot, QString::fromUtf8(s.name)).isEmpty());
+        // Grey body, the source column and the display area in their colours.
+        const RECT column = view->GetSourcePanel()->GetRect();
+        const RECT display = view->GetDisplayPanel()->GetDisplayArea();
+        EXPECT_EQ(shot.pixel(column.left + 50, column.top + 100), qRgb(0x7A, 0x6C, 0x91));
+        EXPECT_EQ(shot.pixel(display.left + 50, display.top + 100), qRgb(124, 132, 172));
+        EXPECT_EQ(shot.pixel(s.cx / 2, 16), qRgb(0xCC, 0xCC, 0xCC));
+        EXPECT_EQ(display.right, s.cx - 1);
+        EXPECT_EQ(display.bottom, s.cy - 31);
+    }
+}
+
+}  // namespace
