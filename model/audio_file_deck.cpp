@@ -8,6 +8,7 @@
 #include "link/device_cmd.h"
 #include "model/disc_database.h"
 #include "model/hint_codes.h"
+#include "model/rec_registration.h"
 #include "model/system_unit.h"
 #include "model/update_sink.h"
 #include "platform/core/folders.h"
@@ -28,10 +29,6 @@ constexpr char kTrayOpenTitle[] = "-Tray Open-";
 constexpr char kUnloadedTitle[] = "-Unloaded Disc-";
 constexpr char kDubbingEndsText[] =
     "Ending dubbing because the music file \nto be dubbed cannot be found.";
-constexpr char kFileUnreadableText[] =
-    "The music file cannot be opened. \nIt has not been registered.";
-constexpr char kPathTooLongText[] =
-    "The path of the music file is too long. \nIt has not been registered.";
 constexpr int kId3v1Size = 128;
 constexpr int kId3FieldWidth = 30;
 constexpr int kId3v2HeaderSize = 10;
@@ -109,13 +106,21 @@ void CAudioFileDeck::SelectFileMedia() {
 }
 
 void CAudioFileDeck::GetErrorText(int code, std::string& text) {
-    if (code == kErrFileUnreadable) {
-        text = kFileUnreadableText;
-        return;
-    }
-    if (code == kErrPathTooLong) {
-        text = kPathTooLongText;
-        return;
+    struct OwnText {
+        int code;
+        UINT id;
+    };
+    static constexpr OwnText kOwnTexts[] = {
+        {kErrFileUnreadable, kTextFileUnreadable},
+        {kErrPathTooLong, kTextPathTooLong},
+        {kErrAlbumRegistered, kTextAlbumRegistered},
+        {kErrNameNotStorable, kTextNameNotStorable},
+    };
+    for (const OwnText& own : kOwnTexts) {
+        if (own.code == code) {
+            text = msgbox::LoadString(own.id);
+            return;
+        }
     }
     CComponent::GetErrorText(code, text);
 }
@@ -1058,9 +1063,24 @@ int CAudioFileDeck::CheckAlbumLimits(int album, const std::vector<int>& lengths)
     return total > kMaxAlbumSeconds ? kLimitAlbumTime : 0;
 }
 
+int CAudioFileDeck::AddFileToAlbum(const std::filesystem::path& file, int album) {
+    // The record keeps the name in code page 932: one that does not come
+    // back as the same name could never be found again.
+    const std::string text = folders::TextFromPath(file);
+    if (folders::PathFromText(text) != file) {
+        return kErrNameNotStorable;
+    }
+    return AddFileToAlbum(text, album);
+}
+
 int CAudioFileDeck::AddFileToAlbum(const std::string& path, int album) {
     if (m_database == nullptr) {
         return kDbErrNotOpen;
+    }
+    // What the record cannot hold is refused before anything else is
+    // looked at, with why.
+    if (path.size() > static_cast<std::size_t>(kTextWidth)) {
+        return kErrPathTooLong;
     }
     DiscKey key;
     if (const int rc = m_database->GetDiscKey(album, &key); rc != 0) {
@@ -1068,13 +1088,10 @@ int CAudioFileDeck::AddFileToAlbum(const std::string& path, int album) {
     }
     const int n = key.bytes[1] + 1;
     const std::string name = folders::BaseName(path);
-    // The type first: a file that could never be registered is not opened.
+    // The type next: a file that could never be registered is not opened.
     const int type = GetFileType(name);
     if (type == kTypeOther) {
         return kErrNotRegistrable;
-    }
-    if (path.size() > static_cast<std::size_t>(kTextWidth)) {
-        return kErrPathTooLong;
     }
     if (OpenFile(path) != 0) {
         CloseFile();
@@ -1096,6 +1113,10 @@ int CAudioFileDeck::AddFileToAlbum(const std::string& path, int album) {
     CopyText(info.titleB, name);
     CopyText(info.textD, path);
     if (const int rc = m_database->SetTrackFull(album, n, &info, 1); rc != 0) {
+        // The blank track is already in the album's chain: it goes again,
+        // or the album would hold a track without a file.
+        const int blank[] = {n, 0};
+        m_database->DeleteTracks(album, blank);
         return rc;
     }
     const DiscKey updated = AlbumKey(n, KeySeconds(key) + length);
@@ -1345,6 +1366,9 @@ int CAudioFileDeck::MoveTrack(int from, int to) {
     if (m_database == nullptr || m_shownAlbum < 0) {
         return kDbErrNotOpen;
     }
+    if (IsAlbumRegistered(m_shownAlbum, false)) {
+        return kErrAlbumRegistered;
+    }
     SetTrackWord(from, static_cast<WORD>(GetTrackWord(from, m_shownAlbum) & ~kTrackSelected),
                  m_shownAlbum);
     const int saved = m_database->GetCurrentRecord();
@@ -1375,6 +1399,9 @@ int CAudioFileDeck::MoveTrack(int from, int to) {
 int CAudioFileDeck::CopySelectedToAlbum(int target) {
     if (m_database == nullptr || m_shownAlbum < 0 || target < 0 || target == m_shownAlbum) {
         return kDbErrNotFound;
+    }
+    if (IsAlbumRegistered(m_shownAlbum, false)) {
+        return kErrAlbumRegistered;
     }
     TrackSelection selection;
     const int selected = GetSelectedTracks(selection, m_shownAlbum);
@@ -1440,6 +1467,16 @@ bool CAudioFileDeck::IsUnder(int record, int ancestor) {
     return false;
 }
 
+bool CAudioFileDeck::IsAlbumRegistered(int record, bool under) {
+    std::vector<int> albums;
+    if (m_registration != nullptr) {
+        m_registration->GetRegisteredSourceDiscs(this, albums);
+    }
+    return std::any_of(albums.begin(), albums.end(), [&](int album) {
+        return album == record || (under && IsUnder(album, record));
+    });
+}
+
 int CAudioFileDeck::MoveEntriesToAlbum(int after, const int* records, int count) {
     if (m_database == nullptr) {
         return kDbErrNotOpen;
@@ -1457,6 +1494,9 @@ int CAudioFileDeck::MoveEntriesToAlbum(int after, const int* records, int count)
 int CAudioFileDeck::DeleteTracks(const int* tracks) {
     if (m_database == nullptr || m_shownAlbum < 0) {
         return kDbErrNotOpen;
+    }
+    if (IsAlbumRegistered(m_shownAlbum, false)) {
+        return kErrAlbumRegistered;
     }
     const bool shownPlays = m_shownAlbum == m_playingAlbum && !IsStopped();
     int rc = 0;
@@ -1515,6 +1555,12 @@ void CAudioFileDeck::DeleteSubtree(int record, int& rc) {
 int CAudioFileDeck::DeleteEntries(const int* records) {
     if (m_database == nullptr) {
         return kDbErrNotOpen;
+    }
+    // Nothing goes when any of it holds registered tracks.
+    for (const int* r = records; *r != 0; ++r) {
+        if (IsAlbumRegistered(*r, true)) {
+            return kErrAlbumRegistered;
+        }
     }
     int rc = 0;
     for (const int* r = records; *r != 0 && rc == 0; ++r) {

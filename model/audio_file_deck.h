@@ -6,6 +6,7 @@
 // a unit on the link it posts its own notifications (0x39xx) to the main
 // frame and is offered them back through the main frame's dispatch.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "model/component.h"
 
 class MediaPlayer;
+class CRecRegistration;
 
 class CAudioFileDeck : public CComponent {
 public:
@@ -57,6 +59,17 @@ public:
     // A path longer than a track record holds (100 bytes) could never be
     // found again.
     static constexpr int kErrPathTooLong = -8054;
+    // Moving, copying or deleting the files of an album whose tracks are
+    // registered for dubbing would renumber them under the registration.
+    static constexpr int kErrAlbumRegistered = -8055;
+    // A path with a character code page 932 cannot hold would be stored as
+    // another name, which finds no file.
+    static constexpr int kErrNameNotStorable = -8056;
+    // The string table's texts of these codes.
+    static constexpr UINT kTextFileUnreadable = 63920;
+    static constexpr UINT kTextPathTooLong = 63921;
+    static constexpr UINT kTextAlbumRegistered = 63922;
+    static constexpr UINT kTextNameNotStorable = 63923;
 
     CAudioFileDeck(int address, CommDriver* driver, CUpdateSink* document, CSystemUnit* systemUnit,
                    CDiscDatabase* database, HWND mainWindow);
@@ -113,6 +126,11 @@ public:
     // path: code-page text of the file. 0, a limit code, kErrNotRegistrable,
     // kErrPathTooLong, kErrFileUnreadable or a database code.
     int AddFileToAlbum(const std::string& path, int album);
+    // The file as the desktop names it: also kErrNameNotStorable.
+    int AddFileToAlbum(const std::filesystem::path& file, int album);
+    // The registration whose tracks of this deck's albums must keep their
+    // numbers (set by the registration once it is attached).
+    void SetRegistration(const CRecRegistration* registration) { m_registration = registration; }
     // Whether files of these lengths (seconds) fit into the album.
     int CheckAlbumLimits(int album, const std::vector<int>& lengths);
     static int GetFileType(const std::string& name);
@@ -209,6 +227,9 @@ private:
     int RecomputeAlbumKey(int album);
     int FirstAlbum();
     bool IsUnder(int record, int ancestor);
+    // TRUE while tracks of the album (or, with under, of an album beneath
+    // the record) are registered for dubbing.
+    bool IsAlbumRegistered(int record, bool under);
     void DeleteSubtree(int record, int& rc);
 
     HWND m_mainWindow;
@@ -233,4 +254,5 @@ private:
     BYTE m_emphasisOn = 0;
     BYTE m_fileOpened = 0;
     int m_rewindTrack = 0;
+    const CRecRegistration* m_registration = nullptr;
 };

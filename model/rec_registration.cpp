@@ -31,6 +31,9 @@ void CRecRegistration::Attach(CCdPlayer* cd, CMdDeck* md, CPcCdDrive* pcCd, CAud
     m_target = md;
     m_pcCd = pcCd;
     m_files = files;
+    if (m_files != nullptr) {
+        m_files->SetRegistration(this);
+    }
     if (m_systemUnit == nullptr) {
         return;
     }
@@ -58,6 +61,23 @@ CRegTrackList* CRecRegistration::List(int slot) const {
 
 const CRegTrackList* CRecRegistration::GetList(int slot) const {
     return List(slot);
+}
+
+void CRecRegistration::GetRegisteredSourceDiscs(const CComponent* source,
+                                                std::vector<int>& out) const {
+    out.clear();
+    if (source == nullptr || source != GetSourceComponent()) {
+        return;
+    }
+    for (const std::unique_ptr<CRegTrackList>& list : m_lists) {
+        if (list == nullptr) {
+            continue;
+        }
+        const int first = list->GetOffset() + 1;
+        for (int t = first; t < first + list->GetEntryCount(); ++t) {
+            out.push_back(list->GetWord(CRegTrackList::kColSourceDisc, t));
+        }
+    }
 }
 
 int CRecRegistration::TargetSlot(int mdDisc) const {

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/reg_track_list.h"
 #include "platform/core/types.h"
@@ -144,6 +145,9 @@ public:
     const std::string& GetAfterLastTitle(int which) const { return m_afterLastTitle[which != 0]; }
     // The list of MD disc slot; nullptr while none exists.
     const CRegTrackList* GetList(int slot) const;
+    // The source discs (albums of the music-file deck) that registered
+    // tracks of this source come from.
+    void GetRegisteredSourceDiscs(const CComponent* source, std::vector<int>& out) const;
 
     CMdDeck* GetTargetDeck() const { return m_target; }
     CCdPlayer* GetCdPlayer() const { return m_cd; }

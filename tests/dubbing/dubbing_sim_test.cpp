@@ -36,6 +36,7 @@
 #include "platform/core/folders.h"
 #include "platform/devices/media_player.h"
 #include "sim/simulator.h"
+#include "tests/core/string_table.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/files/music_fixtures.h"
 #include "tests/sim/sim_link.h"
@@ -887,6 +888,48 @@ TEST(PcDubbing, RegisteredTracksAreRecordedWhereverTheDriveStood) {
         }
         EXPECT_TRUE(rig.log.Errors().empty());
     }
+}
+
+// Registered tracks name their files by album and place: while they are
+// registered, the album's files are not moved, copied away or deleted.
+TEST(PcDubbing, TheFilesOfAnAlbumWithRegisteredTracksKeepTheirPlaces) {
+    coretest::StringTable strings;
+    ClockPlayers players;
+    std::unique_ptr<Rig> rig = MakeRig(Source::kFiles);
+    CAudioFileDeck* files = rig->doc->GetAudioFileDeck();
+    // The files go into an album of their own, beside the default one.
+    const int other = files->GetCurrentDisc();
+    const int album = files->AddFileAlbum(other);
+    ASSERT_GT(album, 0);
+    ASSERT_EQ(files->OpenAlbum(album), 0);
+    ASSERT_EQ(RegisterTracks(*rig, Source::kFiles, players, {2}), files);
+    ASSERT_EQ(files->GetCurrentDisc(), album);
+    const int otherTracks = files->GetTrackCount(other);
+    std::string registered;
+    rig->md->GetTrackTitle(CComponent::kTitleA, 2, registered, 0);
+    ASSERT_FALSE(registered.empty());
+    rig->Select(files, album, {1});
+    const int first[] = {1, 0};
+    const int albums[] = {album, 0};
+    const int code = CAudioFileDeck::kErrAlbumRegistered;
+    EXPECT_EQ(files->MoveTrack(1, 3), code);
+    EXPECT_EQ(files->DeleteTracks(first), code);
+    EXPECT_EQ(files->DeleteTracks(nullptr), code);
+    EXPECT_EQ(files->CopySelectedToAlbum(other), code);
+    EXPECT_EQ(files->DeleteEntries(albums), code);
+    EXPECT_EQ(files->GetTrackCount(album), 3);
+    EXPECT_EQ(files->GetTrackCount(other), otherTracks);
+    std::string title;
+    rig->md->GetTrackTitle(CComponent::kTitleA, 2, title, 0);
+    EXPECT_EQ(title, registered);
+    files->GetErrorText(code, title);
+    EXPECT_NE(title.find("registered for dubbing"), std::string::npos);
+    // Once the registration is over the album is the user's again.
+    rig->reg->EndRegistration();
+    EXPECT_EQ(files->MoveTrack(1, 3), 0);
+    rig->Select(files, album, {1});
+    EXPECT_EQ(files->CopySelectedToAlbum(other), 0);
+    EXPECT_EQ(files->GetTrackCount(other), otherTracks + 1);
 }
 
 }  // namespace

@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include "model/db_storage.h"
+#include "model/disc_database.h"
 #include "model/hint_codes.h"
 #include "platform/core/message_box.h"
+#include "tests/core/string_table.h"
 #include "tests/files/deck_test_support.h"
 
 namespace {
@@ -79,6 +82,7 @@ TEST_F(DeckTest, FileTypesComeFromTheLastExtensionWithoutRegardToCase) {
 }
 
 TEST_F(DeckTest, AFileThatCannotBeOpenedGetsItsOwnCodeAndIsNotAdded) {
+    coretest::StringTable strings;
     const std::string broken = File("broken.mp3", 1000);
     library.broken.insert(folders::PathFromText(broken));
     EXPECT_EQ(deck->AddFileToAlbum(broken, album), Deck::kErrFileUnreadable);
@@ -94,6 +98,96 @@ TEST_F(DeckTest, AFileThatCannotBeOpenedGetsItsOwnCodeAndIsNotAdded) {
     EXPECT_NE(text.find("cannot be opened"), std::string::npos);
     deck->GetErrorText(Deck::kErrPathTooLong, text);
     EXPECT_NE(text.find("too long"), std::string::npos);
+}
+
+// A storage that refuses every write that carries the marker: here the full
+// record of one music file.
+class RefusingStorage : public CDbStorage {
+public:
+    RefusingStorage(std::shared_ptr<CMemoryStorage::Bytes> bytes, std::string marker)
+        : m_memory(std::move(bytes)), m_marker(std::move(marker)) {}
+    bool Read(BYTE* buf, std::size_t size, std::int64_t offset, std::size_t& got) override {
+        return m_memory.Read(buf, size, offset, got);
+    }
+    const BYTE* Data(std::int64_t offset, std::size_t size) override {
+        return m_memory.Data(offset, size);
+    }
+    bool Write(const BYTE* data, std::size_t size, std::int64_t offset) override {
+        const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+        return bytes.find(m_marker) == std::string_view::npos && m_memory.Write(data, size, offset);
+    }
+    std::int64_t Size() override { return m_memory.Size(); }
+    bool Clear() override { return m_memory.Clear(); }
+    std::unique_ptr<CDbStorage> NewJournal() override { return m_memory.NewJournal(); }
+
+private:
+    CMemoryStorage m_memory;
+    std::string m_marker;
+};
+
+TEST_F(DeckTest, AFileWhoseRecordCannotBeWrittenLeavesNoTrackBehind) {
+    const fs::path file = coretest::Root() / "dbs" / "refusing.2db";
+    fs::remove(file);
+    {
+        CDiscDatabase created;
+        ASSERT_EQ(created.Create(file, kDbKindFiles), 0);
+    }
+    const std::string stored = ReadBytes(file);
+    auto bytes = std::make_shared<CMemoryStorage::Bytes>(stored.begin(), stored.end());
+    CDiscDatabase refusing;
+    ASSERT_EQ(refusing.Open(std::make_unique<RefusingStorage>(bytes, "refused.wav"), file), 0);
+    Deck files(Deck::kAddress, nullptr, &rig, nullptr, &refusing, rig.Handle());
+    ASSERT_EQ(files.Init(), 0);
+    const int mine = files.GetCurrentDisc();
+    ASSERT_EQ(files.AddFileToAlbum(File("kept.wav", 1000), mine), 0);
+    EXPECT_LT(files.AddFileToAlbum(File("refused.wav", 2000), mine), 0);
+    EXPECT_EQ(refusing.GetTrackCount(mine), 1);
+    DiscKey key;
+    ASSERT_EQ(refusing.GetDiscKey(mine, &key), 0);
+    EXPECT_EQ(key.bytes[1], 1);
+    // The next file takes the place the refused one would have had.
+    const std::string next = File("next.wav", 1000);
+    ASSERT_EQ(files.AddFileToAlbum(next, mine), 0);
+    EXPECT_EQ(refusing.GetTrackCount(mine), 2);
+    std::string path;
+    refusing.GetTrackText340(mine, 2, path);
+    EXPECT_EQ(path, next);
+}
+
+// A name the track record cannot keep is refused as such before anything
+// else, whatever its type: nothing is opened or added.
+TEST_F(DeckTest, ANameTheRecordCannotKeepIsRefusedFirstAndSaysWhy) {
+    coretest::StringTable strings;
+    struct Case {
+        const char* name;
+        fs::path file;
+        int code;
+    } const cases[] = {
+        {"a character code page 932 lacks", Music() / "song \xE2\x99\xAB.wav",
+         Deck::kErrNameNotStorable},
+        {"a folder with such a character", Music() / "\xF0\x9F\x8E\xB5" / "song.wav",
+         Deck::kErrNameNotStorable},
+        {"a path over the record's limit", Music() / (std::string(120, 'd') + ".txt"),
+         Deck::kErrPathTooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(c.file, "x");
+        library.lengths[c.file] = 1000;
+        const int opens = library.opens;
+        EXPECT_EQ(deck->AddFileToAlbum(c.file, album), c.code);
+        EXPECT_EQ(library.opens, opens);
+        EXPECT_EQ(deck->GetTrackCount(album), 0);
+    }
+    std::string text;
+    deck->GetErrorText(Deck::kErrNameNotStorable, text);
+    EXPECT_NE(text.find("cannot be stored"), std::string::npos);
+    // A name it can keep, Japanese included, is taken.
+    const fs::path kana = Music() / "\xE3\x81\x82.wav";
+    WriteBytes(kana, "x");
+    library.lengths[kana] = 1000;
+    EXPECT_EQ(deck->AddFileToAlbum(kana, album), 0);
+    EXPECT_EQ(deck->GetTrackCount(album), 1);
 }
 
 TEST_F(DeckTest, TheFileCountLimitRefusesThe256thFile) {
