@@ -618,12 +618,17 @@ void COrvalisView::ToggleToolBar() {
     if (!self) {
         return;
     }
-    if (Wnd* frame = app->GetMainWnd()) {
+    if (CMainFrame* frame = app->GetMainFrame()) {
         const RECT work = gui::GetWorkArea();
         const int width = work.right - (work.left + app->m_winOffset);
         const int height =
             app->m_toolBar != 0 ? CMainFrame::kBarHeightWithToolBar : CMainFrame::kBarHeight;
-        frame->SetWindowPos(ZOrder::kNone, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+        // A bar at the bottom of the work area grows upwards, not off it.
+        RECT r;
+        frame->GetWindowRect(&r);
+        RECT grown{r.left, r.top, r.left + width, r.top + height};
+        frame->OnMoving(0, &grown);
+        frame->SetWindowPos(ZOrder::kNone, grown.left, grown.top, width, height, SWP_NOZORDER);
     }
     Invalidate(true);
 }

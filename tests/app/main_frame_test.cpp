@@ -32,6 +32,7 @@
 #include "model/tuner_unit.h"
 #include "platform/core/sync.h"
 #include "platform/devices/device_change.h"
+#include "platform/gui/key_state.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
@@ -598,6 +599,38 @@ TEST(MainFrameGeometry, DockedAcrossTheWorkAreaAndDraggedOnlyVertically) {
     r.frame->GetWindowRect(&after);
     EXPECT_EQ(after.bottom - after.top, 30);
     EXPECT_EQ(after.left, work.left + 100);
+}
+
+TEST(MainFrameGeometry, TheToolBarSwitchedOnAtTheBottomKeepsTheBarOnTheWorkArea) {
+    Running r(sim::Transport::kSerial, "QX-A190");
+    ASSERT_TRUE(r.started);
+    const RECT work = gui::GetWorkArea();
+    COrvalisView* view = r.frame->GetView();
+    ASSERT_TRUE(
+        msg::GetPump().WaitWhilePumping([&] { return view->IsFirstPaintPending() == 0; }, 8000));
+    // A press on the switch; the button is up again when the press is served.
+    auto toggle = [&] {
+        const RECT sw = view->GetPartRect(COrvalisView::kPartToolBarSwitch);
+        gui::SetKeyDown(VK_LBUTTON, false);
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                          MAKELPARAM((sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2));
+    };
+    for (int top : {work.bottom - 30, work.top + 10}) {
+        SCOPED_TRACE(top);
+        RECT start;
+        r.frame->GetWindowRect(&start);
+        r.frame->MoveWindow(start.left, top, start.right - start.left, 30);
+        r.app.m_toolBar = 0;
+        toggle();
+        RECT grown;
+        r.frame->GetWindowRect(&grown);
+        EXPECT_EQ(grown.bottom - grown.top, CMainFrame::kBarHeightWithToolBar);
+        EXPECT_LE(grown.bottom, work.bottom);
+        // Where there is room, the top stays where it was.
+        EXPECT_EQ(grown.top, std::min(top, work.bottom - CMainFrame::kBarHeightWithToolBar));
+        EXPECT_EQ(r.app.m_barY, grown.top);
+        toggle();
+    }
 }
 
 TEST(MainFrameGeometry, TheShapedRegionWithTheToolBar) {
