@@ -148,6 +148,7 @@ void CVolumeBar::HoldSteps(bool up) {
     }
     cmd.StepVolume(direction);
     std::uint32_t last = clk::GetTickCount();
+    bool stopped = false;  // the cursor left the arrow and the stop went out
     while (PumpIfLButtonDown()) {
         if (!owner) {
             return;
@@ -162,10 +163,15 @@ void CVolumeBar::HoldSteps(bool up) {
                 cmd.StepVolume(direction);
                 DrawLevel(&dc);
                 last = clk::GetTickCount();
+                stopped = false;
             }
         } else {
             arrow.SetPressed(&dc, 0);
-            cmd.StepVolume(kStop);
+            // Once per stay off the arrow, not on every pass.
+            if (!stopped) {
+                cmd.StepVolume(kStop);
+                stopped = true;
+            }
         }
     }
     if (!owner) {

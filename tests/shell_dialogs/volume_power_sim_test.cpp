@@ -166,6 +166,38 @@ TEST(VolumeBarSim, StepRequestsRepeatWhileHeldAndStop) {
     EXPECT_EQ(rig.simulator.Log().Size(), mark);
 }
 
+TEST(VolumeBarSim, HeldOffTheArrowOneStopGoesOutAndStepsResumeOnIt) {
+    Rig rig;
+    Owner owner;
+    owner.bar.SetLinkForTest(&rig.driver, 1);
+    gui::test::Pump();
+    const POINT on = Centre(owner.bar.GetRightArrowRect());
+    const POINT off = {150, 20};
+    auto real = [](int ms) {
+        return static_cast<int>(clk::Get().RealDuration(static_cast<std::uint64_t>(ms)).count() /
+                                1000000);
+    };
+    const std::size_t mark = rig.simulator.Log().Size();
+    std::size_t away = 0;
+    std::size_t back = 0;
+    QTimer::singleShot(real(200), &owner, [&] {
+        gui::test::MouseMove(&owner, off.x, off.y, true);
+        away = rig.simulator.Log().Size();
+    });
+    QTimer::singleShot(real(1200), &owner, [&] {
+        gui::test::MouseMove(&owner, on.x, on.y, true);
+        back = rig.simulator.Log().Size();
+    });
+    QTimer::singleShot(real(1600), &owner, [&] { gui::test::MouseUp(&owner, on.x, on.y); });
+    gui::test::MouseDown(&owner, on.x, on.y);
+    msg::PumpFor(300);
+    ASSERT_GT(back, away);
+    // One stop when the cursor left, one at the release; no steps while off.
+    EXPECT_EQ(rig.Sent(0x1F, mark), 2u);
+    EXPECT_LE(rig.Sent(0x14, away) - rig.Sent(0x14, back), 1u);  // one may be on its way
+    EXPECT_GE(rig.Sent(0x14, back), 1u);
+}
+
 class NoDocument : public CUpdateSink {
 public:
     void UpdateAllViews(const CUpdateHint&) override {}
