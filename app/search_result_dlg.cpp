@@ -33,6 +33,10 @@ constexpr int kWorkBuffer = 1024;
 
 // The list whose rows the sort compares; set by the window that sorts.
 ListView* g_sortList = nullptr;
+// The sorted column's text of each row by its data (the result number), read
+// once before the sort: a comparison only looks them up.
+const std::vector<std::string>* g_sortKeys = nullptr;
+constexpr std::size_t kSortKeyWidth = 99;
 
 std::string Text(const char* field, std::size_t width) {
     return std::string(field, strnlen(field, width));
@@ -96,18 +100,14 @@ int CompareSearchResultRows(LPARAM a, LPARAM b, LPARAM column) {
     if (!g_sortList || column < 1 || column >= CSearchResultDlg::kColumns) {
         return 0;
     }
-    auto textOf = [column](LPARAM data) {
-        const int count = g_sortList->GetItemCount();
-        for (int i = 0; i < count; ++i) {
-            if (g_sortList->GetItemData(i) == static_cast<std::uintptr_t>(data)) {
-                return g_sortList->GetItemText(i, static_cast<int>(column)).substr(0, 99);
-            }
+    static const std::string kNone;
+    auto textOf = [](LPARAM data) -> const std::string& {
+        if (!g_sortKeys || data < 0 || static_cast<std::size_t>(data) >= g_sortKeys->size()) {
+            return kNone;
         }
-        return std::string();
+        return (*g_sortKeys)[static_cast<std::size_t>(data)];
     };
-    const std::string ta = textOf(a);
-    const std::string tb = textOf(b);
-    const int order = std::strcmp(ta.c_str(), tb.c_str());  // unsigned bytes, as strcmp compares
+    const int order = std::strcmp(textOf(a).c_str(), textOf(b).c_str());  // unsigned bytes
     const int sign = order < 0 ? -1 : (order > 0 ? 1 : 0);
     return CSearchResultDlg::Directions()[static_cast<std::size_t>(column)] == 1 ? sign : -sign;
 }
@@ -214,6 +214,11 @@ void CSearchResultDlg::RunQuery() {
     }
     m_textCounts.fill(0);
     m_genreCounts.fill(0);
+    for (auto* hits : {&m_textHits, &m_genreHits}) {
+        for (std::vector<std::int32_t>& h : *hits) {
+            h.clear();
+        }
+    }
     if (m_media != 4) {
         SearchDatabase(0, m_current);
         return;
@@ -255,17 +260,28 @@ void CSearchResultDlg::SearchDatabase(int position, CDiscDatabase* db) {
     // The keyword travels through a working buffer of 1024 bytes.
     const std::string keyword = cp932::Cut(m_keyword, kWorkBuffer - 1);
     const auto slot = static_cast<std::size_t>(position);
+    // A database keeps only its last result list: each list is taken at
+    // once, so the rows need no second search. A search that failed part
+    // way gives no rows.
+    auto take = [db](int found, int& count, std::vector<std::int32_t>& hits) {
+        count = std::max(0, found);
+        hits.clear();
+        if (found > 0) {
+            hits = db->GetSearchResults();
+        }
+    };
     if (m_item == 1 || m_item == 5) {
         if (m_genreId != kNoGenre) {
-            m_genreCounts[slot] = std::max(0, db->SearchGenre(m_genreId));
+            take(db->SearchGenre(m_genreId), m_genreCounts[slot], m_genreHits[slot]);
         }
     }
     if (m_item >= 2) {
-        m_textCounts[slot] = std::max(0, db->SearchText(m_flags, keyword));
+        take(db->SearchText(m_flags, keyword), m_textCounts[slot], m_textHits[slot]);
     }
 }
 
 void CSearchResultDlg::FillTextRows() {
+    m_genreNames.clear();  // the user may have renamed a genre since the last fill
     const std::size_t total =
         static_cast<std::size_t>(m_textCounts[0]) + static_cast<std::size_t>(m_genreCounts[0]);
     m_resultRecords.assign(total, -1);
@@ -278,30 +294,20 @@ void CSearchResultDlg::FillGenreRows() {
 }
 
 void CSearchResultDlg::FillRows(bool genre, int firstNumber) {
-    const std::array<int, kCountSlots>& counts = genre ? m_genreCounts : m_textCounts;
+    const std::array<std::vector<std::int32_t>, kCountSlots>& hits =
+        genre ? m_genreHits : m_textHits;
     std::vector<std::pair<int, CDiscDatabase*>> order;
     if (m_media == 4) {
         order = AllOrder();
     } else if (m_current) {
         order.emplace_back(0, m_current);
     }
-    const std::string keyword = cp932::Cut(m_keyword, kWorkBuffer - 1);
     int number = firstNumber;
     for (const auto& [slot, db] : order) {
-        const int count = counts[static_cast<std::size_t>(slot)];
-        if (count <= 0) {
-            continue;
-        }
-        // Each database keeps only its last result list: search it again
-        // once, then read its results in order.
-        int flags = m_flags;
-        if (m_media == 4 && (flags == kFileTrackFlags || flags == kTrackFlags)) {
-            flags = slot == 3 ? kFileTrackFlags : kTrackFlags;
-        }
-        const int found = genre ? db->SearchGenre(m_genreId) : db->SearchText(flags, keyword);
-        for (int n = 0; n < count && n < found; ++n, ++number) {
+        for (const std::int32_t index : hits[static_cast<std::size_t>(slot)]) {
             DiscRecord rec;
-            if (db->GetSearchResult(n, rec) < 0) {
+            if (db->ReadRecord(index, rec) < 0) {
+                ++number;
                 continue;
             }
             const auto at = static_cast<std::size_t>(number);
@@ -310,8 +316,22 @@ void CSearchResultDlg::FillRows(bool genre, int firstNumber) {
                 m_resultMedia[at] = m_media == 4 ? slot : m_media;
             }
             AddRow(number, db, rec);
+            ++number;
         }
     }
+}
+
+const std::string& CSearchResultDlg::GenreName(int id) {
+    // genre.ini is read once per id and fill, not once per row.
+    auto found = m_genreNames.find(id);
+    if (found == m_genreNames.end()) {
+        std::string name;
+        if (!m_sources.genres || m_sources.genres->GetGenreName(id, name) != 0) {
+            name.clear();
+        }
+        found = m_genreNames.emplace(id, std::move(name)).first;
+    }
+    return found->second;
 }
 
 void CSearchResultDlg::AddRow(int number, CDiscDatabase* db, const DiscRecord& rec) {
@@ -358,9 +378,8 @@ void CSearchResultDlg::AddRow(int number, CDiscDatabase* db, const DiscRecord& r
         default:
             break;
     }
-    if (genreId >= 0 && m_sources.genres &&
-        m_sources.genres->GetGenreName(genreId, genreName) != 0) {
-        genreName.clear();
+    if (genreId >= 0) {
+        genreName = GenreName(genreId);
     }
     m_list.InsertItem(0, std::string(), ImageOf(rec));
     m_list.SetItemData(0, static_cast<std::uintptr_t>(number));
@@ -607,7 +626,20 @@ void CSearchResultDlg::OnColumnClick(int column) {
         return;
     }
     g_sortList = &m_list;
+    // Each row's text of the column, read once, by the row's result number.
+    std::vector<std::string> keys;
+    if (column >= 1) {
+        keys.resize(m_resultRecords.size());
+        for (int i = 0; i < m_list.GetItemCount(); ++i) {
+            const std::uintptr_t data = m_list.GetItemData(i);
+            if (data < keys.size()) {
+                keys[data] = m_list.GetItemText(i, column).substr(0, kSortKeyWidth);
+            }
+        }
+    }
+    g_sortKeys = &keys;
     m_list.SortItems(CompareSearchResultRows, column);
+    g_sortKeys = nullptr;
     int& direction = Directions()[static_cast<std::size_t>(column)];
     direction = direction == 1 ? 2 : 1;
 }

@@ -7,6 +7,8 @@
 // closed with its own button; its place and column widths are kept in the
 // profile ("DBRESULT").
 #include <array>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,8 @@ private:
     std::vector<std::pair<int, CDiscDatabase*>> AllOrder() const;
     void FillRows(bool genre, int firstNumber);
     void AddRow(int number, CDiscDatabase* db, const DiscRecord& rec);
+    // The name of a genre id, empty when it names none.
+    const std::string& GenreName(int id);
     void OnClickRow();
     void OnColumnClick(int column);
     void Layout(int cx, int cy);
@@ -115,6 +119,10 @@ private:
     BOOL m_listReady = FALSE;
     std::array<int, kCountSlots> m_textCounts{};
     std::array<int, kCountSlots> m_genreCounts{};
+    // The record indexes each search found, by count slot.
+    std::array<std::vector<std::int32_t>, kCountSlots> m_textHits;
+    std::array<std::vector<std::int32_t>, kCountSlots> m_genreHits;
+    std::map<int, std::string> m_genreNames;
     std::array<int, kColumns> m_widths{};
     CDiscDatabase* m_current = nullptr;
     std::vector<int> m_resultRecords;

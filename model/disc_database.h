@@ -139,6 +139,8 @@ public:
     int SearchGenre(int genre);
     int GetSearchResult(int n, DiscRecord& rec);
     int GetResultCount() const { return int(m_results.size()); }
+    // The record indexes of the last search's results, in their order.
+    const std::vector<std::int32_t>& GetSearchResults() const { return m_results; }
 
 private:
     class Journaled;

@@ -1,7 +1,8 @@
 // The disc database search as the user sees it: an ALL search over the
 // databases of 1 000 discs of 15 tracks each, run and shown in the result
 // window, against a plain scan of the same files' bytes for the keyword (the
-// search should cost at most twice the scan).
+// search should cost at most 1.5 times the scan); and a result of 15 000 rows
+// filled and sorted.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -101,6 +102,50 @@ void BM_SearchShownInTheResultWindow(benchmark::State& state) {
     CSearchSources::SetForTest(nullptr);
 }
 BENCHMARK(BM_SearchShownInTheResultWindow)->Unit(benchmark::kMillisecond);
+
+// A track search that every track of the CD changer's database answers:
+// 15 000 rows, filled into the window and then sorted by a column (the sort
+// should stay under 50 ms).
+constexpr char kEveryTrack[] = "of disc";
+
+struct BigResult {
+    BigResult() : window(nullptr, 1, 4, kEveryTrack) {
+        cd.Open(Folder() / kFiles[0]);
+        sources.databases[0] = &cd;
+        sources.systemFlags = 0x1;
+        CSearchSources::SetForTest(&sources);
+    }
+    ~BigResult() { CSearchSources::SetForTest(nullptr); }
+    CDiscDatabase cd;
+    CSearchSources sources;
+    CSearchResultDlg window;
+};
+
+void BM_FillFifteenThousandRows(benchmark::State& state) {
+    BigResult r;
+    r.window.Open();
+    for (auto _ : state) {
+        r.window.FillResults(1, 4, kEveryTrack);
+    }
+    state.counters["rows"] = r.window.GetList().GetItemCount();
+}
+BENCHMARK(BM_FillFifteenThousandRows)->Unit(benchmark::kMillisecond);
+
+void BM_SortFifteenThousandRows(benchmark::State& state) {
+    BigResult r;
+    r.window.Open();
+    NMLISTVIEW click;
+    click.hdr.idFrom = CSearchResultDlg::kListId;
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iSubItem = 3;  // Disc Name: many rows alike, as a real list has
+    for (auto _ : state) {
+        // Each click sorts the other way round.
+        r.window.SendMessage(WM_NOTIFY, CSearchResultDlg::kListId,
+                             reinterpret_cast<LPARAM>(&click));
+    }
+    state.counters["rows"] = r.window.GetList().GetItemCount();
+}
+BENCHMARK(BM_SortFifteenThousandRows)->Unit(benchmark::kMillisecond);
 
 // The floor: read the same files in blocks and look for the keyword.
 void BM_PlainScan(benchmark::State& state) {

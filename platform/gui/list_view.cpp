@@ -1,6 +1,8 @@
 #include "platform/gui/list_view.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <QHeaderView>
 #include <QPalette>
@@ -217,15 +219,21 @@ bool ListView::SortItems(PFNLVCOMPARE compare, LPARAM param) {
     }
     m_quiet = true;
     // The rows stay in the list while they are compared: a comparison may
-    // look rows up by their data.
-    QList<QTreeWidgetItem*> items;
+    // look rows up by their data. Each row's data is read once.
+    std::vector<std::pair<LPARAM, QTreeWidgetItem*>> rows;
+    rows.reserve(static_cast<std::size_t>(m_tree->topLevelItemCount()));
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        items.push_back(m_tree->topLevelItem(i));
+        QTreeWidgetItem* item = m_tree->topLevelItem(i);
+        rows.emplace_back(static_cast<LPARAM>(item->data(0, kDataRole).toULongLong()), item);
     }
-    std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        return compare(static_cast<LPARAM>(a->data(0, kDataRole).toULongLong()),
-                       static_cast<LPARAM>(b->data(0, kDataRole).toULongLong()), param) < 0;
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+        return compare(a.first, b.first, param) < 0;
     });
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (const auto& row : rows) {
+        items.push_back(row.second);
+    }
     m_tree->invisibleRootItem()->takeChildren();
     m_tree->invisibleRootItem()->addChildren(items);
     m_quiet = false;
