@@ -131,6 +131,13 @@ void COrvalisApp::RestoreSystemSounds() {
         if (!registry.KeyExists(reg::Hive::CurrentUser, key)) {
             continue;  // kept for the next exit
         }
+        if (registry.QueryValue(reg::Hive::CurrentUser, key, "")) {
+            // Muting deleted the value: one there now is a sound the user set
+            // while the program ran (or "none", an empty one), and it stays.
+            profile::WriteProfileInt(kSound, flag, 0);
+            profile::WriteProfileString(kSound, event, "");
+            continue;
+        }
         if (registry.SetValue(reg::Hive::CurrentUser, key, "", reg::Value::String(sound))) {
             profile::WriteProfileInt(kSound, flag, 0);
             profile::WriteProfileString(kSound, event, "");

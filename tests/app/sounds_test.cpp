@@ -160,6 +160,23 @@ TEST_F(Sounds, AFailedRestoreKeepsTheSoundForTheNextExit) {
     EXPECT_EQ(Sound("Open"), "C:\\Media\\Open.wav");
 }
 
+TEST_F(Sounds, ASoundTheUserSetWhileTheProgramRanIsKept) {
+    Scheme(kEvents.size());
+    app.MuteSystemSounds();
+    auto& r = reg::Registry::Instance();
+    r.SetValue(Hive::CurrentUser, Key("Open"), "", reg::Value::String("C:\\Mine\\open.wav"));
+    r.SetValue(Hive::CurrentUser, Key("Close"), "", reg::Value::String(""));  // "(None)"
+    app.RestoreSystemSounds();
+    EXPECT_EQ(Sound("Open"), "C:\\Mine\\open.wav");
+    EXPECT_EQ(Sound("Close"), "");
+    EXPECT_EQ(Sound("MailBeep"), "C:\\Media\\MailBeep.wav");
+    for (const char* event : {"Open", "Close", "MailBeep"}) {
+        SCOPED_TRACE(event);
+        EXPECT_EQ(Int((std::string(event) + "_Flag").c_str()), 0);
+        EXPECT_EQ(profile::GetProfileString("Sound", event), "");
+    }
+}
+
 TEST_F(Sounds, TheAliasGoesIntoSystemIniOnceAndOnlyUnderMci) {
     struct Case {
         const char* name;
