@@ -5,8 +5,9 @@
 //
 // Without --run it prints the variable and path that point the program at it
 // and serves until interrupted. With --run it starts PROGRAM (the program
-// built next to it when none is named) with that variable set, and ends with
-// the program's exit status; Ctrl+C reaches the program as one SIGTERM each
+// built next to it when none is named) with that variable set and the
+// profile's "Port" naming this kit (1 serial, 10 USB), and ends with the
+// program's exit status; Ctrl+C reaches the program as one SIGTERM each
 // time, so the first quits it in order and a second ends it at once.
 //
 // Either way it reads commands on its standard input (help lists them): the
@@ -30,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/profile.h"
 #include "sim/console.h"
 #include "sim/simulator.h"
 
@@ -56,6 +58,25 @@ std::string DefaultProgram() {
     }
     // build/<dir>/sim/tessaly-sim -> build/<dir>/app/tessaly
     return (self.parent_path().parent_path() / "app" / "tessaly").string();
+}
+
+// The program opens the port its profile names (no dialog of it sets one):
+// the run is pointed at this kit, COM1 for the serial one, USB for the other.
+void UsePortOfKit(sim::Transport transport) {
+    constexpr int kPortCom1 = 1;
+    constexpr int kPortUsb = 10;
+    const int port = transport == sim::Transport::kSerial ? kPortCom1 : kPortUsb;
+    profile::SetRoot(profile::kTessalyRoot);
+    const int before = profile::GetProfileInt("MainBar", "Port", 0);
+    if (before == port) {
+        return;
+    }
+    if (profile::WriteProfileInt("MainBar", "Port", port)) {
+        std::cerr << "tessaly-sim: the profile's \"Port\" is now " << port << " (it was " << before
+                  << ")\n";
+    } else {
+        std::cerr << "tessaly-sim: cannot set the profile's \"Port\" to " << port << "\n";
+    }
 }
 
 // Runs the commands typed on standard input until it ends or done is set.
@@ -193,6 +214,7 @@ int main(int argc, char** argv) {
     if (command.empty()) {
         command.push_back(DefaultProgram());
     }
+    UsePortOfKit(scenario.transport);
     // The child's environment: ours with the link variable set. The program
     // is started with an argument list, never through a shell.
     std::vector<std::string> envStrings;

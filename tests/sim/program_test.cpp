@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/profile.h"
+
 namespace {
 
 int RunSim(const std::string& args) {
@@ -32,6 +34,19 @@ TEST(SimProgram, RunsTheProgramAttachedAndEndsWithItsStatus) {
     for (const Case& c : cases) {
         EXPECT_EQ(RunSim(c.args), c.status) << c.args;
     }
+}
+
+TEST(SimProgram, PointsTheProgramsProfileAtItsKit) {
+    profile::SetRoot(profile::kTessalyRoot);
+    profile::WriteProfileInt("MainBar", "Port", 3);
+    EXPECT_EQ(RunSim("--run /bin/true"), 0);
+    EXPECT_EQ(profile::GetProfileInt("MainBar", "Port", 0), 1);  // COM1
+    EXPECT_EQ(RunSim("--usb --run /bin/true"), 0);
+    EXPECT_EQ(profile::GetProfileInt("MainBar", "Port", 0), 10);  // USB
+    // Arguments it refuses leave the profile alone.
+    profile::WriteProfileInt("MainBar", "Port", 2);
+    EXPECT_EQ(RunSim("--bogus"), 2);
+    EXPECT_EQ(profile::GetProfileInt("MainBar", "Port", 0), 2);
 }
 
 TEST(SimProgram, TakesTheUsersCommandsOnItsInput) {
