@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -205,12 +206,36 @@ TEST(Scenario, LoadsAFileAndNamesAMissingOne) {
 TEST(Scenario, TheShippedScenarioFilesParse) {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(TESSALY_SIM_SCENARIOS)) {
+        if (entry.path().extension() != ".txt") {
+            continue;  // the README beside them
+        }
         Scenario s;
         std::string error;
         EXPECT_EQ(sim::LoadScenario(entry.path().string(), s, &error), 0) << error;
         ++files;
     }
     EXPECT_GT(files, 0);
+}
+
+// What tools/run plays by default: discs to play in the CD changer (with CD
+// text) and in MD deck A, a changer, and a tuner with presets.
+TEST(Scenario, TheDefaultOfToolsRunHasDiscsToPlay) {
+    Scenario s;
+    std::string error;
+    ASSERT_EQ(sim::LoadScenario(std::string(TESSALY_SIM_SCENARIOS) + "/home.txt", s, &error), 0)
+        << error;
+    EXPECT_GE(s.cdDiscs.size(), 2u);
+    EXPECT_TRUE(std::any_of(s.cdDiscs.begin(), s.cdDiscs.end(), [](const sim::Disc& d) {
+        return d.hasText1 && !d.text1.artist.empty() && !d.text1.tracks.empty();
+    }));
+    EXPECT_GE(s.mdA.discs.size(), 2u);
+    EXPECT_FALSE(s.mdA.discs[0].tracks.empty());
+    EXPECT_GT((s.mdA.info[0] << 8) | s.mdA.info[1], 1) << "deck A is a changer";
+    EXPECT_TRUE(s.units & sim::kUnitTuner);
+    for (int band : {0, 1}) {
+        const std::vector<std::uint16_t>& presets = s.tuner.bands[band].presets;
+        EXPECT_GE(std::count_if(presets.begin(), presets.end(), [](auto f) { return f != 0; }), 3);
+    }
 }
 
 }  // namespace
