@@ -11,13 +11,8 @@
 #include "link/comm_driver.h"
 #include "link/event_store.h"
 #include "model/audio_file_deck.h"
-#include "model/cd_player.h"
-#include "model/md_deck.h"
 #include "model/orvalis_doc.h"
 #include "model/pc_cd_drive.h"
-#include "model/rec_registration.h"
-#include "model/system_unit.h"
-#include "model/tuner_unit.h"
 #include "platform/devices/device_change.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/message_box.h"
@@ -325,37 +320,7 @@ void CMainFrame::DispatchNotification(WPARAM wParam, LPARAM lParam) {
         gui::MessageBox(this, kNoRelText, "Tessaly", MB_OK | MB_ICONEXCLAMATION);
     }
     // The document may have gone while the box was up.
-    COrvalisDoc* doc = app->GetDocument();
-    if (doc != nullptr) {
-        if (CSystemUnit* unit = doc->GetSystemUnit()) {
-            unit->OnNotify(wParam, lParam);
-        }
-    }
-    doc = app->GetDocument();
-    if (doc != nullptr) {
-        CRecRegistration* registration = doc->GetRecRegistration();
-        if (registration != nullptr && registration->OnNotify(wParam, lParam) == 0) {
-            // Each looked up again: a handler may pump and the devices change.
-            if (CCdPlayer* cd = doc->GetCdPlayer()) {
-                cd->OnNotify(wParam, lParam);
-            }
-            if (CAudioFileDeck* files = doc->GetAudioFileDeck()) {
-                files->OnNotify(wParam, lParam);
-            }
-            if (CPcCdDrive* pcCd = doc->GetPcCdDrive()) {
-                pcCd->OnNotify(wParam, lParam);
-            }
-            if (CMdDeck* mdA = doc->GetMdDeckA()) {
-                mdA->OnNotify(wParam, lParam);
-            }
-            if (CMdDeck* mdB = doc->GetMdDeckB()) {
-                mdB->OnNotify(wParam, lParam);
-            }
-        }
-        if (CTunerUnit* tuner = doc->GetTuner()) {
-            tuner->OnNotify(wParam, lParam);
-        }
-    }
+    COrvalisDoc::DispatchNotification([app] { return app->GetDocument(); }, wParam, lParam);
     if (app->m_pTimerWindow != nullptr) {
         app->m_pTimerWindow->OnDeviceNotify(wParam, lParam);
     } else if (CTimerWin::IsStoredTimerReport(wParam)) {

@@ -121,6 +121,18 @@ int CommDriver::Open(int port) {
     return kErrThread;
 }
 
+void CommDriver::Attach(std::unique_ptr<CLinkTransport> transport) {
+    if (m_transport || m_receiver.IsStarted()) {
+        Close();
+    }
+    m_transport = std::move(transport);
+    m_port = m_transport && m_transport->IsUsb() ? kPortUsb : 1;
+    m_attendFlags = 0;
+    m_linkOpen = 1;
+    m_queue.Clear();
+    m_held.Clear();
+}
+
 int CommDriver::CheckPresence() {
     PumpFor(kPresenceBeforeMs);
     SendAttention();

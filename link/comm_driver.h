@@ -51,6 +51,11 @@ public:
     CommDriver& operator=(const CommDriver&) = delete;
 
     int Open(int port);
+    // Opens on a transport at hand, without a receive thread: whoever
+    // attaches runs the thread's steps (HandleReceived, DispatchQueued)
+    // itself. The components' fuzz target drives the link this way, with no
+    // thread to wait for.
+    void Attach(std::unique_ptr<CLinkTransport> transport);
     int CheckPresence();
     int SendAttention();
     int Close();

@@ -421,6 +421,8 @@ int CDiscDbFile::AddRecord(int type, int parent, DiscRecord& rec) {
         return kDbErrRead;
     }
     EndUndoUnlessJournaling();
+    // Tracks are mostly added in order, after the one just added or found.
+    const std::int32_t from = track && m_cacheDisc == p ? m_cacheRecord : kNoLink;
     ClearTrackCache();
     rec.type = static_cast<BYTE>(type);
     rec.reserved1 = 0;
@@ -433,7 +435,7 @@ int CDiscDbFile::AddRecord(int type, int parent, DiscRecord& rec) {
     rec.lastChild = kNoLink;
     if (p != kNoLink) {
         rec.parent = p;
-        rc = InsertChildImpl(p, rec, newSlot, false);
+        rc = InsertChildImpl(p, rec, newSlot, false, from);
         return rc != 0 ? rc : rec.self;
     }
     // Top level: the record is complete on disk before anything links to it.
@@ -492,7 +494,8 @@ int CDiscDbFile::AppendChild(DiscRecord& parent, DiscRecord& rec) {
     return InsertChildImpl(parent.self, rec, false, true);
 }
 
-int CDiscDbFile::InsertChildImpl(std::int32_t p, DiscRecord& rec, bool commitSlot, bool append) {
+int CDiscDbFile::InsertChildImpl(std::int32_t p, DiscRecord& rec, bool commitSlot, bool append,
+                                 std::int32_t from) {
     DiscRecord pr;
     if (ReadRecord(p, pr) != 0) {
         return kDbErrRead;
@@ -508,8 +511,18 @@ int CDiscDbFile::InsertChildImpl(std::int32_t p, DiscRecord& rec, bool commitSlo
     std::int32_t cur = kNoLink;
     DiscRecord prevRec;
     if (rec.IsTrack() && !append) {
-        // In front of the first child numbered the same or higher.
+        // In front of the first child numbered the same or higher: the chain
+        // is in track order, so the walk may start behind a track of this
+        // disc numbered lower. It needs the heads only; the one record
+        // written back is read whole.
         cur = pr.firstChild;
+        DiscRecord start;
+        if (from != kNoLink && from != rec.self && IsValidIndex(from) &&
+            ReadRecordHead(from, start) == 0 && start.IsTrack() && start.parent == p &&
+            start.trackNumber < rec.trackNumber) {
+            prev = from;
+            cur = start.next;
+        }
         for (std::int32_t steps = 0; cur != kNoLink; ++steps) {
             if (!IsValidIndex(cur) || steps > m_header.allocated) {
                 ReportDamage("a child chain");
@@ -520,15 +533,17 @@ int CDiscDbFile::InsertChildImpl(std::int32_t p, DiscRecord& rec, bool commitSlo
                 return kDbErrNotFound;
             }
             DiscRecord c;
-            if (ReadRecord(cur, c) != 0) {
+            if (ReadRecordHead(cur, c) != 0) {
                 return kDbErrRead;
             }
             if (c.trackNumber >= rec.trackNumber) {
                 break;
             }
             prev = cur;
-            prevRec = c;
             cur = c.next;
+        }
+        if (prev != kNoLink && ReadRecord(prev, prevRec) != 0) {
+            return kDbErrRead;
         }
     } else {
         if ((rc = FindChildTail(pr, prev, rec.self)) != 0) {
@@ -562,7 +577,16 @@ int CDiscDbFile::InsertChildImpl(std::int32_t p, DiscRecord& rec, bool commitSlo
         pr.lastChild = rec.self;
     }
     IncrementCount(pr);
-    return WriteRaw(p, pr);
+    if ((rc = WriteRaw(p, pr)) != 0) {
+        return rc;
+    }
+    // The next track added or looked up is most likely the one after it.
+    if (rec.IsTrack()) {
+        m_cacheDisc = p;
+        m_cacheRecord = rec.self;
+        m_cacheTrack = rec.trackNumber;
+    }
+    return 0;
 }
 
 int CDiscDbFile::LinkAfter(int after, DiscRecord& rec) {

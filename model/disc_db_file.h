@@ -125,7 +125,11 @@ protected:
 
 private:
     int ReadRecordWith(int index, DiscRecord& rec, void (*decode)(const BYTE*, DiscRecord&));
-    int InsertChildImpl(std::int32_t parent, DiscRecord& rec, bool commitSlot, bool append);
+    // from: a track of the parent known to come before the new one (the
+    // track last found or inserted), where the walk may start; kNoLink for
+    // the first child.
+    int InsertChildImpl(std::int32_t parent, DiscRecord& rec, bool commitSlot, bool append,
+                        std::int32_t from = kNoLink);
     int TakeIndex(DiscRecord& rec, bool& newSlot);
     int CommitNewSlot(std::int32_t index);
     int FreeChain(const std::vector<std::int32_t>& order);

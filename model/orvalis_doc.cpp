@@ -246,6 +246,42 @@ void COrvalisDoc::SelectLabelPrintApp(int kind) {
     }
 }
 
+// ---- Notifications ---------------------------------------------------------
+
+void COrvalisDoc::DispatchNotification(const std::function<COrvalisDoc*()>& doc, WPARAM wParam,
+                                       LPARAM lParam) {
+    if (COrvalisDoc* d = doc()) {
+        if (CSystemUnit* unit = d->GetSystemUnit()) {
+            unit->OnNotify(wParam, lParam);
+        }
+    }
+    COrvalisDoc* d = doc();
+    if (d == nullptr) {
+        return;
+    }
+    CRecRegistration* registration = d->GetRecRegistration();
+    if (registration != nullptr && registration->OnNotify(wParam, lParam) == 0) {
+        if (CCdPlayer* cd = d->GetCdPlayer()) {
+            cd->OnNotify(wParam, lParam);
+        }
+        if (CAudioFileDeck* files = d->GetAudioFileDeck()) {
+            files->OnNotify(wParam, lParam);
+        }
+        if (CPcCdDrive* pcCd = d->GetPcCdDrive()) {
+            pcCd->OnNotify(wParam, lParam);
+        }
+        if (CMdDeck* mdA = d->GetMdDeckA()) {
+            mdA->OnNotify(wParam, lParam);
+        }
+        if (CMdDeck* mdB = d->GetMdDeckB()) {
+            mdB->OnNotify(wParam, lParam);
+        }
+    }
+    if (CTunerUnit* tuner = d->GetTuner()) {
+        tuner->OnNotify(wParam, lParam);
+    }
+}
+
 // ---- Views -----------------------------------------------------------------
 
 void COrvalisDoc::AddView(CDocView* view) {

@@ -5,6 +5,7 @@
 // rest of the program relies on; and tells its views of every change.
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,13 @@ public:
     int GetLabelPrintApp() const;
     BOOL IsLabelPrintAppInstalled(int kind) const;
     void SelectLabelPrintApp(int kind);
+
+    // A unit's report as the main frame hands it on: to the system unit, then
+    // to the registration, which may claim it, else to the disc components,
+    // then to the tuner. A handler may pump messages, so the document is
+    // asked for anew (doc()) and each device looked up again after each one.
+    static void DispatchNotification(const std::function<COrvalisDoc*()>& doc, WPARAM wParam,
+                                     LPARAM lParam);
 
     // Views: each is told of every change until it is removed.
     void AddView(CDocView* view);
