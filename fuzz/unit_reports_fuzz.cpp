@@ -19,7 +19,8 @@
 //   TESSALY_FUZZ_RECORD=<file> TESSALY_FUZZ_SCENARIO=<scenario file>
 //   unit_reports_fuzz <any file>
 // writes what the simulator answered and reported in a run on that scenario
-// (a QX-A230 without one).
+// (a QX-A230 without one). Each seed <name>.bin is the run on
+// sim/scenarios/fuzz-<name>.txt, md-changer.bin on md-changer.txt.
 #include <stdlib.h>
 
 #include <algorithm>
