@@ -836,7 +836,14 @@ int COrvalisView::OthersInput() const {
             }
         }
     }
-    // The Sub Window's remembered other input comes with its view.
+    // The input the Sub Window was last switched to, when it has one.
+    COrvalisApp* app = App();
+    if (app != nullptr && app->m_pSubWindow != nullptr && app->m_pSubWindow->m_pView != nullptr) {
+        const int other = app->m_pSubWindow->m_pView->GetOtherInput();
+        if (other != CSystemUnit::kNone) {
+            input = other;
+        }
+    }
     return input;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/gui/key_state.h"
 #include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
+#include "platform/gui/tool_tip.h"
 #include "ui/ui_app.h"
 #include "windows/disc_panel.h"
 #include "windows/disc_win.h"
@@ -271,6 +272,61 @@ TEST(DiscWinInput, AClickOnTheEmptyAreaMovesTheWindowAndTheGripSizesIt) {
     const RECT client = w.view->GetClientRect();
     drag(POINT{client.right - 8, client.bottom - 8}, POINT{client.right + 92, client.bottom + 8});
     EXPECT_EQ(w.FrameRect().Width(), before.Width() + 100);
+}
+
+TEST(DiscWinTips, TheViewsToolsAnswerWithTheirTexts) {
+    struct Case {
+        int kind;
+        UINT tool;
+        const char* text;  // nullptr: no such tool for the kind
+    };
+    const Case cases[] = {
+        {0, CDiscWin::kTipClose, "Close button"},
+        {0, CDiscWin::kTipTimeMode, "Time display mode selector button"},
+        {0, CDiscWin::kTipRepeat, "Repeat mode selector button"},
+        {0, CDiscWin::kTipTextMode, nullptr},
+        {10, CDiscWin::kTipTextMode, "Text display mode selector button"},
+        {2, CDiscWin::kTipClose, "Close button"},
+        {2, CDiscWin::kTipRepeat, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.tool);
+        Window w(c.kind);
+        ToolTip* tips = w.view->GetToolTip();
+        ASSERT_NE(tips, nullptr);
+        RECT at = w.view->GetCloseRect();
+        if (c.tool == CDiscWin::kTipTimeMode && w.view->GetDisplayPanel() != nullptr) {
+            at = w.view->GetDisplayPanel()->GetTimeRect();
+        } else if (c.tool == CDiscWin::kTipTextMode && w.view->GetDisplayPanel() != nullptr) {
+            at = w.view->GetDisplayPanel()->GetNameButtonRect();
+        } else if (c.tool == CDiscWin::kTipRepeat) {
+            at = w.view->GetSourcePanel()->GetRepeatArrowRect();
+        }
+        const std::string text =
+            tips->TextAt(POINT{(at.left + at.right) / 2, (at.top + at.bottom) / 2});
+        EXPECT_EQ(text, c.text != nullptr ? c.text : "");
+    }
+}
+
+TEST(DiscWinKeys, CtrlCVXReachTheFocusWindowAsCopyPasteAndCut) {
+    Window w(0);
+    struct Editor : Wnd {
+        std::vector<UINT> seen;
+        LRESULT WindowProc(UINT m, WPARAM wp, LPARAM lp) override {
+            if (m == WM_COPY || m == WM_PASTE || m == WM_CUT) {
+                seen.push_back(m);
+                return 0;
+            }
+            return Wnd::WindowProc(m, wp, lp);
+        }
+    };
+    auto* editor = new Editor();
+    ASSERT_TRUE(editor->Create(w.view, RECT{150, 150, 250, 170}, WS_CHILD | WS_VISIBLE, 667));
+    editor->SetFocus();
+    for (int vk : {'C', 'V', 'X'}) {
+        gui::test::Key(editor, vk, nullptr, Qt::ControlModifier);
+    }
+    EXPECT_EQ(editor->seen, (std::vector<UINT>{WM_COPY, WM_PASTE, WM_CUT}));
 }
 
 // A view whose test runs code as if inside one of its calls to a panel.
