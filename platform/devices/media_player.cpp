@@ -35,6 +35,50 @@ std::uint32_t Le32(const std::string& b, std::size_t at) {
            std::uint32_t(std::uint8_t(b[at + 3])) << 24;
 }
 
+// How far into the file (past an ID3 version 2 tag) the first MPEG audio
+// frame header is looked for.
+constexpr std::size_t kMpegScanBytes = 64 * 1024;
+
+struct MpegFrame {
+    int kbps = 0;  // 0: no valid frame header there
+    int bytes = 0;
+};
+
+// The MPEG audio frame header at b[at]: its bit rate and frame length.
+MpegFrame ReadMpegFrame(const std::string& b, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return int(std::uint8_t(b[at + i])); };
+    if (byte(0) != 0xFF || (byte(1) & 0xE0) != 0xE0) {
+        return {};
+    }
+    const int version = (byte(1) >> 3) & 3;  // 0 MPEG 2.5, 2 MPEG 2, 3 MPEG 1
+    const int layer = (byte(1) >> 1) & 3;    // 1 layer III, 2 layer II, 3 layer I
+    const int rateIndex = byte(2) >> 4;
+    const int sampleIndex = (byte(2) >> 2) & 3;
+    if (version == 1 || layer == 0 || rateIndex == 0 || rateIndex == 15 || sampleIndex == 3) {
+        return {};
+    }
+    static constexpr int kRates[5][14] = {
+        {32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // MPEG 1 layer I
+        {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // MPEG 1 layer II
+        {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},      // MPEG 1 layer III
+        {32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},     // MPEG 2 layer I
+        {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},          // MPEG 2 II, III
+    };
+    static constexpr int kSampleRates[3] = {44100, 48000, 32000};
+    const bool mpeg1 = version == 3;
+    const int row = mpeg1 ? 3 - layer : (layer == 3 ? 3 : 4);
+    const int kbps = kRates[row][rateIndex - 1];
+    const int sampleRate = kSampleRates[sampleIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const int padding = (byte(2) >> 1) & 1;
+    int bytes = 0;
+    if (layer == 3) {
+        bytes = (12 * kbps * 1000 / sampleRate + padding) * 4;
+    } else {
+        bytes = (layer == 1 && !mpeg1 ? 72 : 144) * kbps * 1000 / sampleRate + padding;
+    }
+    return bytes >= 4 ? MpegFrame{kbps, bytes} : MpegFrame{};
+}
+
 bool WantsFakeSink() {
     const char* sink = std::getenv("TESSALY_AUDIO_SINK");
     return sink != nullptr && std::string_view(sink) == "fake";
@@ -199,7 +243,7 @@ public:
             Close();
             return kErrOpen;
         }
-        const long duration = QueryDuration();
+        const long duration = QueryDuration(source);
         if (duration < 0) {
             Close();
             return kErrOpen;
@@ -304,11 +348,14 @@ private:
         return !DrainBus() && state == GST_STATE_PAUSED;
     }
 
-    // Some parsers know the length only a moment after the preroll (an MP3
-    // without a header of its length is measured as it is read), so the
+    // Some parsers know the length only a moment after the preroll, so the
     // length is asked for again within the open's time limit; -1 without it.
-    long QueryDuration() {
+    // An MP3 without a header of its length is not waited for (its parser
+    // would measure it only by reading it through): its size and bit rate
+    // tell it at once.
+    long QueryDuration(const fs::path& source) {
         const auto deadline = std::chrono::steady_clock::now() + kDurationWait;
+        long fromSize = -2;  // not looked at yet
         for (;;) {
             gint64 duration = 0;
             if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) &&
@@ -318,6 +365,12 @@ private:
             if (DrainBus()) {
                 return -1;
             }
+            if (fromSize == -2) {
+                fromSize = media::MpegLengthFromSize(source);
+            }
+            if (fromSize >= 0) {
+                return fromSize;
+            }
             if (std::chrono::steady_clock::now() >= deadline) {
                 return MeasureByDecoding();
             }
@@ -325,10 +378,9 @@ private:
         }
     }
 
-    // A stream whose length no header tells (an MP3 of constant bit rate
-    // without a length frame) is decoded once, as fast as it goes and
-    // without output, and its length taken at the end. -1 when it does not
-    // end within the open's time limit.
+    // A stream whose length neither a header nor its size tells is decoded
+    // once, as fast as it goes and without output, and its length taken at
+    // the end. -1 when it does not end within the open's time limit.
     long MeasureByDecoding() {
         gchar* uri = nullptr;
         g_object_get(m_pipeline, "current-uri", &uri, nullptr);
@@ -502,6 +554,60 @@ std::unique_ptr<MediaPlayer> CreatePlayer() {
 void SetPlayerFactory(PlayerFactory factory) {
     std::lock_guard lock(g_factoryMutex);
     g_factory = std::move(factory);
+}
+
+long MpegLengthFromSize(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (!in || ec) {
+        return -1;
+    }
+    std::string head(kMpegScanBytes, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(std::size_t(in.gcount()));
+    std::uintmax_t at = 0;
+    if (head.size() >= 10 && head.compare(0, 3, "ID3") == 0) {
+        // The tag's size: four 7-bit bytes, and a footer when flagged.
+        std::uintmax_t tag = 10;
+        for (int i = 6; i < 10; ++i) {
+            tag =
+                tag + (std::uintmax_t(std::uint8_t(head[std::size_t(i)]) & 0x7F) << (7 * (9 - i)));
+        }
+        tag += (std::uint8_t(head[5]) & 0x10) != 0 ? 10 : 0;
+        if (tag >= size) {
+            return -1;
+        }
+        in.clear();
+        in.seekg(std::streamoff(tag));
+        head.assign(kMpegScanBytes, '\0');
+        in.read(head.data(), std::streamsize(head.size()));
+        head.resize(std::size_t(in.gcount()));
+        at = tag;
+    }
+    for (std::size_t i = 0; i + 4 <= head.size(); ++i) {
+        const MpegFrame frame = ReadMpegFrame(head, i);
+        if (frame.kbps == 0) {
+            continue;
+        }
+        // A second header where the first frame ends makes the sync sure.
+        const std::size_t next = i + std::size_t(frame.bytes);
+        if (next + 4 <= head.size() && ReadMpegFrame(head, next).kbps == 0) {
+            continue;
+        }
+        std::uintmax_t audio = size - (at + i);
+        if (audio > 128) {
+            std::string tail(3, '\0');
+            in.clear();
+            in.seekg(std::streamoff(size - 128));
+            in.read(tail.data(), 3);
+            if (in.gcount() == 3 && tail == "TAG") {
+                audio -= 128;
+            }
+        }
+        return long(audio * 8 / std::uintmax_t(frame.kbps));
+    }
+    return -1;
 }
 
 std::string UnwrapRmid(const std::string& bytes) {

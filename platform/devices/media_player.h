@@ -68,4 +68,10 @@ void SetPlayerFactory(PlayerFactory factory);
 // when bytes is not such a file (or its data chunk runs past its end).
 std::string UnwrapRmid(const std::string& bytes);
 
+// The length in milliseconds of an MPEG audio file (an MP3) from its size and
+// the bit rate of its first frame header, past an ID3 version 2 tag and
+// without an ID3 version 1 tag at its end: exact for a constant bit rate.
+// -1 when the file holds no MPEG audio frame near its start.
+long MpegLengthFromSize(const std::filesystem::path& file);
+
 }  // namespace media

@@ -97,6 +97,50 @@ TEST_F(MediaPlayerTest, RefusesWhatItCannotPlayAtOnce) {
     }
 }
 
+// Silent MPEG 2 layer III frames of 8 kbit/s at 16 kHz, mono, 36 bytes and
+// 36 ms each, with no frame that tells the length.
+std::string SilentMp3(long seconds) {
+    std::string frame = {'\xFF', '\xF3', '\x18', '\xC4'};
+    frame.resize(36, '\0');
+    std::string bytes;
+    bytes.reserve(std::size_t(seconds) * 1000);
+    for (long ms = 0; ms < seconds * 1000; ms += 36) {
+        bytes += frame;
+    }
+    return bytes;
+}
+
+// Decoding nine hours takes longer than an open may wait: the length comes
+// from the size and the bit rate, so the file opens, with its full length.
+TEST_F(MediaPlayerTest, AnMp3WithoutALengthFrameOpensAtOnceWithItsLengthFromItsSize) {
+    constexpr long kSeconds = 9 * 3600;
+    WriteBytes(Dir() / "long.mp3", SilentMp3(kSeconds));
+    std::unique_ptr<MediaPlayer> player = media::CreatePlayer();
+    ASSERT_EQ(player->Open(Dir() / "long.mp3"), 0);
+    EXPECT_NEAR(player->GetEnd(), kSeconds * 1000, 100);
+    ASSERT_EQ(player->PlayFrom(kSeconds * 1000 - 500), 0);
+    EXPECT_EQ(WaitPosition(*player, kSeconds * 1000), player->GetEnd());
+    player->Close();
+    fs::remove(Dir() / "long.mp3");
+}
+
+TEST_F(MediaPlayerTest, TheLengthFromTheSizeStepsOverTagsAndFindsNoFrameInOtherFiles) {
+    const std::string plain = ReadBytes(Fixture("plain.mp3"));  // 30 frames of 32 kbit/s
+    WriteBytes(Dir() / "tagged.mp3", Id3v2(300, '\xFF') + plain + Id3v1("Title", "Artist", 12));
+    WriteBytes(Dir() / "noise.mp3", std::string(4000, '\x5a'));
+    WriteWav(Dir() / "tone.wav", 500);
+    struct Case {
+        fs::path file;
+        long ms;
+    } const cases[] = {
+        {Fixture("plain.mp3"), 1080}, {Dir() / "tagged.mp3", 1080}, {Dir() / "noise.mp3", -1},
+        {Dir() / "tone.wav", -1},     {Dir() / "absent.mp3", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(media::MpegLengthFromSize(c.file), c.ms) << c.file;
+    }
+}
+
 TEST(UnwrapRmid, FindsTheDataChunkAndRefusesBrokenWrappers) {
     const std::string midi = "MThd-some-midi";
     std::string withList = WrapRmid(midi);
