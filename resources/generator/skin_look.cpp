@@ -1,5 +1,7 @@
 #include "resources/generator/skin_look.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -68,6 +70,47 @@ void FitText(QPainter& p, const QRect& r, const std::string& text, const QColor&
     p.restore();
 }
 
+namespace {
+
+// An arrow of whole pixels filling r: the widest odd base that fits, one
+// pixel narrower on each side per row down to its point, as the tiny spin,
+// drop and mode buttons need (a scaled glyph shrinks to a dot there).
+bool IsArrow(const std::string& glyph) {
+    return glyph == "up" || glyph == "down" || glyph == "left" || glyph == "right";
+}
+
+void DrawPixelArrow(QPainter& p, const QRect& r, const std::string& glyph, const QColor& c) {
+    const bool vertical = glyph == "up" || glyph == "down";
+    const int across = vertical ? r.width() : r.height();
+    const int along = vertical ? r.height() : r.width();
+    // A pixel of air before the point where the cell is tall enough.
+    const int depth = along >= 3 ? along - 1 : along;
+    int base = std::min(across, 2 * depth - 1);
+    if (base % 2 == 0) {
+        --base;
+    }
+    if (base < 1) {
+        return;
+    }
+    const int rows = (base + 1) / 2;
+    const int start = (along - rows) / 2;
+    const int side = (across - base) / 2;
+    // Row 0 is the base; the point is the last row.
+    const bool pointsForward = glyph == "down" || glyph == "right";
+    for (int i = 0; i < rows; ++i) {
+        const int at = start + (pointsForward ? i : rows - 1 - i);
+        const int from = side + i;
+        const int width = base - 2 * i;
+        if (vertical) {
+            p.fillRect(QRect(r.left() + from, r.top() + at, width, 1), c);
+        } else {
+            p.fillRect(QRect(r.left() + at, r.top() + from, 1, width), c);
+        }
+    }
+}
+
+}  // namespace
+
 void DrawButtonCell(QPainter& p, const QRect& r, int state, const std::string& glyph,
                     const std::string& text, bool big) {
     using namespace colour;
@@ -127,6 +170,12 @@ void DrawButtonCell(QPainter& p, const QRect& r, int state, const std::string& g
         }
         DrawGlyph(p, g.adjusted(1, 1, -1, -1), glyph, ink);
         FitText(p, t, text, ink, true, 11);
+    } else if (hasGlyph && IsArrow(glyph) && std::min(inner.width(), inner.height()) < 10) {
+        if (state == kDisabled) {
+            p.setOpacity(1.0);  // an embossed arrow of plain pixels
+            DrawPixelArrow(p, inner.translated(1, 1), glyph, kLight);
+        }
+        DrawPixelArrow(p, inner, glyph, ink);
     } else if (hasGlyph) {
         QRect g = inner.adjusted(1, 1, -1, -1);
         if (state == kDisabled) {

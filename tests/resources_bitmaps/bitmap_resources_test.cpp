@@ -2,6 +2,9 @@
 // fit their images, and every cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -52,6 +55,72 @@ QImage Bitmap(int id) {
 
 bool IsBlackOrWhite(QRgb c) {
     return (c & 0xFFFFFF) == 0 || (c & 0xFFFFFF) == 0xFFFFFF;
+}
+
+// The glyph's pixels of a cell, counted per row (or column): those of the
+// darkest colour inside its outline and bevel. A pressed glyph sits one
+// pixel lower and further right.
+std::vector<int> InkRows(const QImage& img, const QRect& cell, bool byColumn) {
+    const QRect inner = cell.adjusted(2, 2, -2, -2);
+    QRgb ink = 0xFFFFFFFF;
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            if (qGray(img.pixel(x, y)) < qGray(ink)) {
+                ink = img.pixel(x, y);
+            }
+        }
+    }
+    const QRect area = cell.adjusted(2, 2, -1, -1);
+    std::vector<int> counts;
+    const int lines = byColumn ? area.width() : area.height();
+    const int across = byColumn ? area.height() : area.width();
+    for (int i = 0; i < lines; ++i) {
+        int n = 0;
+        for (int j = 0; j < across; ++j) {
+            const QPoint at = byColumn ? QPoint(area.left() + i, area.top() + j)
+                                       : QPoint(area.left() + j, area.top() + i);
+            if (img.pixel(at) == ink) {
+                ++n;
+            }
+        }
+        if (n > 0) {
+            counts.push_back(n);
+        }
+    }
+    return counts;
+}
+
+TEST(BitmapResources, TheSmallArrowsShowTheirDirection) {
+    struct Case {
+        int id;
+        int cellHeight;  // the cells are stacked state rows
+        const char* direction;
+    };
+    const Case cases[] = {
+        {598, 8, "down"},  {599, 8, "up"},    {554, 10, "down"}, {619, 10, "down"},
+        {620, 10, "down"}, {957, 10, "down"}, {676, 13, "left"}, {677, 13, "right"},
+    };
+    for (const Case& c : cases) {
+        const QImage img = Bitmap(c.id);
+        ASSERT_FALSE(img.isNull()) << c.id;
+        for (int top = 0; top + c.cellHeight <= img.height(); top += c.cellHeight) {
+            SCOPED_TRACE(std::to_string(c.id) + " row at " + std::to_string(top));
+            const std::string d = c.direction;
+            const bool byColumn = d == "left" || d == "right";
+            std::vector<int> rows =
+                InkRows(img, QRect(0, top, img.width(), c.cellHeight), byColumn);
+            // A solid arrow three rows deep at least, narrowing to its point.
+            ASSERT_GE(rows.size(), 3u);
+            if (d == "up" || d == "left") {
+                std::reverse(rows.begin(), rows.end());
+            }
+            EXPECT_GE(rows.front(), 5);
+            for (std::size_t i = 1; i < rows.size(); ++i) {
+                EXPECT_LT(rows[i], rows[i - 1]) << i;
+            }
+            EXPECT_EQ(rows.back(), 1);
+        }
+    }
 }
 
 TEST(BitmapResources, EveryTableEntryIsEmbeddedAtItsSizeAndKind) {
