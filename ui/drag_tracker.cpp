@@ -106,6 +106,15 @@ void CDragTracker::MoveTo(POINT screenPt) {
     SetShown(TRUE);
 }
 
+void CDragTracker::ShowFeedback(CDragHost* host, POINT client, int zone) {
+    if (m_feedback != kFeedbackNone && m_feedbackZone != zone) {
+        const POINT target = ToClient(m_targetPoint);
+        host->ShowDropFeedback(target.x, target.y, FALSE, m_feedbackZone);
+    }
+    host->ShowDropFeedback(client.x, client.y, TRUE, zone);
+    m_feedbackZone = zone;
+}
+
 void CDragTracker::OnMove(POINT screenPt) {
     CDragHost* host = Host();
     if (!host || !HasWindowAt(screenPt)) {
@@ -126,7 +135,7 @@ void CDragTracker::OnMove(POINT screenPt) {
         case kZoneSourcePanel:
         case kZoneTransport:
             if (host->AcceptsDrop(client.x, client.y)) {
-                host->ShowDropFeedback(client.x, client.y, TRUE, zone);
+                ShowFeedback(host, client, zone);
                 if (!library) {
                     m_dropTarget = host->GetComponentAt(client.x, client.y);
                 }
@@ -137,10 +146,7 @@ void CDragTracker::OnMove(POINT screenPt) {
             return;
         case kZoneCaption:
             if (host->AcceptsDrop(client.x, client.y)) {
-                if (m_feedback == kFeedbackDropLine) {
-                    host->ShowDropFeedback(target.x, target.y, FALSE, kFeedbackDropLine);
-                }
-                host->ShowDropFeedback(client.x, client.y, TRUE, kFeedbackCaption);
+                ShowFeedback(host, client, kFeedbackCaption);
                 m_dropTarget = host->GetComponentAt(client.x, client.y);
                 m_targetPoint = screenPt;
                 m_overTarget = 1;
@@ -149,10 +155,7 @@ void CDragTracker::OnMove(POINT screenPt) {
             return;
         case kZoneTrackList:
             if (host->AcceptsDrop(client.x, client.y)) {
-                if (!library && m_feedback == kFeedbackCaption) {
-                    host->ShowDropFeedback(target.x, target.y, FALSE, kFeedbackCaption);
-                }
-                host->ShowDropFeedback(client.x, client.y, TRUE, kFeedbackDropLine);
+                ShowFeedback(host, client, kFeedbackDropLine);
                 if (!library) {
                     m_dropTarget = host->GetComponentAt(client.x, client.y);
                 }
@@ -163,7 +166,7 @@ void CDragTracker::OnMove(POINT screenPt) {
             return;
         default:
             if (m_feedback != kFeedbackNone) {
-                host->ShowDropFeedback(target.x, target.y, FALSE, m_feedback);
+                host->ShowDropFeedback(target.x, target.y, FALSE, m_feedbackZone);
                 m_feedback = kFeedbackNone;
             }
             return;
@@ -237,7 +240,7 @@ void CDragTracker::Track(POINT start) {
     if (m_cancelled) {
         if (owner && m_feedback != kFeedbackNone) {
             const POINT target = ToClient(m_targetPoint);
-            host->ShowDropFeedback(target.x, target.y, FALSE, m_feedback);
+            host->ShowDropFeedback(target.x, target.y, FALSE, m_feedbackZone);
         }
         m_feedback = kFeedbackNone;
         m_overTarget = 0;

@@ -102,6 +102,9 @@ private:
     void SetShown(BOOL shown);
     void MoveTo(POINT screenPt);
     void Evaluate();
+    // Shows the feedback of a zone (1 caption row, 2 drop line, 256 or 1024
+    // a panel), removing the other zone's first: one shows at a time.
+    void ShowFeedback(CDragHost* host, POINT client, int zone);
 
     Dc* m_desktopDc = nullptr;
     BOOL m_shown = FALSE;
@@ -114,6 +117,7 @@ private:
     int m_dropResult = 0;
     CComponent* m_dropTarget = nullptr;
     int m_feedback = kFeedbackNone;
+    int m_feedbackZone = kFeedbackNone;  // what the shown feedback was shown for
     POINT m_grab{};
     POINT m_last{};  // screen
     bool m_cancelled = false;

@@ -120,8 +120,12 @@ TEST(DragTracker, ZonesFeedbackAndCursorStates) {
         // From the caption to the list: the highlight goes first.
         {{150, 60}, {"-1", "+2"}, 1, T::kFeedbackDropLine, T::kCursorCopy},
         {{150, 20}, {"-2", "+1"}, 1, T::kFeedbackCaption, T::kCursorCopy},
-        {{50, 50}, {"+256"}, 1, T::kFeedbackPanel, T::kCursorCopy},
-        {{150, 220}, {"+1024"}, 1, T::kFeedbackPanel, T::kCursorCopy},
+        // Onto a panel, and from panel to panel: the other feedback goes first.
+        {{50, 50}, {"-1", "+256"}, 1, T::kFeedbackPanel, T::kCursorCopy},
+        {{50, 80}, {"+256"}, 1, T::kFeedbackPanel, T::kCursorCopy},
+        {{150, 220}, {"-256", "+1024"}, 1, T::kFeedbackPanel, T::kCursorCopy},
+        {{150, 60}, {"-1024", "+2"}, 1, T::kFeedbackDropLine, T::kCursorCopy},
+        {{150, 220}, {"-2", "+1024"}, 1, T::kFeedbackPanel, T::kCursorCopy},
         // A part that takes no drop removes the feedback.
         {{350, 280}, {"-1024"}, 0, T::kFeedbackNone, T::kCursorCopy},
         {{350, 280}, {}, 0, T::kFeedbackNone, T::kCursorCopy},
