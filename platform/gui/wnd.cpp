@@ -1212,6 +1212,13 @@ void Wnd::paintEvent(QPaintEvent* e) {
     for (const QRect& r : e->region()) {
         p.drawImage(r.topLeft(), m_buffer, r);
     }
+    if (m_style & WS_BORDER) {
+        // The thin window frame, in the window-frame colour, over the
+        // outermost pixels: the client area keeps the window's size.
+        p.setPen(Qt::black);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }
 
 Wnd* Wnd::WindowFromPoint(POINT screenPt) {

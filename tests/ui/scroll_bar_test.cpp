@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "platform/gui/test_input.h"
+#include "tests/support/test_pictures.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/scroll_bar_ex.h"
 #include "ui/tips_wnd.h"
@@ -240,6 +241,15 @@ TEST(TipsWnd, ShowsTheFirstMatchingTipOverItsRectangle) {
     tips.ReleaseDC(dc);
     EXPECT_EQ(r.Width(), extent.cx + 4);
     EXPECT_EQ(r.Height(), extent.cy + 4);
+    // Bordered: a black frame around the tip's colour.
+    gui::test::Pump();
+    const QImage shown = tips.grab().toImage();
+    EXPECT_FALSE(testpictures::Save(shown, QStringLiteral("tips-window")).isEmpty());
+    for (const QPoint corner : {QPoint(0, 0), QPoint(shown.width() - 1, shown.height() - 1),
+                                QPoint(shown.width() / 2, 0)}) {
+        EXPECT_EQ(shown.pixel(corner) & 0xFFFFFF, 0x000000u) << corner.x() << "," << corner.y();
+    }
+    EXPECT_EQ(shown.pixel(1, 1) & 0xFFFFFF, 0xFFFFE1u);
     tips.TrackHover({100, 20});
     EXPECT_EQ(tips.GetHotTip(), 2);
     tips.TrackHover({200, 100});
