@@ -65,7 +65,8 @@ CDiscWin::PanelCall::PanelCall(CDiscWin* view) : m_view(view) {
 }
 
 CDiscWin::PanelCall::~PanelCall() {
-    if (--m_view->m_panelCalls == 0) {
+    // The view itself may have gone with its frame meanwhile.
+    if (m_view && --m_view->m_panelCalls == 0) {
         m_view->m_retired.clear();
     }
 }

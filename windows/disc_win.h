@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+
 #include "model/doc_view.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/cursor.h"
@@ -229,7 +231,7 @@ protected:
         PanelCall& operator=(const PanelCall&) = delete;
 
     private:
-        CDiscWin* m_view;
+        QPointer<CDiscWin> m_view;
     };
 
     bool IsTunerView() const;

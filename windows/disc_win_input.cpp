@@ -114,20 +114,11 @@ int CDiscWin::ClickComponent(UINT flags, POINT pt, int area, int suppress) {
 }
 
 int CDiscWin::ClickTuner(UINT flags, POINT pt, int area, int suppress) {
+    if (area == kAreaSource) {
+        return ClickComponent(flags, pt, area, suppress);
+    }
     PanelCall call(this);
     QPointer<CDiscWin> self(this);
-    if (area == kAreaSource) {
-        if (suppress != 0) {
-            return -1;
-        }
-        if (m_source) {
-            m_source->OnLButtonDown(flags, pt);
-        }
-        if (self && m_transport) {
-            m_transport->OnLButtonDown(flags, pt);
-        }
-        return area;
-    }
     if (IsDisplayArea(area)) {
         if (suppress != 0) {
             return -1;

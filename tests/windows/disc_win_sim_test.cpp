@@ -32,24 +32,15 @@ constexpr std::uint8_t kSystemReply = 0xC8;
 constexpr std::uint8_t kReportFunction = 0x70;
 constexpr std::uint8_t kCodeMd = 0x04;
 
-sim::Scenario WithDiscs() {
+// The full system, on the CD input; the windows show no disc yet.
+sim::Scenario OnCd() {
     sim::Scenario s = ModelScenario("QX-A230", sim::Transport::kSerial);
-    sim::Disc cd;
-    cd.slot = 1;
-    cd.title = "Harbour Lights";
-    cd.seconds = {185, 240, 200};
-    s.cdDiscs.push_back(cd);
-    sim::Disc md;
-    md.slot = 1;
-    md.title = "Morning Mix";
-    md.seconds = {300, 120};
-    s.mdDiscs.push_back(md);
-    s.system.state[0] = 0x02;  // CD
+    s.system.state[0] = 0x02;
     return s;
 }
 
 struct Program {
-    Program() : system(WithDiscs()) {
+    Program() : system(OnCd()) {
         ClearProfile();
         profile::WriteProfileInt("MainBar", "Port", system.port);
         // With the tool bar and its window buttons.
