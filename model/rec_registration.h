@@ -205,9 +205,9 @@ private:
     // record pause and the digital input are awaited, then the recording
     // is released.
     int OnDeckRecord();
-    // Polls until the digital input locks (input byte bit 0x10 clear);
-    // false when it never does.
-    bool WaitDigitalInput(BYTE input);
+    // Polls until the digital input locks (input byte bit 0x10 clear): 0,
+    // kErrNoDigitalSignal when it never does, or the failed poll's code.
+    int WaitDigitalInput(BYTE input);
     void WriteRegisteredTitles(int disc, int track);
     void WriteAfterLastTitles(int track);
     // A failed program step or synchro control: the program cancelled and

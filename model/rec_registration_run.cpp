@@ -325,7 +325,10 @@ void CRecRegistration::CueSourceAtCursor() {
     source->PauseAt(list->GetWordAtCursor(0), list->GetWordAtCursor(1));
     // The cue pumps (and may show a message): the run may be over.
     if (m_state == state && m_target->GetPlayState() != CComponent::kStateRecordPause) {
-        m_target->Record();
+        // A deck that does not stand by sends nothing that moves the run on.
+        if (const int rc = m_target->Record(); rc != 0 && m_state == state) {
+            EndRun(rc);
+        }
     }
 }
 
@@ -505,7 +508,10 @@ void CRecRegistration::OnPcTrackEnd() {
         --m_pendingCounts[static_cast<std::size_t>(disc - 1)];
     }
     m_state = 4;  // before the request: the deck's answer may come meanwhile
-    m_target->Pause();
+    // A deck that does not pause sends no TOC to move the run on.
+    if (const int rc = m_target->Pause(); rc != 0 && m_state == 4) {
+        EndRun(rc);
+    }
 }
 
 void CRecRegistration::OnDeckStopped() {
@@ -544,19 +550,20 @@ void CRecRegistration::OnDeckStopped() {
     }
 }
 
-bool CRecRegistration::WaitDigitalInput(BYTE input) {
+int CRecRegistration::WaitDigitalInput(BYTE input) {
     // The deck records only once the digital input has locked.
     BYTE state = 0;
     for (int polls = 0; (input & kInputUnlocked) != 0; ++polls) {
         clk::Sleep(kPollMs);
         if (polls == kMorePolls) {
-            return false;
+            return kErrNoDigitalSignal;
         }
-        if (m_target->PollStatus(state, input) != 0) {
-            input = kInputUnlocked;
+        // A deck that stops answering is not waited for to the end.
+        if (const int rc = m_target->PollStatus(state, input); rc != 0) {
+            return rc;
         }
     }
-    return true;
+    return 0;
 }
 
 int CRecRegistration::OnDeckRecord() {
@@ -581,15 +588,19 @@ int CRecRegistration::OnDeckRecord() {
         EndRun(CDeviceCmd::kErrNoReply);
         return 1;
     }
-    const bool locked = WaitDigitalInput(input);
+    int rc = WaitDigitalInput(input);
     if (m_state != 2) {
         return 1;  // the polls pump: the run ended meanwhile
     }
-    if (locked) {
-        m_target->SendPause();  // releases the record pause: the recording starts
-        return 0;
+    if (rc == 0) {
+        // Releases the record pause: the recording starts.
+        if ((rc = m_target->SendPause()) == 0 || m_state != 2) {
+            return 0;
+        }
+        EndRun(rc);
+        return 1;
     }
-    EndRun(kErrNoDigitalSignal);
+    EndRun(rc);
     SendHint(kTargetSystem, hint::kDubbingStep, 1);
     return 1;
 }
@@ -838,19 +849,19 @@ void CRecRegistration::OnMdTocRecord(const BYTE* data) {
         }
         BYTE state = 0;
         BYTE input = 0;
-        const bool locked =
-            m_target->PollStatus(state, input) == 0 && m_state == 4 && WaitDigitalInput(input);
-        if (m_state != 4) {
-            return;
+        int rc = m_target->PollStatus(state, input);
+        if (rc == 0 && m_state == 4) {
+            rc = WaitDigitalInput(input);
         }
-        if (!locked) {
+        if (rc == 0 && m_state == 4) {
+            rc = m_target->SendPause();  // the deck records the next track
+        }
+        if (rc != 0 && m_state == 4) {
             // As on the first track: the run ends, not waits in state 4.
             m_target->SetRegistrationBusy(0);
-            EndRun(kErrNoDigitalSignal);
+            EndRun(rc);
             SendHint(kTargetSystem, hint::kDubbingStep, 1);
-            return;
         }
-        m_target->SendPause();
         return;
     }
     if (m_state < 0) {

@@ -540,12 +540,13 @@ TEST(PcDubbing, TracksOfThePcCdAreRecordedOneByOneAndTheOptionsComeBack) {
     }
 }
 
-TEST(PcDubbing, ADeckThatNeverStandsByOrADigitalInputThatNeverLocksEndsTheRun) {
+TEST(PcDubbing, ADeckThatNeverStandsByOrStopsAnsweringOrAnInputThatNeverLocksEndsTheRun) {
     struct Case {
         const char* name;
         std::function<void(sim::Scenario&)> setUp;
         int code;
         std::size_t tracks = 1;  // on the MD afterwards
+        bool silent = false;     // the deck stops answering as it records the first track
     } const cases[] = {
         {"no record pause", [](sim::Scenario& s) { s.dubbing.deckStandbyStalls = true; },
          CDeviceCmd::kErrNoReply},
@@ -554,6 +555,7 @@ TEST(PcDubbing, ADeckThatNeverStandsByOrADigitalInputThatNeverLocksEndsTheRun) {
         {"the digital input unlocks between the tracks",
          [](sim::Scenario& s) { s.dubbing.inputUnlocksAfterTracks = 1; },
          CRecRegistration::kErrNoDigitalSignal, 2},
+        {"the deck stops answering", [](sim::Scenario&) {}, CDeviceCmd::kErrNoReply, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -566,11 +568,17 @@ TEST(PcDubbing, ADeckThatNeverStandsByOrADigitalInputThatNeverLocksEndsTheRun) {
         rig.Select(pc, 0, {1, 2});
         ASSERT_EQ(rig.reg->Register(pc, FALSE, 0, 1), 0);
         ASSERT_EQ(rig.reg->StartDubbing(), 0);
+        if (c.silent) {
+            ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 3; }));
+            rig.simulator.SetSilent(0xB0, true);
+        }
         ASSERT_TRUE(rig.WaitIdle(60000));
         msg::PumpFor(1000);
         EXPECT_EQ(rig.log.Errors(), std::vector<int>{c.code});
-        EXPECT_EQ(rig.simulator.GetState().mdA.status[4], CComponent::kStateStopped);
-        EXPECT_EQ(rig.simulator.GetState().mdA.status[8], 0x0B);
+        // A deck that no longer answers could not be told to stop.
+        EXPECT_EQ(rig.simulator.GetState().mdA.status[4],
+                  c.silent ? CComponent::kStateRecording : CComponent::kStateStopped);
+        EXPECT_EQ(rig.simulator.GetState().mdA.status[8], c.silent ? 0x00 : 0x0B);
         EXPECT_EQ(pc->IsDubbingMode(), 0);
         EXPECT_EQ(pc->GetPlayState(), CComponent::kStateStopped);
         EXPECT_EQ(rig.log.Count(20, hint::kRegistrationEnded, 1), 1);
