@@ -514,7 +514,6 @@ void COrvalisApp::CreateTimerWindow() {
         return;
     }
     m_pTimerWindow = frame;
-    frame->SetDriver(m_pDriver.get());
     frame->CreateViews();
     if (m_pDriver) {
         m_pDriver->SetNotifyClasses(kRunningClasses | kTimerClass);
@@ -531,6 +530,10 @@ void COrvalisApp::FreeFrameBitmaps() {
     for (Bitmap& b : m_frameBitmaps) {
         b.DeleteObject();
     }
+}
+
+CommDriver* COrvalisApp::GetLinkDriver() const {
+    return m_pDriver.get();
 }
 
 CDubbingView* COrvalisApp::GetDubbingView() const {

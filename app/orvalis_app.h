@@ -136,6 +136,7 @@ public:
 
     CMainFrame* GetMainFrame() const;
     COrvalisDoc* GetDocument() const override { return m_pDocument; }
+    CommDriver* GetLinkDriver() const override;
     CDubbingView* GetDubbingView() const override;
     int GetMinimisedWindow() const override;
     CGenreTable* GetGenreTable() const { return m_pGenreTable.get(); }

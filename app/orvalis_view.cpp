@@ -807,6 +807,9 @@ void COrvalisView::OnSetClock() {
 int COrvalisView::SetClock() {
     COrvalisApp* app = App();
     CommDriver* driver = app != nullptr ? app->m_pDriver.get() : nullptr;
+    if (driver == nullptr) {
+        return IDCANCEL;  // no clock to set without a link
+    }
     CDeviceCmd cmd(kTimerAddress, driver);
     std::array<BYTE, 4> state{};
     if (cmd.GetTimerState(state) == 0 && state[2] != 0) {

@@ -900,11 +900,18 @@ void COrvalisView::OpenTimerWindow() {
     if (timer == nullptr) {
         return;
     }
-    // The window's clock settings come with its views; until then the clock
-    // counts as set.
     QPointer<CTimerWin> guard(timer);
+    timer->ReadClockSettings();
     if (!guard) {
         return;
+    }
+    ClockSettings clock;
+    timer->GetClockSettings(clock);
+    if ((clock.flags & ClockSettings::kClockSet) == 0) {
+        CErrorBox().ShowId(CTimerWin::kTextClockNotSet, MB_OK | MB_ICONEXCLAMATION);
+        if (SetClock() == IDCANCEL || !guard) {
+            return;
+        }
     }
     timer->ShowWindow(SW_SHOW);
     timer->SetForegroundWindow();

@@ -1000,14 +1000,7 @@ int CDeviceCmd::GetClock(ClockSettings& clock) {
     BYTE reply[kReplySize];
     const int result = Ask({0x24}, 0x63, reply);
     if (result == 0) {
-        clock.flags = static_cast<BYTE>((clock.flags & ~0x01) | (D(reply, 0) & 0x01));
-        clock.year = D16(reply, 1);
-        clock.month = static_cast<BYTE>(D(reply, 3));
-        clock.day = static_cast<BYTE>(D(reply, 4));
-        clock.hour = static_cast<BYTE>(D(reply, 5));
-        clock.minute = static_cast<BYTE>(D(reply, 6));
-        clock.extra = static_cast<BYTE>(D(reply, 7));
-        clock.weekday = static_cast<BYTE>(D(reply, 8));
+        DecodeClockBytes(reply + 3, 9, clock);
     }
     return result;
 }

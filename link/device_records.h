@@ -70,12 +70,34 @@ struct TimerProgram {
 
 // The system clock as the timer unit keeps it.
 struct ClockSettings {
-    BYTE flags = 0;  // bit 0 from the unit's clock reply; the rest the timer window's
+    static constexpr BYTE kCalendar = 0x01;    // the unit has a calendar (date) clock
+    static constexpr BYTE kFormatBits = 0x3C;  // 0, 4 or 8: the clock format code x 4
+    static constexpr BYTE kClockSet = 0x40;
+    BYTE flags = 0;
     int year = 0;
     BYTE month = 0;
     BYTE day = 0;
     BYTE hour = 0;
     BYTE minute = 0;
-    BYTE extra = 0;  // reported with the clock and sent back unchanged
-    BYTE weekday = 0;
+    BYTE extra = 0;    // reported with the clock and sent back unchanged
+    BYTE weekday = 0;  // 0 SUN to 6 SAT, 255 none
 };
+
+// The clock as the 0x63 reply and report lay it out: set flag (bit 0), year
+// high, year low, month, day, hour, minute, the further byte, weekday. A
+// shorter payload (the 0xD0 report's five bytes) leaves the fields it does
+// not carry as they are; the flags other than the set flag stay.
+inline void DecodeClockBytes(const BYTE* data, int length, ClockSettings& clock) {
+    BYTE* const fields[] = {&clock.month,  &clock.day,   &clock.hour,
+                            &clock.minute, &clock.extra, &clock.weekday};
+    if (length >= 1) {
+        clock.flags = static_cast<BYTE>((clock.flags & ~ClockSettings::kClockSet) |
+                                        ((data[0] & 0x01) != 0 ? ClockSettings::kClockSet : 0));
+    }
+    if (length >= 3) {
+        clock.year = data[1] * 256 + data[2];
+    }
+    for (int i = 3; i < length && i < 9; ++i) {
+        *fields[i - 3] = data[i];
+    }
+}

@@ -43,6 +43,8 @@ public:
         return Present(b ? kUnitMdB : kUnitMdA) ? (b ? &m_mdB : &m_mdA) : nullptr;
     }
 
+    CTimerUnit& TimerUnit() { return m_timer; }
+
     // Moves every unit on to nowMs (never back) and collects what they send.
     void Advance(std::uint64_t nowMs, std::vector<Outgoing>& out);
     // The earliest time a unit changes by itself; kNever when none will.

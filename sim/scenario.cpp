@@ -651,7 +651,32 @@ bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::
         }
     }
     if (key.rfind("timer.status", 0) == 0) {
-        return SetArray(s.timerStatus, key, value, false);
+        return SetArray(s.timer.status, key, value, true);
+    }
+    if (key == "timer.format") {
+        return SetNumber(value, 0, 2, s.timer.clockFormat);
+    }
+    if (key == "timer.clock_set") {
+        return ParseBool(value, s.timer.clockSet);
+    }
+    if (key == "timer.reports") {
+        return ParseBool(value, s.timer.reports);
+    }
+    if (key == "timer.clock") {
+        std::istringstream in(value);
+        long y = 0, mo = 0, d = 0, h = 0, mi = 0, wd = 0;
+        if (!(in >> y >> mo >> d >> h >> mi >> wd) || y < 0 || y > 0xFFFF || mo < 1 || mo > 12 ||
+            d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || wd < 0 || wd > 6) {
+            why = "a clock is: year month day hour minute weekday";
+            return false;
+        }
+        s.timer.year = static_cast<int>(y);
+        s.timer.month = static_cast<std::uint8_t>(mo);
+        s.timer.day = static_cast<std::uint8_t>(d);
+        s.timer.hour = static_cast<std::uint8_t>(h);
+        s.timer.minute = static_cast<std::uint8_t>(mi);
+        s.timer.weekday = static_cast<std::uint8_t>(wd);
+        return true;
     }
     if (key.rfind("capability.", 0) == 0) {
         std::uint32_t bit = UnitByName(key.substr(11));

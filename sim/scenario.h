@@ -251,6 +251,32 @@ struct TunerState {
     std::array<TunerBand, 5> bands = DefaultTunerBands();
 };
 
+// The timer unit at 0xC2: what it says of itself, its clock, its eight
+// programs and their masks.
+struct TimerUnitState {
+    // Answer to 0x22 (reply 0x61): d0 bit 0 a calendar clock (else a weekday
+    // clock), d2 the play programs, d4 the record programs.
+    std::array<std::uint8_t, 6> status{0x00, 0x00, 3, 0x00, 5, 0x00};
+    std::uint8_t clockFormat = 0x02;  // answer to 0x23: 0, 1 or 2 in the low nibble
+    // The clock as 0x24 answers it; it runs on the simulated clock while set.
+    bool clockSet = true;
+    int year = 2026;
+    std::uint8_t month = 1;
+    std::uint8_t day = 1;
+    std::uint8_t hour = 9;
+    std::uint8_t minute = 0;
+    std::uint8_t extra = 0;    // sent back unchanged by the program
+    std::uint8_t weekday = 4;  // 0 SUN to 6 SAT
+    // Program n in programs[n - 1]: its twelve bytes, byte 0 its number.
+    std::array<std::array<std::uint8_t, 12>, 8> programs{{{1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}}};
+    // Bit n-1 stands for program n.
+    std::uint8_t onMask = 0;
+    std::uint8_t programmedMask = 0;
+    std::uint8_t active = 0;  // non-zero while a program runs
+    // The clock reported each minute (0x63) and at a new day (0xD0).
+    bool reports = true;
+};
+
 struct Scenario {
     std::string model = "QX-A230";  // the name 0x6A answers (at most 14 bytes)
     Transport transport = Transport::kSerial;
@@ -264,7 +290,7 @@ struct Scenario {
     SystemUnitState system;
     MdDeckState mdA;
     MdDeckState mdB;
-    std::array<std::uint8_t, 2> timerStatus{};  // timer unit's answer to 0x22
+    TimerUnitState timer;
     TunerState tuner;
     // Answer to 0xF4 [index] after the index byte (d1-d6), by bus address;
     // a unit not listed answers zeros.
@@ -316,7 +342,10 @@ Scenario Builtin(const std::string& model);
 //   tuner.mono = yes | no   tuner.mode = 0-3
 //   tuner.<fm|am|lw|mw|sw>.range = low high step   .frequency = N
 //   tuner.<band>.presets = f1 f2 ... (0 empty)   .stations = f1 f2 ...
-//   timer.status = 2 bytes     capability.<unit> = up to 6 bytes (d1-d6 of 0xF4)
+//   timer.status = up to 6 bytes (the 0x22 answer)   timer.format = 0-2 (the 0x23 answer)
+//   timer.clock = 2026 1 1 9 0 4 (year month day hour minute weekday)   timer.clock_set = yes | no
+//   timer.reports = yes | no (the clock reports each minute)
+//   capability.<unit> = up to 6 bytes (d1-d6 of 0xF4)
 //   cd.disc = 1 "Title" 3:45 250 (slot, title, track times)   md.disc = ...
 //   cd.text = 1 2 "Title" "Artist" "Track" ...  (slot, block 1 or 2: its CD text)
 //   cd.first_track = 1 2 (slot, first track)   cd.slots = N   cd.disc_now = N

@@ -706,6 +706,14 @@ bool CSimulator::MdRecordButton(std::uint8_t address) {
                             [](CMdDeck& d, std::vector<Outgoing>& o) { return d.RecordButton(o); });
 }
 
+void CSimulator::TimerSetActive(std::uint8_t active) {
+    std::lock_guard<std::mutex> lock(m_impl->m_mutex);
+    std::vector<Outgoing> outs;
+    m_impl->m_bus.Advance(clk::Now(), outs);
+    m_impl->m_bus.TimerUnit().SetActive(active, outs);
+    m_impl->Schedule(outs);
+}
+
 bool CSimulator::MdStopButton(std::uint8_t address) {
     return m_impl->AtMdDeck(address,
                             [](CMdDeck& d, std::vector<Outgoing>& o) { return d.StopButton(o); });

@@ -109,6 +109,9 @@ public:
     bool MdExchangeDisc(std::uint8_t address, const MdDisc& disc);
     bool MdRecordButton(std::uint8_t address);
     bool MdStopButton(std::uint8_t address);
+    // At the timer unit: a program starts (non-zero) or ends (0); the unit
+    // reports its masks.
+    void TimerSetActive(std::uint8_t active);
 
 private:
     class Impl;

@@ -1,5 +1,9 @@
 #pragma once
-// The timer unit at 0xC2.
+// The timer unit at 0xC2: what it says of itself (0x22), its clock (0x23,
+// 0x24, set with 0x63) running on the simulated clock, and its eight
+// programs with their ON, programmed and active masks (0xD2 to 0xD5). It
+// reports what a request changed, and its clock each minute (0x63) and at a
+// new day (0xD0).
 #include "sim/unit.h"
 
 namespace sim {
@@ -7,10 +11,29 @@ namespace sim {
 class CTimerUnit : public CUnit {
 public:
     static constexpr std::uint8_t kAddress = 0xC2;
+    static constexpr std::uint32_t kMinuteMs = 60000;
+
     explicit CTimerUnit(CUnitHost& host) : CUnit(host, kAddress) {}
 
     bool Request(std::uint8_t address, std::uint8_t op, const Bytes& args,
                  std::vector<Outgoing>& out) override;
+    void Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) override;
+    std::uint64_t NextChangeMs() const override { return m_nextMinuteMs; }
+
+    // At the unit: a program starts or ends (the active byte), reported with 0xD2.
+    void SetActive(std::uint8_t active, std::vector<Outgoing>& out);
+
+    // The clock's nine bytes of 0x24 and 0x63.
+    static Bytes ClockBytes(const TimerUnitState& t);
+    // The clock moved on by whole minutes, the date and weekday with it.
+    static void AddMinutes(TimerUnitState& t, std::uint64_t minutes);
+
+private:
+    TimerUnitState& Timer() { return State().timer; }
+    void ReportMasks(std::vector<Outgoing>& out);
+
+    // When the clock's next minute begins; kNever until the unit first runs.
+    std::uint64_t m_nextMinuteMs = kNever;
 };
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 #include "platform/gui/geometry.h"
 
 class COrvalisDoc;
+class CommDriver;
 class Dc;
 class Dialog;
 class Wnd;
@@ -28,6 +29,8 @@ public:
 
     // The document, or null before it exists.
     virtual COrvalisDoc* GetDocument() const = 0;
+    // The link driver, or null without a connection.
+    virtual CommDriver* GetLinkDriver() const { return nullptr; }
     // The Recording Window's view, or null while it has none.
     virtual CDubbingView* GetDubbingView() const = 0;
 

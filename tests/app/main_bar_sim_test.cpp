@@ -25,6 +25,8 @@
 #include "platform/gui/bitmap.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/test_pictures.h"
+#include "timer/timer_records.h"
+#include "timer/timer_win.h"
 #include "ui/skin_part.h"
 
 namespace {
@@ -100,6 +102,35 @@ struct Program {
                                .scaled((image.width() - half) * 3, image.height() * 3),
                            base + "-right");
         return image;
+    }
+
+    // The tool bar's button of a row, the tool bar opened first.
+    CSkinPart* ToolbarButton(int row) {
+        if (app.GetMainFrame()->GetClientRect().Height() != CMainFrame::kBarHeightWithToolBar) {
+            const RECT sw = view->GetPart(COrvalisView::kPartToolBarSwitch)->GetRect();
+            view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                              MAKELPARAM((sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2));
+            EXPECT_TRUE(PumpUntil([&] {
+                return app.GetMainFrame()->GetClientRect().Height() ==
+                       CMainFrame::kBarHeightWithToolBar;
+            }));
+            Settle();
+        }
+        for (int slot = 0; slot < view->GetToolbarButtonCount(); ++slot) {
+            if (view->GetToolbarButton(slot)->GetTag() == static_cast<DWORD>(row)) {
+                return view->GetToolbarButton(slot);
+            }
+        }
+        return nullptr;
+    }
+    // A press and release at the part's centre.
+    void PressPart(CSkinPart* part) {
+        const RECT r = part->GetRect();
+        POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        POINT screen = pt;
+        view->ClientToScreen(&screen);
+        gui::SetCursorPos(screen.x, screen.y);
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
     }
 
     SimSystem system;
@@ -455,29 +486,9 @@ TEST(MainBarSim, TheMdButtonEndsARegistrationOnlyWhenConfirmed) {
     ASSERT_EQ(reg->Register(cd, FALSE, 1, 1), 0);
     ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
 
-    // The tool bar switch opens the row of buttons.
-    const RECT sw = p.view->GetPart(COrvalisView::kPartToolBarSwitch)->GetRect();
-    p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
-                        MAKELPARAM((sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2));
-    ASSERT_TRUE(p.PumpUntil([&] {
-        return p.app.GetMainFrame()->GetClientRect().Height() == CMainFrame::kBarHeightWithToolBar;
-    }));
-    p.Settle();
-    CSkinPart* mdButton = nullptr;
-    for (int slot = 0; slot < p.view->GetToolbarButtonCount(); ++slot) {
-        if (p.view->GetToolbarButton(slot)->GetTag() == COrvalisView::kRowMd) {
-            mdButton = p.view->GetToolbarButton(slot);
-        }
-    }
+    CSkinPart* mdButton = p.ToolbarButton(COrvalisView::kRowMd);
     ASSERT_NE(mdButton, nullptr);
-    auto press = [&] {
-        const RECT r = mdButton->GetRect();
-        POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        POINT screen = pt;
-        p.view->ClientToScreen(&screen);
-        gui::SetCursorPos(screen.x, screen.y);
-        p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    };
+    auto press = [&] { p.PressPart(mdButton); };
     p.answers.box = {IDCANCEL};
     press();
     ASSERT_EQ(p.answers.boxes.size(), 1u);
@@ -490,6 +501,60 @@ TEST(MainBarSim, TheMdButtonEndsARegistrationOnlyWhenConfirmed) {
     EXPECT_EQ(p.answers.boxes.size(), 2u);
     EXPECT_EQ(reg->GetState(), 0);
     EXPECT_EQ(doc->GetMdDeckA()->GetTrackCount(0), 1);
+}
+
+TEST(MainBarSim, TheTimerButtonShowsTheTimerWindowOnceTheClockIsSet) {
+    sim::Scenario s = WithDiscs();
+    s.timer.reports = false;
+    s.timer.clockSet = false;
+    s.timer.status = {0x01, 0x00, 3, 0x00, 5, 0x00};  // a calendar clock
+    s.timer.clockFormat = 0x01;
+    s.timer.year = 2026;
+    s.timer.month = 12;
+    s.timer.day = 18;
+    s.timer.hour = 21;
+    s.timer.minute = 7;
+    Program p(s);
+    ASSERT_TRUE(p.started);
+    CSkinPart* timerButton = p.ToolbarButton(COrvalisView::kRowTimer);
+    ASSERT_NE(timerButton, nullptr);
+    // Not set: the message, then the clock setting, whose Cancel ends it.
+    p.PressPart(timerButton);
+    ASSERT_NE(p.app.m_pTimerWindow, nullptr);
+    CTimerWin* timer = p.app.m_pTimerWindow;
+    ASSERT_EQ(p.answers.boxes.size(), 1u);
+    EXPECT_EQ(p.answers.boxes[0].text, Text(CTimerWin::kTextClockNotSet));
+    EXPECT_EQ(p.answers.boxes[0].type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
+    EXPECT_FALSE(timer->IsWindowVisible());
+    // The clock set at the unit: the window shows it.
+    p.system.simulator.Modify([](sim::Scenario& st) { st.timer.clockSet = true; });
+    p.PressPart(timerButton);
+    EXPECT_EQ(p.answers.boxes.size(), 1u);
+    EXPECT_TRUE(timer->IsWindowVisible());
+    EXPECT_EQ(p.app.m_pTimerWindow, timer);
+    ClockSettings clock;
+    timer->GetClockSettings(clock);
+    EXPECT_EQ(clock.flags, ClockSettings::kClockSet | ClockSettings::kCalendar | 4);
+    EXPECT_EQ(ClockLineText(clock), "2026/12/18  9:07PM NOW");
+    p.Settle();
+    const QImage shot = timer->BackBuffer().copy(timer->rect());
+    EXPECT_FALSE(testpictures::Save(shot, "timer-window").isEmpty());
+    EXPECT_EQ(shot.width(), 563);
+    EXPECT_EQ(shot.height(), 141 + 20 * 8);
+    // The clock line's field and the headers' black text are drawn.
+    EXPECT_EQ(shot.pixel(92, 38) | 0xFF000000u, Rgb(0xCDCDCD));
+    auto inks = [&](int left, int top, int right, int bottom, QRgb colour) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                n += (shot.pixel(x, y) | 0xFF000000u) == colour ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    EXPECT_GT(inks(16, 71, 300, 84, Rgb(0x000000)), 20);
+    EXPECT_GT(inks(16, 118 + 54, 520, 118 + 54 + 13, Rgb(0x000000)), 40);
+    EXPECT_GT(inks(91, 27, 218, 40, Rgb(0x997371)), 20);
 }
 
 }  // namespace

@@ -306,7 +306,7 @@ TEST(MainFrameDispatch, TimerPayloadsAreDroppedWithoutATimerWindow) {
     ASSERT_NE(r.app.m_pTimerWindow, nullptr);
     key = r.StoredKey();
     const int before = r.app.m_pTimerWindow->NotificationsSeen();
-    r.frame->SendMessage(WM_USER, 0xCA61, key);
+    r.frame->SendMessage(WM_USER, 0xCA63, key);
     EXPECT_EQ(r.app.m_pTimerWindow->NotificationsSeen(), before + 1);
     EXPECT_EQ(r.app.m_pDriver->GetEventData(static_cast<WORD>(key), buffer), -1);
     for (WPARAM w : {WPARAM{0xCAD2}, WPARAM{0xC961}}) {

@@ -161,7 +161,7 @@ TEST(DeviceCmdSim, EveryRequestOfTheCatalogue) {
     range.field = {1, 2, 0x0304, 5, 6, 0x0708, 9, 10, 11};
     TimerProgram program{3, 1, 2, 7, 30, 2, 8, 45, 4, 0x21, 4, 0x41};
     ClockSettings clock;
-    clock.flags = 0x48;
+    clock.flags = 0x09;
     TunerPresetRecord preset{1, 7, 0x22, 0x1234};
     std::vector<DiscListRecord> discs;
     const std::vector<Row> rows = {

@@ -70,7 +70,17 @@ TEST(Scenario, ParsesEveryKindOfLine) {
         {"md_b.info = 00 02 01",
          [](const Scenario& s) { return s.mdB.info[1] == 2 && s.mdB.info[20] == 0; }},
         {"timer.status = 0x01 0x80",
-         [](const Scenario& s) { return s.timerStatus[0] == 1 && s.timerStatus[1] == 0x80; }},
+         [](const Scenario& s) {
+             return s.timer.status[0] == 1 && s.timer.status[1] == 0x80 && s.timer.status[2] == 0;
+         }},
+        {"timer.clock = 2024 2 29 23 59 4\ntimer.clock_set = no\ntimer.format = 1\n"
+         "timer.reports = no",
+         [](const Scenario& s) {
+             const sim::TimerUnitState& t = s.timer;
+             return t.year == 2024 && t.month == 2 && t.day == 29 && t.hour == 23 &&
+                    t.minute == 59 && t.weekday == 4 && !t.clockSet && t.clockFormat == 1 &&
+                    !t.reports;
+         }},
         {"capability.tuner = 00 00 00 00 01 06",
          [](const Scenario& s) {
              return s.capabilities.at(0xC1)[4] == 1 && s.capabilities.at(0xC1)[5] == 6;
@@ -176,6 +186,7 @@ TEST(Scenario, RejectsBadLinesWithTheirNumberAndKeepsTheScenario) {
         {"tuner.band = 5", "line 1: bad value for tuner.band"},
         {"tuner.fm.range = 10800 8750 10", "line 1: bad value for tuner.fm.range"},
         {"tuner.tv.presets = 1", "line 1: bad value for tuner.tv.presets"},
+        {"timer.clock = 2026 13 1 9 0 4", "line 1: a clock is: year month day hour minute weekday"},
     };
     for (const Case& c : cases) {
         Scenario s;
