@@ -484,32 +484,13 @@ void CCdPlayer::ReloadDisc() {
         return;
     }
     waitcursor::Scope wait;
-    const std::size_t i = static_cast<std::size_t>(slot - 1);
     SendHint(CUpdateHint::kSystem, hint::kBusy, 1);
-    const int old = m_dbIndex[i];
-    std::string textC, url;
-    int genre = kNewGenre;
-    if (old >= 0 && m_database != nullptr) {
-        m_database->GetDiscTextC(old, textC);
-        m_database->GetUrl(old, url);
-        genre = m_database->GetDiscGenre(old);
-        m_database->DeleteRecord(old);
-        m_dbIndex[i] = -1;
-        m_recordLoaded[i] = 0;
-    }
-    // The windows are told that the reload ended whichever way it ends.
+    // The windows are told that the reload ended whichever way it ends; the
+    // old record stays until the disc is read into a new one.
     if (RefreshStatus() != CDeviceCmd::kErrAborted) {
         const int current = SlotOf(0);
         if (current != 0 && ReadToc(current) == 0) {
-            const int record = ReadDiscTextBusy(1);
-            if (record >= 0) {
-                m_dbIndex[static_cast<std::size_t>(current - 1)] = record;
-                if (old >= 0) {
-                    m_database->SetDiscTextC(record, textC);
-                    m_database->SetUrl(record, url);
-                    m_database->SetDiscGenre(record, genre);
-                }
-            }
+            RereadIntoNewRecord(current, [this] { return ReadDiscTextBusy(1); });
         }
     }
     SendHint(CUpdateHint::kSystem, hint::kBusy, 0);

@@ -380,6 +380,56 @@ int CComponent::SetTrackTitle(int flag, int track, const std::string& text, int 
 
 // ---- Slots and tracks ------------------------------------------------------
 
+int CComponent::RereadIntoNewRecord(int slot, const std::function<int()>& read) {
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const int old = m_dbIndex[i];
+    const bool hadRecord = old >= 0 && m_database != nullptr;
+    std::string textC, url, jacketSam, jacketOrg;
+    int genre = kNewGenre;
+    if (hadRecord) {
+        m_database->GetDiscTextC(old, textC);
+        m_database->GetUrl(old, url);
+        m_database->GetJacketSam(old, jacketSam);
+        m_database->GetJacketOrg(old, jacketOrg);
+        genre = m_database->GetDiscGenre(old);
+    }
+    const std::vector<WORD> words = TrackWords(slot);
+    const DiscKey key = m_discKeys[i];
+    const int loaded = m_recordLoaded[i];
+    const int current = m_database != nullptr ? m_database->GetCurrentRecord() : -1;
+    const int record = read();
+    // Reports handled during the read may have dropped the slot's record.
+    const bool same = m_dbIndex[i] == old;
+    if (record >= 0 && same) {
+        if (hadRecord) {
+            m_database->SetDiscTextC(record, textC);
+            m_database->SetUrl(record, url);
+            m_database->SetDiscGenre(record, genre);
+            m_database->SetJacketSam(record, jacketSam);
+            m_database->SetJacketOrg(record, jacketOrg);
+            m_database->DeleteRecord(old);
+        }
+        m_dbIndex[i] = record;
+        return record;
+    }
+    // The new record, or what a read that stopped left of it, goes.
+    if (m_database != nullptr) {
+        const int made = record >= 0 ? record : m_database->GetCurrentRecord();
+        if (made >= 0 && made != current && made != old && !IsDiscIndexLoaded(made)) {
+            m_database->DeleteRecord(made);
+        }
+        if (same) {
+            m_database->SetCurrentRecord(current);
+        }
+    }
+    if (same) {
+        TrackWords(slot) = words;
+        m_discKeys[i] = key;
+        m_recordLoaded[i] = loaded;
+    }
+    return record >= 0 ? -1 : record;
+}
+
 int CComponent::GetDiscTrackCount(int disc) {
     const int slot = SlotOf(disc);
     if (slot == 0) {

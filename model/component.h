@@ -184,6 +184,13 @@ protected:
     int ReadDiscListOf(int count);
     // The play-mode fields from a play-mode byte (bits 0-2, 3-4, 5).
     void TakePlayModeByte(BYTE mode);
+    // The slot's disc read anew into a new record by `read` (its index, or a
+    // negative result). What only the PC knew of the disc (text C, URL,
+    // genre, jacket names) goes into the new record, and the old record goes
+    // only then. A read that fails leaves the old record, the slot's words
+    // and key and the database's current record as they were; a disc whose
+    // record a report dropped meanwhile (it changed) keeps no new record.
+    int RereadIntoNewRecord(int slot, const std::function<int()>& read);
     // The system unit's current function; kNone without one.
     int CurrentFunction() const;
     // Stopped when playing or paused (the play order is reset only then),

@@ -1779,23 +1779,18 @@ void CMdDeck::ReloadDisc() {
     waitcursor::Scope wait;
     SendHint(CUpdateHint::kSystem, hint::kBusy, 1);
     const int slot = SlotOf(0);
-    std::string textC, url;
-    int genre = kNewGenre;
-    bool hadRecord = false;
-    if (slot != 0 && m_database != nullptr && m_dbIndex[static_cast<std::size_t>(slot - 1)] >= 0) {
-        const std::size_t i = static_cast<std::size_t>(slot - 1);
-        const int old = m_dbIndex[i];
-        m_database->GetDiscTextC(old, textC);
-        m_database->GetUrl(old, url);
-        genre = m_database->GetDiscGenre(old);
-        m_database->DeleteRecord(old);
-        m_dbIndex[i] = -1;
-        m_recordLoaded[i] = 0;
-        hadRecord = true;
-    }
+    const std::size_t i = static_cast<std::size_t>(slot > 0 ? slot - 1 : 0);
+    const int state = m_slotState[i];
+    const int record = m_dbIndex[i];
+    // The disc as the reload found it; a disc change that began meanwhile
+    // reads the new disc itself.
+    const auto unchanged = [&] {
+        return SlotOf(0) == slot && m_slotState[i] == state && m_dbIndex[i] == record &&
+               m_discChangePending == 0 && m_status.playState != kStateChangingDiscs;
+    };
+    // The old record stays until the disc is read into a new one.
     CDeviceCmd* cmd = Command();
     if (slot != 0 && cmd != nullptr && ReadToc(slot) == 0) {
-        const std::size_t i = static_cast<std::size_t>(slot - 1);
         m_titleProgress = 0;
         const int savedMode = m_timeDisplayMode;
         m_timeDisplayMode = kTimesProgress;
@@ -1803,15 +1798,10 @@ void CMdDeck::ReloadDisc() {
             cmd->SetEditMode(2);
             PumpMessagesFor(kEditModeMs);
         }
-        const int record = ReadDiscTextBusy(1);
-        m_undo.operation = 0;
-        if (record >= 0) {
-            m_dbIndex[i] = record;
-            if (hadRecord) {
-                m_database->SetDiscTextC(record, textC);
-                m_database->SetUrl(record, url);
-                m_database->SetDiscGenre(record, genre);
-            }
+        if (unchanged() && RereadIntoNewRecord(slot, [this] { return ReadDiscTextBusy(1); }) >= 0) {
+            // The disc as it is now: no edit is left to undo or to read back.
+            m_undo.operation = 0;
+            m_tocRereadPending = 0;
         }
         m_timeDisplayMode = savedMode;
         ReadRecordableSeconds(slot);

@@ -710,6 +710,8 @@ TEST(CdPlayerReload, TheDiscIsReadAnewAndKeepsWhatOnlyThePcKnew) {
     ASSERT_EQ(rig.db.db.SetUrl(old, "http://example.org/"), 0);
     ASSERT_EQ(rig.db.db.SetDiscGenre(old, 12), 0);
     ASSERT_EQ(rig.db.db.SetDiscTitle(old, 0, "Edited"), 0);
+    ASSERT_EQ(rig.db.db.SetJacketSam(old, "small.bmp"), 0);
+    ASSERT_EQ(rig.db.db.SetJacketOrg(old, "large.bmp"), 0);
     rig.doc.hints.clear();
     rig.cd->ReloadDisc();
     const int record = rig.cd->GetDiscDbIndex(0);
@@ -722,10 +724,51 @@ TEST(CdPlayerReload, TheDiscIsReadAnewAndKeepsWhatOnlyThePcKnew) {
     rig.db.db.GetUrl(record, text);
     EXPECT_EQ(text, "http://example.org/");
     EXPECT_EQ(rig.db.db.GetDiscGenre(record), 12);
+    rig.db.db.GetJacketSam(record, text);
+    EXPECT_EQ(text, "small.bmp");
+    rig.db.db.GetJacketOrg(record, text);
+    EXPECT_EQ(text, "large.bmp");
     EXPECT_EQ(rig.db.db.GetUsedCount(), 3);  // the old record went
     EXPECT_EQ(sysunit::Hints(rig.doc.hints).front(), (std::vector<int>{20, 30, 1}));
     EXPECT_TRUE(rig.HasHint({20, 30, 0}));
     EXPECT_EQ(sysunit::Hints(rig.doc.hints).back(), (std::vector<int>{1, 18, 0}));
+}
+
+TEST(CdPlayerReload, AReadThatFailsKeepsTheRecordAndTheSlotAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> fail;
+    } const cases[] = {
+        {"the TOC refused", [](Rig& r) { r.simulator.SetRefusal(0x90, 0x0E, 0x0F); }},
+        {"the changer silent", [](Rig& r) { r.simulator.SetSilent(0x90, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(Changer({WithText(Disc(1, {60, 70}), 1, {"Old", "Them", {"A", "B"}})}), 50.0);
+        ASSERT_EQ(rig.Init(), 0);
+        const int old = rig.cd->GetDiscDbIndex(0);
+        ASSERT_GE(old, 0);
+        ASSERT_EQ(rig.db.db.SetDiscTextC(old, "Kept artist"), 0);
+        ASSERT_EQ(rig.db.db.SetDiscTitle(old, 0, "Edited"), 0);
+        ASSERT_EQ(rig.db.db.SetJacketSam(old, "small.bmp"), 0);
+        rig.cd->SetTrackWord(2, CComponent::kTrackSelected, 0);
+        const int used = rig.db.db.GetUsedCount();
+        rig.doc.hints.clear();
+        c.fail(rig);
+        rig.cd->ReloadDisc();
+        EXPECT_EQ(rig.cd->GetDiscDbIndex(0), old);
+        EXPECT_EQ(rig.cd->GetSlotState(1), kRead);
+        EXPECT_EQ(rig.db.db.GetUsedCount(), used);
+        EXPECT_EQ(rig.DiscTitle(1), "Edited");
+        EXPECT_EQ(rig.TrackTitle(1, 2), "B");
+        std::string text;
+        rig.db.db.GetDiscTextC(old, text);
+        EXPECT_EQ(text, "Kept artist");
+        EXPECT_EQ(rig.cd->GetTrackWord(2, 0), CComponent::kTrackSelected);
+        EXPECT_EQ(rig.db.db.GetCurrentRecord(), old);
+        EXPECT_TRUE(rig.HasHint({20, 30, 0}));
+        EXPECT_EQ(sysunit::Hints(rig.doc.hints).back(), (std::vector<int>{1, 18, 0}));
+    }
 }
 
 TEST(CdPlayerTitles, TitleAHoldsNoDoubleByteCharacters) {

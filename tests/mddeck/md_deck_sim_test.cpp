@@ -551,6 +551,7 @@ TEST(MdDeckReload, TheTitlesAreReadAnewInsideTheEditModeAndKeepWhatOnlyThePcKnew
     ASSERT_GE(old, 0);
     ASSERT_EQ(rig.db.db.SetDiscTextC(old, "Kept"), 0);
     ASSERT_EQ(rig.db.db.SetDiscGenre(old, 9), 0);
+    ASSERT_EQ(rig.db.db.SetJacketOrg(old, "cover.bmp"), 0);
     rig.simulator.Modify([](sim::Scenario& s) { s.mdA.discs[0].titleA = "New"; });
     const std::size_t mark = rig.Mark();
     rig.md->ReloadDisc();
@@ -563,11 +564,84 @@ TEST(MdDeckReload, TheTitlesAreReadAnewInsideTheEditModeAndKeepWhatOnlyThePcKnew
     rig.db.db.GetDiscTextC(record, text);
     EXPECT_EQ(text, "Kept");
     EXPECT_EQ(rig.db.db.GetDiscGenre(record), 9);
+    rig.db.db.GetJacketOrg(record, text);
+    EXPECT_EQ(text, "cover.bmp");
+    EXPECT_EQ(rig.db.db.FindDiscByKey(&rig.md->GetDiscKey(0)), record);  // the old one went
     EXPECT_EQ(rig.md->GetTimeDisplayMode(), CMdDeck::kTimesCapacity);
     const auto hints = sysunit::Hints(rig.doc.hints);
     ASSERT_GE(hints.size(), 3u);
     EXPECT_EQ(hints.front(), (std::vector<int>{20, 30, 1}));
     EXPECT_EQ(hints.back(), (std::vector<int>{20, 30, 0}));
+}
+
+TEST(MdDeckReload, AReadThatFailsKeepsTheRecordAndTheSlotAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> fail;
+    } const cases[] = {
+        {"the TOC refused", [](Rig& r) { r.simulator.SetRefusal(0xB0, 0x0E, 0x0F); }},
+        {"the deck silent", [](Rig& r) { r.simulator.SetSilent(0xB0, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(Deck({Md(1, {Track(100, 0, "A"), Track(200, 0, "B")}, "Old")}), 50.0);
+        ASSERT_EQ(rig.Init(), 0);
+        const int old = rig.md->GetDiscDbIndex(0);
+        ASSERT_GE(old, 0);
+        ASSERT_EQ(rig.db.db.SetDiscTextC(old, "Kept"), 0);
+        ASSERT_EQ(rig.db.db.SetUrl(old, "http://example.org/"), 0);
+        rig.md->SetTrackWord(1, CComponent::kTrackSelected, 0);
+        const int used = rig.db.db.GetUsedCount();
+        c.fail(rig);
+        rig.md->ReloadDisc();
+        EXPECT_EQ(rig.md->GetDiscDbIndex(0), old);
+        EXPECT_EQ(rig.md->GetSlotState(1), kRead);
+        EXPECT_EQ(rig.db.db.GetUsedCount(), used);
+        EXPECT_EQ(rig.DiscTitle(), "Old");
+        EXPECT_EQ(rig.TrackTitle(2), "B");
+        std::string text;
+        rig.db.db.GetUrl(old, text);
+        EXPECT_EQ(text, "http://example.org/");
+        EXPECT_EQ(rig.md->GetTrackWord(1, 0), CComponent::kTrackSelected);
+        EXPECT_EQ(rig.md->GetTimeDisplayMode(), CMdDeck::kTimesCapacity);
+        EXPECT_EQ(sysunit::Hints(rig.doc.hints).back(), (std::vector<int>{20, 30, 0}));
+    }
+}
+
+TEST(MdDeckReload, ADiscExchangedDuringTheReloadIsReadAsItselfAndTheOldKeepsItsRecord) {
+    Rig rig(Deck({Md(1, {Track(100, 0, "A"), Track(200, 0, "B")}, "Old")}));
+    ASSERT_EQ(rig.Init(), 0);
+    const int old = rig.md->GetDiscDbIndex(0);
+    ASSERT_GE(old, 0);
+    ASSERT_EQ(rig.db.db.SetDiscTextC(old, "Old artist"), 0);
+    // The reload has the TOC; then the disc in the slot is exchanged.
+    sim::PartwaySwitch exchange;
+    exchange.after = 0x0E;
+    exchange.disc = Md(1, {Track(30, 0, "X"), Track(40, 0, "Y"), Track(50, 0, "Z")}, "New");
+    rig.simulator.AddSwitch(0xB0, exchange);
+    rig.md->ReloadDisc();
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] {
+            return rig.md->GetMdStatus().discLoad == 1 && rig.md->GetSlotState(1) == kRead &&
+                   rig.md->GetDiscKey(0).bytes[1] == 3 && rig.md->GetDiscDbIndex(0) >= 0;
+        },
+        rig.RealMs(3000)));
+    msg::PumpFor(300);
+    const int record = rig.md->GetDiscDbIndex(0);
+    EXPECT_EQ(rig.DiscTitle(), "New");
+    EXPECT_EQ(rig.md->GetTrackCount(0), 3);
+    EXPECT_EQ(rig.TrackTitle(3), "Z");
+    EXPECT_EQ(rig.md->GetTrackLength(0, 3), 50);
+    // The old disc keeps its record, its texts did not go onto the new one,
+    // and no record of a half-read disc is left.
+    std::string text;
+    rig.db.db.GetDiscTextC(record, text);
+    EXPECT_EQ(text, "");
+    rig.db.db.GetDiscTextC(old, text);
+    EXPECT_EQ(text, "Old artist");
+    EXPECT_EQ(rig.db.db.FindDiscByKey(&rig.md->GetDiscKey(0)), record);
+    EXPECT_EQ(rig.db.db.GetUsedCount(), 3 + 4);  // each disc with its tracks
+    EXPECT_EQ(rig.md->IsBusy(), 0);
 }
 
 // ---- Titles written to the deck ----------------------------------------------
