@@ -236,12 +236,27 @@ int CCdPlayer::Init() {
             break;
         }
         PumpMessagesFor(kSettleFirstMs);
-        if (ReadStatus() == CDeviceCmd::kErrAborted) {
-            return CDeviceCmd::kErrAborted;
+        // A changer that no longer answers, or a link that closed, will not
+        // settle: start-up goes on with what it has.
+        const auto gone = [](int rc) {
+            return rc == CDeviceCmd::kErrNoReply || rc == CDeviceCmd::kErrClosed;
+        };
+        int rc = ReadStatus();
+        if (rc == CDeviceCmd::kErrAborted) {
+            return rc;
+        }
+        if (gone(rc)) {
+            Log("no status while the changer settles, the wait ends");
+            break;
         }
         PumpMessagesFor(kSettleSecondMs);
-        if (ReadDiscListOf(m_discCount) == CDeviceCmd::kErrAborted) {
-            return CDeviceCmd::kErrAborted;
+        rc = ReadDiscListOf(m_discCount);
+        if (rc == CDeviceCmd::kErrAborted) {
+            return rc;
+        }
+        if (gone(rc)) {
+            Log("no disc list while the changer settles, the wait ends");
+            break;
         }
         wait = m_discList[0] != 0 && !settled();
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "link/comm_driver.h"
 #include "link/device_cmd.h"
@@ -688,6 +689,57 @@ TEST(CdPlayerSettle, AChangerThatNeverSettlesEndsTheWaitAfterItsPasses) {
     EXPECT_GE(clk::Now() - start, 151u * 1500u);
     EXPECT_EQ(rig.Sent({0x04, 0x00, 0x60, 0x90, 0x72}), 1u + 151u);
     EXPECT_EQ(rig.cd->GetSlotState(1), kRead);
+}
+
+TEST(CdPlayerSettle, AChangerThatStopsAnsweringOrALinkThatClosesEndsTheWait) {
+    struct Case {
+        const char* name;
+        bool closeLink;
+        std::uint64_t boundMs;  // the whole start-up read, in the system's time
+    } const cases[] = {
+        // Each request of a silent changer takes its 10 s twice: the first
+        // pass's status, then the TOCs and the last status read.
+        {"the changer falls silent", false, 4u * 60u * 1000u},
+        {"the link closes", true, 30u * 1000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario s = Changer({Disc(1, {60}), Disc(3, {70})});
+        s.cd.busyMs = sim::kUnknownLength;
+        if (!c.closeLink) {
+            // Silent from the first pass on: its status read is not answered.
+            sim::PartwaySwitch silent;
+            silent.after = 0x72;
+            silent.silent = true;
+            s.controls[0x90].switches.push_back(silent);
+        }
+        Rig rig(s, 100.0);
+        std::thread closer;
+        if (c.closeLink) {
+            // Once the first pass has begun.
+            closer = std::thread([&] {
+                rig.simulator.Log().WaitFor(sim::FromProgram({0x04, 0x00, 0x60, 0x90, 0x72}), 5000,
+                                            0);
+                const long first = rig.simulator.Log().WaitFor(
+                    sim::FromProgram({0x04, 0x00, 0x60, 0x90, 0x0F}), 5000, 0);
+                rig.simulator.Log().WaitFor(sim::FromProgram({0x04, 0x00, 0x60, 0x90, 0x0F}), 5000,
+                                            static_cast<std::size_t>(first + 1));
+                rig.simulator.CloseLink();
+            });
+        }
+        const std::uint64_t start = clk::Now();
+        const int rc = rig.cd->Init();
+        const std::uint64_t took = clk::Now() - start;
+        if (closer.joinable()) {
+            closer.join();
+        }
+        EXPECT_EQ(rc, 0);
+        EXPECT_LT(took, c.boundMs);
+        // Start-up went on as after the wait; the unread discs stay so.
+        EXPECT_EQ(rig.States(), (std::vector<int>{kUnread, kEmpty, kUnread, kEmpty, kEmpty}));
+        EXPECT_EQ(rig.cd->GetCurrentDisc(), 1);
+        EXPECT_LE(rig.Sent({0x04, 0x00, 0x60, 0x90, 0x72}), 3u);
+    }
 }
 
 TEST(CdPlayerSettle, AnAbortedLinkEndsTheStartUpRead) {
