@@ -482,27 +482,28 @@ int CMdDeck::EraseSelected(const EraseList& map) {
         return CDeviceCmd::kErrClosed;
     }
     waitcursor::Scope wait;
-    TrackSelection selection;
-    int count = GetSelectedTracks(selection, 0);
-    if (count == 0 && m_currentTrack != 0) {
-        selection.tracks[0] = m_currentTrack;
-        count = 1;
+    // The deck erases the tracks the map names (bit n - 1 for track n),
+    // whatever the lists select: the record follows the deck.
+    std::vector<int> erased;
+    for (int t = 1; t <= 255; ++t) {
+        if ((map.map[static_cast<std::size_t>(t - 1) / 8] >> ((t - 1) % 8)) & 1) {
+            erased.push_back(t);
+        }
     }
     SendHint(Target(), hint::kEditStep, 0);
     if (const int rc = cmd->EraseTracks(map); rc != 0) {
         return EndEdit(rc);
     }
-    for (int n = count - 1; n >= 0; --n) {
-        RemoveTrackWord(selection.tracks[n]);
+    for (auto it = erased.rbegin(); it != erased.rend(); ++it) {
+        RemoveTrackWord(*it);
     }
     std::vector<WORD>& words = TrackWords(slot);
     std::fill(words.begin(), words.end(), WORD{0});
     m_undo = {kUndoErase, 0, 0, 0, 0};
     const int record = RecordOf(0);
-    if (m_database != nullptr && record >= 0 && count > 0) {
-        std::vector<int> list(selection.tracks, selection.tracks + count);
-        list.push_back(0);
-        m_database->DeleteTracks(record, list.data());
+    if (m_database != nullptr && record >= 0 && !erased.empty()) {
+        erased.push_back(0);
+        m_database->DeleteTracks(record, erased.data());
     }
     const int rc = AfterErase(slot);
     TakeEditReportBits();

@@ -313,6 +313,21 @@ std::vector<EditCase> EditCases() {
          {"One", "Three"},
          {100, 300},
          {1, 0, 0, 0, 0}},
+        {"erase by a map that names track 3 while 2 and 4 are selected",
+         0,
+         0,
+         [](CMdDeck& md) {
+             Select(md, {2, 4});
+             EraseList map;
+             map.first = 3;
+             map.map[0] = 0x04;
+             return md.EraseSelected(map);
+         },
+         {MapReq(3, 0, 0x04, 1)},
+         {100, 200, 400},
+         {"One", "Two", "Four"},
+         {100, 200, 400},
+         {1, 0, 0, 0, 0}},
         {"A-B erase within track 3",
          3,
          100,
