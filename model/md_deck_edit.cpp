@@ -622,7 +622,20 @@ int CMdDeck::Undo() {
     }
     std::vector<WORD>& words = TrackWords(slot);
     if (n > 0) {
-        words.insert(words.end(), static_cast<std::size_t>(n), 0);
+        // The restored tracks' words go where the tracks stand again, so
+        // that the words after them stay with their tracks.
+        int at = 0;
+        if (undone.operation == kUndoErase || undone.operation == kUndoAbErase) {
+            at = undone.first;
+        } else if (undone.operation == kUndoCombine) {
+            at = undone.second;
+        }
+        if (at >= 1 && static_cast<std::size_t>(at) <= words.size()) {
+            words.insert(words.begin() + at, static_cast<std::size_t>(n), 0);
+        } else {
+            // Where they stood is not known (all tracks, a map's tracks).
+            words.assign(static_cast<std::size_t>(before + n) + 1, 0);
+        }
     } else if (n < 0) {
         RemoveTrackWord(undone.second);
     }

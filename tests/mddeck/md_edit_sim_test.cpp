@@ -16,6 +16,7 @@
 #include "platform/core/messages.h"
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
+#include "tests/doc/md_deck_access.h"
 #include "tests/sim/sim_link.h"
 #include "tests/sysunit/sysunit_support.h"
 
@@ -451,6 +452,49 @@ TEST(MdEdit, AnEditWhoseTocIsNotReadBackWaitsForTheDecksTocReport) {
             EXPECT_EQ(rig.md->GetUndoRecord().second, c.undo.second);
             EXPECT_TRUE(rig.HasHint(3, hint::kTrackCount, static_cast<int>(c.deck.size())));
         }
+    }
+}
+
+TEST(MdEdit, AnUndoGivesBackTheWordsOfTheTracksWhereTheyWere) {
+    struct Case {
+        const char* name;
+        std::function<int(CMdDeck&)> edit;
+        int selectAfter;                 // the track selected after the edit
+        std::vector<int> selectedAfter;  // the tracks selected after its undo
+    } const cases[] = {
+        {"erase track 2", [](CMdDeck& md) { return md.EraseTrack(2, 0); }, 3, {4}},
+        {"combine 2 and 3",
+         [](CMdDeck& md) {
+             EXPECT_EQ(md.BeginCombine(2, 3), 0);
+             return md.Combine(2, 3);
+         },
+         3,
+         {4}},
+        {"erase all tracks", [](CMdDeck& md) { return md.EraseTrack(0, 0); }, 0, {}},
+        // Which of the restored tracks stood where is not known: no word
+        // keeps a selection that could show on another track.
+        {"erase the tracks of a map",
+         [](CMdDeck& md) {
+             EraseList map;
+             map.map[0] = 0x0A;  // tracks 2 and 4
+             return md.EraseSelected(map);
+         },
+         2,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(FourTracks());
+        ASSERT_EQ(c.edit(*rig.md), 0);
+        if (c.selectAfter != 0) {
+            rig.md->SetTrackWord(c.selectAfter, CComponent::kTrackSelected, 0);
+        }
+        ASSERT_EQ(rig.md->Undo(), 0);
+        ASSERT_EQ(rig.RecordTitles(), kTitles);
+        TrackSelection selection;
+        const int count = rig.md->GetSelectedTracks(selection, 0);
+        EXPECT_EQ(std::vector<int>(selection.tracks, selection.tracks + count), c.selectedAfter);
+        EXPECT_EQ(MdDeckTestAccess::WordCount(*rig.md, 1), 5u);
     }
 }
 
