@@ -578,8 +578,14 @@ int CMdDeck::WriteTitle(int flag, int which, const std::string& text, int disc, 
     if (rc != 0) {
         return rc;
     }
-    const int result = which == 0 ? CComponent::SetDiscTitle(flag, written, disc)
-                                  : CComponent::SetTrackTitle(flag, which - 1, written, disc);
+    // which 1 (a sub-text) is the database's track 0: no track, and never
+    // the current track that a track argument of 0 means elsewhere.
+    int result = kErrNoTracks;
+    if (which == 0) {
+        result = CComponent::SetDiscTitle(flag, written, disc);
+    } else if (which >= 2) {
+        result = CComponent::SetTrackTitle(flag, which - 1, written, disc);
+    }
     m_undo.operation = 0;
     return result;
 }

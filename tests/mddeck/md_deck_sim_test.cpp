@@ -754,6 +754,22 @@ TEST(MdDeckTitles, WritesTheDeckOrTheProgramRefuses) {
     }
 }
 
+TEST(MdDeckTitles, ADiscSubTextLeavesTheCurrentTracksTitleAlone) {
+    sim::Scenario s = Deck({Md(1, {Track(100, 0, "One"), Track(100, 0, "Two")}, "Disc")});
+    s.mdA.status[2] = 2;
+    s.mdA.status[4] = CComponent::kStatePaused;
+    Rig rig(s);
+    ASSERT_EQ(rig.Init(), 0);
+    ASSERT_EQ(rig.md->GetCurrentTrack(), 2);
+    EXPECT_EQ(rig.md->SetDiscSubText(1, "Sub", 0), CComponent::kErrNoTracks);
+    EXPECT_EQ(rig.TrackTitle(2), "Two");
+    EXPECT_EQ(rig.TrackTitle(1), "One");
+    EXPECT_EQ(rig.DiscTitle(), "Disc");
+    // On the deck it is track 0, the disc's own title.
+    EXPECT_EQ(rig.simulator.GetState().mdA.discs[0].titleA, "Sub");
+    EXPECT_EQ(rig.simulator.GetState().mdA.discs[0].tracks[1].titleA, "Two");
+}
+
 TEST(MdDeckTitles, TitlesChangedOnTheDeckAreReadBack) {
     Rig rig(Deck({Md(1, {Track(100)}, "Old")}));
     ASSERT_EQ(rig.Init(), 0);
