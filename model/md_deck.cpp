@@ -194,7 +194,28 @@ int CMdDeck::ReadStatus(MdStatus& out) {
         Log("status names disc " + std::to_string(out.disc) + ", taken as none");
         out.disc = 0;
     }
+    if (!IsTrackOnDisc(out.disc, out.track)) {
+        Log("status names track " + std::to_string(out.track) + ", taken as none");
+        out.track = 0;
+    }
     return 0;
+}
+
+bool CMdDeck::IsTrackOnDisc(int disc, int track) const {
+    const int slot = disc >= 1 && disc <= kSlotCount ? disc : 0;
+    if (track == 0 || slot == 0) {
+        return true;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const MdTocRecord& toc = m_toc[i];
+    if (m_slotState[i] != kSlotRead || toc.loaded == 0 || toc.loaded == 0xFF) {
+        return true;
+    }
+    int last = std::max<int>(toc.last, m_discKeys[i].bytes[1]) + 1;
+    if (RegistrationState() != 0) {
+        last += m_registration->GetSlotTrackCount(slot);
+    }
+    return track <= last;
 }
 
 int CMdDeck::RefreshStatus() {
@@ -879,6 +900,11 @@ void CMdDeck::DecodeStatus(const BYTE* p) {
         Log("status names disc " + std::to_string(status.disc) + ", dropped");
         return;
     }
+    if (!IsTrackOnDisc(status.disc, status.track)) {
+        Log("status names track " + std::to_string(status.track) + " of disc " +
+            std::to_string(status.disc) + ", dropped");
+        return;
+    }
     m_status = status;
     m_currentDisc = status.disc;
     m_currentTrack = status.track;
@@ -1363,6 +1389,10 @@ void CMdDeck::OnTocReport(const BYTE* q) {
 }
 
 void CMdDeck::OnTrackReport(const BYTE* d) {
+    if (!IsTrackOnDisc(m_currentDisc, d[2])) {
+        Log("track report names track " + std::to_string(d[2]) + ", dropped");
+        return;
+    }
     m_currentTrack = d[2];
     m_status.track = d[2];
     if (m_status.playState == kStatePlaying) {

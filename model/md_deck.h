@@ -348,6 +348,10 @@ public:
 
 private:
     int ReadStatus(MdStatus& out);
+    // A track a report names lies on the disc: 0 (none), up to the TOC's
+    // last track and the one recorded after it, and the registered tracks
+    // during a registration. A disc whose TOC is not known takes any track.
+    bool IsTrackOnDisc(int disc, int track) const;
     // ReadTitleA with the title request's own result.
     int ReadTitleAAnswered(int track, std::string& out, int disc, int& request);
     // The title request, read once more after 5 s while the deck records.

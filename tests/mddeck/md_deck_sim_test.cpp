@@ -15,6 +15,7 @@
 #include "model/md_deck.h"
 #include "model/system_unit.h"
 #include "platform/core/clock.h"
+#include "platform/core/log.h"
 #include "platform/core/messages.h"
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
@@ -998,6 +999,38 @@ TEST(MdDeckReports, TimeTrackAndDeckReports) {
     }
     EXPECT_EQ(rig.md->GetReportBits(), 0x01);
     EXPECT_EQ(rig.md->GetCurrentTrack(), 2);
+}
+
+TEST(MdDeckReports, TracksOutsideTheDiscAreDroppedAndLogged) {
+    Rig rig(Deck({Md(1, {Track(60), Track(60)})}));
+    ASSERT_EQ(rig.Init(), 0);
+    rig.md->DecodeStatus(Status(1, 1, 17).data());
+    std::vector<std::string> lines;
+    logs::SetSink([&](const std::string& line) {
+        if (line.find("names track") != std::string::npos) {
+            lines.push_back(line);
+        }
+    });
+    rig.doc.hints.clear();
+    // Track 3 is the one a recording would add after the last: it is taken.
+    rig.simulator.SendReport(0xB8, 0x50, {0x00, 0x01, 9});
+    rig.simulator.SendReport(0xB8, 0x70, Status(1, 200, 18));
+    rig.simulator.SendReport(0xB8, 0x50, {0x00, 0x01, 3});
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return rig.md->GetCurrentTrack() == 3; },
+                                                rig.RealMs(3000)));
+    msg::PumpFor(50);
+    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_EQ(rig.md->GetPlayState(), CComponent::kStatePlaying);
+    for (const CUpdateHint& h : rig.doc.hints) {
+        EXPECT_FALSE(h.code == hint::kCurrentTrack && h.extra[0] != 3) << h.extra[0];
+    }
+    // A status read naming such a track takes none.
+    rig.simulator.Modify([](sim::Scenario& s) { s.mdA.status[2] = 77; });
+    lines.clear();
+    ASSERT_EQ(rig.md->RereadStatus(0), 0);
+    logs::SetSink(nullptr);
+    EXPECT_EQ(rig.md->GetCurrentTrack(), 0);
+    EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST(MdDeckReports, ADisplayedInputAtTheDeckNamesItsFunction) {
