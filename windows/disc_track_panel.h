@@ -10,6 +10,9 @@ public:
     CDiscTrackPanel(int kind, Wnd* owner, int flags, int selection);
     ~CDiscTrackPanel() override;
 
+    // The stored discs' lists come with the Disc Library panel.
+    void CreatePanes() override {}
+
     int GetInitialSelection() const { return m_selection; }
 
 private:

@@ -9,6 +9,8 @@ public:
     CTunerDiscPanel(int kind, Wnd* owner, int flags);
     ~CTunerDiscPanel() override;
 
+    // The preset and band lists come with the tuner display panel.
+    void CreatePanes() override {}
     void SetRect(int left, int top, int right, int bottom) override;
     // kPartList in the lists' rectangle, else 2048.
     int HitTest(int x, int y) override;

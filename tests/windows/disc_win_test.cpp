@@ -13,6 +13,7 @@
 #include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
 #include "platform/gui/tool_tip.h"
+#include "ui/track_list_pane.h"
 #include "ui/ui_app.h"
 #include "windows/disc_panel.h"
 #include "windows/disc_win.h"
@@ -158,7 +159,13 @@ TEST(DiscWinLayout, TheHeightSnapsToWholeListRows) {
     for (const Case& c : {Case{0x40000, 389}, Case{0x100000, 373}}) {
         SCOPED_TRACE(c.nameMode);
         Window w(0);
-        w.view->SetNameMode(c.nameMode);
+        CTrackListPane* list = w.view->GetDisplayPanel()->GetTrackList();
+        ASSERT_NE(list, nullptr);
+        if (c.nameMode == 0x100000) {
+            list->SetNameModeBoth();
+        } else {
+            list->SetNameModeFirst();
+        }
         w.frame.MoveWindow(40, 60, 365, 400);
         EXPECT_EQ(w.FrameRect().Height(), c.height);
         EXPECT_EQ(w.view->GetClientRect().Height(), c.height);
