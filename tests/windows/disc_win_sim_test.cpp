@@ -230,7 +230,8 @@ TEST(DiscWinSim, PicturesOfABoundWindowAtTwoSizes) {
         const RECT column = view->GetSourcePanel()->GetRect();
         const RECT display = view->GetDisplayPanel()->GetDisplayArea();
         EXPECT_EQ(shot.pixel(column.left + 50, column.top + 100), qRgb(0x7A, 0x6C, 0x91));
-        EXPECT_EQ(shot.pixel(display.left + 50, display.top + 100), qRgb(124, 132, 172));
+        // Between the caption row and the header bar.
+        EXPECT_EQ(shot.pixel(display.left + 50, display.top + 55), qRgb(124, 132, 172));
         EXPECT_EQ(shot.pixel(s.cx / 2, 16), qRgb(0xCC, 0xCC, 0xCC));
         EXPECT_EQ(display.right, s.cx - 1);
         EXPECT_EQ(display.bottom, s.cy - 31);

@@ -57,6 +57,7 @@ struct Rig {
         frame.m_pView = view;
         view->SetComponent(0, kind);
         view->Layout(SIZE_RESTORED, cx, cy);
+        frame.ShowWindow(SW_SHOW);
     }
     ~Rig() { frame.DestroyWindow(); }
     Rig(const Rig&) = delete;
