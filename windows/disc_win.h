@@ -147,6 +147,8 @@ public:
     void CreateTooltips();
     void UpdateTooltips();
     void UpdateCursor() override;
+    // The single window's screen rectangle, stored when the view goes.
+    void RefreshWindowRect();
     int GetOtherInput() const { return m_otherInput; }
     int GetNameMode() const { return m_nameMode; }
     int GetKind() const { return m_kind; }
@@ -238,7 +240,6 @@ protected:
     bool IsInputLocked() const;
     bool InSplitter(POINT pt) const;
     bool InGrip(POINT pt) const;
-    void RefreshWindowRect();
     void TrackSplitter(POINT pt);
     void TrackCloseButton();
     void PostToFrame(UINT message, int hit, POINT pt);

@@ -90,6 +90,15 @@ void CDiscWinBase::OnSize(UINT type, int cx, int cy) {
     }
 }
 
+void CDiscWinBase::OnMove(int x, int y) {
+    Wnd::OnMove(x, y);
+    // A move by the body ends away from the view's mouse moves: the place
+    // the view stores at exit follows the frame itself.
+    if (m_pView != nullptr) {
+        m_pView->RefreshWindowRect();
+    }
+}
+
 bool CDiscWinBase::OnEraseBkgnd(Dc* dc) {
     dc->FillSolidRect(GetClientRect(), kGrey);
     return true;

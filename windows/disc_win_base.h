@@ -49,6 +49,7 @@ public:
 protected:
     int OnCreate() override;
     void OnSize(UINT type, int cx, int cy) override;
+    void OnMove(int x, int y) override;
     bool OnEraseBkgnd(Dc* dc) override;
     void OnShowWindow(bool show, UINT status) override;
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;

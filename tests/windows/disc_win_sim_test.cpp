@@ -153,11 +153,12 @@ TEST(DiscWinSim, TheMainBarOpensHidesAndShowsTheSubWindow) {
     EXPECT_EQ(sub->IsViewHidden(), 0);
     EXPECT_EQ(p.Owners(md) & 0x100, 0x100);
 
-    // Its place is stored when it goes with the program.
+    // Its place is stored when it goes with the program, after a move alone too.
     sub->MoveWindow(60, 80, 400, 405);
+    sub->MoveWindow(70, 90, 400, 405);
     p.app.OnMainWindowClosed();
     EXPECT_EQ(profile::GetProfileString("SubWindow\\Position", "SingleWindow", ""),
-              "60,80,460,485");
+              "70,90,470,495");
 }
 
 TEST(DiscWinSim, TheDubbingSideSwitchesDeckAsRemoteEditModeWithItsShowing) {
