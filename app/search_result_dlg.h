@@ -21,7 +21,8 @@
 struct DiscRecord;
 
 // The row comparison of the result window's sort: the texts of column k of
-// both rows, byte by byte, ascending while that column's direction is 1.
+// both rows (read once per row before the sort), byte by byte, ascending
+// while that column's direction is 1.
 int CompareSearchResultRows(LPARAM a, LPARAM b, LPARAM column);
 
 class CSearchResultDlg : public CSkinnedDialog {
