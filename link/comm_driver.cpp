@@ -106,13 +106,14 @@ int CommDriver::Open(int port) {
         return kErrOpen;
     }
     m_transport = std::move(transport);
-    if (m_transport) {
-        m_transport->SetReceiveNotify([this] { m_wake.Set(); });
-    }
     m_attendFlags = 0;
     m_linkOpen = 1;
     m_queue.Clear();
     m_held.Clear();
+    m_leftLength = 0;
+    if (m_transport) {
+        m_transport->SetReceiveNotify([this] { OnFramesQueued(); });
+    }
     if (m_receiver.Start(
             "Comm Thead Start", [this] { ReceiveThread(); }, kThreadStartTimeoutMs)) {
         return 0;
@@ -131,6 +132,7 @@ void CommDriver::Attach(std::unique_ptr<CLinkTransport> transport) {
     m_linkOpen = 1;
     m_queue.Clear();
     m_held.Clear();
+    m_leftLength = 0;
 }
 
 int CommDriver::CheckPresence() {
@@ -309,7 +311,8 @@ void CommDriver::ReceiveThread() {
                     stopped = true;
                     break;
                 }
-                const int length = m_transport->Receive(frame);
+                std::lock_guard<std::mutex> guard(m_takeLock);
+                const int length = TakeFrame(frame);
                 if (length <= 0 || !HandleReceived(frame, length)) {
                     break;
                 }
@@ -349,6 +352,51 @@ void CommDriver::ReceiveThread() {
         // link closes or the next paced pass is due.
         m_wake.Wait(waitMs);
     }
+}
+
+void CommDriver::OnFramesQueued() {
+    if (m_waitCounter <= 0 && m_transport) {
+        std::lock_guard<std::mutex> guard(m_takeLock);
+        BYTE frame[CPacketQueue::kEntrySize];
+        while (m_leftLength == 0 && m_waitCounter <= 0) {
+            const int length = m_transport->Receive(frame);
+            if (length <= 0) {
+                break;
+            }
+            if (!OnlyQueues(frame, length)) {
+                std::memcpy(m_left, frame, static_cast<size_t>(length));
+                m_leftLength = length;
+                break;
+            }
+            HandleReceived(frame, length);
+        }
+    }
+    // The receive thread still looks: at what was left, at a lost line, and
+    // at the queue once no wait holds it.
+    m_wake.Set();
+}
+
+int CommDriver::TakeFrame(BYTE* frame) {
+    if (m_leftLength > 0) {
+        const int length = m_leftLength;
+        std::memcpy(frame, m_left, static_cast<size_t>(length));
+        m_leftLength = 0;
+        return length;
+    }
+    return m_transport->Receive(frame);
+}
+
+bool CommDriver::OnlyQueues(const BYTE* frame, int length) const {
+    const BYTE* payload = nullptr;
+    const int size = StripFrame(frame, length, &payload);
+    if (size == 0) {
+        return true;
+    }
+    if (payload[1] == 0xF0) {
+        return false;
+    }
+    return !(payload[0] == 0xB8 && payload[1] == 0xD8) &&
+           !(payload[0] == 0x98 && payload[1] == 0xCD);
 }
 
 int CommDriver::StripFrame(const BYTE* frame, int length, const BYTE** payload) {

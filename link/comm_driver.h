@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "link/event_store.h"
 #include "link/link_transport.h"
@@ -97,6 +98,13 @@ public:
     // and queues or dispatches the payload. false when the pass must stop
     // taking from this transport (an MD 0xD8 handled at once).
     bool HandleReceived(const BYTE* frame, int length);
+    // The transport's read thread has queued frames. While a command object
+    // waits, each frame that only goes into the frame queue is put there at
+    // once and the waiting pump woken, so that a reply does not also wait for
+    // the receive thread to wake; the first frame handled otherwise (an
+    // attention answer, a report dispatched at once) and all behind it are
+    // left to the receive thread, in order.
+    void OnFramesQueued();
     // Takes the oldest queued payload of any address and dispatches it; the
     // reports a reply wait held back go first.
     void DispatchQueued();
@@ -112,6 +120,11 @@ public:
 
 private:
     void ReceiveThread();
+    // The next frame from the transport, the one the read thread left first;
+    // under m_takeLock.
+    int TakeFrame(BYTE* frame);
+    // Whether HandleReceived would only queue the frame (or drop it).
+    bool OnlyQueues(const BYTE* frame, int length) const;
     // [length + 1][0x00][0x60][address...]; returns the frame length.
     static int BuildFrame(const BYTE* request, int length, BYTE* frame);
     // The payload of a frame ([address][code][data]): its length, 0 when the
@@ -138,6 +151,12 @@ private:
     std::unique_ptr<CLinkTransport> m_transport;
     CPacketQueue m_queue;
     CPacketQueue m_held;
+    // One thread at a time takes frames from the transport and handles them,
+    // so they are handled in the order they came.
+    std::mutex m_takeLock;
+    // A frame the read thread took but left to the receive thread.
+    BYTE m_left[CPacketQueue::kEntrySize] = {};
+    int m_leftLength = 0;
     std::atomic<int> m_notifyMode{0};
     std::atomic<BYTE> m_notifyClasses{0};
     int m_port = 0;

@@ -1,5 +1,5 @@
-// Drawing hot paths: the skins' masked blit and plain copies of a window's
-// worth of pixels.
+// Drawing hot paths: the skins' masked copy (and the six-blit sequence it
+// replaces where it can) and plain copies of a window's worth of pixels.
 #include <benchmark/benchmark.h>
 
 #include "platform/gui/dc.h"
@@ -16,7 +16,28 @@ struct Surface {
     Dc dc;
 };
 
+// A skin piece drawn masked as the skins draw it: Dc::MaskedCopy in one
+// pass onto the window's buffer (CSkinPart::BlitMasked). range(0): the
+// piece's side; range(1): 1 for a monochrome mask, 24 for a colour one (the
+// skin bitmaps keep theirs below the image, in colour).
 void MaskedBlit(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Surface screen(n, n, 24), image(n, n, 24), mask(n, n, static_cast<int>(state.range(1)));
+    // Half of the mask black, so both the image and the background show.
+    mask.dc.PatBlt(0, 0, n / 2, n, BLACKNESS);
+    for (auto _ : state) {
+        if (!screen.dc.MaskedCopy(0, 0, n, n, image.bitmap, {0, 0}, mask.bitmap, {0, 0})) {
+            state.SkipWithError("the one-pass copy refused these bitmaps");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n * n);
+}
+BENCHMARK(MaskedBlit)->ArgsProduct({{16, 64, 256}, {1, 24}});
+
+// The sequence through a work bitmap that BlitMasked falls back to where the
+// one-pass copy does not apply, for comparison.
+void MaskedBlitSequence(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Surface screen(n, n, 24), image(n, n, 24), mask(n, n, 1), work(2 * n, n, 24);
     for (auto _ : state) {
@@ -29,7 +50,7 @@ void MaskedBlit(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n * n);
 }
-BENCHMARK(MaskedBlit)->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK(MaskedBlitSequence)->Arg(16)->Arg(64)->Arg(256);
 
 void Copy(benchmark::State& state) {
     Surface a(640, 480, 24), b(640, 480, 24);

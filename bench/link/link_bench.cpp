@@ -21,6 +21,7 @@
 #include "platform/core/messages.h"
 
 #ifdef TESSALY_BENCH_SIM
+#include "bench/link/round_trip_floor.h"
 #include "sim/simulator.h"
 #endif
 
@@ -201,7 +202,9 @@ struct SimLink {
 // One request and its reply as a command object makes it: send, then pump
 // and look at the queue until the reply is there. The time includes the
 // pause before each write (20 ms serial, 10 ms USB); what is above it is the
-// link's own cost.
+// link's own cost. Each round trip is followed by one of the floor (the same
+// pause, write and reply with none of the program's code, against a peer
+// that answers at once), so that both see the same load.
 void BM_RoundTrip(benchmark::State& state) {
     SimLink link(state);
     if (!link.Open(state)) {
@@ -209,8 +212,15 @@ void BM_RoundTrip(benchmark::State& state) {
     }
     CommDriver& driver = link.driver;
     const BYTE request[] = {0x02, 0xC0, 0x6A};  // the model name
+    // The frames as they travel: [04 00 60 C0 6A] and the 14-byte name.
+    RoundTripFloor floor(link.usb, 19);
+    if (!floor.Ready()) {
+        state.SkipWithError("floor peer did not start");
+        return;
+    }
+    const int pauseMs = link.usb ? 10 : 20;
     BYTE reply[CommDriver::kReceiveBufferSize];
-    std::vector<double> ms, afterSend;
+    std::vector<double> ms, afterSend, floorMs;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         driver.EnterWait(0);
@@ -222,24 +232,39 @@ void BM_RoundTrip(benchmark::State& state) {
         const auto done = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(done - start).count());
         afterSend.push_back(std::chrono::duration<double, std::milli>(done - sent).count());
+        state.PauseTiming();
+        const auto floorStart = std::chrono::steady_clock::now();
+        if (!floor.RoundTrip(pauseMs, 5)) {
+            state.SkipWithError("floor round trip failed");
+            break;
+        }
+        floorMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - floorStart)
+                .count());
+        state.ResumeTiming();
     }
     const auto percentile = [](std::vector<double>& v, std::size_t per100) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * per100 / 100)];
     };
+    const double p99 = percentile(ms, 99);
+    const double floorP99 = percentile(floorMs, 99);
     state.counters["median_ms"] = percentile(ms, 50);
-    state.counters["p99_ms"] = percentile(ms, 99);
+    state.counters["p99_ms"] = p99;
     state.counters["min_ms"] = ms.empty() ? 0.0 : ms.front();
     state.counters["max_ms"] = ms.empty() ? 0.0 : ms.back();
     // From the written frame to the reply in hand: the link's own share,
     // without the pause (whose wake-up a loaded machine delays).
     state.counters["after_send_median_ms"] = percentile(afterSend, 50);
     state.counters["after_send_p99_ms"] = percentile(afterSend, 99);
+    state.counters["floor_median_ms"] = percentile(floorMs, 50);
+    state.counters["floor_p99_ms"] = floorP99;
+    state.counters["p99_above_floor_ms"] = p99 - floorP99;
 }
 BENCHMARK(BM_RoundTrip)
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(500)
+    ->Iterations(1000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -68,8 +68,9 @@ void Ini(const std::string& bytes) {
     g_iniFiles.clear();
     g_iniFiles[file] = bytes;
     for (const std::string& section : ini::GetPrivateProfileSections(file)) {
+        // The number is read through the string lookup: one call runs both,
+        // and each call reads the whole file.
         for (const std::string& key : ini::GetPrivateProfileKeys(section, file)) {
-            ini::GetPrivateProfileString(section, key, "", file);
             ini::GetPrivateProfileInt(section, key, 0, file);
         }
         if (ini::WritePrivateProfileString(section, "FuzzKey", "value", file)) {
