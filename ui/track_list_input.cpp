@@ -116,6 +116,11 @@ void CTrackListPane::OnLButtonDown(UINT flags, int x, int y) {
     }
     NotifySelectionChanged();
     EndTitleEdit(TRUE, FALSE);
+    // The commit may have written and waited: the list can have changed
+    // under the press.
+    if (row > m_trackCount || HitTestRow(x, y) != row) {
+        return;
+    }
     if (onTitle && !IsCtrlDown()) {
         BeginTitleEdit(title, row, x, y);
         return;
@@ -559,6 +564,10 @@ void CTrackListPane::EndTitleEdit(BOOL finish, BOOL backward) {
         }
     }
     if (!m_editingAllowed || row > m_trackCount) {
+        // Its row is gone (or editing was switched off): nothing to commit,
+        // and an editor over no row must not stay.
+        CancelTitleEdit();
+        Redraw();
         return;
     }
     int which = -1;

@@ -751,6 +751,47 @@ TEST(TrackList, AnEditClosedWhileItsTitleIsWrittenStaysClosed) {
     EXPECT_EQ(f.pane->GetEditedRow(), 0);
 }
 
+TEST(TrackList, AnEditWhoseRowIsGoneClosesOnEnterAndAPressRechecksItsRow) {
+    Boxes boxes;
+    Fixture f(CComponentPane::kKindCd, 4);
+    f.pane->SetNameModeFirst();
+    // The disc shrinks under an open edit (a report that only recounts).
+    auto shrinkTo = [&](int tracks) {
+        f.disc().Fill(tracks);
+        CUpdateHint hint;
+        hint.code = 8;
+        hint.extra[0] = 1;
+        f.pane->OnUpdateHint(nullptr, 1, &hint);
+    };
+    for (UINT command : {663u, 665u}) {
+        SCOPED_TRACE(command);
+        f.disc().Fill(4);
+        f.pane->Rebind(1, FALSE);
+        f.Press(f.TitleAt(4));
+        ASSERT_TRUE(f.pane->IsEditing());
+        shrinkTo(2);
+        ASSERT_EQ(f.pane->GetTrackCount(), 2);
+        f.host.SendMessage(WM_COMMAND, command, 0);
+        EXPECT_FALSE(f.pane->IsEditing());
+        EXPECT_EQ(f.pane->GetEditedRow(), 0);
+    }
+    // A press on row 4 commits the edit of row 1; the write takes the disc
+    // down to two tracks, so row 4 gets no editor.
+    f.disc().Fill(4);
+    f.pane->Rebind(1, FALSE);
+    f.Press(f.TitleAt(1));
+    ASSERT_TRUE(f.pane->IsEditing());
+    f.pane->GetEditor()->SetWindowText("new");
+    f.disc().duringWrite = [&] {
+        f.disc().duringWrite = nullptr;
+        shrinkTo(2);
+    };
+    f.Press(f.TitleAt(4));
+    EXPECT_EQ(f.disc().writes.back(), "0:1:new");
+    EXPECT_FALSE(f.pane->IsEditing());
+    EXPECT_EQ(f.pane->GetEditedRow(), 0);
+}
+
 TEST(TrackList, DoubleClickPlaysOrAsksToEndTheRegistration) {
     Boxes boxes(IDCANCEL);
     Fixture cd(CComponentPane::kKindCd, 4);
