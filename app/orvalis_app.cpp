@@ -144,6 +144,7 @@ COrvalisApp::~COrvalisApp() {
     m_mainFrame.reset();
     if (g_app == this) {
         g_app = nullptr;
+        gui::AllowModals();  // its quit request ends nothing after it
     }
     if (GetUiApp() == this) {
         SetUiApp(nullptr);
