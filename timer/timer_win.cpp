@@ -408,11 +408,7 @@ void CTimerWin::OnDeviceNotify(WPARAM wParam, LPARAM lParam) {
             OnProgramNotify(lParam);
             break;
         default:
-            // No other report of the unit is posted; a stored one goes.
-            if (CommDriver* driver = Driver()) {
-                BYTE buffer[DeviceEvent::kMaxData] = {};
-                driver->GetEventData(static_cast<WORD>(lParam), buffer);
-            }
+            // The link posts no other report of the unit.
             break;
     }
 }
