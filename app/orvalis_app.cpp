@@ -506,11 +506,14 @@ void COrvalisApp::CreateSubWindow(int flags) {
 }
 
 void COrvalisApp::CreateTimerWindow() {
-    if (m_pTimerWindow != nullptr) {
+    if (m_pTimerWindow != nullptr || m_creatingTimerWindow) {
         return;
     }
+    m_creatingTimerWindow = true;
     auto* frame = new CTimerWin();
-    if (!frame->CreateFrame(m_pMainWnd, "Timer Window")) {
+    const bool created = frame->CreateFrame(m_pMainWnd, "Timer Window");
+    m_creatingTimerWindow = false;
+    if (!created) {
         delete frame;
         return;
     }

@@ -177,6 +177,9 @@ public:
     CDiscWinBase* m_pSubWindow = nullptr;
     CDiscWinBase* m_pRecWindow = nullptr;
     CTimerWin* m_pTimerWindow = nullptr;
+    // Its creation waits for the timer unit, and a click meanwhile must not
+    // make a second one.
+    bool m_creatingTimerWindow = false;
     WORD m_kitVersion = 0;
     int m_quitRequested = 0;
     int m_destinationCode = 7;

@@ -544,34 +544,31 @@ void CTimerWin::DrawClock(Dc* dc, const RECT& client) {
     dc->SelectObject(oldFont);
 }
 
-void CTimerWin::TrackButton(CSkinPart& part) {
-    auto draw = [this, &part](int pressed) {
-        Dc* dc = GetDC();
-        part.SetPressed(dc, pressed);
-        part.Draw(dc);
-        ReleaseDC(dc);
-    };
-    draw(1);
+void CTimerWin::DrawButton(CSkinPart& part, int pressed) {
+    Dc* dc = GetDC();
+    part.SetPressed(dc, pressed);
+    part.Draw(dc);
+    ReleaseDC(dc);
+}
+
+bool CTimerWin::TrackButton(CSkinPart& part) {
+    DrawButton(part, 1);
     QPointer<CTimerWin> self(this);
     CUiApp* app = GetUiApp();
     while (app != nullptr && app->PumpMessageWhileLButtonDown()) {
         if (!self) {
-            return;
+            return false;
         }
     }
+    return self != nullptr;
 }
 
 void CTimerWin::OnLButtonDown(UINT flags, POINT pt) {
-    QPointer<CTimerWin> self(this);
     if (PtInRect(m_closeButton.GetRect(), pt)) {
-        TrackButton(m_closeButton);
-        if (!self) {
+        if (!TrackButton(m_closeButton)) {
             return;
         }
-        Dc* dc = GetDC();
-        m_closeButton.SetPressed(dc, 0);
-        m_closeButton.Draw(dc);
-        ReleaseDC(dc);
+        DrawButton(m_closeButton, 0);
         if (GetCapture() != nullptr) {
             ReleaseCapture();
         }
@@ -580,11 +577,9 @@ void CTimerWin::OnLButtonDown(UINT flags, POINT pt) {
         return;
     }
     if (PtInRect(m_timerSetButton.GetRect(), pt)) {
-        TrackButton(m_timerSetButton);
-        if (!self) {
-            return;
+        if (TrackButton(m_timerSetButton)) {
+            OnTimerSetButton();
         }
-        OnTimerSetButton();
         return;
     }
     (void)flags;
@@ -604,13 +599,9 @@ void CTimerWin::OnTimerSetButton() {
     } else {
         EditProgram();
     }
-    if (!self) {
-        return;
+    if (self) {
+        DrawButton(m_timerSetButton, 0);
     }
-    Dc* dc = GetDC();
-    m_timerSetButton.SetPressed(dc, 0);
-    m_timerSetButton.Draw(dc);
-    ReleaseDC(dc);
 }
 
 void CTimerWin::OnMouseMove(UINT flags, POINT pt) {

@@ -124,7 +124,9 @@ private:
     void OnProgramNotify(LPARAM key);
     void UpdateViews();
     void StoreProgram(const TimerProgram& program);
-    void TrackButton(CSkinPart& part);
+    void DrawButton(CSkinPart& part, int pressed);
+    // Pressed while the left button is held; false when the window went.
+    bool TrackButton(CSkinPart& part);
     void OnTimerSetButton();
     bool AcceptsPlacement(const WINDOWPOS& pos) const;
     void RecordWindowRect();

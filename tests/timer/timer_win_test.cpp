@@ -269,6 +269,10 @@ TEST(TimerWindowSim, CreationAndEachShowingReadMasksProgramsAndClock) {
     EXPECT_EQ(rig.Asked({0x04, 0x00, 0x60, 0xC2, 0x23}), 1u);
     EXPECT_EQ(w.GetPlayRows(), 3);
     EXPECT_EQ(w.GetRecordRows(), 5);
+    // The system unit's status 0x15: tuner, CD and MD.
+    const TimerSourceConfig& sources = w.GetSourceConfig();
+    EXPECT_TRUE(sources.tuner && sources.cd && sources.md);
+    EXPECT_FALSE(sources.mdIsB || sources.tapeA || sources.tapeB || sources.dvd);
     EXPECT_EQ(w.GetOnMask(), 0x02);
     EXPECT_EQ(w.GetProgrammedMask(), 0x12);
     BYTE mask = 0;
@@ -333,7 +337,10 @@ TEST(TimerWindowSim, CreationAndEachShowingReadMasksProgramsAndClock) {
 TEST(TimerWindowSim, AFailedRequestLeavesTheCacheAsItWas) {
     Rig rig;
     rig.simulator.SetRefusal(0xC2, 0x24, 0x0F);
+    rig.simulator.SetRefusal(0xC0, 0x22, 0x0F);
     CTimerWin& w = rig.Open();
+    // Without the system unit's status no input is a timer source.
+    EXPECT_FALSE(w.GetSourceConfig().tuner || w.GetSourceConfig().cd || w.GetSourceConfig().md);
     ClockSettings clock;
     w.GetClockSettings(clock);
     // The format still came; the clock did not.
