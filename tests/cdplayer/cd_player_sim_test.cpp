@@ -7,6 +7,7 @@
 // reports that name discs the changer cannot hold.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -137,9 +138,14 @@ public:
     msg::QueueTarget main;
     std::unique_ptr<CSystemUnit> unit;
     std::unique_ptr<CCdPlayer> cd;
+    // Runs on every message the main window gets, before the changer's reports.
+    std::function<void()> onMessage;
 
 private:
     LRESULT OnMessage(UINT m, WPARAM w, LPARAM l) {
+        if (onMessage) {
+            onMessage();
+        }
         if (m == WM_USER && unit && cd) {
             unit->OnNotify(w, l);
             cd->OnNotify(w, l);
@@ -821,6 +827,41 @@ TEST(CdPlayerReload, AReadThatFailsKeepsTheRecordAndTheSlotAsTheyWere) {
         EXPECT_TRUE(rig.HasHint({20, 30, 0}));
         EXPECT_EQ(sysunit::Hints(rig.doc.hints).back(), (std::vector<int>{1, 18, 0}));
     }
+}
+
+TEST(CdPlayerReload, AReadStoppedPartwayLeavesNoHalfRecord) {
+    Rig rig(Changer({WithText(Disc(1, {60, 70, 80}), 1, {"Old", "Them", {"A", "B", "C"}})}));
+    ASSERT_EQ(rig.Init(), 0);
+    const int old = rig.cd->GetDiscDbIndex(0);
+    ASSERT_EQ(rig.db.db.SetUrl(old, "http://example.org/"), 0);
+    const int used = rig.db.db.GetUsedCount();
+    // The power-off dialog asks the read to stop once it is at the tracks.
+    const std::size_t mark = rig.Mark();
+    rig.onMessage = [&] {
+        if (rig.Sent({0x07, 0x00, 0x60, 0x90, 0x45}, mark) > 0) {
+            rig.cd->RequestAbort();
+        }
+    };
+    // The reposted message keeps the window busy through every wait.
+    bool running = true;
+    rig.onMessage = [&, abort = rig.onMessage] {
+        abort();
+        if (running) {
+            msg::PostMessage(rig.main.Handle(), WM_USER + 100, 0, 0);
+        }
+    };
+    msg::PostMessage(rig.main.Handle(), WM_USER + 100, 0, 0);
+    rig.cd->ReloadDisc();
+    running = false;
+    rig.Pump(50);
+    rig.onMessage = nullptr;
+    EXPECT_GT(rig.Sent({0x07, 0x00, 0x60, 0x90, 0x45}, mark), 0u);
+    EXPECT_EQ(rig.cd->GetDiscDbIndex(0), old);
+    EXPECT_EQ(rig.db.db.GetUsedCount(), used);
+    EXPECT_EQ(rig.db.db.GetCurrentRecord(), old);
+    EXPECT_EQ(rig.DiscTitle(1), "Old");
+    EXPECT_EQ(rig.TrackTitle(1, 3), "C");
+    EXPECT_EQ(rig.cd->IsBusy(), 0);
 }
 
 TEST(CdPlayerTitles, TitleAHoldsNoDoubleByteCharacters) {
