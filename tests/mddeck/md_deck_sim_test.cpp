@@ -606,6 +606,7 @@ TEST(MdDeckReload, AReadThatFailsKeepsTheRecordAndTheSlotAsTheyWere) {
         EXPECT_EQ(rig.md->GetTrackWord(1, 0), CComponent::kTrackSelected);
         EXPECT_EQ(rig.md->GetTimeDisplayMode(), CMdDeck::kTimesCapacity);
         EXPECT_EQ(sysunit::Hints(rig.doc.hints).back(), (std::vector<int>{20, 30, 0}));
+        EXPECT_EQ(rig.simulator.GetState().mdA.editMode, 0);
     }
 }
 
@@ -643,6 +644,7 @@ TEST(MdDeckReload, ADiscExchangedDuringTheReloadIsReadAsItselfAndTheOldKeepsItsR
     EXPECT_EQ(rig.db.db.FindDiscByKey(&rig.md->GetDiscKey(0)), record);
     EXPECT_EQ(rig.db.db.GetUsedCount(), 3 + 4);  // each disc with its tracks
     EXPECT_EQ(rig.md->IsBusy(), 0);
+    EXPECT_EQ(rig.simulator.GetState().mdA.editMode, 0);  // the reload's edit mode is off again
 }
 
 // ---- Titles written to the deck ----------------------------------------------
