@@ -11,6 +11,7 @@
 #include "model/orvalis_doc.h"
 #include "model/rec_registration.h"
 #include "model/system_unit.h"
+#include "platform/devices/cd_audio_sim.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/menu.h"
 #include "sim/simulator.h"
@@ -271,6 +272,45 @@ TEST(DiscPanelSim, EachKindsPanelIsDrawnForTheSimulatedSystem) {
             EXPECT_EQ(bar, flags == 0x204);
         }
     }
+}
+
+TEST(DiscPanelSim, TheMdAndPcCdPanelsAreDrawnWithTheirTitles) {
+    constexpr int kFps = cdaudio::kFramesPerSecond;
+    auto drive = std::make_shared<cdaudio::SimulatedDrive>(4);
+    drive->InsertDisc({{200 * kFps, false}, {180 * kFps, false}}, false);
+    cdaudio::SetDriveSource([drive] { return drive; });
+    {
+        sim::Scenario s = sim::Builtin("QX-A190");
+        sim::MdDisc d;
+        d.slot = 1;
+        d.titleA = "Morning Mix";
+        d.recordableS = 600;
+        for (const char* title : {"Sunrise", "Coffee", "Bus"}) {
+            d.tracks.push_back({200, 0, title, {}});
+        }
+        s.mdA.discs = {d};
+        s.mdA.info[1] = 1;
+        s.mdA.status[1] = 1;
+        System system(s);
+        ASSERT_NE(system.doc.GetPcCdDrive(), nullptr);
+        TestSourceList source;
+        struct Case {
+            int kind;
+            int tracks;
+            int nameMode;
+            const char* picture;
+        };
+        for (const Case& c :
+             {Case{1, 3, 0x80000, "display-panel-md"}, Case{9, 2, 0x40000, "display-panel-pccd"}}) {
+            SCOPED_TRACE(c.kind);
+            Rig rig(c.kind, 0x104, &source, false);
+            CDiscPanel* panel = rig.view->GetDisplayPanel();
+            Shot(rig, c.picture);
+            EXPECT_EQ(panel->GetTrackList()->GetTrackCount(), c.tracks);
+            EXPECT_EQ(panel->GetTrackList()->GetNameMode(), c.nameMode);
+        }
+    }
+    cdaudio::SetDriveSource({});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/core/registry.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/tool_tip.h"
 #include "tests/windows/panel_rig.h"
 #include "ui/time_display.h"
 #include "ui/track_list_pane.h"
@@ -434,6 +435,40 @@ TEST(DiscPanelDrawing, ATileWithoutSizeDrawsNothing) {
     EXPECT_EQ(rig.view->BackBuffer().pixel(d.left + tiles * 8 - 1, 44), 0xFFFFFFFFu);
     EXPECT_EQ(rig.view->BackBuffer().pixel(d.left + tiles * 8, 44), 0xFF000000u);
     rig.view->ReleaseDC(dc);
+}
+
+TEST(DiscPanelRepaints, TheDiscListRepaintsTheFrameAndAKindChangeMovesTheTools) {
+    TestSourceList source;
+    Rig rig(0, 0x104, &source);
+    CDiscPanel* panel = rig.view->GetDisplayPanel();
+    rig.view->RedrawWindow();
+    const RECT h = panel->GetHeaderBar();
+    auto header = [&] {
+        return rig.view->BackBuffer().pixel(h.left + 40, h.top + 4) | 0xFF000000u;
+    };
+    constexpr QRgb kHeader = 0xFF808CBCu;
+    constexpr QRgb kBackground = 0xFF7C84ACu;
+    EXPECT_EQ(header(), kHeader);
+    // Into the disc list: the frame is painted anew without the header bar;
+    // out of it, with it.
+    source.state = 0;
+    source.level = 1;
+    panel->SetDisc(1);
+    EXPECT_EQ(panel->GetListMode(), CDiscPanel::kDiscList);
+    EXPECT_EQ(header(), kBackground);
+    source.state = kRecDisc;
+    panel->SetDisc(1);
+    EXPECT_EQ(panel->GetListMode(), CDiscPanel::kTrackList);
+    EXPECT_EQ(header(), kHeader);
+    // The time tool goes with a kind without a time display.
+    ToolTip* tips = rig.view->GetToolTip();
+    ASSERT_NE(tips, nullptr);
+    const RECT t = panel->GetTimeRect();
+    const POINT middle{(t.left + t.right) / 2, (t.top + t.bottom) / 2};
+    EXPECT_EQ(tips->TextAt(middle), "Time display mode selector button");
+    panel->SetKind(3);
+    EXPECT_EQ(tips->TextAt(middle), "");
+    EXPECT_EQ(panel->GetKind(), 3);
 }
 
 }  // namespace
