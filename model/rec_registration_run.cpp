@@ -508,8 +508,16 @@ void CRecRegistration::OnPcTrackEnd() {
         --m_pendingCounts[static_cast<std::size_t>(disc - 1)];
     }
     m_state = 4;  // before the request: the deck's answer may come meanwhile
-    // A deck that does not pause sends no TOC to move the run on.
-    if (const int rc = m_target->Pause(); rc != 0 && m_state == 4) {
+    // Only the deck's TOC moves the run on from here, and the pause is sent
+    // without an answer: a deck that does not take it, or answers no more,
+    // would leave the run waiting for good.
+    int rc = m_target->Pause();
+    if (rc == 0 && m_state == 4) {
+        BYTE state = 0;
+        BYTE input = 0;
+        rc = m_target->PollStatus(state, input);
+    }
+    if (rc != 0 && m_state == 4) {
         EndRun(rc);
     }
 }

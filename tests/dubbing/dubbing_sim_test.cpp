@@ -561,7 +561,8 @@ TEST(PcDubbing, ADeckThatNeverStandsByOrStopsAnsweringOrAnInputThatNeverLocksEnd
         SCOPED_TRACE(c.name);
         sim::Scenario s = PcSystem();
         c.setUp(s);
-        Rig rig(s, PcDisc({5, 4}));
+        // Long enough a first track that the deck falls silent before its end.
+        Rig rig(s, PcDisc({c.silent ? 40 : 5, 4}));
         CPcCdDrive* pc = rig.doc->GetPcCdDrive();
         ASSERT_NE(pc, nullptr);
         ASSERT_EQ(rig.SelectPcCd(), 0);
