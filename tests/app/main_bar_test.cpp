@@ -523,8 +523,10 @@ TEST(MainBarMouse, ABoxThatOpensDuringAHeldNextEndsTheHold) {
             box.SetTemplate(t);
             box.DoModal();
         }
-        // Only a hold that never ends gets this far.
-        return passes < 60 && PumpMessageWhileLButtonDown() != FALSE;
+        // Until the box the button is held and the program's pump would wait
+        // on the stopped clock: only once the box has opened is it asked.
+        // Only a hold that never ends gets past the eighth pass.
+        return passes < 8 || (passes < 12 && PumpMessageWhileLButtonDown() != FALSE);
     };
     gui::test::Pump();  // the cursor's move, without a button
     gui::SetKeyDown(VK_LBUTTON, true);
