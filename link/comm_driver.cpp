@@ -106,11 +106,7 @@ int CommDriver::Open(int port) {
         return kErrOpen;
     }
     m_transport = std::move(transport);
-    m_attendFlags = 0;
-    m_linkOpen = 1;
-    m_queue.Clear();
-    m_held.Clear();
-    m_leftLength = 0;
+    BeginReceiving();
     if (m_transport) {
         m_transport->SetReceiveNotify([this] { OnFramesQueued(); });
     }
@@ -128,6 +124,10 @@ void CommDriver::Attach(std::unique_ptr<CLinkTransport> transport) {
     }
     m_transport = std::move(transport);
     m_port = m_transport && m_transport->IsUsb() ? kPortUsb : 1;
+    BeginReceiving();
+}
+
+void CommDriver::BeginReceiving() {
     m_attendFlags = 0;
     m_linkOpen = 1;
     m_queue.Clear();

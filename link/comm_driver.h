@@ -119,6 +119,8 @@ public:
     void Dispatch(const BYTE* payload, int length);
 
 private:
+    // A fresh link on the transport: no attendance, open, nothing queued.
+    void BeginReceiving();
     void ReceiveThread();
     // The next frame from the transport, the one the read thread left first;
     // under m_takeLock.

@@ -368,6 +368,28 @@ TEST(CommDriverThread, CounterDecidesBetweenQueueAndDispatch) {
     EXPECT_EQ(got[0].wParam, 0x98CDu);
 }
 
+// While a command object waits, replies go into the queue as they are read;
+// a frame handled otherwise keeps its place among them.
+TEST(CommDriverThread, DuringAWaitFramesKeepTheirOrderAroundOnesDispatchedAtOnce) {
+    ThreadedDriver t;
+    t.driver.EnterWait(0);
+    t.Line().Incoming({0x05, 0x00, 0x60, 0x98, 0x70, 0x01});
+    t.Line().Incoming({0x0A, 0x00, 0x60, 0x98, 0xCD, 1, 2, 3, 4, 5, 6});
+    t.Line().Incoming({0x05, 0x00, 0x60, 0x98, 0x70, 0x02});
+    t.Line().Incoming({0x04, 0x00, 0x60, 0xC8, 0xF0});
+    t.Line().Incoming({0x05, 0x00, 0x60, 0x98, 0x70, 0x03});
+    const std::vector<Posted> got = t.WaitPosted(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].wParam, 0x98CDu);
+    t.Settle();
+    EXPECT_EQ(t.driver.GetAttendFlags(), 0x010);
+    for (BYTE n : {1, 2, 3}) {
+        EXPECT_EQ(t.Take(0x98), (Bytes{0x98, 0x70, n}));
+    }
+    EXPECT_TRUE(t.Take(0x98).empty());
+    t.driver.EnterWait(1);
+}
+
 TEST(CommDriverThread, QueuedReportsGoTenAPassWithPassesTenMillisecondsApart) {
     // The system's time stands still but for the test's steps, so a pass
     // comes only when the test lets 10 ms go by, however loaded the machine.
