@@ -139,6 +139,9 @@ public:
     CommDriver* GetLinkDriver() const override;
     CDubbingView* GetDubbingView() const override;
     int GetMinimisedWindow() const override;
+    // The component windows' button dialogs (orvalis_app_dialogs.cpp).
+    int RunPanelDialog(UINT idd, const PanelDialogArgs& args) override;
+    void RunDbSearch(Wnd* owner, std::shared_ptr<void>& search) override;
     CGenreTable* GetGenreTable() const { return m_pGenreTable.get(); }
 
     // Device connection at start-up.

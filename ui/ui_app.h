@@ -2,14 +2,30 @@
 // What the windows, panes and dialogs ask of the application object. The
 // application object implements it and installs itself at start-up, so the
 // toolkit and the windows never include the shell.
+#include <memory>
+
 #include "platform/core/types.h"
 #include "platform/gui/geometry.h"
 
 class COrvalisDoc;
 class CommDriver;
+struct DiscRecord;
 class Dc;
 class Dialog;
 class Wnd;
+
+// What a dialog opened by a component window's button is made with; each
+// dialog takes the fields its constructor names.
+struct PanelDialogArgs {
+    int deckCode = 0;              // the MD edit dialogs' hint target
+    int kind = 0;                  // the play-mode dialogs' pane kind
+    int dubbing = 0;               // the pane's flags & 0x200
+    DiscRecord* record = nullptr;  // the disc information dialog's record
+    int isDisc = 0;                // and its disc-information flag
+    const void* items = nullptr;   // the erase dialog's items, null for none
+    int editMode = 0;              // the erase dialog's edit-mode flag
+    Wnd* disable = nullptr;        // disabled while the dialog runs
+};
 
 // The caption of the program's message boxes.
 inline constexpr char kAppTitle[] = "Tessaly";
@@ -51,6 +67,19 @@ public:
     // How the FM frequency is shown (0, 1 and 7 with one decimal, other
     // modes with two); the application keeps no other mode than 0 yet.
     virtual int GetTunerBandStepMode() const { return 0; }
+    // Runs the dialog of template idd modally, with args.disable disabled
+    // around its loop; its result, -1 when it could not be created.
+    virtual int RunPanelDialog(UINT idd, const PanelDialogArgs& args) {
+        (void)idd;
+        (void)args;
+        return -1;
+    }
+    // Runs the disc database search kept in search (made on first use, with
+    // owner as its owner), so that a second run reuses it and its window.
+    virtual void RunDbSearch(Wnd* owner, std::shared_ptr<void>& search) {
+        (void)owner;
+        (void)search;
+    }
 };
 
 // The installed application object; null in tests that have none.
