@@ -79,3 +79,38 @@ std::string ClockLineText(const ClockSettings& clock) {
     std::snprintf(date, sizeof date, "%d/%d/%d ", clock.year, clock.month, clock.day);
     return std::string(date) + time;
 }
+
+const char* const kScheduleNames[3] = {"ONCE", "DAILY", "WEEKLY"};
+const char* const kWeekdayNames[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+const char* const kInputNames[kInputCodes] = {
+    "TUNER",  "PHONO", "CD", "",      "MD",   "TAPE", "TAPE", "CS/BS",  "OPTICAL",
+    "",       "",      "",   "MD-RM", "MD-A", "MS",   "",     "VIDEO1", "VIDEO2",
+    "VIDEO3", "",      "",   "",      "",     "",     "VCD",  "DVD"};
+
+std::string ProgramTimeText(BYTE clockFlags, int hour, int minute) {
+    char text[32] = {};
+    switch (clockFlags & ClockSettings::kFormatBits) {
+        case 0:
+            if (hour > 11) {
+                std::snprintf(text, sizeof text, "%2d:%02d PM", hour - 12, minute);
+            } else {
+                std::snprintf(text, sizeof text, "%2d:%02d AM", hour, minute);
+            }
+            break;
+        case 4:
+            if (hour == 12) {
+                std::snprintf(text, sizeof text, "%2d:%02d PM", 12, minute);
+            } else if (hour > 12) {
+                std::snprintf(text, sizeof text, "%2d:%02d PM", hour - 12, minute);
+            } else {
+                std::snprintf(text, sizeof text, "%2d:%02d AM", hour == 0 ? 12 : hour, minute);
+            }
+            break;
+        case 8:
+            std::snprintf(text, sizeof text, "%2d:%02d", hour, minute);
+            break;
+        default:
+            break;
+    }
+    return text;
+}

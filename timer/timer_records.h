@@ -52,3 +52,13 @@ BYTE ClockFormatFlags(BYTE reply);
 // The clock line of the timer window: the time in the clock's format, after
 // the date with a calendar clock; "**** **:**" while the clock is not set.
 std::string ClockLineText(const ClockSettings& clock);
+
+// Names the views show: schedules by ScheduleKind, weekdays 0 SUN to 6 SAT,
+// and the inputs by source code (0 to 25; empty for codes with no input).
+constexpr int kInputCodes = 26;
+extern const char* const kScheduleNames[3];
+extern const char* const kWeekdayNames[7];
+extern const char* const kInputNames[kInputCodes];
+// A program's start or end time in the clock's format (flag bits 2 to 5);
+// empty for a format the unit does not have.
+std::string ProgramTimeText(BYTE clockFlags, int hour, int minute);
