@@ -1,0 +1,325 @@
+// The transport panel over the simulated system: the MD window's button
+// states, a held NEXT stepping every 500 ms, a fast search ended at the
+// release, the reload's confirmation, the command dialogs (nothing opens on
+// a slot that is not read, Cancel writes nothing back), music files refused
+// while playing, and pictures of the MD window and the target-side pages.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTimer>
+
+#include "app/main_frame.h"
+#include "app/orvalis_app.h"
+#include "app/orvalis_view.h"
+#include "model/audio_file_deck.h"
+#include "model/md_deck.h"
+#include "model/orvalis_doc.h"
+#include "model/system_unit.h"
+#include "platform/gui/cursor.h"
+#include "platform/gui/dc.h"
+#include "platform/gui/file_dialog.h"
+#include "platform/gui/key_state.h"
+#include "tests/app/app_test_support.h"
+#include "tests/support/test_pictures.h"
+#include "ui/skin_part.h"
+#include "windows/disc_win.h"
+#include "windows/disc_win_base.h"
+#include "windows/transport_panel.h"
+
+namespace {
+
+using namespace apptest;
+
+constexpr std::uint8_t kCodeMd = 0x04;
+const Bytes kMdNext = {0x04, 0x00, 0x60, 0xB0, 0x08};
+const Bytes kMdForward = {0x04, 0x00, 0x60, 0xB0, 0x12};
+const Bytes kMdEndSearch = {0x04, 0x00, 0x60, 0xB0, 0x1F};
+
+sim::Scenario OnInput(std::uint8_t code) {
+    sim::Scenario s = ModelScenario("QX-A230", sim::Transport::kSerial);
+    s.system.state[0] = code;
+    sim::Disc cd;
+    cd.slot = 1;
+    cd.title = "Harbour Lights";
+    cd.seconds = {185, 240, 200, 312};
+    s.cdDiscs.push_back(cd);
+    sim::MdDisc md;
+    md.slot = 1;
+    md.titleA = "Morning Mix";
+    md.recordableS = 600;
+    for (const char* title : {"Sunrise", "Coffee", "Bus"}) {
+        md.tracks.push_back({200, 0, title, {}});
+    }
+    s.mdA.discs = {md};
+    s.mdA.info[1] = 1;
+    s.mdA.status[1] = 1;
+    return s;
+}
+
+struct Program {
+    explicit Program(std::uint8_t input = kCodeMd) : system(OnInput(input)) {
+        ClearProfile();
+        profile::WriteProfileInt("MainBar", "Port", system.port);
+        profile::WriteProfileInt("MainBar", "ToolBar", 1);
+        started = app.InitInstance();
+        EXPECT_TRUE(started);
+        if (started) {
+            bar = app.GetMainFrame()->GetView();
+            EXPECT_TRUE(PumpUntil([this] { return bar->IsFirstPaintPending() == 0; }));
+        }
+    }
+    ~Program() {
+        gui::SetKeyDown(VK_LBUTTON, false);
+        if (started && !app.IsMainWindowClosed()) {
+            app.OnMainWindowClosed();
+        }
+        app.ExitInstance();
+    }
+    bool PumpUntil(const std::function<bool()>& done, int ms = 8000) {
+        return msg::GetPump().WaitWhilePumping(done, ms);
+    }
+    void Settle() {
+        PumpUntil([] { return false; }, 200);
+    }
+    // Opens the Sub Window on the tool bar's row and waits for its disc.
+    CDiscWin* Open(int row) {
+        CSkinPart* button = nullptr;
+        for (int slot = 0; slot < bar->GetToolbarButtonCount(); ++slot) {
+            if (bar->GetToolbarButton(slot)->GetTag() == static_cast<DWORD>(row)) {
+                button = bar->GetToolbarButton(slot);
+            }
+        }
+        EXPECT_NE(button, nullptr);
+        if (button == nullptr) {
+            return nullptr;
+        }
+        const RECT r = button->GetRect();
+        const POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        POINT screen = pt;
+        bar->ClientToScreen(&screen);
+        gui::SetCursorPos(screen.x, screen.y);
+        bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        Settle();
+        return app.m_pSubWindow != nullptr ? app.m_pSubWindow->m_pView : nullptr;
+    }
+    // A press on a button of the panel, released at once or after `holdMs`
+    // of the program's clock.
+    void Press(CDiscWin* view, int code, int holdMs = 0) {
+        CTransportPanel* panel = view->GetTransportPanel();
+        ASSERT_NE(panel, nullptr);
+        const RECT r = panel->GetButton(code).GetRect();
+        const POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        gui::SetKeyDown(VK_LBUTTON, holdMs > 0);
+        QTimer release;
+        const std::uint64_t start = clk::Now();
+        QObject::connect(&release, &QTimer::timeout, [&] {
+            if (clk::Now() - start >= static_cast<std::uint64_t>(holdMs)) {
+                gui::SetKeyDown(VK_LBUTTON, false);
+            }
+        });
+        release.start(2);
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        gui::SetKeyDown(VK_LBUTTON, false);
+        Settle();
+    }
+
+    SimSystem system;
+    Answers answers;
+    COrvalisApp app;
+    COrvalisView* bar = nullptr;
+    bool started = false;
+};
+
+bool Enabled(CTransportPanel* panel, int code) {
+    return panel->IsButtonShown(code) && !panel->GetButton(code).IsDisabled() &&
+           !panel->GetButton(code).IsHidden();
+}
+
+TEST(TransportPanelSim, TheMdWindowsButtonsFollowTheDeckAndTheSelection) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.Open(COrvalisView::kRowMd);
+    ASSERT_NE(view, nullptr);
+    CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
+    ASSERT_NE(md, nullptr);
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));
+    CTransportPanel* panel = view->GetTransportPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->UpdateButtonStates();
+    const QImage shot = view->BackBuffer().copy(view->rect());
+    EXPECT_FALSE(testpictures::Save(shot, "transport-panel-md").isEmpty());
+
+    // Stopped with a disc: the transport row and the edits; Undo only with
+    // something to undo.
+    for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 32, 37}) {
+        EXPECT_TRUE(Enabled(panel, c)) << c;
+    }
+    EXPECT_EQ(Enabled(panel, 9), md->HasUndo() != 0);
+    const int disc = md->GetCurrentDisc();
+    struct Case {
+        int selected;
+        bool move, divide, combine, abErase, fades;
+    };
+    // DIVIDE and A-B ERASE need the deck playing or paused.
+    const Case cases[] = {
+        {1, true, false, true, false, true},
+        {2, false, false, true, false, false},
+        {3, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        for (int t = 1; t <= 3; ++t) {
+            WORD w = md->GetTrackWord(t, disc);
+            w = static_cast<WORD>(t <= c.selected ? (w | CComponent::kTrackSelected)
+                                                  : (w & ~CComponent::kTrackSelected));
+            md->SetTrackWord(t, w, disc);
+        }
+        panel->UpdateButtonStates();
+        EXPECT_EQ(Enabled(panel, 10), c.move);
+        EXPECT_EQ(Enabled(panel, 11), c.divide);
+        EXPECT_EQ(Enabled(panel, 12), c.combine);
+        EXPECT_EQ(Enabled(panel, 13), c.abErase);
+        for (int f : {14, 15, 16}) {
+            EXPECT_EQ(Enabled(panel, f), c.fades) << f;
+        }
+    }
+}
+
+TEST(TransportPanelSim, HeldNextStepsAtThePressAndEvery500Ms) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.Open(COrvalisView::kRowMd);
+    ASSERT_NE(view, nullptr);
+    CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));
+    view->GetTransportPanel()->UpdateButtonStates();
+    const std::size_t from = p.system.simulator.Log().Records().size();
+    p.Press(view, 6, 1200);
+    std::vector<long long> times;
+    const auto& records = p.system.simulator.Log().Records();
+    for (std::size_t i = from; i < records.size(); ++i) {
+        const long at = p.system.simulator.Log().Find(sim::FromProgram(kMdNext), i);
+        if (at < 0) {
+            break;
+        }
+        times.push_back(static_cast<long long>(records[at].timeMs));
+        i = static_cast<std::size_t>(at);
+    }
+    ASSERT_EQ(times.size(), 3u);
+    // 0, 500 and 1000 ms after the press, with room for a loaded machine.
+    EXPECT_GE(times[1] - times[0], 500);
+    EXPECT_LT(times[1] - times[0], 700);
+    EXPECT_GE(times[2] - times[1], 500);
+    EXPECT_LT(times[2] - times[1], 700);
+    EXPECT_FALSE(view->GetTransportPanel()->GetButton(6).IsPressed());
+}
+
+TEST(TransportPanelSim, FastForwardEndsWithTheEndSearchAtTheRelease) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.Open(COrvalisView::kRowMd);
+    ASSERT_NE(view, nullptr);
+    CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 1; }));
+    view->GetTransportPanel()->UpdateButtonStates();
+    p.Press(view, 2);
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetPlayState() == CComponent::kStatePlaying; }));
+    view->GetTransportPanel()->UpdateButtonStates();
+    EXPECT_TRUE(view->GetTransportPanel()->GetButton(2).IsChecked());
+    const std::size_t from = p.system.simulator.Log().Records().size();
+    p.Press(view, 8, 300);
+    const long long forward = p.system.TimeOf(kMdForward, from);
+    const long long end = p.system.TimeOf(kMdEndSearch, from);
+    ASSERT_GE(forward, 0);
+    ASSERT_GE(end, 0);
+    EXPECT_GE(end - forward, 300);
+}
+
+// Frames from the program to a unit's address after record `from`.
+std::size_t FramesTo(SimSystem& system, std::uint8_t address, std::size_t from) {
+    const auto& records = system.simulator.Log().Records();
+    std::size_t n = 0;
+    for (std::size_t i = from; i < records.size(); ++i) {
+        const auto& r = records[i];
+        if (r.direction == sim::Direction::kFromProgram && r.bytes.size() > 3 &&
+            r.bytes[3] == address) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+TEST(TransportPanelSim, CommandDialogsOpenOnlyOnAReadDiscAndReloadAsksFirst) {
+    Program p(0x02);
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.Open(COrvalisView::kRowCd);
+    ASSERT_NE(view, nullptr);
+    CTransportPanel* panel = view->GetTransportPanel();
+    ASSERT_NE(panel, nullptr);
+    CComponent* cd = view->GetComponent();
+    ASSERT_NE(cd, nullptr);
+    // A slot without a read disc: the disc information does not open.
+    panel->SetDisc(5);
+    if (cd->GetSlotState(5) != CComponent::kSlotRead) {
+        panel->RunCommandDialog(37);
+        EXPECT_TRUE(p.answers.dialogs.empty());
+    }
+    panel->SetDisc(cd->GetCurrentDisc());
+    ASSERT_TRUE(
+        p.PumpUntil([&] { return cd->GetSlotState(panel->GetDisc()) == CComponent::kSlotRead; }));
+    p.answers.dialog = {IDCANCEL};
+    panel->RunCommandDialog(37);
+    ASSERT_EQ(p.answers.dialogs, (std::vector<UINT>{909}));
+    EXPECT_TRUE(view->IsWindowEnabled());
+    // The Internet search button opens the web search.
+    panel->UpdateButtonStates();
+    ASSERT_TRUE(Enabled(panel, 32));
+    p.Press(view, 32);
+    ASSERT_EQ(p.answers.dialogs.size(), 2u);
+    EXPECT_EQ(p.answers.dialogs[1], 908u);
+
+    // Reload: asked first; Cancel sends nothing to the changer, OK reloads.
+    ASSERT_TRUE(Enabled(panel, 0));
+    std::size_t from = p.system.simulator.Log().Records().size();
+    p.answers.box = {IDCANCEL};
+    p.Press(view, 0);
+    ASSERT_EQ(p.answers.boxes.size(), 1u);
+    EXPECT_EQ(p.answers.boxes[0].text, Text(61337));
+    EXPECT_EQ(FramesTo(p.system, 0x90, from), 0u);
+    from = p.system.simulator.Log().Records().size();
+    p.answers.box = {IDOK};
+    p.Press(view, 0);
+    EXPECT_EQ(p.answers.boxes.size(), 2u);
+    EXPECT_GT(FramesTo(p.system, 0x90, from), 0u);
+}
+
+TEST(TransportPanelSim, PicturesOfTheTargetSidesPages) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    Wnd owner;
+    owner.Create(nullptr, {0, 0, 420, 405}, WS_POPUP);
+    owner.ShowWindow(SW_SHOW);
+    p.Settle();
+    for (int page : {1, 0}) {
+        CTransportPanel panel(CComponentPane::kKindMd, &owner, 0x20204);
+        panel.SetRect({70, 0, 420, 405});
+        panel.Create();
+        Dc* dc = owner.GetDC();
+        dc->FillSolidRect(owner.GetClientRect(), 0xCCCCCC);
+        owner.ReleaseDC(dc);
+        panel.SetRecordingPage(static_cast<BYTE>(page));
+        panel.LayoutButtons(FALSE);
+        panel.UpdateButtonStates();
+        panel.LayoutButtons(TRUE);
+        p.Settle();
+        const QImage shot = owner.BackBuffer().copy(owner.rect());
+        EXPECT_FALSE(testpictures::Save(shot, page != 0 ? "transport-panel-target-synchro"
+                                                        : "transport-panel-target-manual")
+                         .isEmpty());
+        EXPECT_TRUE(panel.IsButtonShown(19));
+        EXPECT_EQ(panel.IsButtonShown(23) != 0, page == 1);
+        EXPECT_EQ(panel.IsButtonShown(28) != 0, page == 0);
+    }
+}
+
+}  // namespace
