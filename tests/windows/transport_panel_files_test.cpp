@@ -1,0 +1,83 @@
+// The File registration button's walk over the chosen music files, on a
+// deck whose player the test drives: each file is refused once while the
+// deck plays; stopped, the files go in, an unsupported type is named by its
+// last path component taken as text, and a file the deck cannot open gets
+// the deck's message while the next one still follows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gui/file_dialog.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/resource_store.h"
+#include "platform/gui/wnd.h"
+#include "tests/files/deck_test_support.h"
+#include "windows/transport_panel.h"
+
+namespace {
+
+using filetest::DeckTest;
+
+// The File Media window's panel, bound to the test's deck and album.
+class FilesPanel : public CTransportPanel {
+public:
+    FilesPanel(Wnd* owner, CComponent* deck, int album)
+        : CTransportPanel(kKindFiles, owner, 0x104) {
+        m_component = deck;
+        m_disc = album;
+    }
+};
+
+struct Boxes {
+    Boxes() {
+        gui::SetMessageBoxScript([this](const gui::MessageBoxCall& call) {
+            texts.push_back(call.text);
+            return static_cast<int>(IDOK);
+        });
+    }
+    ~Boxes() {
+        gui::SetMessageBoxScript(nullptr);
+        gui::SetFileDialogScript(nullptr);
+    }
+    std::vector<std::string> texts;
+};
+
+TEST_F(DeckTest, TheFileRegistrationWalkRefusesWhilePlayingAndGoesOnAfterAFailure) {
+    const int to = deck->AddFileAlbum(album);
+    AddAll(to, {{"a.wav", 10000}});
+    deck->OpenAlbum(to);
+    rig.Dispatch(*deck);
+    ASSERT_EQ(deck->Play(), 0);
+    rig.Dispatch(*deck);
+    ASSERT_EQ(deck->GetPlayState(), CComponent::kStatePlaying);
+
+    Wnd owner;
+    owner.Create(nullptr, {0, 0, 400, 300}, WS_POPUP);
+    FilesPanel panel(&owner, deck.get(), to);
+    Boxes boxes;
+    std::vector<std::string> chosen{File("b.wav", 1000), File("c.wav", 1000)};
+    gui::SetFileDialogScript([&](const gui::FileDialogCall&) { return chosen; });
+    panel.OnFileRegistration();
+    const std::string refused = res::LoadString(63177);
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{refused, refused}));
+    EXPECT_EQ(deck->GetTrackCount(to), 1);
+
+    deck->Stop();
+    rig.Dispatch(*deck);
+    ASSERT_EQ(deck->GetPlayState(), CComponent::kStateStopped);
+    boxes.texts.clear();
+    const std::string odd = File("100%s%n.txt", 1000);
+    const std::string broken = File("broken.wav", 1000);
+    library.broken.insert(Music() / "broken.wav");
+    chosen = {odd, broken, File("d.wav", 1000)};
+    panel.OnFileRegistration();
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0].rfind("100%s%n.txt", 0), 0u) << boxes.texts[0];
+    std::string unreadable;
+    deck->GetErrorText(CAudioFileDeck::kErrFileUnreadable, unreadable);
+    EXPECT_EQ(boxes.texts[1], unreadable);
+    EXPECT_EQ(deck->GetTrackCount(to), 2);
+}
+
+}  // namespace
