@@ -818,11 +818,15 @@ int COrvalisView::SetClock() {
     }
     std::array<BYTE, 6> status{};
     const bool calendar = cmd.GetStatus(status) == 0 && (status[0] & 0x01) != 0;
+    CTimerWin* timer = app->m_pTimerWindow;
+    if (timer == nullptr) {
+        return IDCANCEL;  // the clock is read and sent through the timer window
+    }
     if (calendar) {
-        CDateClockDlg dialog;
+        CDateClockDlg dialog(timer);
         return dialog.DoModal();
     }
-    CClockDlg dialog;
+    CClockDlg dialog(timer);
     return dialog.DoModal();
 }
 

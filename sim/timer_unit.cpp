@@ -103,7 +103,7 @@ bool CTimerUnit::Request(std::uint8_t, std::uint8_t op, const Bytes& args,
             ReportMasks(out);
             return true;
         case 0x63:
-            if (args.size() < kClockArgs) {
+            if (args.size() < kClockArgs || args[4] > 23 || args[5] > 59) {
                 return Refuse(op, out);
             }
             t.year = args[0] * 256 + args[1];
@@ -113,6 +113,14 @@ bool CTimerUnit::Request(std::uint8_t, std::uint8_t op, const Bytes& args,
             t.minute = args[5];
             t.extra = args[6];
             t.weekday = args[7];
+            if ((t.status[0] & 0x01) != 0) {
+                // A calendar clock takes its weekday from the date.
+                using namespace std::chrono;
+                const year_month_day date{year{t.year}, month{t.month}, day{t.day}};
+                if (date.ok()) {
+                    t.weekday = static_cast<std::uint8_t>(weekday{sys_days{date}}.c_encoding());
+                }
+            }
             t.clockSet = true;
             // The seconds start again from 0.
             m_nextMinuteMs = m_host.Now() + kMinuteMs;

@@ -1,9 +1,9 @@
 #pragma once
 // The timer unit at 0xC2: what it says of itself (0x22), its clock (0x23,
-// 0x24, set with 0x63) running on the simulated clock, and its eight
-// programs with their ON, programmed and active masks (0xD2 to 0xD5). It
-// reports what a request changed, and its clock each minute (0x63) and at a
-// new day (0xD0).
+// 0x24, set with 0x63; a calendar clock takes its weekday from the date)
+// running on the simulated clock, and its eight programs with their ON,
+// programmed and active masks (0xD2 to 0xD5). It reports what a request
+// changed, and its clock each minute (0x63) and at a new day (0xD0).
 #include "sim/unit.h"
 
 namespace sim {
