@@ -25,6 +25,8 @@
 #include "platform/gui/bitmap.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/test_pictures.h"
+#include "platform/gui/test_input.h"
+#include "timer/clock_dlg.h"
 #include "timer/timer_records.h"
 #include "timer/timer_win.h"
 #include "ui/skin_part.h"
@@ -525,6 +527,7 @@ TEST(MainBarSim, TheTimerButtonShowsTheTimerWindowOnceTheClockIsSet) {
     ASSERT_EQ(p.answers.boxes.size(), 1u);
     EXPECT_EQ(p.answers.boxes[0].text, Text(CTimerWin::kTextClockNotSet));
     EXPECT_EQ(p.answers.boxes[0].type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
+    EXPECT_EQ(p.answers.dialogs, std::vector<UINT>{CDateClockDlg::kTemplateId});
     EXPECT_FALSE(timer->IsWindowVisible());
     // The clock set at the unit: the window shows it.
     p.system.simulator.Modify([](sim::Scenario& st) { st.timer.clockSet = true; });
@@ -555,6 +558,44 @@ TEST(MainBarSim, TheTimerButtonShowsTheTimerWindowOnceTheClockIsSet) {
     EXPECT_GT(inks(16, 71, 300, 84, Rgb(0x000000)), 20);
     EXPECT_GT(inks(16, 118 + 54, 520, 118 + 54 + 13, Rgb(0x000000)), 40);
     EXPECT_GT(inks(91, 27, 218, 40, Rgb(0x997371)), 20);
+}
+
+TEST(MainBarSimCommands, TheClockCommandSetsAWeekdayClockAndWaitsForARunningTimer) {
+    sim::Scenario s = WithDiscs();
+    s.timer.reports = false;
+    s.timer.clockFormat = 0x02;
+    s.timer.hour = 8;
+    s.timer.minute = 15;
+    s.timer.weekday = 1;
+    Program p(s);
+    ASSERT_TRUE(p.started);
+    // Cancel: the weekday dialog ran, nothing was sent.
+    p.view->SendMessage(WM_COMMAND, COrvalisView::kCmdSetClock);
+    ASSERT_NE(p.app.m_pTimerWindow, nullptr);
+    EXPECT_EQ(p.answers.dialogs, std::vector<UINT>{CClockDlg::kTemplateId});
+    const Bytes setClock = {0x0C, 0x00, 0x60, 0xC2, 0x63};
+    EXPECT_EQ(p.system.CountFromProgram(setClock), 0u);
+    // A weekday typed and OK: the unit's clock takes it.
+    Dialog::SetModalHook([](Dialog& d) {
+        auto& clock = static_cast<CClockDlg&>(d);
+        clock.GetWeekdayField().SetText("sat");
+        gui::test::ClickItem(&d, CClockDlg::kOkId);
+    });
+    p.view->SendMessage(WM_COMMAND, COrvalisView::kCmdSetClock);
+    EXPECT_TRUE(p.PumpUntil([&] { return p.system.simulator.GetState().timer.weekday == 6; }));
+    EXPECT_EQ(
+        p.system.CountFromProgram({0x0C, 0x00, 0x60, 0xC2, 0x63, 0x07, 0xEA, 1, 1, 8, 15, 0, 6}),
+        1u);
+    // While a timer program runs the command refuses with its message.
+    Dialog::SetModalHook([](Dialog& d) {
+        ADD_FAILURE() << "dialog " << d.GetTemplateId();
+        d.EndDialog(IDCANCEL);
+    });
+    p.system.simulator.Modify([](sim::Scenario& st) { st.timer.active = 1; });
+    p.view->SendMessage(WM_COMMAND, COrvalisView::kCmdSetClock);
+    ASSERT_EQ(p.answers.boxes.size(), 1u);
+    EXPECT_EQ(p.answers.boxes[0].text, Text(CTimerWin::kTextTimerActive));
+    EXPECT_EQ(p.system.CountFromProgram(setClock), 1u);
 }
 
 }  // namespace
