@@ -236,11 +236,10 @@ int CCdPlayer::Init() {
             break;
         }
         PumpMessagesFor(kSettleFirstMs);
-        // A changer that no longer answers, or a link that closed, will not
-        // settle: start-up goes on with what it has.
-        const auto gone = [](int rc) {
-            return rc == CDeviceCmd::kErrNoReply || rc == CDeviceCmd::kErrClosed;
-        };
+        // A changer that no longer answers, or a link that closed (during a
+        // wait, or before a request, whose send then fails), will not settle:
+        // start-up goes on with what it has. A busy changer may refuse.
+        const auto gone = [](int rc) { return rc != 0 && rc != CDeviceCmd::kErrRefused; };
         int rc = ReadStatus();
         if (rc == CDeviceCmd::kErrAborted) {
             return rc;

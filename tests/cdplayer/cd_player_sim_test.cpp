@@ -700,28 +700,42 @@ TEST(CdPlayerSettle, AChangerThatNeverSettlesEndsTheWaitAfterItsPasses) {
 TEST(CdPlayerSettle, AChangerThatStopsAnsweringOrALinkThatClosesEndsTheWait) {
     struct Case {
         const char* name;
-        bool closeLink;
+        int closeLink;          // 0 never, 1 in the first pass, 2 while it pauses between reads
         std::uint64_t boundMs;  // the whole start-up read, in the system's time
+        // The answering changer's replies must beat the 10 s timeout on a busy
+        // machine too, so the closing link runs at a slower clock.
+        double speed;
     } const cases[] = {
         // Each request of a silent changer takes its 10 s twice: the first
         // pass's status, then the TOCs and the last status read.
-        {"the changer falls silent", false, 4u * 60u * 1000u},
-        {"the link closes", true, 30u * 1000u},
+        {"the changer falls silent", 0, 4u * 60u * 1000u, 100.0},
+        {"the link closes", 1, 30u * 1000u, 10.0},
+        // The next request's send fails: no wait sees the close.
+        {"the link closes between two reads", 2, 30u * 1000u, 10.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim::Scenario s = Changer({Disc(1, {60}), Disc(3, {70})});
         s.cd.busyMs = sim::kUnknownLength;
-        if (!c.closeLink) {
+        if (c.closeLink == 0) {
             // Silent from the first pass on: its status read is not answered.
             sim::PartwaySwitch silent;
             silent.after = 0x72;
             silent.silent = true;
             s.controls[0x90].switches.push_back(silent);
         }
-        Rig rig(s, 100.0);
+        Rig rig(s, c.speed);
         std::thread closer;
-        if (c.closeLink) {
+        if (c.closeLink == 2) {
+            // Once the first pass's status is in: the changer then pauses
+            // before it reads the disc list again.
+            closer = std::thread([&] {
+                const auto status = sim::ToProgram({0x0E, 0x00, 0x60, 0x98, 0x70});
+                const long first = rig.simulator.Log().WaitFor(status, 5000, 0);
+                rig.simulator.Log().WaitFor(status, 5000, static_cast<std::size_t>(first + 1));
+                rig.simulator.CloseLink();
+            });
+        } else if (c.closeLink == 1) {
             // Once the first pass has begun.
             closer = std::thread([&] {
                 rig.simulator.Log().WaitFor(sim::FromProgram({0x04, 0x00, 0x60, 0x90, 0x72}), 5000,
