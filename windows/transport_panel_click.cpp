@@ -325,6 +325,8 @@ void CTransportPanel::PressAction(int code, int& direction, bool& endSearch, boo
 
 void CTransportPanel::ReleaseAction(int code, int direction) {
     COrvalisDoc* doc = Document();
+    // The dialogs pump: the window may have gone with this panel meanwhile.
+    std::weak_ptr<int> alive = m_alive;
     switch (code) {
         case 0:
             SendHint(21, 0);
@@ -356,7 +358,9 @@ void CTransportPanel::ReleaseAction(int code, int direction) {
         case 32:
         case 37:
             RunCommandDialog(code);
-            SendHint(16, 0);
+            if (!alive.expired()) {
+                SendHint(16, 0);
+            }
             return;
         case 17:
         case 18:
@@ -395,7 +399,9 @@ void CTransportPanel::ReleaseAction(int code, int direction) {
         case 25:
         case 38:
             RunCommandDialog(code);
-            SendHint(21, 0);
+            if (!alive.expired()) {
+                SendHint(21, 0);
+            }
             return;
         case 26:
         case 27: {
