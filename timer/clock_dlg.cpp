@@ -167,19 +167,11 @@ void CDateClockDlg::ApplyTypedText() {
 }
 
 int CDateClockDlg::DaysInMonth(int year, int month) {
-    switch (month) {
-        case 2: {
-            const bool leap = year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
-            return leap ? 29 : 28;
-        }
-        case 4:
-        case 6:
-        case 9:
-        case 11:
-            return 30;
-        default:
-            return 31;
+    if (month == 2) {
+        const bool leap = year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
+        return leap ? 29 : 28;
     }
+    return CDateField::DaysInMonth(year, month);
 }
 
 void CDateClockDlg::ClampDay() {
