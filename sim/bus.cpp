@@ -25,7 +25,7 @@ constexpr std::uint32_t kPowerOffReportMs = 400;
 constexpr std::uint32_t kBusOrder[] = {kUnitCd, kUnitMdA,   kUnitMdB,   kUnitA4, kUnitSystem,
                                        kUnitC3, kUnitTuner, kUnitTimer, kUnit40, kUnit50};
 
-constexpr std::uint32_t kPlainUnits[] = {kUnitA4, kUnitC3, kUnit40, kUnit50};
+constexpr std::uint32_t kPlainUnits[] = {kUnitC3, kUnit40, kUnit50};
 
 }  // namespace
 
@@ -44,9 +44,11 @@ CBus::CBus(Scenario& state)
       m_mdA(*this, CMdDeck::kAddressA),
       m_mdB(*this, CMdDeck::kAddressB),
       m_tuner(*this),
-      m_timer(*this) {
+      m_timer(*this),
+      m_tape(*this) {
     m_units = {{kUnitCd, &m_cd},         {kUnitMdA, &m_mdA},     {kUnitMdB, &m_mdB},
-               {kUnitSystem, &m_system}, {kUnitTuner, &m_tuner}, {kUnitTimer, &m_timer}};
+               {kUnitSystem, &m_system}, {kUnitTuner, &m_tuner}, {kUnitTimer, &m_timer},
+               {kUnitA4, &m_tape}};
     for (std::uint32_t bit : kPlainUnits) {
         m_plain.push_back(std::make_unique<CPlainUnit>(*this, UnitAddress(bit)));
         m_units.emplace_back(bit, m_plain.back().get());

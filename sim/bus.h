@@ -16,6 +16,7 @@
 #include "sim/md_deck.h"
 #include "sim/scenario.h"
 #include "sim/system_unit.h"
+#include "sim/tape_deck.h"
 #include "sim/timer_unit.h"
 #include "sim/tuner.h"
 #include "sim/unit.h"
@@ -80,6 +81,7 @@ private:
     CMdDeck m_mdB;
     CTuner m_tuner;
     CTimerUnit m_timer;
+    CTapeDeck m_tape;
     // The units the program only counts.
     std::vector<std::unique_ptr<CPlainUnit>> m_plain;
     std::vector<std::pair<std::uint32_t, CUnit*>> m_units;  // every unit by its bit

@@ -277,6 +277,12 @@ struct TimerUnitState {
     bool reports = true;
 };
 
+// The tape deck unit at 0xA4: its answer to 0x22 (reply 0x61), whose first
+// byte's bits 0 to 2 tell a single deck (0 or 1) from a double deck.
+struct TapeDeckState {
+    std::array<std::uint8_t, 6> status{0x01, 0x00, 0x00, 0x00, 0x00, 0x00};
+};
+
 struct Scenario {
     std::string model = "QX-A230";  // the name 0x6A answers (at most 14 bytes)
     Transport transport = Transport::kSerial;
@@ -291,6 +297,7 @@ struct Scenario {
     MdDeckState mdA;
     MdDeckState mdB;
     TimerUnitState timer;
+    TapeDeckState tape;
     TunerState tuner;
     // Answer to 0xF4 [index] after the index byte (d1-d6), by bus address;
     // a unit not listed answers zeros.

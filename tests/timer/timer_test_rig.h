@@ -117,8 +117,8 @@ struct Rig : simtest::SimLink, CUiApp {
     CommDriver* GetLinkDriver() const override { return const_cast<CommDriver*>(&driver); }
     CDubbingView* GetDubbingView() const override { return nullptr; }
     Wnd* GetMainWnd() const override { return nullptr; }
-    Dialog* GetActiveDialog() const override { return nullptr; }
-    void SetActiveDialog(Dialog*) override {}
+    Dialog* GetActiveDialog() const override { return activeDialog; }
+    void SetActiveDialog(Dialog* dialog) override { activeDialog = dialog; }
     void DrawSkinFrame(Dc* dc, const RECT& r) override { dc->FillSolidRect(r, 0xCCCCCC); }
     BOOL PumpMessageWhileLButtonDown() override {
         gui::test::Pump();
@@ -131,6 +131,7 @@ struct Rig : simtest::SimLink, CUiApp {
     std::unique_ptr<CTimerWin> window;
     std::vector<std::string> boxes;
     std::function<bool()> hold;
+    Dialog* activeDialog = nullptr;
 };
 
 }  // namespace timertest

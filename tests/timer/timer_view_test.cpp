@@ -151,7 +151,8 @@ TEST(TimerViewSim, TheBoxSwitchesAProgrammedProgramAndOnlyOneGroupRuns) {
             // No reply is awaited; the unit reports the mask, and the views show it.
             EXPECT_TRUE(rig.PumpUntil([&] { return w.GetOnMask() == c.sent; })) << c.name;
             EXPECT_EQ(rig.Asked({0x05, 0x00, 0x60, 0xC2, 0xD5}), 1u) << c.name;
-            EXPECT_EQ(rig.Asked({0x05, 0x00, 0x60, 0xC2, 0xD5, std::uint8_t(c.sent)}), 1u) << c.name;
+            EXPECT_EQ(rig.Asked({0x05, 0x00, 0x60, 0xC2, 0xD5, std::uint8_t(c.sent)}), 1u)
+                << c.name;
             EXPECT_EQ(rig.simulator.GetState().timer.onMask, c.sent) << c.name;
         }
         EXPECT_EQ(w.GetPlayView()->GetSelectedRow(), c.playRow) << c.name;

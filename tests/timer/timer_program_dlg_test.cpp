@@ -1,0 +1,274 @@
+// The timer window's program dialogs against the simulated units: the
+// source menu by the system's configuration, the program each choice sends
+// (0xD4), the end time following the start, the checks, the tape deck's
+// configuration, and pictures.
+#include <gtest/gtest.h>
+
+#include <QPixmap>
+
+#include "platform/gui/dialog.h"
+#include "platform/gui/resource_store.h"
+#include "tests/support/test_pictures.h"
+#include "tests/timer/timer_test_rig.h"
+#include "timer/timer_play_view.h"
+#include "timer/timer_program_dlg.h"
+#include "timer/timer_rec_view.h"
+
+namespace {
+
+using timertest::Bytes;
+using timertest::Rig;
+using timertest::TimerScenario;
+
+// FM 20, AM 10 and MW 4 presets, SW 4 as well when asked; a tape unit that
+// is a double deck.
+sim::Scenario PresetScenario(bool sw = false) {
+    sim::Scenario s = TimerScenario();
+    s.tuner.info = {0x00, 0x00, std::uint8_t(sw ? 0x02 : 0x00), 0x20, 0x5A, 0x00, 0x00};
+    s.units |= sim::kUnitA4;
+    s.tape.status[0] = 0x02;
+    // Tuner, CD, MD, tape B and A, CS/BS.
+    s.system.status[0] = 0xF5;
+    return s;
+}
+
+struct Hook {
+    explicit Hook(std::function<void(CTimerProgramDlg&)> act, bool close = true) {
+        Dialog::SetModalHook([this, act, close](Dialog& d) {
+            if (ran) {
+                return;
+            }
+            ran = true;
+            auto* dlg = dynamic_cast<CTimerProgramDlg*>(&d);
+            ASSERT_NE(dlg, nullptr);
+            act(*dlg);
+            // Whatever the action left open ends here.
+            if (close && d.GetSafeHwnd() != nullptr && d.IsWindowVisible()) {
+                d.EndDialog(IDCANCEL);
+            }
+        });
+    }
+    ~Hook() { Dialog::SetModalHook(nullptr); }
+    bool ran = false;
+};
+
+void SetTime(CTimeEdit& field, int hour, int minute) {
+    ClockSettings c;
+    c.flags = 8;
+    field.GetTime(c);
+    c.hour = static_cast<BYTE>(hour);
+    c.minute = static_cast<BYTE>(minute);
+    field.SetTime(c);
+    field.UpdateText();
+}
+
+// The start field stepped, as its arrows tell the dialog.
+void StepStart(CTimerProgramDlg& d, int hour, int minute) {
+    SetTime(d.GetStartField(), hour, minute);
+    d.SendMessage(WM_USER + 6, 0, 0);
+}
+void StepEnd(CTimerProgramDlg& d, int hour, int minute) {
+    SetTime(d.GetEndField(), hour, minute);
+    d.SendMessage(WM_USER + 6, 0, 0);
+}
+void Choose(CTimerProgramDlg& d, int index) {
+    d.GetSourceField().SendMessage(WM_COMMAND, CMenuDropDownEdit::kFirstId + index, 0);
+}
+// Opens the play dialog of a row and acts on it.
+void RunPlay(Rig& rig, int row, const std::function<void(CTimerProgramDlg&)>& act) {
+    Hook hook(act);
+    rig.window->GetRecView()->SetSelectedRow(0);
+    rig.window->GetPlayView()->SetSelectedRow(row);
+    rig.window->EditProgram();
+    EXPECT_TRUE(hook.ran);
+    EXPECT_FALSE(rig.window->IsDialogOpen());
+}
+
+Bytes WriteOf(const std::array<std::uint8_t, 12>& program) {
+    Bytes frame = {0x10, 0x00, 0x60, 0xC2, 0xD4};
+    frame.insert(frame.end(), program.begin(), program.end());
+    return frame;
+}
+
+// How often the unit saw the program written; no reply is awaited, so the
+// frame is waited for.
+std::size_t Written(Rig& rig, const std::array<std::uint8_t, 12>& program) {
+    rig.PumpUntil([&] { return rig.Asked(WriteOf(program)) > 0; });
+    return rig.Asked(WriteOf(program));
+}
+
+TEST(TimerPlayDlgSim, TheSourceMenuFollowsTheConfigurationAndEachItemKeepsItsPreset) {
+    Rig rig(PresetScenario());
+    CTimerWin& w = rig.Open();
+    w.ShowWindow(SW_SHOW);
+    std::vector<std::string> items;
+    RunPlay(rig, 1, [&](CTimerProgramDlg& d) { items = d.GetSourceItems(); });
+    // TUNER, 20 FM, 10 AM, 4 MW (as AM), then the inputs.
+    ASSERT_EQ(items.size(), 1u + 34u + 5u);
+    EXPECT_EQ(items[0], "TUNER");
+    EXPECT_EQ(items[20], "FM 20");
+    EXPECT_EQ(items[23], "AM  3");
+    EXPECT_EQ(items[32], "AM  2");  // MW 2
+    EXPECT_EQ(items[34], "AM  4");
+    EXPECT_EQ(std::vector<std::string>(items.begin() + 35, items.end()),
+              (std::vector<std::string>{"CD", "MD", "TAPE B", "TAPE A", "CS/BS"}));
+    EXPECT_EQ(rig.Asked({0x04, 0x00, 0x60, 0xA4, 0x22}), 1u);
+
+    // Each item's program: band x 32 + preset for the presets.
+    struct Case {
+        int index;
+        std::uint8_t source, detail;
+    } const cases[] = {
+        {23, 0, 0x23}, {32, 0, 0x62}, {34, 0, 0x64}, {5, 0, 0x05}, {0, 0, 0x1F},
+        {35, 2, 0},    {36, 4, 0},    {37, 5, 0},    {38, 6, 0},   {39, 7, 0},
+    };
+    for (const Case& c : cases) {
+        RunPlay(rig, 3, [&](CTimerProgramDlg& d) {
+            StepStart(d, 6, 15);
+            StepEnd(d, 7, 0);
+            Choose(d, c.index);
+            d.OnMemory();
+        });
+        EXPECT_EQ(Written(rig, {3, 1, 255, 6, 15, 255, 7, 0, c.source, c.detail, 255, 255}), 1u)
+            << c.index;
+    }
+    // The unit stored it; the loaded MW preset has its item again.
+    EXPECT_TRUE(rig.PumpUntil([&] { return (w.GetProgrammedMask() & 0x04) != 0; }));
+    rig.simulator.Modify([](sim::Scenario& s) {
+        s.timer.programs[2] = {3, 1, 255, 5, 0, 255, 5, 30, 0, 0x62, 255, 255};
+    });
+    w.RefreshProgram(3);
+    RunPlay(rig, 3, [&](CTimerProgramDlg& d) {
+        EXPECT_EQ(d.GetSourceField().GetText(), "MW 2");
+        EXPECT_EQ(d.GetSourceField().GetSelection(), 32);
+        d.OnMemory();
+    });
+    EXPECT_EQ(Written(rig, {3, 1, 255, 5, 0, 255, 5, 30, 0, 0x62, 255, 255}), 1u);
+}
+
+TEST(TimerPlayDlgSim, SwPresetsFollowMwInTheMenu) {
+    Rig rig(PresetScenario(true));
+    CTimerWin& w = rig.Open();
+    w.ShowWindow(SW_SHOW);
+    RunPlay(rig, 1, [&](CTimerProgramDlg& d) {
+        ASSERT_EQ(d.GetSourceItems().size(), 1u + 38u + 5u);
+        EXPECT_EQ(d.GetSourceItems()[35], "SW  1");
+        StepStart(d, 6, 15);
+        StepEnd(d, 7, 0);
+        Choose(d, 36);
+        d.OnMemory();
+    });
+    EXPECT_EQ(Written(rig, {1, 1, 255, 6, 15, 255, 7, 0, 0, 0x82, 255, 255}), 1u);
+}
+
+TEST(TimerPlayDlgSim, MenusOfOtherSystems) {
+    struct Case {
+        const char* name;
+        std::uint32_t units;
+        std::uint8_t s0, s1, tape;
+        std::vector<std::string> items;
+    } const cases[] = {
+        // No tuner: no TUNER and no presets; MD is deck B.
+        {"no tuner",
+         sim::kUnitCd | sim::kUnitMdA | sim::kUnitSystem | sim::kUnitTimer,
+         0x14,
+         0x20,
+         1,
+         {"CD", "MD B"}},
+        // A single tape deck shows both tape inputs as TAPE.
+        {"single tape",
+         sim::kUnitSystem | sim::kUnitTimer | sim::kUnitA4,
+         0x60,
+         0,
+         1,
+         {"TAPE", "TAPE"}},
+        // No tape unit: its inputs are not offered and it is not asked.
+        {"no tape unit", sim::kUnitSystem | sim::kUnitTimer, 0xE0, 0, 2, {"CS/BS"}},
+        // CD needs the changer.
+        {"no changer", sim::kUnitSystem | sim::kUnitTimer, 0x04, 0, 1, {}},
+    };
+    for (const Case& c : cases) {
+        sim::Scenario s = TimerScenario();
+        s.units = c.units;
+        s.system.status[0] = c.s0;
+        s.system.status[1] = c.s1;
+        s.tape.status[0] = c.tape;
+        Rig rig(s);
+        CTimerWin& w = rig.Open();
+        w.ShowWindow(SW_SHOW);
+        std::vector<std::string> items;
+        RunPlay(rig, 1, [&](CTimerProgramDlg& d) { items = d.GetSourceItems(); });
+        EXPECT_EQ(items, c.items) << c.name;
+        if ((c.units & sim::kUnitA4) == 0) {
+            EXPECT_EQ(rig.Asked({0x04, 0x00, 0x60, 0xA4, 0x22}), 0u) << c.name;
+        }
+    }
+}
+
+TEST(TimerPlayDlgSim, TheEndFollowsTheStartUntilItIsChangedAndTheChecks) {
+    Rig rig;
+    CTimerWin& w = rig.Open();
+    w.ShowWindow(SW_SHOW);
+    const std::size_t writes = rig.Asked({0x10, 0x00, 0x60, 0xC2, 0xD4});
+    RunPlay(rig, 1, [&](CTimerProgramDlg& d) {
+        // A new program: both at 0:00 and no source.
+        EXPECT_EQ(d.GetSourceField().GetText(), "");
+        StepStart(d, 0, 10);
+        ClockSettings end;
+        d.GetEndField().GetTime(end);
+        EXPECT_EQ(end.minute, 10);
+        // Equal times: 61231, and the dialog stays.
+        d.OnMemory();
+        ASSERT_EQ(rig.boxes.size(), 1u);
+        EXPECT_EQ(rig.boxes[0], ResourceStore::Get().LoadString(61231));
+        // The end changed itself no longer follows.
+        StepEnd(d, 0, 40);
+        StepStart(d, 0, 20);
+        d.GetEndField().GetTime(end);
+        EXPECT_EQ(end.minute, 40);
+        // No source: 61232.
+        d.OnMemory();
+        ASSERT_EQ(rig.boxes.size(), 2u);
+        EXPECT_EQ(rig.boxes[1], ResourceStore::Get().LoadString(61232));
+        EXPECT_TRUE(d.IsWindowVisible());
+    });
+    EXPECT_EQ(rig.Asked({0x10, 0x00, 0x60, 0xC2, 0xD4}), writes);
+    // A loaded program keeps its source detail for CD; Cancel sends nothing.
+    RunPlay(rig, 2, [&](CTimerProgramDlg& d) {
+        EXPECT_EQ(d.GetSourceField().GetText(), "CD");
+        d.OnMemory();
+    });
+    EXPECT_EQ(Written(rig, {2, 1, 255, 7, 30, 255, 8, 0, 2, 0, 255, 255}), 1u);
+}
+
+TEST(TimerPlayDlgSim, AChangeOfTheSystemsFunctionCancelsTheDialog) {
+    Rig rig;
+    CTimerWin& w = rig.Open();
+    w.ShowWindow(SW_SHOW);
+    Dialog* active = nullptr;
+    // The dialog is left to end itself.
+    Hook hook(
+        [&](CTimerProgramDlg& d) {
+            active = rig.activeDialog;
+            EXPECT_EQ(active, &d);
+            d.SendMessage(WM_USER + 3, CTimerProgramDlg::kNotifyFunction, 0);
+        },
+        false);
+    CTimerPlayDlg dialog(&w, 2);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_NE(active, nullptr);
+    EXPECT_EQ(rig.activeDialog, nullptr);
+    EXPECT_EQ(rig.Asked({0x10, 0x00, 0x60, 0xC2, 0xD4}), 0u);
+}
+
+TEST(TimerPlayDlgSim, PictureOfThePlayDialog) {
+    Rig rig(PresetScenario());
+    CTimerWin& w = rig.Open();
+    w.ShowWindow(SW_SHOW);
+    RunPlay(rig, 2, [&](CTimerProgramDlg& d) {
+        gui::test::Pump();
+        EXPECT_FALSE(testpictures::Save(d.grab().toImage(), "timer-play-dialog").isEmpty());
+    });
+}
+
+}  // namespace
