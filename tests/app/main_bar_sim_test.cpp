@@ -586,6 +586,16 @@ TEST(MainBarSimCommands, TheClockCommandSetsAWeekdayClockAndWaitsForARunningTime
     EXPECT_EQ(
         p.system.CountFromProgram({0x0C, 0x00, 0x60, 0xC2, 0x63, 0x07, 0xEA, 1, 1, 8, 15, 0, 6}),
         1u);
+    // The unit's report of its new clock reaches the timer window's line.
+    CTimerWin* timer = p.app.m_pTimerWindow;
+    EXPECT_TRUE(p.PumpUntil([&] {
+        ClockSettings clock;
+        timer->GetClockSettings(clock);
+        return clock.weekday == 6;
+    }));
+    ClockSettings clock;
+    timer->GetClockSettings(clock);
+    EXPECT_EQ(ClockLineText(clock), " 8:15");
     // While a timer program runs the command refuses with its message.
     Dialog::SetModalHook([](Dialog& d) {
         ADD_FAILURE() << "dialog " << d.GetTemplateId();
