@@ -1,11 +1,13 @@
 #include "timer/timer_program_dlg.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <QPointer>
 
 #include "link/comm_driver.h"
 #include "link/device_cmd.h"
+#include "model/md_deck.h"
 #include "model/orvalis_doc.h"
 #include "model/station_database.h"
 #include "model/tuner_unit.h"
@@ -485,9 +487,338 @@ void CTimerPlayDlg::OnMemory() {
 }
 
 // ---------------------------------------------------------------------------
+// The record program dialog.
 
-int CTimerRecDlg::DoModal() {
-    (void)m_window;
-    (void)m_program;
-    return IDCANCEL;
+namespace {
+
+constexpr UINT kMsgScheduleChosen = WM_USER + 7;
+constexpr UINT kMsgDestinationChosen = WM_USER + 8;
+// Recording modes by code (destination-detail bits 6 and 7) and in the menu.
+const char* const kRecModeNames[] = {"STEREO", "LP2", "MONO", "LP4"};
+const char* const kRecModeMenu[] = {"STEREO", "LP2", "LP4", "MONO"};
+
+BYTE MdCapability() {
+    COrvalisDoc* doc = Document();
+    CMdDeck* deck = doc != nullptr ? doc->GetMdDeckA() : nullptr;
+    return deck != nullptr ? deck->GetCapabilityByte() : 0;
+}
+
+int MdSlotCount() {
+    COrvalisDoc* doc = Document();
+    CMdDeck* deck = doc != nullptr ? doc->GetMdDeckA() : nullptr;
+    return deck != nullptr ? deck->GetSlotCount() : 0;
+}
+
+}  // namespace
+
+CTimerRecDlg::CTimerRecDlg(CTimerWin* window, int program)
+    : CTimerProgramDlg(kTemplateId, window, program) {
+    BindControl(kMemoryId, &m_memoryButton);
+    BindControl(IDCANCEL, &m_cancelButton);
+}
+
+bool CTimerRecDlg::HasBanks() const {
+    return m_window->GetRecordRows() > 1;
+}
+
+bool CTimerRecDlg::OnInitDialog() {
+    CTimerProgramDlg::OnInitDialog();
+    const RECT c = GetClientRect();
+    auto at = [&c](int left, int right) {
+        return RECT{c.left + left, c.top + 73, c.left + right, c.top + 101};
+    };
+    m_schedule.CreateDropDown(at(26, 103), this, kFieldText, kFieldBack);
+    m_schedule.SetReadOnly();
+    m_schedule.ShowWindow(SW_SHOW);
+    m_startDay.Create(at(112, 163), this, kFieldText, kFieldBack);
+    m_startDay.SetReadOnly();
+    m_startDay.SetDay(m_program.startWeekday);
+    m_startDay.ShowWindow(SW_SHOW);
+    m_endDay.Create(at(250, 301), this, kFieldText, kFieldBack);
+    m_endDay.SetReadOnly();
+    m_endDay.SetDay(m_program.endWeekday);
+    m_endDay.ShowWindow(SW_SHOW);
+    CreateTimeFields(at(165, 241), at(302, 378));
+    CreateSourceField(at(390, 467));
+    m_destination.CreateDropDown(at(470, 547), this, kFieldText, kFieldBack);
+    m_destination.SetReadOnly();
+    m_destination.ShowWindow(SW_SHOW);
+    m_recMode.CreateDropDown(at(552, 629), this, kFieldText, kFieldBack);
+    m_recMode.SetReadOnly();
+    m_recMode.ShowWindow(SW_SHOW);
+    m_memoryButton.LoadBitmaps(444, 443);
+    m_memoryButton.SizeToContent();
+    m_cancelButton.LoadBitmaps(435, 436);
+    m_cancelButton.SizeToContent();
+    BuildScheduleMenu();
+    BuildSourceMenu();
+    BuildDestinationMenu();
+    BuildRecModeMenu(0);
+    if (m_programmed) {
+        m_startDay.SetText(GetWeekdayText(m_program.schedule, 0));
+        m_endDay.SetText(GetWeekdayText(m_program.schedule, 1));
+        if (m_program.schedule >= 0 && m_program.schedule < 3) {
+            m_schedule.SetText(kScheduleNames[m_program.schedule]);
+        }
+        m_source.SetText(GetProgramText(m_program.source, m_program.sourceDetail));
+        m_destination.SetText(GetProgramText(m_program.destination, m_program.destinationDetail));
+        if (m_program.destination != 5) {
+            m_recMode.SetText(kRecModeNames[(m_program.destinationDetail >> 6) & 0x03]);
+        }
+    }
+    m_start.UpdateText();
+    m_end.UpdateText();
+    m_start.SetSel(3, 5);
+    m_end.SetSel(3, 5);
+    return true;
+}
+
+void CTimerRecDlg::BuildScheduleMenu() {
+    m_schedule.ResetItemCount();
+    for (const char* name : kScheduleNames) {
+        m_schedule.AddItem(name);
+    }
+}
+
+void CTimerRecDlg::BuildSourceMenu() {
+    m_source.ResetItemCount();
+    m_sourceItems.clear();
+    const TimerSourceConfig& config = Config();
+    if (config.tuner) {
+        AddSourceItem("TUNER");
+        AddTunerPresets();
+    }
+    if (config.csBs) {
+        AddSourceItem("CS/BS");
+    }
+}
+
+void CTimerRecDlg::AddDestinationItem(const std::string& text) {
+    m_destination.AddItem(text);
+    m_destinationItems.push_back(text);
+}
+
+void CTimerRecDlg::BuildDestinationMenu() {
+    m_destination.ResetItemCount();
+    m_destinationItems.clear();
+    const TimerSourceConfig& config = Config();
+    // Without deck A there are no slots and no MD items.
+    const int k = MdSlotCount();
+    if (config.md) {
+        const std::string label = config.mdIsB ? "MD B" : "MD";
+        if (k == 1) {
+            AddDestinationItem(label);
+        }
+        for (int n = 1; k >= 2 && n <= k; ++n) {
+            AddDestinationItem(label + " " + std::to_string(n));
+        }
+        if (k >= 2) {
+            AddDestinationItem(label + " ALL");
+        }
+    }
+    if (TapePresent() && config.tapeB) {
+        AddDestinationItem(TapeIsDouble() ? "TAPE B" : "TAPE");
+    }
+}
+
+void CTimerRecDlg::BuildRecModeMenu(int mode) {
+    m_recMode.ClearItems();
+    m_recMode.ResetItemCount();
+    m_recModeItems.clear();
+    bool add = true;
+    if (mode == 1) {
+        add = m_destination.GetText() != "TAPE";
+    } else if (m_programmed && m_program.destination != 5) {
+        m_recMode.SetRecMode((m_program.destinationDetail >> 6) & 0x03);
+    } else if (m_programmed) {
+        add = false;
+    } else {
+        m_recMode.SetRecMode(0);
+    }
+    if (!add) {
+        return;
+    }
+    // A deck without long play (or no deck A) records in stereo and mono only.
+    const bool longPlay = MdCapability() != 0;
+    for (const char* name : kRecModeMenu) {
+        if (!longPlay && (std::string(name) == "LP2" || std::string(name) == "LP4")) {
+            continue;
+        }
+        m_recMode.AddItem(name);
+        m_recModeItems.push_back(name);
+    }
+}
+
+std::string CTimerRecDlg::GetWeekdayText(int schedule, int which) {
+    int& day = which == 0 ? m_program.startWeekday : m_program.endWeekday;
+    if (day < 0 || day > 6) {
+        day = 0;
+    }
+    if (schedule == kScheduleDaily) {
+        return "     ";
+    }
+    return kWeekdayNames[day];
+}
+
+std::string CTimerRecDlg::GetRecModeText() const {
+    if (m_destination.GetText() == "TAPE") {
+        return "      ";
+    }
+    const int mode = m_recMode.GetRecMode();
+    return kRecModeNames[mode >= 0 && mode < 4 ? mode : 0];
+}
+
+std::string CTimerRecDlg::GetProgramText(int code, int detail) {
+    if (!m_programmed || code < 0 || code > 25) {
+        return {};
+    }
+    const TimerSourceConfig& config = Config();
+    char text[32] = {};
+    switch (code) {
+        case 0:
+            return TunerSourceText(detail);
+        case 7:
+            return "CS/BS";
+        case 4: {
+            const char* label = config.md && config.mdIsB ? "MD B" : "MD";
+            const int deck = detail & 0x0F;
+            if (MdSlotCount() <= 1) {
+                return label;
+            }
+            if (deck == 15) {
+                std::snprintf(text, sizeof text, "%s ALL", label);
+            } else {
+                std::snprintf(text, sizeof text, "%s %d", label, deck);
+            }
+            return text;
+        }
+        case 5:
+            if (!TapePresent()) {
+                return {};
+            }
+            return TapeIsDouble() ? "TAPE B" : "TAPE";
+        default:
+            return {};
+    }
+}
+
+void CTimerRecDlg::ParseWeekdays() {
+    m_startDay.ParseText();
+    m_endDay.ParseText();
+}
+
+void CTimerRecDlg::AfterTimesChanged() {
+    const std::string schedule = m_schedule.GetText();
+    if (schedule == "ONCE" || schedule == "WEEKLY") {
+        m_startDay.ShowDay();
+        m_endDay.ShowDay();
+    }
+}
+
+int CTimerRecDlg::Validate() {
+    const std::string schedule = m_schedule.GetText();
+    if (schedule != "ONCE" && schedule != "DAILY" && schedule != "WEEKLY") {
+        return kNoSchedule;
+    }
+    if (schedule != "DAILY") {
+        m_program.startWeekday = m_startDay.GetDay();
+        m_program.endWeekday = m_endDay.GetDay();
+    }
+    if (m_program.startWeekday == m_program.endWeekday && m_startHour == m_endHour &&
+        m_startMinute == m_endMinute) {
+        return kSameTimes;
+    }
+    if (m_source.GetText().empty()) {
+        return kNoSource;
+    }
+    const std::string destination = m_destination.GetText();
+    if (destination.empty()) {
+        return kNoDestination;
+    }
+    if (destination != "TAPE" && m_recMode.GetText().empty()) {
+        return kNoRecMode;
+    }
+    return kValid;
+}
+
+void CTimerRecDlg::OnMemory() {
+    OnOK();
+    m_program.startWeekday = 255;
+    m_program.endWeekday = 255;
+    m_program.sourceDetail = 255;
+    m_program.destinationDetail = 255;
+    const int k = MdSlotCount();
+    if (!ShowCheck(Validate())) {
+        return;
+    }
+    const std::string schedule = m_schedule.GetText();
+    m_program.schedule = schedule == "ONCE"    ? kScheduleOnce
+                         : schedule == "DAILY" ? kScheduleDaily
+                                               : kScheduleWeekly;
+    const std::string source = m_source.GetText();
+    if (source == "TUNER") {
+        COrvalisDoc* doc = Document();
+        const int band =
+            doc != nullptr && doc->GetTuner() != nullptr ? doc->GetTuner()->GetBand() : 0;
+        m_program.source = 0;
+        m_program.sourceDetail = PresetDetail(band, 31);
+    }
+    if (const int detail = ChosenPresetDetail(); detail >= 0) {
+        m_program.source = 0;
+        m_program.sourceDetail = detail;
+    }
+    if (source == "CS/BS") {
+        m_program.source = 7;
+    }
+    const std::string t = m_destination.GetText();
+    if (StartsWith(t, "MD")) {
+        m_program.destination = 4;
+        if (StartsWith(t, "MD B ALL") || StartsWith(t, "MD ALL")) {
+            m_program.destinationDetail = 15;
+        } else if (StartsWith(t, "MD B")) {
+            m_program.destinationDetail = t.size() > 4 ? std::atoi(t.c_str() + 5) : (k > 1 ? 1 : 0);
+        } else {
+            m_program.destinationDetail = t.size() > 2 ? std::atoi(t.c_str() + 3) : (k > 1 ? 1 : 0);
+        }
+    } else if (t == "TAPE" || t == "TAPE B") {
+        m_program.destination = 5;
+    }
+    if (t != "TAPE" && t != "TAPE B") {
+        const std::string mode = m_recMode.GetText();
+        if (mode == "MONO") {
+            m_program.destinationDetail |= 0x80;
+        } else if (mode == "LP2") {
+            m_program.destinationDetail |= 0x40;
+        } else if (mode == "LP4") {
+            m_program.destinationDetail |= 0xC0;
+        }
+    }
+    m_program.startHour = m_startHour;
+    m_program.startMinute = m_startMinute;
+    m_program.endHour = m_endHour;
+    m_program.endMinute = m_endMinute;
+    QPointer<CTimerRecDlg> self(this);
+    m_window->SetProgram(m_program);
+    if (self) {
+        EndDialog(IDOK);
+    }
+}
+
+LRESULT CTimerRecDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kMsgScheduleChosen) {
+        const int schedule = static_cast<int>(wParam);
+        for (int which = 0; which < 2; ++which) {
+            CDayOfWeekEdit& field = which == 0 ? m_startDay : m_endDay;
+            field.SetText(GetWeekdayText(schedule, which));
+            field.ParseText();
+            field.SetEnabled(schedule == kScheduleDaily ? 0 : 1);
+        }
+        return 0;
+    }
+    if (message == kMsgDestinationChosen) {
+        m_recMode.SetText(GetRecModeText());
+        BuildRecModeMenu(1);
+        return 0;
+    }
+    return CTimerProgramDlg::WindowProc(message, wParam, lParam);
 }

@@ -12,6 +12,10 @@
 #include "link/device_records.h"
 #include "platform/gui/bitmap_button.h"
 #include "platform/gui/font.h"
+#include "ui/day_of_week_edit.h"
+#include "ui/drop_down_edit2.h"
+#include "ui/drop_down_edit4.h"
+#include "ui/drop_down_edit5.h"
 #include "ui/menu_drop_down_edit.h"
 #include "ui/skinned_dialog.h"
 #include "ui/time_edit.h"
@@ -144,12 +148,57 @@ private:
     void BuildSourceMenu();
 };
 
-class CTimerRecDlg {
+class CTimerRecDlg : public CTimerProgramDlg {
 public:
-    CTimerRecDlg(CTimerWin* window, int program) : m_window(window), m_program(program) {}
-    int DoModal();
+    static constexpr UINT kTemplateId = 110;
+    static constexpr UINT kMemoryId = 1044;
+    static constexpr int kNoSchedule = 10;
+    static constexpr int kNoDestination = 13;
+    static constexpr int kNoRecMode = 14;
+
+    CTimerRecDlg(CTimerWin* window, int program);
+
+    // The weekday text of a schedule for the start (0) or end (1) weekday:
+    // blanks for DAILY; a stored weekday outside the week becomes SUN.
+    std::string GetWeekdayText(int schedule, int which);
+    // The mode text after a destination choice: blanks for TAPE.
+    std::string GetRecModeText() const;
+    // The source (0, 7) or destination (4, 5) text of a program's code.
+    std::string GetProgramText(int code, int detail);
+    int Validate();
+    void OnMemory() override;
+
+    CDropDownEdit2& GetScheduleField() { return m_schedule; }
+    CDayOfWeekEdit& GetStartDayField() { return m_startDay; }
+    CDayOfWeekEdit& GetEndDayField() { return m_endDay; }
+    CDropDownEdit4& GetDestinationField() { return m_destination; }
+    CDropDownEdit5& GetRecModeField() { return m_recMode; }
+    const std::vector<std::string>& GetDestinationItems() const { return m_destinationItems; }
+    const std::vector<std::string>& GetRecModeItems() const { return m_recModeItems; }
+
+protected:
+    bool OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    int FirstProgram() const override { return 4; }
+    UINT MemoryId() const override { return kMemoryId; }
+    int BankCaptionTop() const override { return 40; }
+    bool HasBanks() const override;
+    void ParseWeekdays() override;
+    void AfterTimesChanged() override;
 
 private:
-    CTimerWin* m_window;
-    int m_program;
+    void BuildScheduleMenu();
+    void BuildSourceMenu();
+    void BuildDestinationMenu();
+    // 0 at initialisation, 1 after a destination choice.
+    void BuildRecModeMenu(int mode);
+    void AddDestinationItem(const std::string& text);
+
+    CDropDownEdit2 m_schedule;
+    CDayOfWeekEdit m_startDay;
+    CDayOfWeekEdit m_endDay;
+    CDropDownEdit4 m_destination;
+    CDropDownEdit5 m_recMode;
+    std::vector<std::string> m_destinationItems;
+    std::vector<std::string> m_recModeItems;
 };

@@ -6,6 +6,7 @@
 
 #include <QPixmap>
 
+#include "model/md_deck.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/resource_store.h"
 #include "tests/support/test_pictures.h"
@@ -268,6 +269,148 @@ TEST(TimerPlayDlgSim, PictureOfThePlayDialog) {
     RunPlay(rig, 2, [&](CTimerProgramDlg& d) {
         gui::test::Pump();
         EXPECT_FALSE(testpictures::Save(d.grab().toImage(), "timer-play-dialog").isEmpty());
+    });
+}
+
+// ---------------------------------------------------------------------------
+// The record program dialog.
+
+// Deck A a five-disc changer with long play; a double tape deck.
+sim::Scenario ChangerScenario() {
+    sim::Scenario s = PresetScenario();
+    s.mdA.info[1] = 5;
+    s.mdA.info[5] = 0x01;
+    return s;
+}
+
+void RunRec(Rig& rig, int row, const std::function<void(CTimerRecDlg&)>& act) {
+    Hook hook([&](CTimerProgramDlg& d) {
+        auto* rec = dynamic_cast<CTimerRecDlg*>(&d);
+        ASSERT_NE(rec, nullptr);
+        act(*rec);
+    });
+    rig.window->GetPlayView()->SetSelectedRow(0);
+    rig.window->GetRecView()->SetSelectedRow(row);
+    rig.window->EditProgram();
+    EXPECT_TRUE(hook.ran);
+}
+
+// A choice of a drop-down's item, with the report it posts to the dialog.
+void Pick(CDropDownField& field, UINT firstId, int index) {
+    field.SendMessage(WM_COMMAND, firstId + static_cast<UINT>(index), 0);
+    gui::test::Pump();
+}
+
+TEST(TimerRecDlgSim, DestinationsModesAndWeekdaysAsSent) {
+    Rig rig(ChangerScenario());
+    CTimerWin& w = rig.Open();
+    w.ShowWindow(SW_SHOW);
+    ASSERT_EQ(rig.doc.GetMdDeckA()->GetSlotCount(), 5);
+    struct Case {
+        int schedule, destination, mode;
+        std::array<std::uint8_t, 12> sent;
+    } const cases[] = {
+        // Deck 3 in LP2; all decks in mono; the double deck's tape B.
+        {0, 2, 1, {4, 0, 0, 6, 15, 0, 7, 0, 0, 0x1F, 4, 0x43}},
+        {2, 5, 3, {4, 2, 0, 6, 15, 0, 7, 0, 0, 0x1F, 4, 0x8F}},
+        {0, 6, 0, {4, 0, 0, 6, 15, 0, 7, 0, 0, 0x1F, 5, 255}},
+        // DAILY: no weekdays.
+        {1, 0, 2, {4, 1, 255, 6, 15, 255, 7, 0, 0, 0x1F, 4, 0xC1}},
+    };
+    for (const Case& c : cases) {
+        RunRec(rig, 1, [&](CTimerRecDlg& d) {
+            if (&c == &cases[0]) {
+                EXPECT_EQ(d.GetDestinationItems(),
+                          (std::vector<std::string>{"MD 1", "MD 2", "MD 3", "MD 4", "MD 5",
+                                                    "MD ALL", "TAPE B"}));
+                EXPECT_EQ(d.GetRecModeItems(),
+                          (std::vector<std::string>{"STEREO", "LP2", "LP4", "MONO"}));
+                EXPECT_EQ(d.GetSourceItems().front(), "TUNER");
+                EXPECT_EQ(d.GetSourceItems().back(), "CS/BS");
+            }
+            Pick(d.GetScheduleField(), CDropDownEdit2::kFirstId, c.schedule);
+            if (c.schedule == 1) {
+                EXPECT_EQ(d.GetStartDayField().GetText(), "     ");
+                EXPECT_FALSE(d.GetStartDayField().IsEnabled());
+                EXPECT_FALSE(d.GetEndDayField().IsEnabled());
+            }
+            StepStart(d, 6, 15);
+            StepEnd(d, 7, 0);
+            Choose(d, 0);
+            Pick(d.GetDestinationField(), CDropDownEdit4::kFirstId, c.destination);
+            Pick(d.GetRecModeField(), CDropDownEdit5::kFirstId, c.mode);
+            d.OnMemory();
+        });
+        EXPECT_EQ(Written(rig, c.sent), 1u) << c.destination;
+    }
+    EXPECT_TRUE(rig.boxes.empty());
+}
+
+TEST(TimerRecDlgSim, ASingleDeckATapeDestinationAndALoadedProgram) {
+    sim::Scenario s = TimerScenario();
+    s.units |= sim::kUnitA4;
+    s.system.status[0] = 0x35;  // tuner, CD, MD, tape B
+    Rig rig(s);
+    CTimerWin& w = rig.Open();
+    w.ShowWindow(SW_SHOW);
+    // Program 5: WEEKLY, MON 22:00 to MON 23:00, AM 3 to MD in LP2.
+    RunRec(rig, 2, [&](CTimerRecDlg& d) {
+        // One slot and no long play: "MD" alone, stereo and mono.
+        EXPECT_EQ(d.GetDestinationItems(), (std::vector<std::string>{"MD", "TAPE"}));
+        EXPECT_EQ(d.GetRecModeItems(), (std::vector<std::string>{"STEREO", "MONO"}));
+        EXPECT_EQ(d.GetScheduleField().GetText(), "WEEKLY");
+        EXPECT_EQ(d.GetStartDayField().GetText(), "MON");
+        EXPECT_EQ(d.GetSourceField().GetText(), "AM 3");
+        EXPECT_EQ(d.GetDestinationField().GetText(), "MD");
+        EXPECT_EQ(d.GetRecModeField().GetText(), "LP2");
+        // TAPE needs no recording mode and sends no detail.
+        Pick(d.GetDestinationField(), CDropDownEdit4::kFirstId, 1);
+        EXPECT_EQ(d.GetRecModeField().GetText(), "      ");
+        EXPECT_TRUE(d.GetRecModeItems().empty());
+        d.OnMemory();
+    });
+    EXPECT_EQ(Written(rig, {5, 2, 1, 22, 0, 1, 23, 0, 0, 0x23, 5, 255}), 1u);
+}
+
+TEST(TimerRecDlgSim, EachCheckKeepsTheDialogOpenWithItsMessage) {
+    Rig rig;
+    CTimerWin& w = rig.Open();
+    w.ShowWindow(SW_SHOW);
+    RunRec(rig, 1, [&](CTimerRecDlg& d) {
+        auto memory = [&](UINT text) {
+            const std::size_t before = rig.boxes.size();
+            d.OnMemory();
+            ASSERT_EQ(rig.boxes.size(), before + 1) << text;
+            EXPECT_EQ(rig.boxes.back(), ResourceStore::Get().LoadString(text));
+        };
+        memory(61235);  // no schedule
+        Pick(d.GetScheduleField(), CDropDownEdit2::kFirstId, 2);
+        memory(61231);  // SUN 0:00 to SUN 0:00
+        // Other weekdays: the same times pass this check.
+        d.GetEndDayField().SetText("TUE");
+        memory(61232);
+        Choose(d, 0);
+        memory(61233);
+        Pick(d.GetDestinationField(), CDropDownEdit4::kFirstId, 0);
+        d.GetRecModeField().SetText("");
+        memory(61234);
+        EXPECT_TRUE(d.IsWindowVisible());
+    });
+    EXPECT_EQ(rig.Asked({0x10, 0x00, 0x60, 0xC2, 0xD4}), 0u);
+}
+
+TEST(TimerRecDlgSim, PictureOfTheRecordDialog) {
+    Rig rig(ChangerScenario());
+    CTimerWin& w = rig.Open();
+    w.ShowWindow(SW_SHOW);
+    rig.simulator.Modify([](sim::Scenario& s) {
+        s.timer.programs[4] = {5, 2, 1, 22, 0, 1, 23, 0, 0, 0x23, 4, 0x43};
+    });
+    w.RefreshProgram(5);
+    RunRec(rig, 2, [&](CTimerRecDlg& d) {
+        gui::test::Pump();
+        EXPECT_EQ(d.GetDestinationField().GetText(), "MD 3");
+        EXPECT_FALSE(testpictures::Save(d.grab().toImage(), "timer-record-dialog").isEmpty());
     });
 }
 
