@@ -132,6 +132,13 @@ TEST(TimerPlayDlgSim, TheSourceMenuFollowsTheConfigurationAndEachItemKeepsItsPre
         });
         EXPECT_EQ(Written(rig, {3, 1, 255, 6, 15, 255, 7, 0, c.source, c.detail, 255, 255}), 1u)
             << c.index;
+        // The tape and CS/BS items set only the source: the next case loads
+        // this one's detail, once the unit has reported it.
+        EXPECT_TRUE(rig.PumpUntil([&] {
+            TimerProgram cached;
+            w.CopyProgram(cached, 3);
+            return cached.source == c.source && cached.sourceDetail == c.detail;
+        })) << c.index;
     }
     // The unit stored it; the loaded MW preset has its item again.
     EXPECT_TRUE(rig.PumpUntil([&] { return (w.GetProgrammedMask() & 0x04) != 0; }));

@@ -21,7 +21,9 @@
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
 #include "tests/timer/timer_test_rig.h"
+#include "platform/gui/dialog.h"
 #include "timer/timer_play_view.h"
+#include "timer/timer_program_dlg.h"
 #include "timer/timer_rec_view.h"
 #include "timer/timer_records.h"
 #include "timer/timer_win.h"
@@ -412,9 +414,22 @@ TEST(TimerWindowSim, TimerSetWhileATimerRunsIsRefused) {
     ASSERT_EQ(rig.boxes.size(), 1u);
     EXPECT_EQ(rig.boxes[0], ResourceStore::Get().LoadString(CTimerWin::kTextTimerActive));
     EXPECT_FALSE(w.IsDialogOpen());
-    // Idle again: no box; the selected record row is program 5.
+    // Idle again: no box; the selected record row's dialog opens for
+    // program 5, and the window knows it while it is open.
     setActive(0);
+    int opened = 0;
+    bool openWhileShown = false;
+    Dialog::SetModalHook([&](Dialog& d) {
+        if (auto* rec = dynamic_cast<CTimerRecDlg*>(&d); rec != nullptr && opened++ == 0) {
+            EXPECT_EQ(rec->GetProgram().number, 5);
+            openWhileShown = w.IsDialogOpen() != FALSE;
+            d.EndDialog(IDCANCEL);
+        }
+    });
     rig.Press({CTimerWin::kTimerSetAt.x + 5, CTimerWin::kTimerSetAt.y + 5});
+    Dialog::SetModalHook(nullptr);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(openWhileShown);
     EXPECT_EQ(rig.boxes.size(), 1u);
     EXPECT_FALSE(w.IsDialogOpen());
 }
