@@ -62,9 +62,44 @@ bool StartsWith(const std::string& text, const char* prefix) {
 
 }  // namespace
 
-CTimerProgramDlg::CTimerProgramDlg(UINT templateId, CTimerWin* window, int program)
+CTimerProgramDlg::CTimerProgramDlg(UINT templateId, UINT memoryId, CTimerWin* window, int program)
     : CSkinnedDialog(templateId), m_window(window) {
     m_program.number = program;
+    BindControl(memoryId, &m_memoryButton);
+    BindControl(IDCANCEL, &m_cancelButton);
+}
+
+void CTimerProgramDlg::SetupButtons() {
+    m_memoryButton.LoadBitmaps(444, 443);
+    m_memoryButton.SizeToContent();
+    m_cancelButton.LoadBitmaps(435, 436);
+    m_cancelButton.SizeToContent();
+}
+
+void CTimerProgramDlg::TakeTunerSource(const std::string& text) {
+    if (text == "TUNER") {
+        COrvalisDoc* doc = Document();
+        const int band =
+            doc != nullptr && doc->GetTuner() != nullptr ? doc->GetTuner()->GetBand() : 0;
+        m_program.source = 0;
+        m_program.sourceDetail = PresetDetail(band, 31);
+    }
+    if (const int detail = ChosenPresetDetail(); detail >= 0) {
+        m_program.source = 0;
+        m_program.sourceDetail = detail;
+    }
+}
+
+void CTimerProgramDlg::SendProgram() {
+    m_program.startHour = m_startHour;
+    m_program.startMinute = m_startMinute;
+    m_program.endHour = m_endHour;
+    m_program.endMinute = m_endMinute;
+    QPointer<CTimerProgramDlg> self(this);
+    m_window->SetProgram(m_program);
+    if (self) {
+        EndDialog(IDOK);
+    }
 }
 
 CTimerProgramDlg::~CTimerProgramDlg() = default;
@@ -346,10 +381,7 @@ LRESULT CTimerProgramDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 // The play program dialog.
 
 CTimerPlayDlg::CTimerPlayDlg(CTimerWin* window, int program)
-    : CTimerProgramDlg(kTemplateId, window, program) {
-    BindControl(kMemoryId, &m_memoryButton);
-    BindControl(IDCANCEL, &m_cancelButton);
-}
+    : CTimerProgramDlg(kTemplateId, kMemoryId, window, program) {}
 
 bool CTimerPlayDlg::HasBanks() const {
     return m_window->GetPlayRows() > 1;
@@ -362,10 +394,7 @@ bool CTimerPlayDlg::OnInitDialog() {
                      {c.left + 124, c.top + 70, c.left + 209, c.top + 98});
     CreateSourceField({c.left + 221, c.top + 70, c.left + 306, c.top + 98});
     BuildSourceMenu();
-    m_memoryButton.LoadBitmaps(444, 443);
-    m_memoryButton.SizeToContent();
-    m_cancelButton.LoadBitmaps(435, 436);
-    m_cancelButton.SizeToContent();
+    SetupButtons();
     m_start.UpdateText();
     m_end.UpdateText();
     m_source.SetText(GetSourceText(m_program.source, m_program.sourceDetail));
@@ -449,17 +478,7 @@ void CTimerPlayDlg::OnMemory() {
         m_program.source = 4;
         m_program.sourceDetail = 0;
     }
-    if (t == "TUNER") {
-        COrvalisDoc* doc = Document();
-        const int band =
-            doc != nullptr && doc->GetTuner() != nullptr ? doc->GetTuner()->GetBand() : 0;
-        m_program.source = 0;
-        m_program.sourceDetail = PresetDetail(band, 31);
-    }
-    if (const int detail = ChosenPresetDetail(); detail >= 0) {
-        m_program.source = 0;
-        m_program.sourceDetail = detail;
-    }
+    TakeTunerSource(t);
     if (t == "TAPE") {
         if (config.tapeB) {
             m_program.source = 5;
@@ -475,15 +494,7 @@ void CTimerPlayDlg::OnMemory() {
     } else if (t == "MS") {
         m_program.source = 14;
     }
-    m_program.startHour = m_startHour;
-    m_program.startMinute = m_startMinute;
-    m_program.endHour = m_endHour;
-    m_program.endMinute = m_endMinute;
-    QPointer<CTimerPlayDlg> self(this);
-    m_window->SetProgram(m_program);
-    if (self) {
-        EndDialog(IDOK);
-    }
+    SendProgram();
 }
 
 // ---------------------------------------------------------------------------
@@ -512,10 +523,7 @@ int MdSlotCount() {
 }  // namespace
 
 CTimerRecDlg::CTimerRecDlg(CTimerWin* window, int program)
-    : CTimerProgramDlg(kTemplateId, window, program) {
-    BindControl(kMemoryId, &m_memoryButton);
-    BindControl(IDCANCEL, &m_cancelButton);
-}
+    : CTimerProgramDlg(kTemplateId, kMemoryId, window, program) {}
 
 bool CTimerRecDlg::HasBanks() const {
     return m_window->GetRecordRows() > 1;
@@ -546,10 +554,7 @@ bool CTimerRecDlg::OnInitDialog() {
     m_recMode.CreateDropDown(at(552, 629), this, kFieldText, kFieldBack);
     m_recMode.SetReadOnly();
     m_recMode.ShowWindow(SW_SHOW);
-    m_memoryButton.LoadBitmaps(444, 443);
-    m_memoryButton.SizeToContent();
-    m_cancelButton.LoadBitmaps(435, 436);
-    m_cancelButton.SizeToContent();
+    SetupButtons();
     BuildScheduleMenu();
     BuildSourceMenu();
     BuildDestinationMenu();
@@ -756,17 +761,7 @@ void CTimerRecDlg::OnMemory() {
                          : schedule == "DAILY" ? kScheduleDaily
                                                : kScheduleWeekly;
     const std::string source = m_source.GetText();
-    if (source == "TUNER") {
-        COrvalisDoc* doc = Document();
-        const int band =
-            doc != nullptr && doc->GetTuner() != nullptr ? doc->GetTuner()->GetBand() : 0;
-        m_program.source = 0;
-        m_program.sourceDetail = PresetDetail(band, 31);
-    }
-    if (const int detail = ChosenPresetDetail(); detail >= 0) {
-        m_program.source = 0;
-        m_program.sourceDetail = detail;
-    }
+    TakeTunerSource(source);
     if (source == "CS/BS") {
         m_program.source = 7;
     }
@@ -793,15 +788,7 @@ void CTimerRecDlg::OnMemory() {
             m_program.destinationDetail |= 0xC0;
         }
     }
-    m_program.startHour = m_startHour;
-    m_program.startMinute = m_startMinute;
-    m_program.endHour = m_endHour;
-    m_program.endMinute = m_endMinute;
-    QPointer<CTimerRecDlg> self(this);
-    m_window->SetProgram(m_program);
-    if (self) {
-        EndDialog(IDOK);
-    }
+    SendProgram();
 }
 
 LRESULT CTimerRecDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

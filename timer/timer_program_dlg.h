@@ -36,7 +36,7 @@ public:
     static constexpr int kNoSource = 12;
     static constexpr int kTapeAddress = 0xA4;
 
-    CTimerProgramDlg(UINT templateId, CTimerWin* window, int program);
+    CTimerProgramDlg(UINT templateId, UINT memoryId, CTimerWin* window, int program);
     ~CTimerProgramDlg() override;
 
     // The program being edited, as Memory sends it.
@@ -74,6 +74,12 @@ protected:
     // After the end-follows-start step.
     virtual void AfterTimesChanged() {}
 
+    // The Memory and Cancel bitmap buttons.
+    void SetupButtons();
+    // "TUNER" (the tuner's band, no preset) or a chosen preset as the source.
+    void TakeTunerSource(const std::string& text);
+    // The stored times into the program, sent; the dialog closes.
+    void SendProgram();
     // The cached program when programmed, else one with zero fields.
     void LoadProgram();
     void CreateTimeFields(const RECT& start, const RECT& end);

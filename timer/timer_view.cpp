@@ -47,7 +47,9 @@ COrvalisDoc* Document() {
     return app != nullptr ? app->GetDocument() : nullptr;
 }
 
-void Blit(Dc* dc, Bitmap& bitmap, int x, int y) {
+}  // namespace
+
+void BlitTimerBitmap(Dc* dc, Bitmap& bitmap, int x, int y) {
     if (bitmap.Width() <= 0) {
         return;
     }
@@ -57,8 +59,6 @@ void Blit(Dc* dc, Bitmap& bitmap, int x, int y) {
     dc->BitBlt(x, y, bitmap.Width(), bitmap.Height(), &memory, 0, 0, SRCCOPY);
     memory.DeleteDC();
 }
-
-}  // namespace
 
 CTimerView::~CTimerView() {
     if (m_joined) {
@@ -203,19 +203,20 @@ void CTimerView::DrawFrame(Dc* dc, int row, bool selected) {
             return;
         }
         for (int x = kHeadLeft; x < width - 19; x += step) {
-            Blit(dc, edge, x, y);
+            BlitTimerBitmap(dc, edge, x, y);
         }
     };
     if (row == 1) {
         tile(m_frame[kTop], 0);
-        Blit(dc, m_frame[kTopLeft + pick], 0, 0);
-        Blit(dc, m_frame[kTopRight + pick], width - 19 - m_frame[kTopRight].Width(), 0);
+        BlitTimerBitmap(dc, m_frame[kTopLeft + pick], 0, 0);
+        BlitTimerBitmap(dc, m_frame[kTopRight + pick], width - 19 - m_frame[kTopRight].Width(), 0);
     }
     if (row == m_rows) {
         const int y = kRowPitch * m_rows;
         tile(m_frame[kBottom], y);
-        Blit(dc, m_frame[kBottomLeft + pick], 0, y);
-        Blit(dc, m_frame[kBottomRight + pick], width - 19 - m_frame[kBottomRight].Width(), y);
+        BlitTimerBitmap(dc, m_frame[kBottomLeft + pick], 0, y);
+        BlitTimerBitmap(dc, m_frame[kBottomRight + pick],
+                        width - 19 - m_frame[kBottomRight].Width(), y);
     }
 }
 

@@ -19,6 +19,9 @@
 class CTimerWin;
 struct TimerProgram;
 
+// A whole bitmap at (x, y); nothing for a bitmap that did not load.
+void BlitTimerBitmap(Dc* dc, Bitmap& bitmap, int x, int y);
+
 class CTimerView : public Wnd, public CDocView {
 public:
     static constexpr COLORREF kBackground = 0xCCCCCC;

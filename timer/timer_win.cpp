@@ -65,17 +65,6 @@ TimerProgram ProgramFromBytes(const BYTE* b) {
     return TimerProgram{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11]};
 }
 
-void Blit(Dc* dc, Bitmap& bitmap, int x, int y) {
-    if (bitmap.Width() <= 0) {
-        return;
-    }
-    Dc memory;
-    memory.CreateCompatibleDC(dc);
-    memory.SelectObject(&bitmap);
-    dc->BitBlt(x, y, bitmap.Width(), bitmap.Height(), &memory, 0, 0, SRCCOPY);
-    memory.DeleteDC();
-}
-
 }  // namespace
 
 CTimerWin::CTimerWin() {
@@ -500,9 +489,9 @@ bool CTimerWin::OnEraseBkgnd(Dc* dc) {
     } else {
         dc->FillSolidRect(c, 0xCCCCCC);
     }
-    Blit(dc, m_title, c.left + 18, c.top + 17);
-    Blit(dc, m_playLabel, c.left + 14, c.top + 48);
-    Blit(dc, m_recordLabel, c.left + 14, c.top + 97 + 18 * p);
+    BlitTimerBitmap(dc, m_title, c.left + 18, c.top + 17);
+    BlitTimerBitmap(dc, m_playLabel, c.left + 14, c.top + 48);
+    BlitTimerBitmap(dc, m_recordLabel, c.left + 14, c.top + 97 + 18 * p);
     const RECT close = CloseRectIn(c);
     m_closeButton.MoveTo(close.left, close.top);
     m_closeButton.Draw(dc);
