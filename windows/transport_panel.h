@@ -133,6 +133,8 @@ private:
     void DelTool(int code);
     UINT ToolId(int code) const;
     bool OnCurrentDisc();
+    // The window has made itself a new panel meanwhile.
+    bool Superseded();
     bool AlbumHasTracks();
     void SendHint(int code, int value, int target = -1, int extra = 0);
     void PressAction(int code, int& direction, bool& endSearch, bool& stillHere);

@@ -35,6 +35,11 @@ bool CTransportPanel::OnCurrentDisc() {
     return m_component != nullptr && m_component->GetCurrentDisc() == m_disc;
 }
 
+bool CTransportPanel::Superseded() {
+    auto* view = dynamic_cast<CDiscWin*>(m_owner);
+    return view != nullptr && view->GetTransportPanel() != this;
+}
+
 bool CTransportPanel::AlbumHasTracks() {
     return m_component != nullptr && m_component->GetTrackCount(m_disc) > 0;
 }
@@ -85,9 +90,7 @@ void CTransportPanel::OnLButtonDown(UINT, POINT pt) {
         if (alive.expired() || !owner) {
             return true;
         }
-        auto* view = dynamic_cast<CDiscWin*>(owner.data());
-        return (view != nullptr && view->GetTransportPanel() != this) ||
-               GetComponent(m_kind) != component || m_component != component;
+        return Superseded() || GetComponent(m_kind) != component || m_component != component;
     };
 
     SetButtonPressed(code, TRUE);
@@ -160,7 +163,7 @@ void CTransportPanel::PressAction(int code, int& direction, bool& endSearch, boo
                     answer = Ask(63267);
                 }
             }
-            if (alive.expired()) {
+            if (alive.expired() || Superseded()) {
                 stillHere = false;
                 return;
             }

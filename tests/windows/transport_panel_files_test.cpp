@@ -2,7 +2,8 @@
 // deck whose player the test drives: each file is refused once while the
 // deck plays; stopped, the files go in, an unsupported type is named by its
 // last path component taken as text, and a file the deck cannot open gets
-// the deck's message while the next one still follows.
+// the deck's message (so does a path too long for the record) while the
+// next one still follows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,13 +71,19 @@ TEST_F(DeckTest, TheFileRegistrationWalkRefusesWhilePlayingAndGoesOnAfterAFailur
     const std::string odd = File("100%s%n.txt", 1000);
     const std::string broken = File("broken.wav", 1000);
     library.broken.insert(Music() / "broken.wav");
-    chosen = {odd, broken, File("d.wav", 1000)};
+    // A path longer than the record holds is refused before it is opened.
+    const std::string tooLong = (Music() / (std::string(120, 'l') + ".wav")).string();
+    chosen = {odd, broken, tooLong, File("d.wav", 1000)};
     panel.OnFileRegistration();
-    ASSERT_EQ(boxes.texts.size(), 2u);
+    ASSERT_EQ(boxes.texts.size(), 3u);
     EXPECT_EQ(boxes.texts[0].rfind("100%s%n.txt", 0), 0u) << boxes.texts[0];
     std::string unreadable;
     deck->GetErrorText(CAudioFileDeck::kErrFileUnreadable, unreadable);
     EXPECT_EQ(boxes.texts[1], unreadable);
+    std::string pathTooLong;
+    deck->GetErrorText(CAudioFileDeck::kErrPathTooLong, pathTooLong);
+    EXPECT_FALSE(pathTooLong.empty());
+    EXPECT_EQ(boxes.texts[2], pathTooLong);
     EXPECT_EQ(deck->GetTrackCount(to), 2);
 }
 

@@ -1,20 +1,24 @@
 // The transport panel over the simulated system: the MD window's button
 // states, a held NEXT stepping every 500 ms, a fast search ended at the
 // release, the reload's confirmation, the command dialogs (nothing opens on
-// a slot that is not read, Cancel writes nothing back), music files refused
+// a slot that is not read, Cancel writes nothing back), a click whose panels
+// are rebuilt while it pumps, music files refused
 // while playing, and pictures of the MD window and the target-side pages.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <QTimer>
 
 #include "app/main_frame.h"
 #include "app/orvalis_app.h"
 #include "app/orvalis_view.h"
 #include "model/audio_file_deck.h"
+#include "model/doc_view.h"
 #include "model/md_deck.h"
 #include "model/orvalis_doc.h"
 #include "model/system_unit.h"
+#include "model/update_hint.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/file_dialog.h"
@@ -278,7 +282,8 @@ TEST(TransportPanelSim, CommandDialogsOpenOnlyOnAReadDiscAndReloadAsksFirst) {
     ASSERT_EQ(p.answers.dialogs.size(), 2u);
     EXPECT_EQ(p.answers.dialogs[1], 908u);
 
-    // Reload: asked first; Cancel sends nothing to the changer, OK reloads.
+    // Reload: asked first; Cancel (or a suppressed box) sends nothing to the
+    // changer, OK reloads.
     ASSERT_TRUE(Enabled(panel, 0));
     std::size_t from = p.system.simulator.Log().Records().size();
     p.answers.box = {IDCANCEL};
@@ -286,11 +291,87 @@ TEST(TransportPanelSim, CommandDialogsOpenOnlyOnAReadDiscAndReloadAsksFirst) {
     ASSERT_EQ(p.answers.boxes.size(), 1u);
     EXPECT_EQ(p.answers.boxes[0].text, Text(61337));
     EXPECT_EQ(FramesTo(p.system, 0x90, from), 0u);
+    // A box another one suppressed answers -1: no consent either.
+    from = p.system.simulator.Log().Records().size();
+    p.answers.box = {-1};
+    p.Press(view, 0);
+    EXPECT_EQ(p.answers.boxes.size(), 2u);
+    EXPECT_EQ(FramesTo(p.system, 0x90, from), 0u);
     from = p.system.simulator.Log().Records().size();
     p.answers.box = {IDOK};
     p.Press(view, 0);
-    EXPECT_EQ(p.answers.boxes.size(), 2u);
+    EXPECT_EQ(p.answers.boxes.size(), 3u);
     EXPECT_GT(FramesTo(p.system, 0x90, from), 0u);
+}
+
+// The panel's hints to the other views, by code.
+struct HintLog : CDocView {
+    explicit HintLog(COrvalisDoc* doc) : doc(doc) { doc->AddView(this); }
+    ~HintLog() override { doc->RemoveView(this); }
+    void OnUpdate(CDocView*, LPARAM, const CUpdateHint* hint) override {
+        if (hint != nullptr) {
+            codes.push_back(hint->code);
+        }
+    }
+    COrvalisDoc* doc;
+    std::vector<int> codes;
+};
+
+void RebuildPanels(CDiscWin* view) {
+    view->DeletePanels();
+    view->SetComponent(0, CDiscWin::kNoKind);
+}
+
+TEST(TransportPanelSim, PanelsRebuiltWhileTheClickPumpsEndTheClickQuietly) {
+    Program p(0x02);
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.Open(COrvalisView::kRowCd);
+    ASSERT_NE(view, nullptr);
+    CComponent* cd = view->GetComponent();
+    ASSERT_NE(cd, nullptr);
+    ASSERT_TRUE(p.PumpUntil(
+        [&] { return cd->GetSlotState(cd->GetCurrentDisc()) == CComponent::kSlotRead; }));
+    view->GetTransportPanel()->UpdateButtonStates();
+    ASSERT_TRUE(Enabled(view->GetTransportPanel(), 0));
+
+    // During the reload's box: OK then reloads nothing, the release hint stays.
+    CTransportPanel* before = view->GetTransportPanel();
+    std::size_t from = p.system.simulator.Log().Records().size();
+    p.answers.box = {IDOK};
+    p.answers.onBox = [&](std::size_t) { RebuildPanels(view); };
+    {
+        HintLog hints(p.app.GetDocument());
+        p.Press(view, 0);
+        EXPECT_EQ(std::count(hints.codes.begin(), hints.codes.end(), 21), 0);
+    }
+    p.answers.onBox = nullptr;
+    EXPECT_EQ(p.answers.boxes.size(), 1u);
+    EXPECT_EQ(FramesTo(p.system, 0x90, from), 0u);
+    ASSERT_NE(view->GetTransportPanel(), nullptr);
+    EXPECT_NE(view->GetTransportPanel(), before);
+
+    // During a held fast forward: the hold loop leaves, no release hint.
+    view->GetTransportPanel()->UpdateButtonStates();
+    ASSERT_TRUE(Enabled(view->GetTransportPanel(), 8));
+    from = p.system.simulator.Log().Records().size();
+    const std::uint64_t start = clk::Now();
+    bool rebuilt = false;
+    QTimer rebuild;
+    QObject::connect(&rebuild, &QTimer::timeout, [&] {
+        if (!rebuilt && clk::Now() - start >= 100) {
+            rebuilt = true;
+            RebuildPanels(view);
+        }
+    });
+    rebuild.start(2);
+    {
+        HintLog hints(p.app.GetDocument());
+        p.Press(view, 8, 400);
+        EXPECT_TRUE(rebuilt);
+        EXPECT_EQ(std::count(hints.codes.begin(), hints.codes.end(), 16), 0);
+    }
+    EXPECT_GT(FramesTo(p.system, 0x90, from), 0u);
+    EXPECT_FALSE(view->GetTransportPanel()->GetButton(8).IsPressed());
 }
 
 TEST(TransportPanelSim, PicturesOfTheTargetSidesPages) {
