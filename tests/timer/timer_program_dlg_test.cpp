@@ -406,6 +406,33 @@ TEST(TimerRecDlgSim, EachCheckKeepsTheDialogOpenWithItsMessage) {
     EXPECT_EQ(rig.Asked({0x10, 0x00, 0x60, 0xC2, 0xD4}), 0u);
 }
 
+TEST(TimerRecDlgSim, AbsentUnitsGiveNoPresetsSlotsOrLongPlay) {
+    // The system unit names the tuner and an MD deck as timer inputs, but
+    // neither is on the bus.
+    sim::Scenario s = TimerScenario();
+    s.units = sim::kUnitSystem | sim::kUnitTimer;
+    s.system.status[0] = 0x15;
+    Rig rig(s);
+    CTimerWin& w = rig.Open();
+    w.ShowWindow(SW_SHOW);
+    ASSERT_EQ(rig.doc.GetMdDeckA(), nullptr);
+    ASSERT_EQ(rig.doc.GetTuner(), nullptr);
+    RunRec(rig, 2, [&](CTimerRecDlg& d) {
+        EXPECT_EQ(d.GetSourceItems(), (std::vector<std::string>{"TUNER"}));
+        EXPECT_TRUE(d.GetDestinationItems().empty());
+        // The loaded program's AM 3 and MD still read as texts.
+        EXPECT_EQ(d.GetSourceField().GetText(), "AM 3");
+        EXPECT_EQ(d.GetDestinationField().GetText(), "MD");
+        EXPECT_EQ(d.GetRecModeItems(), (std::vector<std::string>{"STEREO", "MONO"}));
+        Choose(d, 0);
+        d.OnMemory();
+    });
+    // TUNER without a tuner: band 0, no preset; the only deck, in LP2 as loaded.
+    EXPECT_EQ(Written(rig, {5, 2, 1, 22, 0, 1, 23, 0, 0, 0x1F, 4, 0x40}), 1u);
+    EXPECT_TRUE(rig.boxes.empty());
+    EXPECT_EQ(w.GetRecView()->RowTexts(2)[6], "MD");
+}
+
 TEST(TimerRecDlgSim, PictureOfTheRecordDialog) {
     Rig rig(ChangerScenario());
     CTimerWin& w = rig.Open();
