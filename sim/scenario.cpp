@@ -653,6 +653,15 @@ bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::
     if (key.rfind("timer.status", 0) == 0) {
         return SetArray(s.timer.status, key, value, true);
     }
+    if (key == "tape.decks") {
+        // 1 a single deck, 2 a double deck (bits 0 to 2 of the status).
+        std::uint8_t decks = 1;
+        if (!SetNumber(value, 1, 2, decks)) {
+            return false;
+        }
+        s.tape.status[0] = static_cast<std::uint8_t>((s.tape.status[0] & ~0x07) | decks);
+        return true;
+    }
     if (key == "timer.format") {
         return SetNumber(value, 0, 2, s.timer.clockFormat);
     }

@@ -349,6 +349,7 @@ Scenario Builtin(const std::string& model);
 //   tuner.mono = yes | no   tuner.mode = 0-3
 //   tuner.<fm|am|lw|mw|sw>.range = low high step   .frequency = N
 //   tuner.<band>.presets = f1 f2 ... (0 empty)   .stations = f1 f2 ...
+//   tape.decks = 1 or 2 (the tape unit "a4": a single or a double deck)
 //   timer.status = up to 6 bytes (the 0x22 answer)   timer.format = 0-2 (the 0x23 answer)
 //   timer.clock = 2026 1 1 9 0 4 (year month day hour minute weekday)   timer.clock_set = yes | no
 //   timer.reports = yes | no (the clock reports each minute)

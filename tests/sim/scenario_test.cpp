@@ -81,6 +81,8 @@ TEST(Scenario, ParsesEveryKindOfLine) {
                     t.minute == 59 && t.weekday == 4 && !t.clockSet && t.clockFormat == 1 &&
                     !t.reports;
          }},
+        {"tape.decks = 2", [](const Scenario& s) { return s.tape.status[0] == 2; }},
+        {"tape.decks = 2\ntape.decks = 1", [](const Scenario& s) { return s.tape.status[0] == 1; }},
         {"capability.tuner = 00 00 00 00 01 06",
          [](const Scenario& s) {
              return s.capabilities.at(0xC1)[4] == 1 && s.capabilities.at(0xC1)[5] == 6;
@@ -173,6 +175,7 @@ TEST(Scenario, RejectsBadLinesWithTheirNumberAndKeepsTheScenario) {
         {"marker_byte = 0x12", "line 1: the marker byte is 0x00 or 0x60"},
         {"system.status = 01 02", "line 1: bad value for system.status"},
         {"md_a.status[13] = 1", "line 1: bad value for md_a.status[13]"},
+        {"tape.decks = 3", "line 1: bad value for tape.decks"},
         {"md_a.refuse = 0x22:0x10", "line 1: bad value for md_a.refuse"},
         {"md_a.after = 0x33 0 silent", "line 1: bad value for md_a.after"},
         {"md_a.after = 0x33 refuse", "line 1: bad value for md_a.after"},
