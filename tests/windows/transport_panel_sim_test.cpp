@@ -2,7 +2,8 @@
 // states, a held NEXT stepping every 500 ms, a fast search ended at the
 // release, the reload's confirmation, the command dialogs (nothing opens on
 // a slot that is not read, Cancel writes nothing back), a click whose panels
-// are rebuilt while it pumps, music files refused
+// are rebuilt while it pumps, the target-side page buttons, Erase opening
+// its dialog, music files refused
 // while playing, and pictures of the MD window and the target-side pages.
 #include <gtest/gtest.h>
 
@@ -401,6 +402,55 @@ TEST(TransportPanelSim, PicturesOfTheTargetSidesPages) {
         EXPECT_EQ(panel.IsButtonShown(23) != 0, page == 1);
         EXPECT_EQ(panel.IsButtonShown(28) != 0, page == 0);
     }
+}
+
+// A click in the middle of a panel button, released at once.
+void Click(CTransportPanel& panel, int code) {
+    const RECT r = panel.GetButton(code).GetRect();
+    gui::SetKeyDown(VK_LBUTTON, false);
+    panel.OnLButtonDown(MK_LBUTTON, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+TEST(TransportPanelSim, TheTargetSidesPageButtonsSwitchTheRows) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    Wnd owner;
+    owner.Create(nullptr, {0, 0, 420, 405}, WS_POPUP);
+    owner.ShowWindow(SW_SHOW);
+    CTransportPanel panel(CComponentPane::kKindMd, &owner, 0x20204);
+    panel.SetRect({70, 0, 420, 405});
+    panel.Create();
+    panel.SetRecordingPage(1);
+    panel.LayoutButtons(FALSE);
+    panel.UpdateButtonStates();
+    panel.LayoutButtons(TRUE);
+    // The page buttons switch between the synchro and the manual rows.
+    Click(panel, 21);
+    EXPECT_TRUE(panel.IsButtonShown(28));
+    EXPECT_FALSE(panel.IsButtonShown(23));
+    Click(panel, 20);
+    EXPECT_TRUE(panel.IsButtonShown(23));
+    EXPECT_FALSE(panel.IsButtonShown(28));
+}
+
+TEST(TransportPanelSim, EraseOpensTheEraseDialogWhichCancels) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.Open(COrvalisView::kRowMd);
+    ASSERT_NE(view, nullptr);
+    CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));
+    const int disc = md->GetCurrentDisc();
+    md->SetTrackWord(1, static_cast<WORD>(md->GetTrackWord(1, disc) | CComponent::kTrackSelected),
+                     disc);
+    view->GetTransportPanel()->UpdateButtonStates();
+    ASSERT_TRUE(Enabled(view->GetTransportPanel(), 17));
+    const std::size_t from = p.system.simulator.Log().Records().size();
+    p.Press(view, 17);
+    EXPECT_EQ(p.answers.dialogs, (std::vector<UINT>{104}));
+    EXPECT_EQ(FramesTo(p.system, 0xB0, from), 0u);
+    EXPECT_EQ(md->GetTrackCount(disc), 3);
+    EXPECT_TRUE(view->IsWindowEnabled());
 }
 
 }  // namespace

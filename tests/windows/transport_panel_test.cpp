@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "model/update_hint.h"
 #include "platform/gui/resource_store.h"
 #include "platform/gui/wnd.h"
 #include "tests/windows/panel_rig.h"
@@ -107,6 +108,33 @@ TEST(TransportPanelTable, ToolTextsByToolIdOnEachSide) {
         EXPECT_EQ(text, res::LoadString(CTransportPanel::kButtons[code].tooltip)) << code;
         EXPECT_FALSE(text.empty()) << code;
     }
+}
+
+TEST(TransportPanelTable, AViewModeHintChangesTheLayout) {
+    Wnd owner;
+    owner.Create(nullptr, {0, 0, 500, 405}, WS_POPUP);
+    CTransportPanel panel(0, &owner, 0x104);
+    panel.Create();
+    struct Case {
+        LPARAM lHint;
+        int code;
+        int value;
+        int column;
+    };
+    const Case cases[] = {
+        {1, 100, 2, 4},  // Disc Library
+        {0, 100, 0, 4},  // not a hint from the device objects: kept
+        {1, 7, 0, 4},    // another hint: kept
+        {1, 100, 0, 1},  // back to the component view
+    };
+    for (const Case& c : cases) {
+        CUpdateHint hint;
+        hint.code = c.code;
+        hint.value = c.value;
+        panel.OnHint(nullptr, c.lHint, &hint);
+        EXPECT_EQ(panel.GetLayoutColumn(), c.column) << c.code << " " << c.value;
+    }
+    EXPECT_EQ(Shown(panel), Range(0, 8, {32, 37, 38}));
 }
 
 TEST(TransportPanelLayout, TheRowsStandByTheSourcePanelAndTheWindowEdges) {
