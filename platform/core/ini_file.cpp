@@ -129,31 +129,66 @@ std::optional<std::string> ReadFromDisk(const fs::path& path) {
 const Storage kDisk{ReadFromDisk, folders::WriteFileAtomic};
 std::atomic<const Storage*> g_storage{&kDisk};
 
+// Calls each(line) for the lines of the bytes in order, each with its own
+// ending (CR LF, LF, or none for a last line without one), until each
+// returns false.
+template <class Each>
+void ForEachLine(std::string_view all, Each each) {
+    std::size_t i = 0;
+    while (i < all.size()) {
+        std::size_t nl = all.find('\n', i);
+        if (nl == std::string_view::npos) {
+            each(Line{all.substr(i), {}});
+            return;
+        }
+        std::size_t end = nl;
+        if (end > i && all[end - 1] == '\r') {
+            --end;
+        }
+        if (!each(Line{all.substr(i, end - i), all.substr(end, nl + 1 - end)})) {
+            return;
+        }
+        i = nl + 1;
+    }
+}
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+    return g_storage.load(std::memory_order_relaxed)->read(path);
+}
+
 File::File(const fs::path& path) {
-    std::optional<std::string> read = g_storage.load(std::memory_order_relaxed)->read(path);
+    std::optional<std::string> read = ReadFile(path);
     if (!read) {
         return;
     }
     bytes = std::move(*read);
     const std::string_view all = bytes;
     lines.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
-    std::size_t i = 0;
-    while (i < all.size()) {
-        std::size_t nl = all.find('\n', i);
-        if (nl == std::string_view::npos) {
-            lines.push_back(Line{all.substr(i), {}});
-            break;
-        }
-        std::size_t end = nl;
-        if (end > i && all[end - 1] == '\r') {
-            --end;
-        }
-        lines.push_back(Line{all.substr(i, end - i), all.substr(end, nl + 1 - end)});
-        i = nl + 1;
-    }
+    ForEachLine(all, [&](const Line& line) {
+        lines.push_back(line);
+        return true;
+    });
     if (!lines.empty() && !lines.front().eol.empty()) {
         eol = lines.front().eol;
     }
+}
+
+// The lines of the first section of that name, header left out, as the
+// lookups that only read see them: walked where they lie, not split first.
+template <class Each>
+void ForEachLineOfSection(std::string_view all, const std::string& section, Each each) {
+    bool inside = false;
+    ForEachLine(all, [&](const Line& line) {
+        const Parsed p = Parse(line.text);
+        if (p.kind == Kind::Section) {
+            if (inside) {
+                return false;  // the section ends at the next header
+            }
+            inside = cp932::EqualNoCase(p.name, section);
+            return true;
+        }
+        return !inside || each(p);
+    });
 }
 
 bool Write(const File& f, const fs::path& path) {
@@ -227,16 +262,19 @@ void SetStorage(const Storage* storage) {
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const fs::path& file) {
-    const File f(file);
-    auto r = FindSection(f, section);
-    if (!r) {
+    const std::optional<std::string> bytes = ReadFile(file);
+    if (!bytes) {
         return defaultValue;
     }
-    auto k = FindKey(f, *r, key);
-    if (!k) {
-        return defaultValue;
-    }
-    return std::string(Parse(f.lines[*k].text).value);
+    std::optional<std::string> value;
+    ForEachLineOfSection(*bytes, section, [&](const Parsed& p) {
+        if (p.kind == Kind::Key && cp932::EqualNoCase(p.name, key)) {
+            value.emplace(p.value);
+            return false;
+        }
+        return true;
+    });
+    return value ? *value : defaultValue;
 }
 
 int GetPrivateProfileInt(const std::string& section, const std::string& key, int defaultValue,
@@ -333,18 +371,16 @@ bool DeletePrivateProfileKey(const std::string& section, const std::string& key,
 
 std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const fs::path& file) {
     std::vector<std::string> keys;
-    const File f(file);
-    auto r = FindSection(f, section);
-    if (!r) {
+    const std::optional<std::string> bytes = ReadFile(file);
+    if (!bytes) {
         return keys;
     }
-    for (std::size_t i = r->begin + 1; i < r->end; ++i) {
-        Parsed p = Parse(f.lines[i].text);
-        if (p.kind != Kind::Key) {
-            continue;
+    ForEachLineOfSection(*bytes, section, [&](const Parsed& p) {
+        if (p.kind == Kind::Key) {
+            AddOnce(keys, p.name);
         }
-        AddOnce(keys, p.name);
-    }
+        return true;
+    });
     return keys;
 }
 
