@@ -338,6 +338,14 @@ void CommDriver::ReceiveThread() {
             const std::uint64_t since = clk::Now() - lastDispatch;
             if (since >= static_cast<std::uint64_t>(kPassMs)) {
                 for (int i = 0; i < kDispatchPerPass; ++i) {
+                    // A wait may have begun since the look above, and the read
+                    // thread may have queued its reply: looked at again with
+                    // the read thread held off, so that no reply is
+                    // dispatched as a report.
+                    std::lock_guard<std::mutex> guard(m_takeLock);
+                    if (m_waitCounter <= 0) {
+                        break;
+                    }
                     DispatchQueued();
                 }
                 lastDispatch = clk::Now();

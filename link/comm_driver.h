@@ -154,7 +154,9 @@ private:
     CPacketQueue m_queue;
     CPacketQueue m_held;
     // One thread at a time takes frames from the transport and handles them,
-    // so they are handled in the order they came.
+    // so they are handled in the order they came; the receive thread also
+    // dispatches the queue under it, so that it never takes for a report a
+    // reply the read thread has just queued for a wait.
     std::mutex m_takeLock;
     // A frame the read thread took but left to the receive thread.
     BYTE m_left[CPacketQueue::kEntrySize] = {};
