@@ -40,6 +40,9 @@
 #include "tests/doc/doc_test_support.h"
 #include "tests/files/music_fixtures.h"
 #include "tests/sim/sim_link.h"
+#include "ui/ui_app.h"
+#include "platform/gui/wnd.h"
+#include "windows/transport_panel.h"
 
 namespace {
 
@@ -942,3 +945,76 @@ TEST(PcDubbing, TheFilesOfAnAlbumWithRegisteredTracksKeepTheirPlaces) {
 }
 
 }  // namespace
+
+// ---- The PC sources' fast search from the transport panel -----------------------
+
+namespace {
+
+// The shell as the panel uses it: this document, the button held while the
+// program's clock stays before `releaseAt`.
+class PanelApp : public CUiApp {
+public:
+    explicit PanelApp(COrvalisDoc* doc) : m_doc(doc) { SetUiApp(this); }
+    ~PanelApp() override { SetUiApp(nullptr); }
+    COrvalisDoc* GetDocument() const override { return m_doc; }
+    CDubbingView* GetDubbingView() const override { return nullptr; }
+    Wnd* GetMainWnd() const override { return nullptr; }
+    Dialog* GetActiveDialog() const override { return nullptr; }
+    void SetActiveDialog(Dialog*) override {}
+    void DrawSkinFrame(Dc*, const RECT&) override {}
+    BOOL PumpMessageWhileLButtonDown() override {
+        msg::PumpFor(10);
+        if (searching < 0 && m_component != nullptr) {
+            searching = m_component->GetSearchDirection();
+        }
+        return clk::Now() < releaseAt ? TRUE : FALSE;
+    }
+    COrvalisDoc* m_doc;
+    CPcCdDrive* m_component = nullptr;
+    std::uint64_t releaseAt = 0;
+    int searching = -1;
+};
+
+class PcPanel : public CTransportPanel {
+public:
+    PcPanel(Wnd* owner, CComponent* drive) : CTransportPanel(kKindPcCd, owner, 0x104) {
+        m_component = drive;
+        m_disc = drive->GetCurrentDisc();
+    }
+};
+
+}  // namespace
+
+TEST(PcSearch, FastForwardOnThePcCdEndsWithTheDrivesOwnSearchEnd) {
+    Rig rig(PcSystem(), PcDisc({60, 60}));
+    CPcCdDrive* pc = rig.doc->GetPcCdDrive();
+    ASSERT_NE(pc, nullptr);
+    ASSERT_EQ(rig.SelectPcCd(), 0);
+    ASSERT_EQ(pc->Play(), 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return pc->GetPlayState() == CComponent::kStatePlaying; }));
+    PanelApp app(rig.doc.get());
+    app.m_component = pc;
+    Wnd owner;
+    owner.Create(nullptr, {0, 0, 500, 405}, WS_POPUP);
+    PcPanel panel(&owner, pc);
+    panel.Create();
+    panel.LayoutButtons(FALSE);
+    panel.UpdateButtonStates();
+    panel.LayoutButtons(TRUE);
+    ASSERT_TRUE(panel.IsButtonShown(8));
+    const std::size_t from = rig.simulator.Log().Records().size();
+    const RECT r = panel.GetButton(8).GetRect();
+    app.releaseAt = clk::Now() + 300;
+    panel.OnLButtonDown(MK_LBUTTON, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    EXPECT_EQ(app.searching, 1);  // forward
+    EXPECT_EQ(pc->GetSearchDirection(), 0);
+    EXPECT_EQ(pc->GetPlayState(), CComponent::kStatePlaying);
+    // No unit is told of the end of a search (0x1F).
+    const auto& records = rig.simulator.Log().Records();
+    for (std::size_t i = from; i < records.size(); ++i) {
+        const auto& b = records[i].bytes;
+        EXPECT_FALSE(records[i].direction == sim::Direction::kFromProgram && b.size() > 4 &&
+                     b[2] == 0x60 && b[4] == 0x1F)
+            << i;
+    }
+}
