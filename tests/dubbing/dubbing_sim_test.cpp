@@ -964,24 +964,51 @@ public:
     void DrawSkinFrame(Dc*, const RECT&) override {}
     BOOL PumpMessageWhileLButtonDown() override {
         msg::PumpFor(10);
-        if (searching < 0 && m_component != nullptr) {
-            searching = m_component->GetSearchDirection();
+        if (searching < 0 && direction) {
+            searching = direction();
         }
         return clk::Now() < releaseAt ? TRUE : FALSE;
     }
     COrvalisDoc* m_doc;
-    CPcCdDrive* m_component = nullptr;
+    std::function<int()> direction;
     std::uint64_t releaseAt = 0;
     int searching = -1;
 };
 
 class PcPanel : public CTransportPanel {
 public:
-    PcPanel(Wnd* owner, CComponent* drive) : CTransportPanel(kKindPcCd, owner, 0x104) {
-        m_component = drive;
-        m_disc = drive->GetCurrentDisc();
+    PcPanel(int kind, Wnd* owner, CComponent* source) : CTransportPanel(kind, owner, 0x104) {
+        m_component = source;
+        m_disc = source->GetCurrentDisc();
     }
 };
+
+// A fast forward held 300 ms on the panel of `source`; the frames sent meanwhile
+// that end a search (0x1F) at a unit.
+std::size_t HoldForward(Rig& rig, PanelApp& app, int kind, CComponent* source) {
+    Wnd owner;
+    owner.Create(nullptr, {0, 0, 500, 405}, WS_POPUP);
+    PcPanel panel(kind, &owner, source);
+    panel.Create();
+    panel.LayoutButtons(FALSE);
+    panel.UpdateButtonStates();
+    panel.LayoutButtons(TRUE);
+    EXPECT_TRUE(panel.IsButtonShown(8));
+    const std::size_t from = rig.simulator.Log().Records().size();
+    const RECT r = panel.GetButton(8).GetRect();
+    app.releaseAt = clk::Now() + 300;
+    panel.OnLButtonDown(MK_LBUTTON, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    const auto& records = rig.simulator.Log().Records();
+    std::size_t ends = 0;
+    for (std::size_t i = from; i < records.size(); ++i) {
+        const auto& b = records[i].bytes;
+        if (records[i].direction == sim::Direction::kFromProgram && b.size() > 4 && b[2] == 0x60 &&
+            b[4] == 0x1F) {
+            ++ends;
+        }
+    }
+    return ends;
+}
 
 }  // namespace
 
@@ -993,28 +1020,35 @@ TEST(PcSearch, FastForwardOnThePcCdEndsWithTheDrivesOwnSearchEnd) {
     ASSERT_EQ(pc->Play(), 0);
     ASSERT_TRUE(rig.PumpUntil([&] { return pc->GetPlayState() == CComponent::kStatePlaying; }));
     PanelApp app(rig.doc.get());
-    app.m_component = pc;
-    Wnd owner;
-    owner.Create(nullptr, {0, 0, 500, 405}, WS_POPUP);
-    PcPanel panel(&owner, pc);
-    panel.Create();
-    panel.LayoutButtons(FALSE);
-    panel.UpdateButtonStates();
-    panel.LayoutButtons(TRUE);
-    ASSERT_TRUE(panel.IsButtonShown(8));
-    const std::size_t from = rig.simulator.Log().Records().size();
-    const RECT r = panel.GetButton(8).GetRect();
-    app.releaseAt = clk::Now() + 300;
-    panel.OnLButtonDown(MK_LBUTTON, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    app.direction = [pc] { return pc->GetSearchDirection(); };
+    EXPECT_EQ(HoldForward(rig, app, CComponentPane::kKindPcCd, pc), 0u);
     EXPECT_EQ(app.searching, 1);  // forward
     EXPECT_EQ(pc->GetSearchDirection(), 0);
     EXPECT_EQ(pc->GetPlayState(), CComponent::kStatePlaying);
-    // No unit is told of the end of a search (0x1F).
-    const auto& records = rig.simulator.Log().Records();
-    for (std::size_t i = from; i < records.size(); ++i) {
-        const auto& b = records[i].bytes;
-        EXPECT_FALSE(records[i].direction == sim::Direction::kFromProgram && b.size() > 4 &&
-                     b[2] == 0x60 && b[4] == 0x1F)
-            << i;
+}
+
+TEST(PcSearch, FastForwardOnTheMusicFileDeckEndsWithTheDecksOwnSearchEnd) {
+    std::map<fs::path, long> lengths;
+    media::SetPlayerFactory([&lengths] { return std::make_unique<ClockPlayer>(lengths); });
+    {
+        Rig rig(PcSystem());
+        CAudioFileDeck* files = rig.doc->GetAudioFileDeck();
+        ASSERT_NE(files, nullptr);
+        const int album = files->GetCurrentDisc();
+        const fs::path song = coretest::Root() / "music-search" / "long.mp3";
+        filetest::WriteBytes(song, filetest::ReadBytes(filetest::Fixture("tone.mp3")));
+        lengths[song] = 60000;
+        ASSERT_EQ(files->AddFileToAlbum(folders::TextFromPath(song), album), 0);
+        ASSERT_EQ(rig.SelectFunction(CSystemUnit::kFunctionFileMedia), 0);
+        ASSERT_EQ(files->Play(), 0);
+        ASSERT_TRUE(
+            rig.PumpUntil([&] { return files->GetPlayState() == CComponent::kStatePlaying; }));
+        PanelApp app(rig.doc.get());
+        app.direction = [files] { return files->GetSearchDirection(); };
+        EXPECT_EQ(HoldForward(rig, app, CComponentPane::kKindFiles, files), 0u);
+        EXPECT_GT(app.searching, 0);
+        EXPECT_EQ(files->GetSearchDirection(), 0);
+        EXPECT_EQ(files->GetPlayState(), CComponent::kStatePlaying);
     }
+    media::SetPlayerFactory({});
 }
