@@ -53,9 +53,16 @@ void StaticCtrl::SetWindowText(const std::string& text) {
 }
 
 void StaticCtrl::SetBitmap(const Bitmap* bitmap) {
-    if (m_label) {
-        m_label->setPixmap(bitmap && !bitmap->IsNull() ? QPixmap::fromImage(bitmap->Image())
-                                                       : QPixmap());
+    if (!m_label) {
+        return;
+    }
+    const bool shown = bitmap != nullptr && !bitmap->IsNull();
+    m_label->setPixmap(shown ? QPixmap::fromImage(bitmap->Image()) : QPixmap());
+    // A picture control takes its picture's size, as the system's does,
+    // unless it centres the picture in the place it was given.
+    if (shown && (GetStyle() & SS_TYPEMASK) == SS_BITMAP && !(GetStyle() & SS_CENTERIMAGE)) {
+        SetWindowPos(ZOrder::kNone, 0, 0, bitmap->Width(), bitmap->Height(),
+                     SWP_NOMOVE | SWP_NOZORDER);
     }
 }
 

@@ -23,6 +23,8 @@
 #include "platform/gui/list_box.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/static_ctrl.h"
+#include "platform/gui/bitmap.h"
 #include "platform/gui/test_input.h"
 
 namespace {
@@ -352,6 +354,37 @@ TEST(DialogControls, MultiLineEditsAppendAndDropLinesBySelection) {
     EXPECT_EQ(log.GetWindowText(), "third\r\n");
     EXPECT_EQ(log.LineIndex(5), -1);
     log.DestroyWindow();
+}
+
+TEST(DialogControls, APictureControlTakesItsPicturesSizeUnlessItCentresIt) {
+    Wnd parent;
+    ASSERT_TRUE(parent.Create(nullptr, {0, 0, 300, 100}, WS_POPUP));
+    Bitmap picture;
+    ASSERT_TRUE(picture.CreateBitmap(108, 26, 24));
+    struct Case {
+        DWORD style;
+        SIZE size;
+    } const cases[] = {
+        {SS_BITMAP, {108, 26}},
+        {SS_BITMAP | SS_CENTERIMAGE, {56, 28}},
+        {SS_LEFT, {56, 28}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        StaticCtrl control;
+        ASSERT_TRUE(control.Create(&parent, {16, 14, 72, 42}, WS_CHILD | WS_VISIBLE | c.style));
+        control.SetBitmap(&picture);
+        const RECT r = control.GetClientRect();
+        EXPECT_EQ(r.right - r.left, c.size.cx);
+        EXPECT_EQ(r.bottom - r.top, c.size.cy);
+        // It stays where the template put it.
+        RECT w;
+        control.GetWindowRect(&w);
+        parent.ScreenToClient(&w);
+        EXPECT_EQ(w.left, 16);
+        EXPECT_EQ(w.top, 14);
+        control.DestroyWindow();
+    }
 }
 
 TEST(DialogControls, ListViewSortsByItsCallback) {
