@@ -232,12 +232,17 @@ TEST(TransportPanelSim, FastForwardEndsWithTheEndSearchAtTheRelease) {
     view->GetTransportPanel()->UpdateButtonStates();
     EXPECT_TRUE(view->GetTransportPanel()->GetButton(2).IsChecked());
     const std::size_t from = p.system.simulator.Log().Records().size();
+    const long long pressed = static_cast<long long>(clk::Now());
     p.Press(view, 8, 300);
     const long long forward = p.system.TimeOf(kMdForward, from);
     const long long end = p.system.TimeOf(kMdEndSearch, from);
     ASSERT_GE(forward, 0);
     ASSERT_GE(end, 0);
-    EXPECT_GE(end - forward, 300);
+    // The simulator stamps a frame when it reads it, never before it was
+    // sent, and on a busy machine the forward's stamp may come late: the end
+    // is measured from the press.
+    EXPECT_LT(forward, end);
+    EXPECT_GE(end - pressed, 300);
 }
 
 // Frames from the program to a unit's address after record `from`.
