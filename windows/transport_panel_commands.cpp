@@ -347,7 +347,12 @@ int CTransportPanel::IsSelectionUnregistrable(int disc, int kind) {
     const int n = source->GetSelectedTracks(selection, disc);
     for (int i = 0; i < n; ++i) {
         const int track = selection.tracks[i];
-        if (kind == kKindFiles) {
+        if (auto* deck = dynamic_cast<CAudioFileDeck*>(source)) {
+            // A track whose file is missing cannot be told apart from another.
+            if (deck->IsTrackFileMissing(track - 1) != 0) {
+                CErrorBox().ShowId(63181, MB_OK | MB_ICONEXCLAMATION);
+                return 1;
+            }
             if (source->GetTrackLength(disc, track) <= 5) {
                 CErrorBox().ShowId(63260, MB_OK | MB_ICONEXCLAMATION);
                 return 1;

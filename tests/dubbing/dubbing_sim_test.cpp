@@ -41,6 +41,8 @@
 #include "tests/files/music_fixtures.h"
 #include "tests/sim/sim_link.h"
 #include "ui/ui_app.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/resource_store.h"
 #include "platform/gui/wnd.h"
 #include "windows/transport_panel.h"
 
@@ -1011,6 +1013,57 @@ std::size_t HoldForward(Rig& rig, PanelApp& app, int kind, CComponent* source) {
 }
 
 }  // namespace
+
+TEST(PcRegistration, AMissingOrShortMusicFileIsNotRegistrable) {
+    std::map<fs::path, long> lengths;
+    media::SetPlayerFactory([&lengths] { return std::make_unique<ClockPlayer>(lengths); });
+    {
+        Rig rig(PcSystem());
+        CAudioFileDeck* files = rig.doc->GetAudioFileDeck();
+        ASSERT_NE(files, nullptr);
+        const int album = files->GetCurrentDisc();
+        const fs::path dir = coretest::Root() / "music-unregistrable";
+        const std::pair<fs::path, long> songs[] = {
+            {dir / "kept.mp3", 60000}, {dir / "gone.mp3", 60000}, {dir / "short.mp3", 3000}};
+        for (const auto& [song, ms] : songs) {
+            filetest::WriteBytes(song, filetest::ReadBytes(filetest::Fixture("tone.mp3")));
+            lengths[song] = ms;
+            ASSERT_EQ(files->AddFileToAlbum(folders::TextFromPath(song), album), 0);
+        }
+        fs::remove(dir / "gone.mp3");
+        files->SelectAlbum(album);  // its files are looked for anew
+        PanelApp app(rig.doc.get());
+        Wnd owner;
+        owner.Create(nullptr, {0, 0, 500, 405}, WS_POPUP);
+        PcPanel panel(CComponentPane::kKindFiles, &owner, files);
+        struct Case {
+            std::initializer_list<int> tracks;
+            int result;
+            UINT box;  // 0: none
+        } const cases[] = {
+            {{1}, 0, 0},
+            {{1, 2}, 1, 63181},
+            {{3}, 1, 63260},
+            // Each track in order: the first that fails names its message.
+            {{2, 3}, 1, 63181},
+        };
+        std::vector<std::string> boxes;
+        gui::SetMessageBoxScript([&boxes](const gui::MessageBoxCall& call) {
+            boxes.push_back(call.text);
+            return IDOK;
+        });
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(std::vector<int>(c.tracks)));
+            rig.Select(files, album, c.tracks);
+            boxes.clear();
+            EXPECT_EQ(panel.IsSelectionUnregistrable(album, CComponentPane::kKindFiles), c.result);
+            EXPECT_EQ(boxes, c.box == 0 ? std::vector<std::string>{}
+                                        : std::vector<std::string>{res::LoadString(c.box)});
+        }
+        gui::SetMessageBoxScript(nullptr);
+    }
+    media::SetPlayerFactory({});
+}
 
 TEST(PcSearch, FastForwardOnThePcCdEndsWithTheDrivesOwnSearchEnd) {
     Rig rig(PcSystem(), PcDisc({60, 60}));
