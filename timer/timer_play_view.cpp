@@ -50,12 +50,7 @@ std::string CTimerPlayView::SourceText(const TimerProgram& p) const {
         if (deck == 0) {
             return label;
         }
-        if (deck == 15) {
-            std::snprintf(text, sizeof text, "%s ALL", label);
-        } else {
-            std::snprintf(text, sizeof text, "%s %d", label, deck);
-        }
-        return text;
+        return MdSlotText(label, deck);
     }
     return code >= 0 && code < kInputCodes ? kInputNames[code] : "";
 }

@@ -678,7 +678,6 @@ std::string CTimerRecDlg::GetProgramText(int code, int detail) {
         return {};
     }
     const TimerSourceConfig& config = Config();
-    char text[32] = {};
     switch (code) {
         case 0:
             return TunerSourceText(detail);
@@ -690,12 +689,7 @@ std::string CTimerRecDlg::GetProgramText(int code, int detail) {
             if (MdSlotCount() <= 1) {
                 return label;
             }
-            if (deck == 15) {
-                std::snprintf(text, sizeof text, "%s ALL", label);
-            } else {
-                std::snprintf(text, sizeof text, "%s %d", label, deck);
-            }
-            return text;
+            return MdSlotText(label, deck);
         }
         case 5:
             if (!TapePresent()) {

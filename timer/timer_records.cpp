@@ -87,6 +87,11 @@ const char* const kInputNames[kInputCodes] = {
     "",       "",      "",   "MD-RM", "MD-A", "MS",   "",     "VIDEO1", "VIDEO2",
     "VIDEO3", "",      "",   "",      "",     "",     "VCD",  "DVD"};
 
+std::string MdSlotText(const char* label, int slot) {
+    return slot == 15 ? std::string(label) + " ALL"
+                      : std::string(label) + " " + std::to_string(slot);
+}
+
 std::string ProgramTimeText(BYTE clockFlags, int hour, int minute) {
     char text[32] = {};
     switch (clockFlags & ClockSettings::kFormatBits) {

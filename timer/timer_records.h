@@ -62,3 +62,6 @@ extern const char* const kInputNames[kInputCodes];
 // A program's start or end time in the clock's format (flag bits 2 to 5);
 // empty for a format the unit does not have.
 std::string ProgramTimeText(BYTE clockFlags, int hour, int minute);
+// An MD destination or source of a changer deck: "<label> ALL" for slot 15,
+// else "<label> <slot>".
+std::string MdSlotText(const char* label, int slot);

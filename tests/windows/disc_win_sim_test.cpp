@@ -18,6 +18,7 @@
 #include "platform/gui/cursor.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/test_pictures.h"
+#include "tests/windows/program_rig.h"
 #include "ui/skin_part.h"
 #include "windows/disc_panel.h"
 #include "windows/disc_win.h"
@@ -39,58 +40,9 @@ sim::Scenario OnCd() {
     return s;
 }
 
-struct Program {
-    Program() : system(OnCd()) {
-        ClearProfile();
-        profile::WriteProfileInt("MainBar", "Port", system.port);
-        // With the tool bar and its window buttons.
-        profile::WriteProfileInt("MainBar", "ToolBar", 1);
-        started = app.InitInstance();
-        EXPECT_TRUE(started);
-        if (started) {
-            bar = app.GetMainFrame()->GetView();
-            EXPECT_TRUE(PumpUntil([this] { return bar->IsFirstPaintPending() == 0; }));
-        }
-    }
-    ~Program() {
-        if (started && !app.IsMainWindowClosed()) {
-            app.OnMainWindowClosed();
-        }
-        app.ExitInstance();
-    }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 8000) {
-        return msg::GetPump().WaitWhilePumping(done, ms);
-    }
-    void Settle() {
-        PumpUntil([] { return false; }, 200);
-    }
-    // A press and release on the tool bar's button of the row.
-    void PressToolbar(int row) {
-        CSkinPart* button = nullptr;
-        for (int slot = 0; slot < bar->GetToolbarButtonCount(); ++slot) {
-            if (bar->GetToolbarButton(slot)->GetTag() == static_cast<DWORD>(row)) {
-                button = bar->GetToolbarButton(slot);
-            }
-        }
-        ASSERT_NE(button, nullptr) << row;
-        const RECT r = button->GetRect();
-        const POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        POINT screen = pt;
-        bar->ClientToScreen(&screen);
-        gui::SetCursorPos(screen.x, screen.y);
-        bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-        Settle();
-    }
-    CDiscWin* View() const {
-        return app.m_pSubWindow != nullptr ? app.m_pSubWindow->m_pView : nullptr;
-    }
+struct Program : wintest::Program {
+    Program() : wintest::Program(OnCd()) {}
     int Owners(CComponent* c) const { return c != nullptr ? c->GetSelectionOwners() : -1; }
-
-    SimSystem system;
-    Answers answers;
-    COrvalisApp app;
-    COrvalisView* bar = nullptr;
-    bool started = false;
 };
 
 TEST(DiscWinSim, TheMainBarOpensHidesAndShowsTheSubWindow) {

@@ -26,6 +26,7 @@
 #include "platform/gui/key_state.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/test_pictures.h"
+#include "tests/windows/program_rig.h"
 #include "ui/skin_part.h"
 #include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
@@ -61,52 +62,8 @@ sim::Scenario OnInput(std::uint8_t code) {
     return s;
 }
 
-struct Program {
-    explicit Program(std::uint8_t input = kCodeMd) : system(OnInput(input)) {
-        ClearProfile();
-        profile::WriteProfileInt("MainBar", "Port", system.port);
-        profile::WriteProfileInt("MainBar", "ToolBar", 1);
-        started = app.InitInstance();
-        EXPECT_TRUE(started);
-        if (started) {
-            bar = app.GetMainFrame()->GetView();
-            EXPECT_TRUE(PumpUntil([this] { return bar->IsFirstPaintPending() == 0; }));
-        }
-    }
-    ~Program() {
-        gui::SetKeyDown(VK_LBUTTON, false);
-        if (started && !app.IsMainWindowClosed()) {
-            app.OnMainWindowClosed();
-        }
-        app.ExitInstance();
-    }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 8000) {
-        return msg::GetPump().WaitWhilePumping(done, ms);
-    }
-    void Settle() {
-        PumpUntil([] { return false; }, 200);
-    }
-    // Opens the Sub Window on the tool bar's row and waits for its disc.
-    CDiscWin* Open(int row) {
-        CSkinPart* button = nullptr;
-        for (int slot = 0; slot < bar->GetToolbarButtonCount(); ++slot) {
-            if (bar->GetToolbarButton(slot)->GetTag() == static_cast<DWORD>(row)) {
-                button = bar->GetToolbarButton(slot);
-            }
-        }
-        EXPECT_NE(button, nullptr);
-        if (button == nullptr) {
-            return nullptr;
-        }
-        const RECT r = button->GetRect();
-        const POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        POINT screen = pt;
-        bar->ClientToScreen(&screen);
-        gui::SetCursorPos(screen.x, screen.y);
-        bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-        Settle();
-        return app.m_pSubWindow != nullptr ? app.m_pSubWindow->m_pView : nullptr;
-    }
+struct Program : wintest::Program {
+    explicit Program(std::uint8_t input = kCodeMd) : wintest::Program(OnInput(input)) {}
     // A press on a button of the panel, released at once or after `holdMs`
     // of the program's clock.
     void Press(CDiscWin* view, int code, int holdMs = 0) {
@@ -127,12 +84,6 @@ struct Program {
         gui::SetKeyDown(VK_LBUTTON, false);
         Settle();
     }
-
-    SimSystem system;
-    Answers answers;
-    COrvalisApp app;
-    COrvalisView* bar = nullptr;
-    bool started = false;
 };
 
 bool Enabled(CTransportPanel* panel, int code) {
@@ -143,7 +94,7 @@ bool Enabled(CTransportPanel* panel, int code) {
 TEST(TransportPanelSim, TheMdWindowsButtonsFollowTheDeckAndTheSelection) {
     Program p;
     ASSERT_TRUE(p.started);
-    CDiscWin* view = p.Open(COrvalisView::kRowMd);
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowMd);
     ASSERT_NE(view, nullptr);
     CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
     ASSERT_NE(md, nullptr);
@@ -193,7 +144,7 @@ TEST(TransportPanelSim, TheMdWindowsButtonsFollowTheDeckAndTheSelection) {
 TEST(TransportPanelSim, HeldNextStepsAtThePressAndEvery500Ms) {
     Program p;
     ASSERT_TRUE(p.started);
-    CDiscWin* view = p.Open(COrvalisView::kRowMd);
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowMd);
     ASSERT_NE(view, nullptr);
     CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
     ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));
@@ -222,7 +173,7 @@ TEST(TransportPanelSim, HeldNextStepsAtThePressAndEvery500Ms) {
 TEST(TransportPanelSim, FastForwardEndsWithTheEndSearchAtTheRelease) {
     Program p;
     ASSERT_TRUE(p.started);
-    CDiscWin* view = p.Open(COrvalisView::kRowMd);
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowMd);
     ASSERT_NE(view, nullptr);
     CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
     ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 1; }));
@@ -262,7 +213,7 @@ std::size_t FramesTo(SimSystem& system, std::uint8_t address, std::size_t from) 
 TEST(TransportPanelSim, CommandDialogsOpenOnlyOnAReadDiscAndReloadAsksFirst) {
     Program p(0x02);
     ASSERT_TRUE(p.started);
-    CDiscWin* view = p.Open(COrvalisView::kRowCd);
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowCd);
     ASSERT_NE(view, nullptr);
     CTransportPanel* panel = view->GetTransportPanel();
     ASSERT_NE(panel, nullptr);
@@ -331,7 +282,7 @@ void RebuildPanels(CDiscWin* view) {
 TEST(TransportPanelSim, PanelsRebuiltWhileTheClickPumpsEndTheClickQuietly) {
     Program p(0x02);
     ASSERT_TRUE(p.started);
-    CDiscWin* view = p.Open(COrvalisView::kRowCd);
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowCd);
     ASSERT_NE(view, nullptr);
     CComponent* cd = view->GetComponent();
     ASSERT_NE(cd, nullptr);
@@ -441,7 +392,7 @@ TEST(TransportPanelSim, TheTargetSidesPageButtonsSwitchTheRows) {
 TEST(TransportPanelSim, EraseOpensTheEraseDialogWhichCancels) {
     Program p;
     ASSERT_TRUE(p.started);
-    CDiscWin* view = p.Open(COrvalisView::kRowMd);
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowMd);
     ASSERT_NE(view, nullptr);
     CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
     ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));

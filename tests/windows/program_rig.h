@@ -1,0 +1,81 @@
+#pragma once
+// The whole program started against the simulated system with the main
+// bar's tool bar shown, as a user starts it, and the Sub Window opened from
+// the bar's window buttons.
+#include <functional>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "app/main_frame.h"
+#include "app/orvalis_app.h"
+#include "app/orvalis_view.h"
+#include "platform/core/profile.h"
+#include "platform/gui/cursor.h"
+#include "platform/gui/key_state.h"
+#include "tests/app/app_test_support.h"
+#include "ui/skin_part.h"
+#include "windows/disc_win.h"
+#include "windows/disc_win_base.h"
+
+namespace wintest {
+
+struct Program {
+    explicit Program(sim::Scenario scenario) : system(std::move(scenario)) {
+        apptest::ClearProfile();
+        profile::WriteProfileInt("MainBar", "Port", system.port);
+        profile::WriteProfileInt("MainBar", "ToolBar", 1);
+        started = app.InitInstance();
+        EXPECT_TRUE(started);
+        if (started) {
+            bar = app.GetMainFrame()->GetView();
+            EXPECT_TRUE(PumpUntil([this] { return bar->IsFirstPaintPending() == 0; }));
+        }
+    }
+    ~Program() {
+        gui::SetKeyDown(VK_LBUTTON, false);
+        if (started && !app.IsMainWindowClosed()) {
+            app.OnMainWindowClosed();
+        }
+        app.ExitInstance();
+    }
+    bool PumpUntil(const std::function<bool()>& done, int ms = 8000) {
+        return msg::GetPump().WaitWhilePumping(done, ms);
+    }
+    void Settle() {
+        PumpUntil([] { return false; }, 200);
+    }
+    // A press and release on the tool bar's button of the row; the Sub
+    // Window's view afterwards.
+    CDiscWin* PressToolbar(int row) {
+        CSkinPart* button = nullptr;
+        for (int slot = 0; slot < bar->GetToolbarButtonCount(); ++slot) {
+            if (bar->GetToolbarButton(slot)->GetTag() == static_cast<DWORD>(row)) {
+                button = bar->GetToolbarButton(slot);
+            }
+        }
+        EXPECT_NE(button, nullptr) << row;
+        if (button == nullptr) {
+            return nullptr;
+        }
+        const RECT r = button->GetRect();
+        const POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        POINT screen = pt;
+        bar->ClientToScreen(&screen);
+        gui::SetCursorPos(screen.x, screen.y);
+        bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        Settle();
+        return View();
+    }
+    CDiscWin* View() const {
+        return app.m_pSubWindow != nullptr ? app.m_pSubWindow->m_pView : nullptr;
+    }
+
+    apptest::SimSystem system;
+    apptest::Answers answers;
+    COrvalisApp app;
+    COrvalisView* bar = nullptr;
+    bool started = false;
+};
+
+}  // namespace wintest
