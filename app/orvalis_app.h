@@ -142,6 +142,18 @@ public:
     // The component windows' button dialogs (orvalis_app_dialogs.cpp).
     int RunPanelDialog(UINT idd, const PanelDialogArgs& args) override;
     void RunDbSearch(Wnd* owner, std::shared_ptr<void>& search) override;
+    // The component window view's requests.
+
+    // The MD edit dialogs' requests.
+
+    // The list panes' requests.
+
+    // The caption row's requests.
+
+    // The source panel's and component list's requests.
+
+    // The jacket view's requests.
+
     CGenreTable* GetGenreTable() const { return m_pGenreTable.get(); }
 
     // Device connection at start-up.

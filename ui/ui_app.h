@@ -80,6 +80,18 @@ public:
         (void)owner;
         (void)search;
     }
+
+    // The component window view's requests of the shell.
+
+    // The MD edit dialogs' requests of the shell.
+
+    // The list panes' requests of the shell.
+
+    // The caption row's requests of the shell.
+
+    // The source panel's and component list's requests of the shell.
+
+    // The jacket view's requests of the shell.
 };
 
 // The installed application object; null in tests that have none.
