@@ -234,8 +234,8 @@ void WriteBmpHeader(j_decompress_ptr cinfo, BmpWriter* dest) {
 void FinishBmpFile(j_decompress_ptr cinfo, BmpWriter* dest) {
     WriteBmpHeader(cinfo, dest);
     for (JDIMENSION row = cinfo->output_height; row > 0; --row) {
-        JSAMPARRAY image = (*cinfo->mem->access_virt_sarray)(
-            reinterpret_cast<j_common_ptr>(cinfo), dest->wholeImage, row - 1, 1, FALSE);
+        JSAMPARRAY image = (*cinfo->mem->access_virt_sarray)(reinterpret_cast<j_common_ptr>(cinfo),
+                                                             dest->wholeImage, row - 1, 1, FALSE);
         WriteBytes(cinfo, dest->output, image[0], dest->rowWidth);
     }
     if (std::fflush(dest->output) != 0 || std::ferror(dest->output)) {
@@ -274,9 +274,9 @@ BmpWriter* CreateBmpWriter(j_decompress_ptr cinfo, boolean isOs2) {
     dest->rowWidth = static_cast<JDIMENSION>(rowWidth);
     dest->padBytes = dest->rowWidth - dest->dataWidth;
     // Bounded by the memory manager's limit when decoding starts.
-    dest->wholeImage = (*cinfo->mem->request_virt_sarray)(reinterpret_cast<j_common_ptr>(cinfo),
-                                                          JPOOL_IMAGE, FALSE, dest->rowWidth,
-                                                          cinfo->output_height, 1);
+    dest->wholeImage =
+        (*cinfo->mem->request_virt_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                           FALSE, dest->rowWidth, cinfo->output_height, 1);
     dest->currentOutputRow = 0;
     dest->buffer = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                dest->rowWidth, 1);

@@ -39,10 +39,10 @@ const fs::path& Folder() {
 fs::path Picture(int components) {
     const fs::path path = Folder() / (components == 1 ? "grey.jpg" : "colour.jpg");
     if (!fs::exists(path)) {
-        jpegfiles::WriteFile(path, jpegfiles::Encode({.width = kWidth,
-                                                      .height = kHeight,
-                                                      .components = components,
-                                                      .quality = 90}));
+        jpegfiles::WriteFile(
+            path,
+            jpegfiles::Encode(
+                {.width = kWidth, .height = kHeight, .components = components, .quality = 90}));
     }
     return path;
 }
@@ -67,7 +67,7 @@ void BM_Djpeg(benchmark::State& state) {
     const fs::path jpeg = Picture(static_cast<int>(state.range(0)));
     const std::string out = (Folder() / "djpeg.bmp").string();
     const std::string in = jpeg.string();
-    char* argv[] = {const_cast<char*>("djpeg"),   const_cast<char*>("-bmp"),
+    char* argv[] = {const_cast<char*>("djpeg"),    const_cast<char*>("-bmp"),
                     const_cast<char*>("-outfile"), const_cast<char*>(out.c_str()),
                     const_cast<char*>(in.c_str()), nullptr};
     for (auto _ : state) {

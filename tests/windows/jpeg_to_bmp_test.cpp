@@ -39,10 +39,10 @@ std::string Djpeg(const fs::path& jpeg, const fs::path& out) {
         ADD_FAILURE() << "djpeg (libjpeg-turbo-progs, in tools/deps) is not installed";
         return {};
     }
-    const int rc = QProcess::execute(
-        program, QStringList{QStringLiteral("-bmp"), QStringLiteral("-outfile"),
-                             QString::fromStdString(out.string()),
-                             QString::fromStdString(jpeg.string())});
+    const int rc =
+        QProcess::execute(program, QStringList{QStringLiteral("-bmp"), QStringLiteral("-outfile"),
+                                               QString::fromStdString(out.string()),
+                                               QString::fromStdString(jpeg.string())});
     // 2: it converted but warned (a truncated file).
     EXPECT_TRUE(rc == 0 || rc == 2) << "djpeg exit " << rc;
     return jpegfiles::ReadFile(out);
@@ -76,7 +76,7 @@ TEST(JpegToBmpTest, HeadersPaletteAndPaddingAndRowsAsDjpeg) {
         std::uint32_t offset;
     };
     const Case cases[] = {
-        {"colour1", {.width = 1, .height = 3}, 4, 24, 54},  // 3 data bytes and 1 pad
+        {"colour1", {.width = 1, .height = 3}, 4, 24, 54},   // 3 data bytes and 1 pad
         {"colour4", {.width = 4, .height = 5}, 12, 24, 54},  // no pad
         {"colour37", {.width = 37, .height = 23}, 112, 24, 54},
         {"grey1", {.width = 1, .height = 2, .components = 1}, 4, 8, 1078},
@@ -86,8 +86,8 @@ TEST(JpegToBmpTest, HeadersPaletteAndPaddingAndRowsAsDjpeg) {
     const fs::path folder = Folder("layout");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path jpeg = WriteJpeg(folder, std::string(c.name) + ".jpg",
-                                        jpegfiles::Encode(c.spec));
+        const fs::path jpeg =
+            WriteJpeg(folder, std::string(c.name) + ".jpg", jpegfiles::Encode(c.spec));
         const fs::path bmp = folder / (std::string(c.name) + ".bmp");
         std::string error;
         ASSERT_EQ(ConvertJpegToBmp(jpeg, bmp, error), kJpegConverted);
@@ -132,16 +132,16 @@ TEST(JpegToBmpTest, DensityOnlyPerCentimetre) {
         std::uint32_t xPerMetre;
         std::uint32_t yPerMetre;
     };
-    const Case cases[] = {{2, 72, 72, 7200, 7200}, {2, 118, 40, 11800, 4000}, {1, 72, 72, 0, 0},
-                          {0, 1, 1, 0, 0}};
+    const Case cases[] = {
+        {2, 72, 72, 7200, 7200}, {2, 118, 40, 11800, 4000}, {1, 72, 72, 0, 0}, {0, 1, 1, 0, 0}};
     const fs::path folder = Folder("density");
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
         const std::string name = "d" + std::to_string(++n);
-        const fs::path jpeg = WriteJpeg(
-            folder, name + ".jpg",
-            jpegfiles::Encode({.densityUnit = c.unit, .xDensity = c.x, .yDensity = c.y}));
+        const fs::path jpeg =
+            WriteJpeg(folder, name + ".jpg",
+                      jpegfiles::Encode({.densityUnit = c.unit, .xDensity = c.x, .yDensity = c.y}));
         const fs::path bmp = folder / (name + ".bmp");
         std::string error;
         ASSERT_EQ(ConvertJpegToBmp(jpeg, bmp, error), kJpegConverted);
@@ -215,7 +215,8 @@ TEST(JpegToBmpTest, TextMarkersAreSkipped) {
     ASSERT_EQ(
         ConvertJpegToBmp(WriteJpeg(folder, "marked.jpg", marked), folder / "marked.bmp", error),
         kJpegConverted);
-    EXPECT_EQ(jpegfiles::ReadFile(folder / "marked.bmp"), jpegfiles::ReadFile(folder / "plain.bmp"));
+    EXPECT_EQ(jpegfiles::ReadFile(folder / "marked.bmp"),
+              jpegfiles::ReadFile(folder / "plain.bmp"));
 }
 
 // A truncated file converts, without a message, with the rows the decoder
