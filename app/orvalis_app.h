@@ -145,6 +145,7 @@ public:
     // The component window view's requests.
 
     // The MD edit dialogs' requests.
+    int DeleteSelectedDbEntries() override;
 
     // The list panes' requests.
 

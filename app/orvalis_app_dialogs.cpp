@@ -9,6 +9,7 @@
 #include "app/disc_info_dlg.h"
 #include "app/orvalis_app.h"
 #include "app/web_search_dlg.h"
+#include "mdedit/erase_dlg.h"
 #include "mdedit/md_dialogs.h"
 
 namespace {
@@ -78,4 +79,9 @@ void COrvalisApp::RunDbSearch(Wnd* owner, std::shared_ptr<void>& search) {
         search = std::make_shared<CDbSearch>(owner);
     }
     static_cast<CDbSearch*>(search.get())->Run();
+}
+
+int COrvalisApp::DeleteSelectedDbEntries() {
+    // The Sub Window's view does not delete database entries yet.
+    return -1;
 }

@@ -79,20 +79,6 @@ public:
     explicit CSFEditProgressDlg(Wnd* parent) : CMdDialog(IDD, parent) {}
 };
 
-// items: the entries to erase, null for the window's selection.
-class CEraseDlg : public CMdEditDialog {
-public:
-    static constexpr UINT IDD = 104;
-    CEraseDlg(int deckCode, Wnd* parent, const void* items, int editMode)
-        : CMdEditDialog(IDD, deckCode, parent), m_items(items), m_editMode(editMode) {}
-    const void* GetItems() const { return m_items; }
-    int GetEditMode() const { return m_editMode; }
-
-private:
-    const void* m_items;
-    int m_editMode;
-};
-
 class CMdPlayModeDlg : public CMdDialog {
 public:
     static constexpr UINT IDD = 950;

@@ -22,9 +22,16 @@ struct PanelDialogArgs {
     int dubbing = 0;               // the pane's flags & 0x200
     DiscRecord* record = nullptr;  // the disc information dialog's record
     int isDisc = 0;                // and its disc-information flag
-    const void* items = nullptr;   // the erase dialog's items, null for none
-    int editMode = 0;              // the erase dialog's edit-mode flag
-    Wnd* disable = nullptr;        // disabled while the dialog runs
+    // The erase dialog (104) takes deckCode, items and editMode. deckCode:
+    // 3 or 4 the MD deck's selected tracks, its current track or its whole
+    // disc (during a dubbing registration the selected registered tracks);
+    // 11 the music-file deck: with items null the current album's selected
+    // tracks, current track or all of it, else the albums and folders of
+    // items; 20 the database entries selected in the Sub Window's Disc
+    // Library (items null).
+    const int* items = nullptr;  // zero-terminated database records, null for none
+    int editMode = 0;            // 1 in the Sub Window: the deck's remote edit mode
+    Wnd* disable = nullptr;      // disabled while the dialog runs
 };
 
 // The caption of the program's message boxes.
@@ -84,6 +91,10 @@ public:
     // The component window view's requests of the shell.
 
     // The MD edit dialogs' requests of the shell.
+
+    // Deletes the entries selected in the Sub Window's Disc Library item
+    // pane; 0, or a negative code when there is no such window or view.
+    virtual int DeleteSelectedDbEntries() { return -1; }
 
     // The list panes' requests of the shell.
 

@@ -104,7 +104,7 @@ public:
     // Commands.
     void OnLButtonDown(UINT flags, POINT pt);
     void RunCommandDialog(int code);
-    void OpenEraseDialog(void* items);
+    void OpenEraseDialog(const int* items);
     void AddToRegistration();
     void UndoRegistration();
     void StartRecording(int state);

@@ -180,7 +180,7 @@ void CTransportPanel::RunCommandDialog(int code) {
     }
 }
 
-void CTransportPanel::OpenEraseDialog(void* items) {
+void CTransportPanel::OpenEraseDialog(const int* items) {
     int target = 0;
     if (GetViewMode() == 2) {
         target = 20;

@@ -389,7 +389,7 @@ TEST(TransportPanelSim, TheTargetSidesPageButtonsSwitchTheRows) {
     EXPECT_FALSE(panel.IsButtonShown(28));
 }
 
-TEST(TransportPanelSim, EraseOpensTheEraseDialogWhichCancels) {
+TEST(TransportPanelSim, EraseOpensTheEraseDialogWhoseCancelErasesNothing) {
     Program p;
     ASSERT_TRUE(p.started);
     CDiscWin* view = p.PressToolbar(COrvalisView::kRowMd);
@@ -404,7 +404,18 @@ TEST(TransportPanelSim, EraseOpensTheEraseDialogWhichCancels) {
     const std::size_t from = p.system.simulator.Log().Records().size();
     p.Press(view, 17);
     EXPECT_EQ(p.answers.dialogs, (std::vector<UINT>{104}));
-    EXPECT_EQ(FramesTo(p.system, 0xB0, from), 0u);
+    // The dialog puts the deck into its edit mode and back (0x3E), and
+    // erases nothing on Cancel.
+    const auto& records = p.system.simulator.Log().Records();
+    std::vector<std::vector<std::uint8_t>> sent;
+    for (std::size_t i = from; i < records.size(); ++i) {
+        const auto& r = records[i];
+        if (r.direction == sim::Direction::kFromProgram && r.bytes.size() > 4 &&
+            r.bytes[3] == 0xB0) {
+            sent.emplace_back(r.bytes.begin() + 4, r.bytes.end());
+        }
+    }
+    EXPECT_EQ(sent, (std::vector<std::vector<std::uint8_t>>{{0x3E, 2}, {0x3E, 0}}));
     EXPECT_EQ(md->GetTrackCount(disc), 3);
     EXPECT_TRUE(view->IsWindowEnabled());
 }

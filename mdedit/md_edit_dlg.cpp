@@ -1,0 +1,147 @@
+#include "mdedit/md_edit_dlg.h"
+
+#include <string>
+
+#include "model/component.h"
+#include "model/md_deck.h"
+#include "model/orvalis_doc.h"
+#include "model/system_unit.h"
+#include "ui/dialog_handlers.h"
+#include "ui/error_box.h"
+#include "ui/ui_app.h"
+
+namespace {
+
+constexpr UINT kOkUp = 444;
+constexpr UINT kOkDown = 443;
+constexpr UINT kCancelUp = 435;
+constexpr UINT kCancelDown = 436;
+
+}  // namespace
+
+CMdEditDlg::CMdEditDlg(UINT idd, int deckCode, Wnd* parent)
+    : Dialog(idd, parent), m_deckCode(deckCode), m_mdDeck(DeckForCode(deckCode)) {
+    BindControl(IDOK, &m_ok);
+    BindControl(IDCANCEL, &m_cancel);
+}
+
+CMdEditDlg::~CMdEditDlg() {
+    // The buttons are members: they go with the window, before the members.
+    DestroyWindow();
+}
+
+CMdDeck* CMdEditDlg::DeckForCode(int deckCode) {
+    CUiApp* app = GetUiApp();
+    COrvalisDoc* doc = app != nullptr ? app->GetDocument() : nullptr;
+    if (doc == nullptr) {
+        return nullptr;
+    }
+    switch (deckCode) {
+        case kDeckA:
+            return doc->GetMdDeckA();
+        case kDeckB:
+            return doc->GetMdDeckB();
+        default:
+            return nullptr;
+    }
+}
+
+bool CMdEditDlg::OnInitDialog() {
+    Dialog::OnInitDialog();
+    m_ok.LoadBitmaps(kOkUp, kOkDown);
+    m_ok.SizeToContent();
+    m_cancel.LoadBitmaps(kCancelUp, kCancelDown);
+    m_cancel.SizeToContent();
+    return true;
+}
+
+void CMdEditDlg::MakeTextFont() {
+    m_font.CreateFont(kTextHeight, 400, false, false, "Arial");
+}
+
+void CMdEditDlg::RegisterActive() {
+    if (CUiApp* app = GetUiApp()) {
+        app->SetActiveDialog(this);
+        m_registered = true;
+    }
+}
+
+void CMdEditDlg::EnterEditMode() {
+    if (m_mdDeck == nullptr) {
+        return;
+    }
+    m_mdDeck->PrepareForEdit();
+    m_mdDeck->SetRemoteEditMode(2);
+    m_editModeEntered = true;
+}
+
+void CMdEditDlg::OnDestroy() {
+    m_font.DeleteObject();
+    if (m_registered) {
+        CUiApp* app = GetUiApp();
+        if (app != nullptr && app->GetActiveDialog() == this) {
+            app->SetActiveDialog(nullptr);
+        }
+        m_registered = false;
+    }
+    if (m_editModeEntered && m_mdDeck != nullptr) {
+        m_mdDeck->SetRemoteEditMode(0);
+    }
+    m_editModeEntered = false;
+    Dialog::OnDestroy();
+}
+
+void CMdEditDlg::OnCancel() {
+    if (m_editStarted && m_mdDeck != nullptr) {
+        m_editStarted = false;
+        m_mdDeck->CancelEdit();
+    }
+    DialogOnCancel(this);
+}
+
+void CMdEditDlg::OnLButtonDown(UINT flags, POINT pt) {
+    PostCaptionDrag(this, flags, pt);
+}
+
+BOOL CMdEditDlg::DrawDialogBackground(Dc* dc) {
+    return ::DrawDialogBackground(this, dc);
+}
+
+LRESULT CMdEditDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kDeviceNotifyMessage) {
+        OnDeviceNotify(wParam, lParam);
+    } else if (message >= WM_CTLCOLOREDIT && message <= WM_CTLCOLORSTATIC) {
+        return CallOnGrayCtlColor(this, message, wParam, lParam);
+    }
+    return Dialog::WindowProc(message, wParam, lParam);
+}
+
+void CMdEditDlg::OnDeviceNotify(WPARAM code, LPARAM) {
+    if (code != kFunctionChange) {
+        return;
+    }
+    bool close = m_functionClose == kCloseAlways;
+    if (m_functionClose == kCloseInSystemConfig) {
+        CUiApp* app = GetUiApp();
+        COrvalisDoc* doc = app != nullptr ? app->GetDocument() : nullptr;
+        CSystemUnit* unit = doc != nullptr ? doc->GetSystemUnit() : nullptr;
+        close = unit != nullptr && unit->GetConfiguration() == CSystemUnit::kConfigSystem;
+    }
+    if (close) {
+        CloseForFunctionChange();
+    }
+}
+
+void CMdEditDlg::CloseForFunctionChange() {
+    m_closedByFunctionChange = true;
+    PostMessage(WM_CLOSE);
+}
+
+void CMdEditDlg::ShowDeckError(CComponent* component, int result) {
+    if (result == 0 || component == nullptr) {
+        return;
+    }
+    std::string text;
+    component->GetErrorText(result, text);
+    CErrorBox().Show(text, MB_OK | MB_ICONEXCLAMATION);
+}

@@ -1,0 +1,34 @@
+#include "ui/dialog_handlers.h"
+
+#include "platform/gui/dialog.h"
+#include "platform/gui/wnd.h"
+#include "ui/ui_app.h"
+
+BOOL DrawDialogBackground(Wnd* wnd, Dc* dc) {
+    if (wnd == nullptr || dc == nullptr) {
+        return FALSE;
+    }
+    RECT client;
+    wnd->GetClientRect(&client);
+    if (CUiApp* app = GetUiApp()) {
+        app->DrawSkinFrame(dc, client);
+    }
+    return TRUE;
+}
+
+void BeginCaptionDrag(Wnd* wnd, UINT flags, POINT pt) {
+    PostCaptionDrag(wnd, flags, pt);
+    wnd->DefWindowProc(WM_LBUTTONDOWN, flags, MAKELPARAM(pt.x, pt.y));
+}
+
+LRESULT CallOnGrayCtlColor(Wnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return wnd->DefWindowProc(message, wParam, lParam);
+}
+
+void CallOnDestroy(Wnd* wnd) {
+    wnd->DefWindowProc(WM_DESTROY, 0, 0);
+}
+
+void DialogOnCancel(Dialog* dialog) {
+    dialog->EndDialog(IDCANCEL);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The small handlers that the skinned dialogs name for their messages. With
+// PaintNothing and PostCaptionDrag (ui/caption_drag.h) they are the whole
+// set: a background painter, two body drags, the plain control colouring,
+// an empty paint, a plain destroy and a plain cancel.
+#include "platform/core/types.h"
+#include "platform/gui/geometry.h"
+#include "ui/caption_drag.h"
+
+class Dc;
+class Dialog;
+class Wnd;
+
+// WM_ERASEBKGND: the client rectangle grey with the program's frame
+// bitmaps, as the application object draws it. TRUE: erased.
+BOOL DrawDialogBackground(Wnd* wnd, Dc* dc);
+// WM_LBUTTONDOWN: the drag by the body as PostCaptionDrag starts it, then
+// the default handling of the click.
+void BeginCaptionDrag(Wnd* wnd, UINT flags, POINT pt);
+// WM_CTLCOLOR...: the default control colouring (the control's own colours,
+// else the system's); the result is the background brush or 0.
+LRESULT CallOnGrayCtlColor(Wnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_DESTROY: the default handling only.
+void CallOnDestroy(Wnd* wnd);
+// Cancel: ends the dialog with IDCANCEL and nothing else.
+void DialogOnCancel(Dialog* dialog);
