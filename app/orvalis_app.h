@@ -150,6 +150,7 @@ public:
     // The list panes' requests.
 
     // The caption row's requests.
+    int RunDiscNameWarning() override;
 
     // The source panel's and component list's requests.
 

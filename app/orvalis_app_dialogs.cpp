@@ -1,12 +1,13 @@
-// The dialogs that the component windows' buttons open: the MD edit and
-// recording-settings dialogs, the web search, the disc information and the
-// disc database search.
+// The dialogs that the component windows open: the MD edit and
+// recording-settings dialogs, the web search, the disc information, the
+// disc-name warning and the disc database search.
 #include <memory>
 
 #include <QPointer>
 
 #include "app/db_search.h"
 #include "app/disc_info_dlg.h"
+#include "app/disc_name_warn_dlg.h"
 #include "app/orvalis_app.h"
 #include "app/web_search_dlg.h"
 #include "mdedit/erase_dlg.h"
@@ -84,4 +85,9 @@ void COrvalisApp::RunDbSearch(Wnd* owner, std::shared_ptr<void>& search) {
 int COrvalisApp::DeleteSelectedDbEntries() {
     // The Sub Window's view does not delete database entries yet.
     return -1;
+}
+
+int COrvalisApp::RunDiscNameWarning() {
+    CDiscNameWarnDlg dialog;
+    return dialog.DoModal();
 }

@@ -100,6 +100,10 @@ public:
 
     // The caption row's requests of the shell.
 
+    // Runs the warning before an MD disc title is edited: IDOK goes on with
+    // the edit, IDCANCEL abandons it; -1 when it could not be shown.
+    virtual int RunDiscNameWarning() { return -1; }
+
     // The source panel's and component list's requests of the shell.
 
     // The jacket view's requests of the shell.
