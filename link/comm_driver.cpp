@@ -219,6 +219,11 @@ int CommDriver::GetEventData(WORD key, BYTE* buffer) {
     return length;
 }
 
+bool CommDriver::DropEventData(WORD key) {
+    BYTE buffer[DeviceEvent::kMaxData];
+    return m_events.Take(key, buffer) >= 0;
+}
+
 void CommDriver::ResetLink() {
     if (m_transport) {
         m_transport->ResetLink();

@@ -69,6 +69,9 @@ public:
     virtual void EnterWait(int phase);
     // buffer holds DeviceEvent::kMaxData bytes.
     int GetEventData(WORD key, BYTE* buffer);
+    // Removes a payload that nobody fetched; quietly nothing when it has been
+    // fetched already. Whether it was still stored.
+    bool DropEventData(WORD key);
     int GetAttendFlags() const { return m_attendFlags; }
     void SetNotifyMode(int mode) { m_notifyMode = mode; }
     void SetNotifyClasses(BYTE mask) { m_notifyClasses = mask; }

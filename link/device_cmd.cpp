@@ -715,9 +715,9 @@ int CDeviceCmd::EditTrack(MdRangeRecord& record, BOOL wait) {
     return result;
 }
 
-void CDeviceCmd::UndoEdit(const MdRangeRecord& record) {
+int CDeviceCmd::UndoEdit(const MdRangeRecord& record) {
     const auto& f = record.field;
-    SendOnly(
+    return SendOnly(
         {0x91, f[0], f[1], Hi(f[2]), Lo(f[2]), f[3], f[4], Hi(f[5]), Lo(f[5]), f[6], f[7], f[8]});
 }
 

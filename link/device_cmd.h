@@ -114,7 +114,7 @@ public:
     int GetTrackInfo(int track, MdTrackInfo& out);
     int SetRecordSetting(int item, int value);
     int EditTrack(MdRangeRecord& record, BOOL wait);
-    void UndoEdit(const MdRangeRecord& record);
+    int UndoEdit(const MdRangeRecord& record);
     int BeginDivide(DividePoint& out);
     int ConfirmEdit(BOOL flag);
     int SetDividePosition(int position, int a, int b);

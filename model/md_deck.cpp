@@ -863,6 +863,13 @@ void CMdDeck::HandleReport(int code, LPARAM key) {
                 fetch();
             }
             break;
+        case 0x90:
+            // The answer to a range sent without waiting: a dialog that
+            // wanted it has fetched it already, else it goes here.
+            if (m_driver != nullptr) {
+                m_driver->DropEventData(static_cast<WORD>(key));
+            }
+            break;
         case 0xCE:
             if (m_editFlagB == 0) {
                 fetch();

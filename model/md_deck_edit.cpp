@@ -572,13 +572,16 @@ int CMdDeck::SendRangeEdit(MdRangeRecord& record, BOOL wait) {
 }
 
 int CMdDeck::SendRangeEditNoReply(const MdRangeRecord& record) {
-    m_undo.operation = 0;
     CDeviceCmd* cmd = Command();
     if (cmd == nullptr) {
         return CDeviceCmd::kErrClosed;
     }
-    cmd->UndoEdit(record);
-    return 0;
+    // A request that never went out leaves the deck's last edit undoable.
+    const int rc = cmd->UndoEdit(record);
+    if (rc == 0) {
+        m_undo.operation = 0;
+    }
+    return rc;
 }
 
 // ---- Registered tracks -------------------------------------------------------

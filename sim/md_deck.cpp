@@ -53,7 +53,7 @@ bool CMdDeck::Request(std::uint8_t, std::uint8_t op, const Bytes& args,
         Refuse(op, out);
         return true;
     }
-    if (RecordingRequest(op, args, out)) {
+    if (RecordingRequest(op, args, out) || RangeRequest(op, args, out)) {
         return true;
     }
     switch (op) {
@@ -502,6 +502,7 @@ void CMdDeck::Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) {
     }
     RunSteps(nowMs, out);
     AdvanceRecording(nowMs, out);
+    AdvanceRange(nowMs, out);
     MarkRecordedTrack(out);
     if (deck.status[4] != kPlaying) {
         m_nextTickMs = kNever;
@@ -536,7 +537,7 @@ std::uint64_t CMdDeck::NextChangeMs() const {
     const MdDeckState& deck = Address() == kAddressA ? State().mdA : State().mdB;
     const std::uint64_t status =
         std::min({m_statusDueMs.empty() ? kNever : m_statusDueMs.front(), RecordingChangeMs(),
-                  m_steps.empty() ? kNever : m_steps.front().dueMs});
+                  m_steps.empty() ? kNever : m_steps.front().dueMs, RangeChangeMs()});
     if (deck.status[4] != kPlaying) {
         return status;
     }

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "sim/md_deck_edit.h"
+#include "sim/md_deck_range.h"
 #include "sim/unit.h"
 
 namespace sim {
@@ -90,6 +91,18 @@ private:
                   std::vector<Outgoing>& out);
 
     MdEditState m_edit;
+
+    // The S.F Edits, the divide point and the level reports
+    // (md_deck_range.cpp); false for any other request.
+    bool RangeRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoing>& out);
+    void RehearseRange(const Bytes& args, std::vector<Outgoing>& out);
+    void ExecuteRange(const Bytes& args, std::vector<Outgoing>& out);
+    void MoveDividePoint(const Bytes& args, std::vector<Outgoing>& out);
+    void AdvanceRange(std::uint64_t nowMs, std::vector<Outgoing>& out);
+    void ReportProgress(std::vector<Outgoing>& out);
+    void ReportLevels(std::vector<Outgoing>& out);
+    std::uint64_t RangeChangeMs() const;
+    MdRangeState m_range;
 
     // Busy with a disc change or an edit of its own.
     bool Busy() const { return !m_steps.empty(); }

@@ -1,8 +1,9 @@
 // The MD deck's edits of its disc: rehearsals with their points, the
 // confirmed divide, combine, move, erase (by track, all, by map) and A-B
-// erase, the one undo level, and the S.F Edit range requests. After each
-// confirmed edit the deck reports its new TOC; an edit that takes the disc
-// titles away reports it with 0xC7 before its answer.
+// erase, and the one undo level; the S.F Edits and the divide point are in
+// md_deck_range.cpp. After each confirmed edit the deck reports its new TOC;
+// an edit that takes the disc titles away reports it with 0xC7 before its
+// answer.
 #include <algorithm>
 
 #include "sim/md_deck.h"
@@ -21,7 +22,8 @@ constexpr std::uint32_t kGroupsPerSectorPair = 11;
 constexpr std::uint32_t kGroupUnits = 1161;  // units of 10 µs
 constexpr std::uint32_t kUnitsPerSecond = 100000;
 
-// The first sound group at or after a second, so that it reads back as it.
+}  // namespace
+
 std::uint32_t GroupsOf(std::uint32_t seconds) {
     return static_cast<std::uint32_t>((std::uint64_t{seconds} * kUnitsPerSecond + kGroupUnits - 1) /
                                       kGroupUnits);
@@ -31,7 +33,6 @@ std::uint32_t SecondsOf(std::uint32_t groups) {
     return static_cast<std::uint32_t>(std::uint64_t{groups} * kGroupUnits / kUnitsPerSecond);
 }
 
-// (cluster, sector, group) as the requests carry a position.
 std::uint32_t GroupsAt(int cluster, int sector, int group) {
     return static_cast<std::uint32_t>(cluster * 352 + sector * 11 + group * 2) / 2;
 }
@@ -43,8 +44,6 @@ Bytes PositionBytes(std::uint32_t groups) {
             static_cast<std::uint8_t>(rest / kGroupsPerSectorPair * 2),
             static_cast<std::uint8_t>(rest % kGroupsPerSectorPair)};
 }
-
-}  // namespace
 
 MdDisc* CMdDeck::EditableDisc() {
     const std::uint8_t state = Deck().status[4];
@@ -99,26 +98,15 @@ bool CMdDeck::EditRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoi
         case 0x37:  // point A or B [point] at the play position
         case 0x39:  // confirm point [point]: A is fixed, B erases from A
         case 0xCF:  // erase by map [first][part][16 bytes][last]
-        case 0x90:  // S.F Edit rehearsal with its range
             break;
         case 0x34:  // the rehearsal is abandoned
             e.rehearsal = MdEditState::Rehearsal::kNone;
             e.pointAFixed = false;
             return true;
-        case 0x46:  // divide point [cluster hi][lo][sector][group]
-            if (args.size() >= 4 && e.rehearsal == MdEditState::Rehearsal::kDivide) {
-                e.divideAt = GroupsAt(args[0] << 8 | args[1], args[2], args[3]);
-            }
-            return true;
         case 0x38:  // A-B point [point][cluster hi][lo][sector][group]
             if (args.size() >= 5 && e.rehearsal == MdEditState::Rehearsal::kAbPoints) {
                 (args[0] == 0 ? e.pointA : e.pointB) =
                     GroupsAt(args[1] << 8 | args[2], args[3], args[4]);
-            }
-            return true;
-        case 0x91:  // the S.F Edit carried out: reported done at once
-            if (args.size() >= 2) {
-                Answer(0x91, {args[0], args[1], 0xFF}, kReportDelayMs, out);
             }
             return true;
         default:
@@ -309,23 +297,6 @@ bool CMdDeck::EditRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoi
                 d.tracks[static_cast<std::size_t>(e.track - 1)].seconds -= b - a;
             }
             EditDone(d, std::move(before), follow, args, 0x33, out);
-            return true;
-        }
-        case 0x90: {
-            if (args.size() < 11) {
-                break;
-            }
-            // A range without its track is placed on the current one, in a
-            // second answer.
-            if (args[1] == 0 && !isTrack(current)) {
-                break;
-            }
-            Answer(0x90, args, 0, out);
-            if (args[1] == 0) {
-                Bytes placed = args;
-                placed[1] = static_cast<std::uint8_t>(current);
-                Answer(0x90, placed, 0, out);
-            }
             return true;
         }
         default:

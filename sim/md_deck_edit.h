@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "sim/scenario.h"
 
@@ -24,5 +25,14 @@ struct MdEditState {
     std::optional<MdDisc> undo;               // the disc before the last confirmed edit
     int undoTrack = 0;                        // and the track the deck stood on
 };
+
+// Positions on a track in sound groups, and as the requests carry them.
+// The first sound group at or after a second, so that it reads back as it.
+std::uint32_t GroupsOf(std::uint32_t seconds);
+std::uint32_t SecondsOf(std::uint32_t groups);
+// (cluster, sector, group) as the requests carry a position.
+std::uint32_t GroupsAt(int cluster, int sector, int group);
+// [cluster hi][lo][sector][group].
+std::vector<std::uint8_t> PositionBytes(std::uint32_t groups);
 
 }  // namespace sim

@@ -58,6 +58,10 @@ enum class EfTiming {
     kLate,    // 5500 ms after that: past the program's 5 s wait
 };
 
+// How an MD deck's S.F Edit (0x91) ends once it has run a while: reported
+// done, reported failed (0xFE), or the deck falls silent.
+enum class SfEditEnd { kDone, kFailure, kSilence };
+
 // A track on an MD: its length, record mode (0 SP, 1 and 2 double, 3 four
 // times) and titles (A single-byte, B the deck's two-byte codes).
 struct MdTrack {
@@ -128,6 +132,14 @@ struct MdDeckState {
     // While recording outside a synchro run, a new track begins every this
     // many seconds (0: one track until the recording pauses or stops).
     std::uint32_t recordTrackS = 0;
+    // An executed S.F Edit reports its progress in steps of 10 % this often
+    // (0: done at once) and ends as sfEditEnd says, after 30 % for the
+    // failure and the silence.
+    std::uint32_t sfEditStepMs = 300;
+    SfEditEnd sfEditEnd = SfEditEnd::kDone;
+    // false: a divide point set during a divide rehearsal is taken without
+    // its 0x46 report.
+    bool reportsDividePoint = true;
 };
 
 // An edit made at an MD deck itself, on its current disc.

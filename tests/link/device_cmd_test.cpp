@@ -447,10 +447,7 @@ TEST(DeviceCmdSim, EveryRequestOfTheCatalogue) {
          0xB0,
          {0xB0, 0x91, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B},
          {},
-         [&](CDeviceCmd& c) {
-             c.UndoEdit(range);
-             return 0;
-         }},
+         [&](CDeviceCmd& c) { return c.UndoEdit(range); }},
         {"BeginDivide",
          0xB0,
          {0xB0, 0x32, 0, 0, 0},

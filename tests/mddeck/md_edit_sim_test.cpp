@@ -10,6 +10,7 @@
 
 #include "link/comm_driver.h"
 #include "link/device_cmd.h"
+#include "link/link_ui.h"
 #include "model/hint_codes.h"
 #include "model/md_deck.h"
 #include "model/system_unit.h"
@@ -173,9 +174,14 @@ public:
     std::unique_ptr<CMdDeck> md;
     // Runs on every message the main window gets, before the deck's reports.
     std::function<void()> onMessage;
+    // The notifications the main window got (wParam, lParam), oldest first.
+    std::vector<std::pair<WPARAM, LPARAM>> notes;
 
 private:
     LRESULT OnMessage(UINT m, WPARAM w, LPARAM l) {
+        if (m == WM_USER) {
+            notes.emplace_back(w, l);
+        }
         if (onMessage) {
             onMessage();
         }
@@ -666,7 +672,7 @@ TEST(MdEdit, RefusalsLeaveDeckAndRecordAlone) {
              return r.md->EraseTrack(2, 0);
          },
          CDeviceCmd::kErrRefused, true},
-        {"divide at a point beyond the track", 0,
+        {"divide the deck refuses", 0,
          [](Rig& r) {
              r.simulator.Modify([](sim::Scenario& s) {
                  s.mdA.status[2] = 1;
@@ -675,8 +681,9 @@ TEST(MdEdit, RefusalsLeaveDeckAndRecordAlone) {
              });
              DividePoint point;
              EXPECT_EQ(r.md->BeginDivide(point), 0);
-             const auto beyond = PointAt(150);
-             EXPECT_EQ(r.md->SetDividePoint(beyond[0], beyond[1], beyond[2]), 0);
+             const auto at = PointAt(60);
+             EXPECT_EQ(r.md->SetDividePoint(at[0], at[1], at[2]), 0);
+             r.simulator.SetRefusal(0xB0, 0x33, 0x0F);
              return r.md->Divide();
          },
          CDeviceCmd::kErrRefused, true},
@@ -758,15 +765,15 @@ TEST(MdEdit, TheEraseMapGoesInOneRequestOrInBothHalves) {
 
 TEST(MdEdit, RangeEditsAndTrackLengths) {
     Rig rig(FourTracks(2, 30));
-    // Without a track the deck places the range on its own, in a second answer.
+    // Without a track the deck places the range on its own, in a second
+    // answer, and the point it places itself 5 s after the start.
     MdRangeRecord range;
     range.field = {1, 0, 0, 0, 0, 0xFFFE, 0, 0, 2};
     EXPECT_EQ(rig.md->SendRangeEdit(range, TRUE), CMdDeck::kErrRangePaused);
     rig.simulator.Modify([](sim::Scenario& s) { s.mdA.status[4] = CComponent::kStateStopped; });
     ASSERT_EQ(rig.md->RereadStatus(0), 0);
     EXPECT_EQ(rig.md->SendRangeEdit(range, TRUE), 0);
-    EXPECT_EQ(range.field[1], 2);
-    EXPECT_EQ(range.field[5], 0xFFFE);
+    EXPECT_EQ(range.field, (std::array<int, 9>{1, 2, 0, 0, 0, 2, 14, 2, 2}));
     rig.md->GetDiscDatabase()->SetTrackAttr25(rig.md->GetDiscDbIndex(0), 3, 3);
     range.field[1] = 3;
     EXPECT_EQ(rig.md->SendRangeEdit(range, TRUE), CMdDeck::kErrRangeLongPlay);
@@ -776,7 +783,7 @@ TEST(MdEdit, RangeEditsAndTrackLengths) {
     const std::size_t mark = rig.Mark();
     EXPECT_EQ(rig.md->SendRangeEditNoReply(range), 0);
     EXPECT_EQ(rig.md->HasUndo(), 0);
-    rig.ExpectSent({Req({0x91, 1, 3, 0, 0, 0, 0, 0xFF, 0xFE, 0, 0, 2})}, mark);
+    rig.ExpectSent({Req({0x91, 1, 3, 0, 0, 0, 0, 0x00, 0x02, 14, 2, 2})}, mark);
 
     // The lengths read back: the key's tracks, or ten with 0 past the disc.
     const std::size_t beforeLengths = rig.Mark();
@@ -790,6 +797,197 @@ TEST(MdEdit, RangeEditsAndTrackLengths) {
     EXPECT_EQ(rig.md->RefreshTrackLengths(-1), 0);
     EXPECT_EQ(rig.RecordLengths(), (Lengths{100, 200, 300}));
     EXPECT_EQ(rig.Sent(Req({0x45, 0, 1, 4}), beforeLengths), 0u);  // past the disc nothing is asked
+}
+
+// ---- S.F Edits, the divide point and the level reports ----------------------
+
+// The notifications of one code since `from`, their lParams.
+std::vector<LPARAM> Notes(const Rig& rig, WPARAM code, std::size_t from = 0) {
+    std::vector<LPARAM> out;
+    for (std::size_t i = from; i < rig.notes.size(); ++i) {
+        if (rig.notes[i].first == code) {
+            out.push_back(rig.notes[i].second);
+        }
+    }
+    return out;
+}
+
+bool PumpUntil(const Rig& rig, const std::function<bool()>& done, int realMs = 3000) {
+    return msg::GetPump().WaitWhilePumping(done, rig.RealMs(realMs));
+}
+
+// A position in sound groups as a record's (cluster, sector, group).
+std::array<int, 3> Split(int groups) {
+    return {groups / 176, groups % 176 / 11 * 2, groups % 176 % 11};
+}
+
+// Counts the link's boxes (a payload fetched twice raises one).
+struct BoxCount : ILinkUi {
+    int MessageBox(const std::string&, UINT) override {
+        ++boxes;
+        return IDOK;
+    }
+    std::unique_ptr<ILinkMonitorView> CreateMonitorView() override { return nullptr; }
+    int RunPortDialog(CSerialPortDlg&) override { return IDCANCEL; }
+    int boxes = 0;
+};
+
+TEST(MdEdit, TheDeckPlacesTheRangePointsItIsLeft) {
+    Rig rig(FourTracks());
+    // Track 2 lasts 200 s; the deck places a point 5 s from the other.
+    const int end = (200 * 100000 + 1160) / 1161;
+    const int fade = (5 * 100000 + 1160) / 1161;
+    const auto record = [](int kind, std::array<int, 3> a, std::array<int, 3> b, int last) {
+        MdRangeRecord r;
+        r.field = {kind, 2, a[0], a[1], a[2], b[0], b[1], b[2], last};
+        return r;
+    };
+    struct Case {
+        const char* name;
+        MdRangeRecord sent;
+        MdRangeRecord answered;
+    };
+    const Case cases[] = {
+        {"fade in", record(1, {0, 0, 0}, {0xFFFE, 0, 0}, 2), record(1, {0, 0, 0}, Split(fade), 2)},
+        {"fade out", record(2, {0xFFFE, 0, 0}, {0xFFFF, 0xFF, 0xFF}, 0),
+         record(2, Split(end - fade), Split(end), 0)},
+        {"level shift", record(0, {0, 0, 0}, {0xFFFF, 0xFF, 0xFF}, 0xFC),
+         record(0, {0, 0, 0}, Split(end), 0xFC)},
+        {"past the end", record(1, {0, 0, 0}, Split(end + 500), 3),
+         record(1, {0, 0, 0}, Split(end), 3)},
+    };
+    for (const Case& c : cases) {
+        MdRangeRecord r = c.sent;
+        ASSERT_EQ(rig.md->SendRangeEdit(r, TRUE), 0) << c.name;
+        EXPECT_EQ(r.field, c.answered.field) << c.name;
+    }
+}
+
+TEST(MdEdit, ARangeAnswerNobodyFetchedIsDroppedQuietly) {
+    Rig rig(FourTracks());
+    BoxCount box;
+    SetLinkUi(&box);
+    MdRangeRecord r;
+    r.field = {1, 2, 0, 0, 0, 0xFFFE, 0, 0, 2};
+    std::size_t from = rig.notes.size();
+    ASSERT_EQ(rig.md->SendRangeEdit(r, FALSE), 0);
+    ASSERT_TRUE(PumpUntil(rig, [&] { return !Notes(rig, 0xB890, from).empty(); }));
+    EXPECT_FALSE(rig.driver.DropEventData(static_cast<WORD>(Notes(rig, 0xB890, from)[0])));
+
+    // A dialog that fetched it first leaves the deck nothing to drop.
+    int fetched = 0;
+    rig.onMessage = [&] {
+        if (!rig.notes.empty() && rig.notes.back().first == 0xB890) {
+            BYTE data[DeviceEvent::kMaxData];
+            fetched = rig.driver.GetEventData(static_cast<WORD>(rig.notes.back().second), data);
+        }
+    };
+    from = rig.notes.size();
+    ASSERT_EQ(rig.md->SendRangeEdit(r, FALSE), 0);
+    ASSERT_TRUE(PumpUntil(rig, [&] { return !Notes(rig, 0xB890, from).empty(); }));
+    msg::PumpFor(50);
+    EXPECT_EQ(fetched, 11);
+    EXPECT_EQ(box.boxes, 0);
+    SetLinkUi(nullptr);
+}
+
+TEST(MdEdit, AnSfEditReportsItsProgressAndItsEnd) {
+    struct Case {
+        sim::SfEditEnd end;
+        std::vector<int> percents;
+    };
+    const Case cases[] = {
+        {sim::SfEditEnd::kDone, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 0xFF}},
+        {sim::SfEditEnd::kFailure, {0, 10, 20, 0xFE}},
+        {sim::SfEditEnd::kSilence, {0, 10, 20}},
+    };
+    for (const Case& c : cases) {
+        sim::Scenario s = FourTracks();
+        s.mdA.sfEditEnd = c.end;
+        Rig rig(s);
+        ASSERT_EQ(rig.md->EraseTrack(4, 0), 0);
+        MdRangeRecord r;
+        r.field = {0, 2, 0, 0, 0, 0xFFFF, 0xFF, 0xFF, 0xFC};
+        ASSERT_EQ(rig.md->SendRangeEdit(r, TRUE), 0);
+        const std::size_t from = rig.notes.size();
+        ASSERT_EQ(rig.md->SendRangeEditNoReply(r), 0);
+        EXPECT_EQ(rig.md->HasUndo(), 0);
+        const auto percents = [&] {
+            std::vector<int> out;
+            for (const LPARAM l : Notes(rig, 0xB891, from)) {
+                EXPECT_EQ(l & 0xFFFF, 0x0200);  // kind 0, track 2
+                out.push_back(static_cast<int>((l >> 16) & 0xFF));
+            }
+            return out;
+        };
+        PumpUntil(rig, [&] { return percents().size() >= c.percents.size(); });
+        msg::PumpFor(1000);  // nothing more follows
+        EXPECT_EQ(percents(), c.percents);
+        // A second execute without a new rehearsal is refused.
+        const std::size_t before = rig.notes.size();
+        ASSERT_EQ(rig.md->SendRangeEditNoReply(r), 0);
+        EXPECT_TRUE(PumpUntil(rig, [&] { return !Notes(rig, 0xB80F, before).empty(); }));
+    }
+}
+
+TEST(MdEdit, TheDividePointIsReportedBackWithinTheTrack) {
+    for (const bool reports : {true, false}) {
+        sim::Scenario s = FourTracks(2, 30);
+        s.mdA.reportsDividePoint = reports;
+        Rig rig(s);
+        DividePoint point;
+        ASSERT_EQ(rig.md->BeginDivide(point), 0);
+        for (const int seconds : {40, 300}) {
+            const std::size_t from = rig.notes.size();
+            const std::array<int, 3> at = PointAt(seconds);
+            ASSERT_EQ(rig.md->SetDividePoint(at[0], at[1], at[2]), 0);
+            const bool came = PumpUntil(
+                rig, [&] { return !Notes(rig, 0xB846, from).empty(); }, 500);
+            EXPECT_EQ(came, reports);
+            if (came) {
+                // Track 2 ends at 200 s: a point past it comes back as its end.
+                const std::array<int, 3> want = PointAt(std::min(seconds, 200));
+                const LPARAM l = Notes(rig, 0xB846, from)[0];
+                EXPECT_EQ(((l & 0xFF) << 8) | ((l >> 8) & 0xFF), want[0]);
+                EXPECT_EQ((l >> 16) & 0xFF, want[1]);
+                EXPECT_EQ((l >> 24) & 0xFF, want[2]);
+            }
+        }
+        EXPECT_EQ(rig.md->CancelEdit(), 0);
+    }
+}
+
+TEST(MdEdit, LevelReportsComeWhileAskedFor) {
+    Rig rig(FourTracks());
+    rig.md->SetEditFlagA(1);  // the reports are the test's to fetch
+    std::vector<int> lengths;
+    rig.onMessage = [&] {
+        if (!rig.notes.empty() && rig.notes.back().first == 0xB8C2) {
+            BYTE data[DeviceEvent::kMaxData];
+            lengths.push_back(
+                rig.driver.GetEventData(static_cast<WORD>(rig.notes.back().second), data));
+        }
+    };
+    ASSERT_EQ(rig.md->SendC2(17, 255), 0);
+    ASSERT_TRUE(PumpUntil(rig, [&] { return lengths.size() >= 3; }));
+    ASSERT_EQ(rig.md->SendC2(0, 255), 0);
+    msg::PumpFor(300);
+    const std::size_t stopped = lengths.size();
+    msg::PumpFor(1000);
+    EXPECT_EQ(lengths.size(), stopped);
+    EXPECT_EQ(lengths, std::vector<int>(lengths.size(), 5));
+    rig.md->SetEditFlagA(0);
+}
+
+TEST(MdEdit, AnExecuteThatCannotGoOutSaysSoAndKeepsTheUndo) {
+    Rig rig(FourTracks());
+    ASSERT_EQ(rig.md->EraseTrack(4, 0), 0);
+    ASSERT_NE(rig.md->HasUndo(), 0);
+    rig.driver.Close();
+    MdRangeRecord r;
+    r.field = {0, 2, 0, 0, 0, 0xFFFF, 0xFF, 0xFF, 0xFC};
+    EXPECT_NE(rig.md->SendRangeEditNoReply(r), 0);
+    EXPECT_NE(rig.md->HasUndo(), 0);
 }
 
 }  // namespace
