@@ -37,6 +37,7 @@ int CItemPane::OnMouseWheel(UINT, short, int, int) {
 }
 
 void CItemPane::SetPaneOption(int) {}
+void CItemPane::RefreshRows() {}
 
 int CItemPane::GetItemDbState(int record) {
     if (!m_recordSource) {

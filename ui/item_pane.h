@@ -38,6 +38,8 @@ public:
     // Does not scroll: a pane that wants the wheel overrides it.
     virtual int OnMouseWheel(UINT flags, short delta, int x, int y);
     virtual void SetPaneOption(int option);
+    // Rebuilds what of the rows follows the system's settings.
+    virtual void RefreshRows();
     // The record type (low byte) of a record, -1 for the current row's; 0
     // without a record source or record.
     virtual int GetItemDbState(int record);

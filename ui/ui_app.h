@@ -44,6 +44,10 @@ public:
     virtual ~CDubbingView() = default;
     virtual int GetKind() const = 0;
     virtual int GetTargetKind() const = 0;
+    // The component list's choices on the dubbing window: binding the target
+    // side to another kind, and cancelling the target side's pending refresh.
+    virtual void SetTargetKind(int kind) { (void)kind; }
+    virtual void CancelTargetRefresh() {}
 };
 
 class CUiApp {

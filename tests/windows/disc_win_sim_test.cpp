@@ -179,10 +179,11 @@ TEST(DiscWinSim, PicturesOfABoundWindowAtTwoSizes) {
         ASSERT_EQ(view->GetClientRect(), (RECT{0, 0, s.cx, s.cy}));
         const QImage shot = view->BackBuffer().copy(view->rect());
         EXPECT_FALSE(testpictures::Save(shot, QString::fromUtf8(s.name)).isEmpty());
-        // Grey body, the source column and the display area in their colours.
+        // Grey body, the source column (its list's current row "CD1") and
+        // the display area in their colours.
         const RECT column = view->GetSourcePanel()->GetRect();
         const RECT display = view->GetDisplayPanel()->GetDisplayArea();
-        EXPECT_EQ(shot.pixel(column.left + 50, column.top + 100), qRgb(0x7A, 0x6C, 0x91));
+        EXPECT_EQ(shot.pixel(column.left + 50, column.top + 100), qRgb(0x79, 0x83, 0xB0));
         // Between the caption row and the header bar.
         EXPECT_EQ(shot.pixel(display.left + 50, display.top + 55), qRgb(124, 132, 172));
         EXPECT_EQ(shot.pixel(s.cx / 2, 16), qRgb(0xCC, 0xCC, 0xCC));
