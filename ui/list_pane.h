@@ -16,6 +16,34 @@ class CDocView;
 class CListPaneOwner;
 struct CUpdateHint;
 
+// One row of the colour table every list pane of the windows draws with.
+struct ListRowColour {
+    COLORREF frame;  // A: frames, separators and the number cell
+    COLORREF text;   // B
+    COLORREF cell;   // C: the title and picture cells
+};
+
+// Rows 0 to 4 are the row states of the track, disc, entry and tuner lists;
+// the rest serve the source panel's lists and the Disc Library track pane.
+inline constexpr int kListRowColourCount = 15;
+inline constexpr ListRowColour ListRowColours[kListRowColourCount] = {
+    {0xAC847C, 0xFFFFFF, 0x954332},  // 0 normal
+    {0x9DCA89, 0x000000, 0x99FD2C},  // 1 playing (mark 0x300)
+    {0x000AE6, 0x000000, 0x4343FA},  // 2 recording (mark 0x200)
+    {0x0DBFF2, 0x000000, 0x00F0FF},  // 3 selected
+    {0x2D8AF2, 0x000000, 0x02A2FD},  // 4 mark 0x100
+    {0x916C7A, 0xFFFFFF, 0x916C7A},  // 5 source list: component row
+    {0x84636C, 0xFFFFFF, 0x84636C},  // 6 source list: File Media row
+    {0x7B5C64, 0xFFFFFF, 0x7B5C64},  // 7 source list: Disc Library row
+    {0xB08379, 0x000000, 0xB08379},  // 8 source list: current row
+    {0x4343FA, 0x000000, 0x4343FA},  // 9 source list: dubbing target mark
+    {0x916C7A, 0xC18A9E, 0x916C7A},  // 10
+    {0x8C848C, 0x000000, 0x8C848C},  // 11 source list: Disc Library current row
+    {0x8F878A, 0xFFFFFF, 0x7B5C64},  // 12 Disc Library track pane: normal
+    {0x9DCA89, 0x000000, 0x99FD2C},  // 13 Disc Library track pane: current
+    {0xA78D94, 0xFFFFFF, 0xA78D94},  // 14 source list: drop-target row
+};
+
 class CListPane : public CRowList, public CComponentPane, public CTitleEditOwner {
 public:
     // Name display modes.

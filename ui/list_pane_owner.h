@@ -41,4 +41,21 @@ public:
     // The source panel's shown item pane; null without one.
     virtual CItemPane* GetSourceItemPane() = 0;
     virtual void ShowDropFeedback(int x, int y, BOOL on, int zone) = 0;
+
+    // The entry lists' requests.
+    // The Erase dialog of a side's transport panel for database records
+    // (0-terminated); the dialog erases them.
+    virtual void EraseRecords(int side, const int* records) {
+        (void)side;
+        (void)records;
+    }
+    // The window shows a record (an album or a folder of the music files)
+    // as its current disc; flags name the side.
+    virtual void MakeRecordCurrent(int record, int flags) {
+        (void)record;
+        (void)flags;
+    }
+    // The source panel's component list makes a disc (a changer slot)
+    // current.
+    virtual void SelectComponentDisc(int disc) { (void)disc; }
 };

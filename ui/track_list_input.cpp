@@ -1025,7 +1025,7 @@ void CTrackListPane::DrawDropLine(int x, int y, BOOL show) {
             --d;  // the line lies under the row above
         }
     }
-    const auto background = [this](int row) { return kRowColours[StateOf(row)].background; };
+    const auto background = [this](int row) { return kRowColours[StateOf(row)].frame; };
     if (m_dropRow != -1 && m_dropRow != d) {
         DrawDropLineRow(m_dropRow, background(m_dropRow));
     }

@@ -21,14 +21,6 @@
 #include "ui/title_edit.h"
 #include "ui/ui_app.h"
 
-const CTrackListPane::RowColours CTrackListPane::kRowColours[kStateCount] = {
-    {0xAC847C, 0xFFFFFF, 0x954332},  // normal
-    {0x9DCA89, 0x000000, 0x99FD2C},  // playing
-    {0x000AE6, 0x000000, 0x4343FA},  // recording
-    {0x0DBFF2, 0x000000, 0x00F0FF},  // selected
-    {0x2D8AF2, 0x000000, 0x02A2FD},  // waiting for the deck
-};
-
 namespace {
 
 // The state icons in the order they are loaded, then the note icon twice.
@@ -417,13 +409,13 @@ void CTrackListPane::DrawRowBackground(int row, Dc* dc, const RECT& rect, int st
         // filling them twice.
         const bool track = row <= m_trackCount;
         if (!track || IsIconCellAnimated(state)) {
-            dc->FillSolidRect(icon, c.background);
+            dc->FillSolidRect(icon, c.frame);
         }
         if (!track || row == m_editedRow) {
-            dc->FillSolidRect({title.left, title.top, title.right, title.bottom + 1}, c.title);
+            dc->FillSolidRect({title.left, title.top, title.right, title.bottom + 1}, c.cell);
         }
         if (!track) {
-            dc->FillSolidRect({time.left, time.top, time.right + 4, time.bottom}, c.background);
+            dc->FillSolidRect({time.left, time.top, time.right + 4, time.bottom}, c.frame);
         }
         if (HasModeColumn()) {
             RECT mode;
@@ -432,16 +424,16 @@ void CTrackListPane::DrawRowBackground(int row, Dc* dc, const RECT& rect, int st
         }
     }
     if (m_nameMode == kNameBoth) {
-        Line(dc, title.left, title.top + 15, title.right, title.top + 15, c.background);
+        Line(dc, title.left, title.top + 15, title.right, title.top + 15, c.frame);
     }
-    Line(dc, icon.left, rect.bottom, time.right + 4, rect.bottom, c.background);
+    Line(dc, icon.left, rect.bottom, time.right + 4, rect.bottom, c.frame);
 }
 
 void CTrackListPane::DrawModeBox(Dc* dc, const RECT& rect, int state, int word) {
     if (!HasModeColumn()) {
         return;
     }
-    const COLORREF stateBack = kRowColours[state].background;
+    const COLORREF stateBack = kRowColours[state].frame;
     const COLORREF box =
         word != 0 ? stateBack : (GetViewMode() == 2 ? kLibraryModeBoxColour : kModeBoxColour);
     if (word != 0) {
@@ -465,7 +457,7 @@ void CTrackListPane::DrawRowMode(int row, Dc* dc, const RECT& rect, int state, i
     Font* old = dc->SelectObject(&m_modeFont);
     dc->SetTextColor(word != 0 ? kRowColours[state].text
                                : (library ? kLibraryModeText : kModeText));
-    dc->SetBkColor(word != 0 ? kRowColours[state].background
+    dc->SetBkColor(word != 0 ? kRowColours[state].frame
                              : (library ? kLibraryModeBoxColour : kModeBoxColour));
     DrawModeBox(dc, mode, state, word);
     std::string text;
@@ -487,9 +479,9 @@ void CTrackListPane::DrawRowNumber(int row, Dc* dc, const RECT& rect, int word) 
     // The running animation paints its own cell.
     const bool skipIcon = IsIconCellAnimated(state);
     dc->SetTextColor(c.text);
-    dc->SetBkColor(c.background);
+    dc->SetBkColor(c.frame);
     dc->FillSolidRect({icon.left + (skipIcon ? 16 : 0), icon.top, number.right, rect.bottom},
-                      c.background);
+                      c.frame);
 
     const int mark = word & ~CComponent::kTrackSelected;
     const int regState = GetRegistrationState();
@@ -565,21 +557,21 @@ void CTrackListPane::DrawRowTitle(int row, Dc* dc, const RECT& rect, int state, 
         }
     }
     dc->SetTextColor(text);
-    dc->SetBkColor(c.title);
+    dc->SetBkColor(c.cell);
     if (edited == 0) {
         // The editor covers the rest of the line.
-        dc->FillSolidRect({line1.left, line1.top, line1.right, line1.top + 2}, c.title);
-        dc->FillSolidRect({line1.left, line1.bottom - 1, line1.right, line1.bottom}, c.title);
+        dc->FillSolidRect({line1.left, line1.top, line1.right, line1.top + 2}, c.cell);
+        dc->FillSolidRect({line1.left, line1.bottom - 1, line1.right, line1.bottom}, c.cell);
     } else {
-        dc->FillSolidRect({line1.left, line1.top, line1.right, line1.top + 15}, c.title);
+        dc->FillSolidRect({line1.left, line1.top, line1.right, line1.top + 15}, c.cell);
     }
     if (m_nameMode == kNameBoth) {
         if (edited == 1) {
-            dc->FillSolidRect({line2.left, line2.top, line2.right, line2.top + 2}, c.title);
+            dc->FillSolidRect({line2.left, line2.top, line2.right, line2.top + 2}, c.cell);
             dc->FillSolidRect({line2.left, line2.bottom - 1, line2.right, line2.bottom + 1},
-                              c.title);
+                              c.cell);
         } else {
-            dc->FillSolidRect({line2.left, line2.top, line2.right, line2.top + 15}, c.title);
+            dc->FillSolidRect({line2.left, line2.top, line2.right, line2.top + 15}, c.cell);
         }
     }
     const int bkMode = dc->SetBkMode(TRANSPARENT);
@@ -613,8 +605,8 @@ void CTrackListPane::DrawRowTime(int row, Dc* dc, const RECT& rect, int state) {
     RECT time;
     GetTimeRect(&time, &rect);
     dc->SetTextColor(c.text);
-    dc->SetBkColor(c.background);
-    dc->FillSolidRect({time.left, rect.top, time.right + 4, rect.bottom}, c.background);
+    dc->SetBkColor(c.frame);
+    dc->FillSolidRect({time.left, rect.top, time.right + 4, rect.bottom}, c.frame);
     m_timeEdge = {0, 0, time.right + 4, 0};
     char text[24];
     if (length & 0x8000) {

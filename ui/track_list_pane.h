@@ -34,12 +34,10 @@ public:
     static constexpr int kStateMarked = 4;
     static constexpr int kStateCount = 5;
 
-    struct RowColours {
-        COLORREF background;  // icon, number and time columns, lines
-        COLORREF text;
-        COLORREF title;  // title column
-    };
-    static const RowColours kRowColours[kStateCount];
+    // The first rows of the lists' table: A the icon, number and time
+    // columns and the lines, C the title column.
+    using RowColours = ListRowColour;
+    static constexpr const ListRowColour* kRowColours = ListRowColours;
 
     static constexpr int kRowHeight = 16;
     static constexpr int kBothRowHeight = 32;

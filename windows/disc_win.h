@@ -190,6 +190,10 @@ public:
     void OpenEraseDialog(int) override {}
     CItemPane* GetSourceItemPane() override;
     void ShowDropFeedback(int x, int y, BOOL on, int zone) override;
+    // The entry lists' requests (windows/disc_win_lists.cpp).
+    void EraseRecords(int side, const int* records) override;
+    void MakeRecordCurrent(int record, int flags) override;
+    void SelectComponentDisc(int disc) override;
 
     // CSplitterOwner.
     int GetSplitterCorrection(int x, int flags) override { return CheckSplitter(x, flags); }

@@ -22,8 +22,10 @@
 #include "ui/item_pane.h"
 #include "ui/list_pane.h"
 #include "ui/ui_app.h"
+#include "windows/disc_list_pane.h"
 #include "windows/disc_panel.h"
 #include "windows/disc_win.h"
+#include "windows/program_list_pane.h"
 #include "windows/source_panel.h"
 #include "windows/transport_panel.h"
 
@@ -194,8 +196,26 @@ void CTransportPanel::OpenEraseDialog(const int* items) {
     EndListEdits();
     if (m_kind == kKindFiles && GetViewMode() != 2 && items == nullptr) {
         CDiscPanel* display = SideDisplayPanel();
-        // The disc and program lists erase their own selection.
-        if (display != nullptr && display->GetListMode() != CDiscPanel::kTrackList) {
+        // The disc and program lists erase their own selection, with their
+        // checks, and come back here with its records.
+        if (display != nullptr && display->GetListMode() == CDiscPanel::kDiscList) {
+            std::weak_ptr<int> alive = m_alive;
+            if (CDiscListPane* discs = display->GetDiscList()) {
+                discs->EraseSelected(kCodeUnregister);
+            }
+            if (!alive.expired()) {
+                SetButtonPressed(kCodeUnregister, FALSE);
+            }
+            return;
+        }
+        if (display != nullptr && display->GetListMode() == CDiscPanel::kProgramList) {
+            std::weak_ptr<int> alive = m_alive;
+            if (CProgramListPane* entries = display->GetProgramList()) {
+                entries->EraseSelected(kCodeUnregister);
+            }
+            if (!alive.expired()) {
+                SetButtonPressed(kCodeUnregister, FALSE);
+            }
             return;
         }
     }

@@ -360,9 +360,9 @@ TEST(TrackList, RowWordsStatesColoursAndColumns) {
         {0x2D8AF2, 0x000000, 0x02A2FD},
     };
     for (int s = 0; s < Pane::kStateCount; ++s) {
-        EXPECT_EQ(Pane::kRowColours[s].background, colours[s].background) << s;
+        EXPECT_EQ(Pane::kRowColours[s].frame, colours[s].frame) << s;
         EXPECT_EQ(Pane::kRowColours[s].text, colours[s].text) << s;
-        EXPECT_EQ(Pane::kRowColours[s].title, colours[s].title) << s;
+        EXPECT_EQ(Pane::kRowColours[s].cell, colours[s].cell) << s;
     }
 
     // Columns of a row (10, 30, 410, 45) by kind: only MD and music files
