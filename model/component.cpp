@@ -46,11 +46,6 @@ constexpr CodeText kCodeTexts[] = {
 constexpr int kFunctionErrorCode = -8019;
 constexpr char kFunctionErrorUtf8[] = "FUNCTIONエラー";
 
-bool SameFile(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    return fs::equivalent(a, b, ec);
-}
-
 }  // namespace
 
 CComponent::CComponent(int address, CommDriver* driver, CUpdateSink* document,
@@ -614,20 +609,17 @@ void CComponent::SetTrackMark2(int track, int on, int disc) {
 // ---- Jacket pictures -------------------------------------------------------
 
 int CComponent::SetJacketFromFile(const std::string& path, int disc, bool small) {
-    // The name as the database keeps it, so that the stored name always
-    // names the copy.
-    const std::string name = cp932::Cut(folders::BaseName(path), kJacketWidth);
-    const fs::path target = folders::InFolder(m_jacketFolder, name);
-    if (target.empty()) {
-        return kErrJacketCopy;
-    }
-    const fs::path source = folders::PathFromText(path);
-    if (!SameFile(source, target) && !jacket::CopyWhole(source, target)) {
-        return kErrJacketCopy;
-    }
     if (const int result = DatabaseState(); result != 0) {
         return result;
     }
+    // The copy never replaces another picture of the same name: it takes a
+    // free name, or the name of the same picture copied before, short enough
+    // for the record.
+    std::string stored;
+    if (!jacket::CopyIntoFolder(path, m_jacketFolder, stored, kJacketWidth)) {
+        return kErrJacketCopy;
+    }
+    const std::string name = folders::BaseName(stored);
     const int record = RecordOf(disc);
     if (record < 0) {
         return 0;
@@ -655,6 +647,14 @@ int CComponent::ClearJacketPictures(int disc) {
     const int sam = m_database->SetJacketSam(record, {});
     const int org = m_database->SetJacketOrg(record, {});
     return std::min({0, sam, org});
+}
+
+int CComponent::ClearJacketOrgName(int disc) {
+    if (const int result = DatabaseState(); result != 0) {
+        return result;
+    }
+    const int record = RecordOf(disc);
+    return record < 0 ? 0 : std::min(0, m_database->SetJacketOrg(record, {}));
 }
 
 void CComponent::GetJacketPath(std::string& out, int disc, bool small) {

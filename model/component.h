@@ -132,7 +132,10 @@ public:
     // jacket folder (unless it is there already) and its name stored.
     int SetJacketSamFromFile(const std::string& path, int disc);
     int SetJacketOrgFromFile(const std::string& path, int disc);
+    // Both names emptied; the picture files stay.
     int ClearJacketPictures(int disc);
+    // Only the full-size name: a picture registered as it is shows itself.
+    int ClearJacketOrgName(int disc);
     BOOL IsDiscIndexLoaded(int index) const;
     void RequestAbort() { m_abortRequested = 1; }
     int IsBusy() const { return m_busy; }

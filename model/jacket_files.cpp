@@ -47,32 +47,43 @@ bool CopyWhole(const fs::path& from, const fs::path& to) {
     return folders::WriteFileAtomic(to, bytes);
 }
 
-bool CopyIntoFolder(const std::string& path, const fs::path& folder, std::string& stored) {
+bool CopyIntoFolder(const std::string& path, const fs::path& folder, std::string& stored,
+                    std::size_t maxName) {
+    const std::string base = folders::BaseName(path);
     const fs::path source = folders::PathFromText(path);
-    const fs::path target = folders::InFolder(folder, folders::BaseName(path));
-    if (target.empty()) {
-        return false;
-    }
     std::error_code ec;
-    if (fs::equivalent(source.parent_path(), folder, ec)) {
+    if (fs::equivalent(source.parent_path(), folder, ec) &&
+        (maxName == 0 || base.size() <= maxName)) {
         if (!fs::is_regular_file(source, ec)) {
             return false;
         }
-        stored = folders::TextFromPath(target);
-        return true;
+        stored = folders::TextFromPath(folders::InFolder(folder, base));
+        return !stored.empty();
     }
     std::string bytes;
     if (!ReadWhole(source, bytes)) {
         return false;
     }
-    const fs::path stem = target.stem();
-    const fs::path extension = target.extension();
+    // Names as code-page text, so that a cut falls on whole characters.
+    const std::size_t dot = base.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+    const std::string extension = stem.size() == base.size() ? std::string() : base.substr(dot);
     for (int i = 1; i < 1000; ++i) {
-        const fs::path candidate =
-            i == 1 ? target
-                   : folder / (stem.string() + "(" + std::to_string(i) + ")" + extension.string());
+        const std::string suffix = (i == 1 ? std::string() : "(" + std::to_string(i) + ")") +
+                                   extension;
+        std::string name = stem;
+        if (maxName != 0) {
+            if (suffix.size() >= maxName) {
+                return false;
+            }
+            name = cp932::Cut(stem, maxName - suffix.size());
+        }
+        const fs::path candidate = folders::InFolder(folder, name + suffix);
+        if (candidate.empty()) {
+            return false;
+        }
         std::string existing;
-        if (fs::exists(candidate, ec)) {
+        if (fs::exists(candidate, ec) || fs::is_symlink(candidate, ec)) {
             if (ReadWhole(candidate, existing) && existing == bytes) {
                 stored = folders::TextFromPath(candidate);
                 return true;

@@ -1,5 +1,6 @@
 #pragma once
 // The jacket folder and the copies of pictures made into it.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -17,8 +18,10 @@ bool CopyWhole(const std::filesystem::path& from, const std::filesystem::path& t
 // path of the copy as code-page text. A picture already in the folder is
 // not copied. A different file of the same name there is left alone: the
 // copy takes a free name ("name(2).bmp" ...); the same picture copied
-// before is found again by its contents. false when nothing could be copied.
+// before is found again by its contents. With maxName the copy's name takes
+// at most that many bytes (cut on whole characters). false when nothing
+// could be copied.
 bool CopyIntoFolder(const std::string& path, const std::filesystem::path& folder,
-                    std::string& stored);
+                    std::string& stored, std::size_t maxName = 0);
 
 }  // namespace jacket

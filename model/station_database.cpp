@@ -382,6 +382,7 @@ int CStationDatabase::SetJacketFromFile(const std::string& path, int band, int n
     }
     if (p != nullptr) {
         (small ? p->jacketSam : p->jacketOrg) = stationfile::CleanValue(stored);
+        WritePresetFiles();
     }
     return 0;
 }

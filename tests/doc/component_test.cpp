@@ -370,17 +370,38 @@ TEST_F(ComponentTest, JacketPictureIsCopiedIntoTheJacketFolderAndNamed) {
     const fs::path source = coretest::Root() / "pictures" / "cover.bmp";
     WriteText(source, "BMsmall");
     const fs::path jackets = c.GetJacketFolder();
-    WriteText(jackets / "cover.bmp", "older picture");  // overwritten
+    WriteText(jackets / "cover.bmp", "older picture");  // kept: the copy takes a free name
 
     EXPECT_EQ(c.SetJacketSamFromFile(folders::TextFromPath(source), 0), 0);
-    EXPECT_EQ(FileText(jackets / "cover.bmp"), "BMsmall");
+    EXPECT_EQ(FileText(jackets / "cover.bmp"), "older picture");
+    EXPECT_EQ(FileText(jackets / "cover(2).bmp"), "BMsmall");
     EXPECT_EQ(FileText(source), "BMsmall");
     std::string name;
     cd.db.GetJacketSam(one, name);
-    EXPECT_EQ(name, "cover.bmp");
+    EXPECT_EQ(name, "cover(2).bmp");
     std::string path;
     c.GetJacketSamPath(path, 1);
-    EXPECT_EQ(path, folders::TextFromPath(jackets / "cover.bmp"));
+    EXPECT_EQ(path, folders::TextFromPath(jackets / "cover(2).bmp"));
+    // The same picture again reuses its copy.
+    EXPECT_EQ(c.SetJacketOrgFromFile(folders::TextFromPath(source), 0), 0);
+    cd.db.GetJacketOrg(one, name);
+    EXPECT_EQ(name, "cover(2).bmp");
+    EXPECT_FALSE(fs::exists(jackets / "cover(3).bmp"));
+    EXPECT_EQ(c.ClearJacketOrgName(1), 0);
+    cd.db.GetJacketOrg(one, name);
+    EXPECT_EQ(name, "");
+    cd.db.GetJacketSam(one, name);
+    EXPECT_EQ(name, "cover(2).bmp");
+
+    // A long name is cut to what the record holds, its free name too.
+    const std::string longStem(70, 'x');
+    const fs::path longSource = coretest::Root() / "pictures" / (longStem + ".bmp");
+    WriteText(longSource, "BMlong");
+    WriteText(jackets / (longStem.substr(0, 60) + ".bmp"), "another long one");
+    EXPECT_EQ(c.SetJacketSamFromFile(folders::TextFromPath(longSource), 1), 0);
+    cd.db.GetJacketSam(one, name);
+    EXPECT_EQ(name, longStem.substr(0, 57) + "(2).bmp");
+    EXPECT_EQ(FileText(jackets / name), "BMlong");
     c.GetJacketOrgPath(path, 1);
     EXPECT_EQ(path, "");
 
