@@ -657,6 +657,14 @@ int CComponent::ClearJacketOrgName(int disc) {
     return record < 0 ? 0 : std::min(0, m_database->SetJacketOrg(record, {}));
 }
 
+void CComponent::GetJacketName(std::string& out, int disc, bool small) {
+    out.clear();
+    const int record = RecordOf(disc);
+    if (m_database != nullptr && record >= 0) {
+        small ? m_database->GetJacketSam(record, out) : m_database->GetJacketOrg(record, out);
+    }
+}
+
 void CComponent::GetJacketPath(std::string& out, int disc, bool small) {
     out.clear();
     if (!IsAudioFileDeck() && GetSlotState(disc) != kSlotRead) {

@@ -136,6 +136,9 @@ public:
     int ClearJacketPictures(int disc);
     // Only the full-size name: a picture registered as it is shows itself.
     int ClearJacketOrgName(int disc);
+    // The name as the record keeps it (small: JacketSAM), whatever the
+    // disc's state; empty when none.
+    void GetJacketName(std::string& out, int disc, bool small);
     BOOL IsDiscIndexLoaded(int index) const;
     void RequestAbort() { m_abortRequested = 1; }
     int IsBusy() const { return m_busy; }

@@ -14,8 +14,10 @@ std::unique_ptr<Bitmap> LoadStationJacketBitmap(const CStationDatabase& stations
     if (path.empty()) {
         return nullptr;
     }
-    const QImage image(QString::fromStdString(folders::PathFromText(path).string()));
-    if (image.isNull()) {
+    // Jacket pictures are BMP files (a JPEG is stored converted): anything
+    // else is no picture, whatever its name.
+    QImage image;
+    if (!image.load(QString::fromStdString(folders::PathFromText(path).string()), "BMP")) {
         return nullptr;
     }
     auto bitmap = std::make_unique<Bitmap>();

@@ -16,6 +16,6 @@ struct BitmapInfo {
 
 // The JacketSAM picture of preset n of the band, loaded from its file, with
 // its size and format in info; nullptr when the preset has no JacketSAM path
-// or the file is no picture. The caller owns the bitmap.
+// or the file is no BMP picture. The caller owns the bitmap.
 std::unique_ptr<Bitmap> LoadStationJacketBitmap(const CStationDatabase& stations, BitmapInfo& info,
                                                 int band, int n);

@@ -10,6 +10,7 @@
 #include "platform/core/folders.h"
 #include "sim/simulator.h"
 #include "tests/sim/sim_link.h"
+#include "tests/support/jpeg_files.h"
 #include "windows/station_jacket.h"
 
 namespace {
@@ -23,11 +24,15 @@ TEST(StationJacket, ThePresetsPictureIsLoadedFromItsPath) {
     image.fill(0x336699);
     ASSERT_TRUE(image.save(QString::fromStdString(picture.string()), "BMP"));
     std::ofstream(folders::TempFolder() / "broken.bmp") << "not a picture";
+    // A JPEG is stored converted; one named as it is shows no picture.
+    const fs::path jpeg = folders::TempFolder() / "gull.jpg";
+    ASSERT_TRUE(jpegfiles::WriteFile(jpeg, jpegfiles::Encode({})));
     // Two FM presets in the file, read by a database whose tuner has them.
     std::ofstream(home / "FM_Preset.INF")
         << "JacketSAM = " << picture.string() << "\r\n87.50,   Kestrel\r\n\r\n"
         << "JacketSAM = " << (folders::TempFolder() / "broken.bmp").string()
-        << "\r\n80.00,   Heron\r\n\r\n";
+        << "\r\n80.00,   Heron\r\n\r\n"
+        << "JacketSAM = " << jpeg.string() << "\r\n81.00,   Gull\r\n\r\n";
     simtest::SimLink link(sim::Builtin("QX-A230"));
     ASSERT_EQ(link.driver.CheckPresence(), 0);
     CTunerUnit tuner(CTunerUnit::kAddress, &link.driver, nullptr);
@@ -41,9 +46,13 @@ TEST(StationJacket, ThePresetsPictureIsLoadedFromItsPath) {
     EXPECT_EQ(info.height, 7);
     EXPECT_EQ(info.bitsPixel, 32);
     EXPECT_EQ(bitmap->Image().pixel(3, 3) & 0xFFFFFF, 0x336699u);
-    // A file that is no picture, and a preset without a picture: none.
+    // A file that is no picture, a JPEG, and no preset: none.
     EXPECT_EQ(LoadStationJacketBitmap(stations, info, 0, 2), nullptr);
+    std::string named;
+    stations.GetJacketSam(named, 0, 3);
+    EXPECT_EQ(named, jpeg.string());
     EXPECT_EQ(LoadStationJacketBitmap(stations, info, 0, 3), nullptr);
+    EXPECT_EQ(LoadStationJacketBitmap(stations, info, 0, 0), nullptr);
     // Without a tuner the database addresses no preset.
     CStationDatabase none(nullptr);
     EXPECT_EQ(LoadStationJacketBitmap(none, info, 0, 1), nullptr);
