@@ -165,7 +165,10 @@ TEST(JacketFit, WideAndTallPicturesFillTheFrameAndAreCentred) {
 
 class JacketViewTest : public testing::Test {
 protected:
-    JacketViewTest() { doctest::UseProgramProfile(); }
+    JacketViewTest() {
+        doctest::UseProgramProfile();
+        fs::create_directories(jacket::Folder());
+    }
 
     doctest::TestDb cd{"jacket-cd.2db"};
     Owner owner;
