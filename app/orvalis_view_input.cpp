@@ -940,7 +940,12 @@ void COrvalisView::SwitchViewMode(int kind) {
     h.value = kind == 1 ? 2 : kind == 2 ? 1 : 0;
     h.extra[0] = -1;
     if (kind == 1) {
-        // Only the Sub Window's view: none exists until the component windows do.
+        // The Disc Library is the Sub Window's alone.
+        COrvalisApp* app = App();
+        if (app != nullptr && app->m_pSubWindow != nullptr &&
+            app->m_pSubWindow->m_pView != nullptr) {
+            app->m_pSubWindow->m_pView->OnUpdate(this, 1, &h);
+        }
         return;
     }
     doc->UpdateAllViews(this, 1, &h);

@@ -155,6 +155,9 @@ public:
     int GetNameButtonState() const { return m_nameButtonState; }
     int GetNameMenuFlags() const { return m_nameMenuFlags; }
     int GetTimeMenuFlags() const { return m_timeMenuFlags; }
+    // The window side that opened the menu; 0 clears the mark.
+    void SetNameMenuFlags(int flags) { m_nameMenuFlags = flags; }
+    void SetTimeMenuFlags(int flags) { m_timeMenuFlags = flags; }
     int GetPictureCount() const { return m_pictureCount; }
 
     const RECT& GetRect() const { return m_rect; }

@@ -4,6 +4,8 @@
 // panel itself; until then it lays out as a display panel.
 #include "windows/disc_panel.h"
 
+class CDbItemPane;
+
 class CDiscTrackPanel : public CDiscPanel {
 public:
     // selection: the source panel's media-list selection at creation.
@@ -14,6 +16,8 @@ public:
     void CreatePanes() override {}
 
     int GetInitialSelection() const { return m_selection; }
+    // The database item pane; none until the Disc Library panel makes it.
+    CDbItemPane* GetDbItemPane() const { return nullptr; }
 
 private:
     int m_selection;

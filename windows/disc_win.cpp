@@ -163,31 +163,6 @@ void CDiscWin::OnCloseButton() {
     }
 }
 
-// The menu commands of the name, time, play and repeat modes, the text and
-// jacket menus and the language come with the window's modes.
-void CDiscWin::OnNameModeSecond() {}
-void CDiscWin::OnNameModeFirst() {}
-void CDiscWin::OnNameModeBoth() {}
-void CDiscWin::OnTimeTotal() {}
-void CDiscWin::OnTimeRemain() {}
-void CDiscWin::OnTimeElapsed() {}
-void CDiscWin::OnTimeTrackRemain() {}
-void CDiscWin::OnTimeDiscRemain() {}
-void CDiscWin::OnPlayModeOneDisc() {}
-void CDiscWin::OnPlayModeAllDiscs() {}
-void CDiscWin::OnInitImageData() {}
-void CDiscWin::OnRepeatOff() {}
-void CDiscWin::OnRepeatAll() {}
-void CDiscWin::OnRepeatOne() {}
-void CDiscWin::OnCopyAllText() {}
-void CDiscWin::OnPasteAllText() {}
-void CDiscWin::OnLanguageJapanese() {}
-void CDiscWin::OnLanguageEnglish() {}
-
-void CDiscWin::OnUpdate(CDocView*, LPARAM, const CUpdateHint*) {
-    m_viewCode = KindToViewCode(m_kind);
-}
-
 int CDiscWin::GetViewMode() const {
     if ((m_flags & 1) != 0) {
         return 2;
@@ -671,23 +646,6 @@ int CDiscWin::SetNameMode(int mode) {
 int CDiscWin::GetNameMode(int) {
     return m_nameMode;
 }
-
-// The drop side of the window comes with its drops.
-int CDiscWin::DropHitTest(int, int, int) {
-    return -1;
-}
-
-BOOL CDiscWin::AcceptsDrops() {
-    return FALSE;
-}
-
-void CDiscWin::TrackDragOver(int, int, BOOL, int) {}
-
-void CDiscWin::ShowDropFeedback(int x, int y, BOOL on, int zone) {
-    TrackDragOver(x, y, on, zone);
-}
-
-void CDiscWin::ReloadList() {}
 
 BOOL CDiscWin::IsListBusy() {
     return m_source && m_source->IsListBusy() ? TRUE : FALSE;

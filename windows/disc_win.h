@@ -11,6 +11,7 @@
 
 #include <QPointer>
 
+#include "model/disc_key.h"
 #include "model/doc_view.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/cursor.h"
@@ -23,6 +24,7 @@
 
 class CComponent;
 class CDiscDatabase;
+class CListPane;
 class CDiscPanel;
 class CSourcePanel;
 class CTransportPanel;
@@ -57,6 +59,35 @@ public:
     static constexpr UINT kCmdPaste = 757;
     static constexpr UINT kCmdCut = 758;
     static constexpr UINT kAcceleratorTable = 705;
+    static constexpr UINT kCmdListNext = 663;
+    static constexpr UINT kCmdListBack = 665;
+    static constexpr UINT kCmdCaptionNext = 669;
+    static constexpr UINT kCmdCaptionBack = 671;
+    static constexpr UINT kCmdEditUp = 673;
+    static constexpr UINT kCmdEditDown = 675;
+    static constexpr UINT kCmdEditCancel = 956;
+    static constexpr UINT kCmdNameFirst = 32774;
+    static constexpr UINT kCmdNameSecond = 32778;
+    static constexpr UINT kCmdNameBoth = 32780;
+    static constexpr UINT kCmdTimeTotal = 32842;
+    static constexpr UINT kCmdTimeRemain = 32788;
+    static constexpr UINT kCmdTimeElapsed = 32843;
+    static constexpr UINT kCmdTimeTrackRemain = 32844;
+    static constexpr UINT kCmdTimeDiscRemain = 32845;
+    static constexpr UINT kCmdAllDiscs = 32816;
+    static constexpr UINT kCmdOneDisc = 32817;
+    static constexpr UINT kCmdRepeatOff = 32832;
+    static constexpr UINT kCmdRepeat = 32833;
+    static constexpr UINT kCmdRepeatOne = 32834;
+    static constexpr UINT kCmdSaveCsv = 32806;
+    static constexpr UINT kCmdCopyAllText = 32835;
+    static constexpr UINT kCmdPasteAllText = 32836;
+    static constexpr UINT kCmdInitImage = 32825;
+    static constexpr UINT kCmdEnglish = 32849;
+    static constexpr UINT kCmdJapanese = 32850;
+    static constexpr UINT kTextMenu = 608;
+    // The component list's turning disc icon.
+    static constexpr UINT_PTR kTimerChangeAnimation = 14;
     // Tooltip ids.
     static constexpr UINT kTipClose = 200;
     static constexpr UINT kTipTextMode = 202;
@@ -124,6 +155,34 @@ public:
     virtual void ReloadList();
     virtual BOOL IsListBusy();
     virtual int CheckSplitter(int x, int flags);
+
+    // Modes and the disc shown. SwitchViewMode tells whether it rebuilt the
+    // panels; hint is handed on to the source panel, extra > 0 also
+    // switches the system's function.
+    bool SwitchViewMode(int mode, const CUpdateHint* hint, int extra);
+    void SetViewMode(int mode);
+    void ChangeKind(int kind);
+    void SetCurrentDisc(int disc, int redraw);
+    // The system switched to another function.
+    void FollowFunction(int function);
+    // In the Disc Library view the selected database entries go.
+    void DeleteSelectedDbEntries();
+    int GetReturnKind() const { return m_returnKind; }
+    int GetCurrentDisc() const { return m_currentDisc; }
+    int IsInputEnabled() const { return m_inputEnabled; }
+    // The disc that "Copy all text data" remembered: its record, and the
+    // record's type and key, so that a paste never fills in another disc
+    // that the record was reused for meanwhile.
+    struct CopiedDisc {
+        CDiscDatabase* database = nullptr;
+        int record = -1;
+        BYTE type = 0;
+        DiscKey key;
+    };
+    const CopiedDisc& GetCopiedDisc() const { return m_copied; }
+    void SetCopiedDisc(const CopiedDisc& copied) { m_copied = copied; }
+    // The record still holds the disc that was copied.
+    bool IsCopiedDiscValid() const;
 
     // The document's component of a kind: 0 CD changer, 1 MD deck A, 9 PC
     // CD-ROM drive, 10 music-file deck; null for the others.
@@ -209,6 +268,49 @@ public:
     int* GetDropHighlightRow() override { return &m_dropHighlightRow; }
 
 protected:
+    // The panels a hint is handed to (absent panels are skipped).
+    enum HintPanel {
+        kHintSource,
+        kHintTransport,
+        kHintDisplay,
+        kHintTunerPanel,
+        kHintTunerDisplay,
+        kHintShownList,
+        kHintMediaList,
+        kHintFileTree,
+    };
+    virtual void RouteHint(int panel, CDocView* sender, const CUpdateHint* hint);
+    // The window has the panels a hint needs.
+    bool IsComplete() const;
+    void OnOwnHint(CDocView* sender, const CUpdateHint* hint);
+    void OnFunctionHint(CDocView* sender, const CUpdateHint* hint);
+    void OnTunerHint(CDocView* sender, const CUpdateHint* hint);
+    void OnShowRecordHint(CDocView* sender, const CUpdateHint* hint);
+    // The buttons and the display of the window: the tuner panel and the
+    // tuner display panel in a tuner window.
+    void RouteButtons(CDocView* sender, const CUpdateHint* hint);
+    void RouteButtonsAndDisplay(CDocView* sender, const CUpdateHint* hint);
+    // The application's window of this type rebuilds its panels for kind.
+    void Rebuild(int kind);
+    // The source panel's shown list selects the component's row of a disc.
+    bool SelectSourceRow(int disc);
+    // The component's current disc (the album for File Media).
+    int ComponentDisc();
+    // The lists of the display panel (or the tuner's preset list).
+    void EndListEdits(int close, int back);
+    void EndCaptionEdit(int close, int back);
+    void CancelEdits();
+    CListPane* PresetList() const;
+    // The name-mode store of the window side.
+    virtual void StoreNameMode(int mode);
+    void ApplyNameMode(UINT command);
+    void ApplyTimeMode(int mode);
+    void ApplyPlayMode(int type, int value);
+    void OnEditorCommand(UINT command);
+    void SaveCsv();
+    void RegisterDroppedFiles(HDROP drop, POINT pt);
+    bool OnMenuCommand(UINT command);
+
     // The area handlers; suppress 1 gives -1 for the source and display.
     int ClickComponent(UINT flags, POINT pt, int area, int suppress);
     int ClickTuner(UINT flags, POINT pt, int area, int suppress);
@@ -226,6 +328,11 @@ protected:
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnShowWindow(bool show, UINT status) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnLButtonDblClk(UINT flags, POINT pt) override;
+    void OnContextMenu(Wnd* wnd, POINT screenPt) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnDropFiles(HDROP drop) override;
+    bool OnMouseWheel(UINT flags, short delta, POINT screenPt) override;
 
     // Counts the view's calls into its panels, so that DeletePanels from a
     // hint handled inside one of them does not free a panel under it.
@@ -266,8 +373,7 @@ protected:
     BYTE m_busy = 0;
     CDragRect m_splitterTracker;
     int m_cursorState = kCursorArrow;
-    int m_copiedRecord = -1;
-    CDiscDatabase* m_copiedDatabase = nullptr;
+    CopiedDisc m_copied;
     std::unique_ptr<CTunerDiscPanel> m_tunerDisplay;
     std::unique_ptr<CTunerPanel> m_tunerPanel;
     UINT_PTR m_animationTimer = 0xFFFF;

@@ -8,6 +8,11 @@
 #include "platform/gui/resource_store.h"
 #include "platform/gui/tool_tip.h"
 #include "ui/ui_app.h"
+#include "ui/frame_animation.h"
+#include "ui/item_pane.h"
+#include "ui/list_pane.h"
+#include "ui/track_list_pane.h"
+#include "windows/component_list.h"
 #include "windows/disc_panel.h"
 #include "windows/disc_win.h"
 #include "windows/source_panel.h"
@@ -351,11 +356,100 @@ bool CDiscWin::OnCommand(WPARAM wParam, LPARAM lParam) {
             return true;
         }
         default:
+            if (OnMenuCommand(LOWORD(wParam))) {
+                return true;
+            }
             return Wnd::OnCommand(wParam, lParam);
     }
 }
 
+void CDiscWin::OnLButtonDblClk(UINT flags, POINT pt) {
+    if (m_inputEnabled == 0 || IsListBusy() || IsInputLocked()) {
+        return;
+    }
+    PanelCall call(this);
+    const bool library = GetViewMode() == 2;
+    const bool windowed = m_kind == 0 || m_kind == 1 || m_kind == 2 || m_kind == 9 || m_kind == 10;
+    POINT screen = pt;
+    ClientToScreen(&screen);
+    if (m_display && !IsTunerView() && PtInRect(m_display->GetDisplayArea(), pt)) {
+        if (windowed || library) {
+            CListPane* list = library ? m_display->GetActiveList() : m_display->SelectActiveList();
+            if (list != nullptr) {
+                list->OnLButtonDblClk(flags, pt.x, pt.y);
+            }
+        }
+    } else if (m_tunerDisplay && IsTunerView() && PtInRect(m_tunerDisplay->GetDisplayArea(), pt)) {
+        m_tunerDisplay->RelayClick(flags, pt.x, pt.y);
+    } else if (m_source && m_source->HitTest(screen)) {
+        if (GetViewMode() != 0 || windowed) {
+            if (CItemPane* list = m_source->GetShownList()) {
+                list->OnLButtonDblClk(flags, pt.x, pt.y);
+            }
+        }
+    }
+    Wnd::OnLButtonDblClk(flags, pt);
+}
+
+bool CDiscWin::OnMouseWheel(UINT flags, short delta, POINT screenPt) {
+    if (IsInputLocked()) {
+        return true;
+    }
+    PanelCall call(this);
+    POINT pt = screenPt;
+    ScreenToClient(&pt);
+    auto inside = [&pt](RECT r, int strip) {
+        r.right -= strip;
+        return PtInRect(r, pt);
+    };
+    if (IsTunerView()) {
+        CListPane* presets = PresetList();
+        RECT r{};
+        if (presets != nullptr && inside(*presets->GetListRect(&r), 15)) {
+            presets->OnMouseWheel(flags, delta, pt.x, pt.y);
+        }
+    } else if (m_display && m_display->GetTrackList() != nullptr) {
+        CListPane* shown = m_display->GetActiveList();
+        RECT r{};
+        if (shown != nullptr && inside(*shown->GetListRect(&r), 15)) {
+            // The Disc Library's panel passes it to its shown list the same way.
+            shown->OnMouseWheel(flags, delta, pt.x, pt.y);
+        }
+    }
+    if (CItemPane* list = m_source ? m_source->GetShownList() : nullptr) {
+        if (inside(list->GetPaneRect(), 12)) {
+            list->OnMouseWheel(flags, delta, pt.x, pt.y);
+        }
+    }
+    return Wnd::OnMouseWheel(flags, delta, screenPt);
+}
+
+void CDiscWin::OnTimer(UINT_PTR id) {
+    if (id == m_animationTimer && m_display) {
+        if (CTrackListPane* list = m_display->GetTrackList()) {
+            if (CFrameAnimation* animation = list->GetAnimation()) {
+                PanelCall call(this);
+                animation->OnTimer(id);
+            }
+        }
+    }
+    if (id == kTimerChangeAnimation) {
+        KillTimer(id);
+        if (CComponentList* list = m_source ? m_source->GetComponentList() : nullptr) {
+            list->StopChangeAnimation();
+        }
+    }
+    Wnd::OnTimer(id);
+}
+
 LRESULT CDiscWin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
+        // A close of the view is the program's quit.
+        if (CUiApp* app = GetUiApp()) {
+            app->QuitProgram();
+        }
+        return 0;
+    }
     if (message == WM_NOTIFY && lParam != 0) {
         auto* request = reinterpret_cast<ToolTipRequest*>(lParam);
         if (request->hdr.code == TTN_NEEDTEXT) {

@@ -79,6 +79,9 @@ public:
     // The shown list; null when the view mode's list is missing.
     CItemPane* GetShownList() const { return m_activeList; }
     CComponentList* GetComponentList() const { return m_componentList.get(); }
+    CItemPane* GetFileMediaTree() const { return m_fileTree.get(); }
+    CItemPane* GetMediaList() const { return m_mediaList.get(); }
+    CComponentPane* GetJacketPane() const { return m_jacket.get(); }
     // TRUE while the shown list has a drag pending.
     BOOL IsListBusy() const;
     // The kind of the component list's current row; the panel's kind

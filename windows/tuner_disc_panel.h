@@ -18,6 +18,8 @@ public:
     void RelayClick(UINT flags, int x, int y);
     // The preset list drops its selection.
     void ResetPresetSelection();
+    // The preset list; none until the tuner display panel makes it.
+    CListPane* GetPresetList() const { return nullptr; }
 
     static constexpr int kPartOutside = 2048;
 };

@@ -1,6 +1,9 @@
 #pragma once
 // Input for tests: clicks, drags and keys delivered to a window as the user's
 // would be, offscreen. Coordinates are the window's client coordinates.
+#include <string>
+#include <vector>
+
 #include "platform/gui/wnd.h"
 
 namespace gui::test {
@@ -17,6 +20,8 @@ void Wheel(QWidget* w, int x, int y, int delta);
 void Key(QWidget* w, int vk, const char* text = nullptr, Qt::KeyboardModifiers mods = {});
 // Clicks the middle of a dialog control.
 void ClickItem(Wnd* dialog, UINT id);
+// Files dropped from the shell at a client point (WM_DROPFILES).
+void DropFiles(Wnd* w, const std::vector<std::string>& files, POINT pt);
 // Handles what is queued (posted messages, paints, timers due).
 void Pump();
 

@@ -24,9 +24,11 @@
 #include "platform/gui/paint_dc.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/rgn.h"
+#include "platform/gui/test_input.h"
 
 struct DropFiles {
     std::vector<std::string> files;
+    POINT point{};
 };
 
 UINT DragQueryFileCount(HDROP drop) {
@@ -38,6 +40,21 @@ std::string DragQueryFile(HDROP drop, UINT index) {
         return {};
     }
     return drop->files[index];
+}
+
+bool DragQueryPoint(HDROP drop, POINT* pt) {
+    if (!drop || pt == nullptr) {
+        return false;
+    }
+    *pt = drop->point;
+    return true;
+}
+
+void gui::test::DropFiles(Wnd* w, const std::vector<std::string>& files, POINT pt) {
+    ::DropFiles drop;
+    drop.files = files;
+    drop.point = pt;
+    w->SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop));
 }
 
 struct SendState {
@@ -1113,6 +1130,7 @@ void Wnd::dropEvent(QDropEvent* e) {
             drop.files.push_back(FromQString(url.toLocalFile()));
         }
     }
+    drop.point = {static_cast<int>(e->position().x()), static_cast<int>(e->position().y())};
     e->acceptProposedAction();
     if (!drop.files.empty()) {
         SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(&drop));

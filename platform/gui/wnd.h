@@ -29,6 +29,8 @@ using HDROP = DropFiles*;
 UINT DragQueryFileCount(HDROP drop);
 // The index'th dropped file's path in code-page bytes.
 std::string DragQueryFile(HDROP drop, UINT index);
+// Where the files were dropped, in the window's client coordinates.
+bool DragQueryPoint(HDROP drop, POINT* pt);
 
 class Wnd : public QWidget, public msg::Target {
 public:
