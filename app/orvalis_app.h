@@ -143,7 +143,6 @@ public:
     int RunPanelDialog(UINT idd, const PanelDialogArgs& args) override;
     void RunDbSearch(Wnd* owner, std::shared_ptr<void>& search) override;
     // The component window view's requests (orvalis_app_windows.cpp).
-    void DeleteSelectedDbEntries() override;
     void QuitProgram() override;
 
     // The MD edit dialogs' requests.

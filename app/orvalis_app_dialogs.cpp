@@ -82,11 +82,6 @@ void COrvalisApp::RunDbSearch(Wnd* owner, std::shared_ptr<void>& search) {
     static_cast<CDbSearch*>(search.get())->Run();
 }
 
-int COrvalisApp::DeleteSelectedDbEntries() {
-    // The Sub Window's view does not delete database entries yet.
-    return -1;
-}
-
 int COrvalisApp::RunDiscNameWarning() {
     CDiscNameWarnDlg dialog;
     return dialog.DoModal();

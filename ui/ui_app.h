@@ -93,9 +93,6 @@ public:
     }
 
     // The component window view's requests of the shell.
-    // The Sub Window's Disc Library deletes its selected database entries
-    // (the Erase dialog's command there).
-    virtual void DeleteSelectedDbEntries() {}
     // The program's quit procedure, as the main bar's quit runs it.
     virtual void QuitProgram() {}
 
