@@ -35,8 +35,6 @@ public:
     virtual void ActivateItem(int item);
     virtual void ActivateItemInDubbing(int item, BOOL sourceSide);
     virtual void OnMouseMove(UINT flags, int x, int y);
-    // Rebuilds the rows from their source; the base has none.
-    virtual void RefreshRows() {}
     // Does not scroll: a pane that wants the wheel overrides it.
     virtual int OnMouseWheel(UINT flags, short delta, int x, int y);
     virtual void SetPaneOption(int option);

@@ -82,8 +82,6 @@ public:
     // Whether a row of the kind may be chosen now (the dubbing window bars
     // changes while a run goes on).
     virtual BOOL CanChooseRow(int kind);
-    // Stops the turning disc icon of a changing disc.
-    void StopChangeAnimation() {}
 
     // Sets the changing disc to the current disc, or clears it.
     void ToggleChanging();

@@ -24,7 +24,10 @@
 
 class CComponent;
 class CDiscDatabase;
+class CFileMediaTree;
+class CJacketView;
 class CListPane;
+class CMediaListPane;
 class CDiscPanel;
 class CSourcePanel;
 class CTransportPanel;
@@ -301,6 +304,11 @@ protected:
     void EndCaptionEdit(int close, int back);
     void CancelEdits();
     CListPane* PresetList() const;
+    // The source panel's jacket view, File Media tree and media list, once
+    // they are made.
+    CJacketView* JacketView() const;
+    CFileMediaTree* FileTree() const;
+    CMediaListPane* MediaList() const;
     // The name-mode store of the window side.
     virtual void StoreNameMode(int mode);
     void ApplyNameMode(UINT command);

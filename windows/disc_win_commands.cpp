@@ -320,14 +320,14 @@ void CDiscWin::OnPasteAllText() {
 }
 
 void CDiscWin::OnInitImageData() {
-    if (CJacketView* jacket = m_source ? m_source->GetJacketView() : nullptr) {
+    if (CJacketView* jacket = JacketView()) {
         PanelCall call(this);
         jacket->ResetImage();
     }
 }
 
 void CDiscWin::OnLanguageJapanese() {
-    if (CMediaListPane* media = m_source ? m_source->GetMediaList() : nullptr) {
+    if (CMediaListPane* media = MediaList()) {
         if (media->GetNameMode() != kNameFirst) {
             PanelCall call(this);
             media->SetNameMode(kNameFirst);
@@ -339,7 +339,7 @@ void CDiscWin::OnLanguageJapanese() {
 }
 
 void CDiscWin::OnLanguageEnglish() {
-    if (CMediaListPane* media = m_source ? m_source->GetMediaList() : nullptr) {
+    if (CMediaListPane* media = MediaList()) {
         if (media->GetNameMode() != kNameSecond) {
             PanelCall call(this);
             media->SetNameMode(kNameSecond);

@@ -58,7 +58,7 @@ void CDiscWin::OnDropFiles(HDROP drop) {
         const bool accepted = m_kind == CComponentPane::kKindTuner ||
                               (m_display && m_display->GetListMode() == CDiscPanel::kTrackList);
         if (accepted) {
-            if (CJacketView* jacket = m_source->GetJacketView()) {
+            if (CJacketView* jacket = JacketView()) {
                 // The path as dropped: cutting it or changing its case would
                 // name another file on this file system.
                 jacket->SetImageFromFile(DragQueryFile(drop, 0));

@@ -436,8 +436,13 @@ void CDiscWin::OnTimer(UINT_PTR id) {
     if (id == kTimerChangeAnimation) {
         KillTimer(id);
         if (CComponentList* list = m_source ? m_source->GetComponentList() : nullptr) {
+            PanelCall call(this);
             list->StopChangeAnimation();
         }
+    } else if (m_source) {
+        // The source lists' own timers (the turning icon's frames).
+        PanelCall call(this);
+        m_source->OnTimer(id);
     }
     Wnd::OnTimer(id);
 }

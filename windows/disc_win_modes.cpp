@@ -22,6 +22,7 @@
 #include "windows/disc_win.h"
 #include "windows/file_media_tree.h"
 #include "windows/jacket_view.h"
+#include "windows/media_list_pane.h"
 #include "windows/program_list_pane.h"
 #include "windows/source_panel.h"
 #include "windows/transport_panel.h"
@@ -44,6 +45,18 @@ bool IsWindowedKind(int kind) {
 
 CListPane* CDiscWin::PresetList() const {
     return m_tunerDisplay ? m_tunerDisplay->GetPresetList() : nullptr;
+}
+
+CJacketView* CDiscWin::JacketView() const {
+    return m_source ? dynamic_cast<CJacketView*>(m_source->GetJacketPane()) : nullptr;
+}
+
+CFileMediaTree* CDiscWin::FileTree() const {
+    return m_source ? dynamic_cast<CFileMediaTree*>(m_source->GetFileMediaTree()) : nullptr;
+}
+
+CMediaListPane* CDiscWin::MediaList() const {
+    return m_source ? dynamic_cast<CMediaListPane*>(m_source->GetMediaList()) : nullptr;
 }
 
 void CDiscWin::EndListEdits(int close, int back) {
@@ -98,7 +111,7 @@ void CDiscWin::SetViewMode(int mode) {
     PanelCall call(this);
     if (m_source) {
         m_source->SetViewMode(mode);
-        if (CJacketView* jacket = m_source->GetJacketView()) {
+        if (CJacketView* jacket = JacketView()) {
             jacket->SetViewMode(mode);
         }
     }
@@ -312,13 +325,13 @@ void CDiscWin::SetCurrentDisc(int disc, int redraw) {
         if (CItemPane* list = m_source->GetShownList()) {
             list->SetCurrentDisc(disc, 0);
             if (GetViewMode() == 1) {
-                if (CFileMediaTree* tree = m_source->GetFileMediaTree()) {
+                if (CFileMediaTree* tree = FileTree()) {
                     tree->SelectItemById(disc);
                 }
             }
             list->Redraw();
         }
-        if (CJacketView* jacket = m_source->GetJacketView()) {
+        if (CJacketView* jacket = JacketView()) {
             jacket->SetDisc(disc);
         }
     }

@@ -357,7 +357,7 @@ void CDiscWin::OnTunerHint(CDocView* sender, const CUpdateHint* hint) {
         if (!self) {
             return;
         }
-        if (CJacketView* jacket = m_source ? m_source->GetJacketView() : nullptr) {
+        if (CJacketView* jacket = JacketView()) {
             Dc* dc = GetDC();
             jacket->Draw(dc);
             ReleaseDC(dc);
