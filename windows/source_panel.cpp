@@ -17,10 +17,16 @@
 #include "windows/component_list.h"
 #include "windows/disc_panel.h"
 #include "windows/disc_win.h"
+#include "windows/jacket_view.h"
 
 namespace {
 
 using R = ImageSetRow;
+
+// The panel keeps its jacket view as a pane; it is always a CJacketView.
+CJacketView* AsJacketView(const std::unique_ptr<CComponentPane>& pane) {
+    return static_cast<CJacketView*>(pane.get());
+}
 
 constexpr ImageSetRow kFrameRows[8] = {
     {447, R::kTop, R::kRight, R::kTileDown},     {492, R::kTop, R::kLeft, R::kTileDown},
@@ -132,11 +138,19 @@ bool CSourcePanel::IsTarget() const {
 }
 
 // ---------------------------------------------------------------------------
-// The jacket view. Until its Part is built there is none.
+// The jacket view.
 
-void CSourcePanel::CreateJacketView() {}
+void CSourcePanel::CreateJacketView() {
+    if (!m_jacket) {
+        m_jacket = std::make_unique<CJacketView>(m_kind, m_owner, m_flags);
+    }
+}
 
-void CSourcePanel::PlaceJacket() {}
+void CSourcePanel::PlaceJacket() {
+    if (m_jacket) {
+        AsJacketView(m_jacket)->SetFrame(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+    }
+}
 
 void CSourcePanel::DrawJacket(Dc* dc) {
     if (m_jacket) {
@@ -150,15 +164,19 @@ void CSourcePanel::RedrawJacket() {
     }
 }
 
-BOOL CSourcePanel::JacketHit(POINT) const {
-    return FALSE;
+BOOL CSourcePanel::JacketHit(POINT clientPt) const {
+    return m_jacket && AsJacketView(m_jacket)->HitPicture(clientPt) ? TRUE : FALSE;
 }
 
-void CSourcePanel::ShowJacketMenu(POINT) {}
+void CSourcePanel::ShowJacketMenu(POINT screenPt) {
+    if (m_jacket) {
+        AsJacketView(m_jacket)->ShowContextMenu(m_owner, screenPt.x, screenPt.y);
+    }
+}
 
 void CSourcePanel::SetJacketKind(int kind) {
     if (m_jacket) {
-        m_jacket->SetKind(kind);
+        AsJacketView(m_jacket)->SetKind(kind);
     }
 }
 
@@ -194,6 +212,9 @@ void CSourcePanel::CreatePanes() {
         }
     }
     m_activeList = ListOfMode(mode);
+    if (m_jacket) {
+        AsJacketView(m_jacket)->SetSourceLists(m_fileTree.get(), m_mediaList.get());
+    }
 }
 
 CItemPane* CSourcePanel::ListOfMode(int mode) const {
@@ -572,6 +593,9 @@ void CSourcePanel::SwitchViewMode(int mode) {
     m_activeList = ListOfMode(GetViewMode());
     if (m_activeList != nullptr) {
         m_activeList->ShowScrollBar(SW_SHOWNA);
+    }
+    if (m_jacket) {
+        m_jacket->SetViewMode(GetViewMode());
     }
     RedrawListFrameAndTabs(true);
 }

@@ -103,8 +103,7 @@ public:
     BOOL HasTab(int tab) const;
 
 private:
-    // The jacket view at the top of the column. Its Part comes later; until
-    // then there is none and each of these does nothing.
+    // The jacket view at the top of the column (a CJacketView).
     void CreateJacketView();
     void PlaceJacket();
     void DrawJacket(Dc* dc);

@@ -29,6 +29,9 @@
 #include "tests/sim/sim_link.h"
 #include "tests/support/jpeg_files.h"
 #include "tests/support/test_pictures.h"
+#include "tests/windows/panel_rig.h"
+#include "platform/gui/menu.h"
+#include "windows/source_panel.h"
 
 namespace {
 
@@ -369,6 +372,43 @@ TEST_F(JacketViewTest, TunerPresetJpegWithAnyCaseBmpAndReset) {
     EXPECT_EQ(sam(), "");
     EXPECT_TRUE(fs::exists(jackets / "green.bmp"));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+}
+
+// In a Sub Window's source panel: the picture sits centred at the top of
+// the column, framed, and its menu greys "Initialize image data" while the
+// disc has no picture.
+TEST(JacketInSourcePanel, PlacedDrawnAndItsMenuGreyed) {
+    panelrig::Rig rig(CComponentPane::kKindCd);
+    CSourcePanel* panel = rig.view->GetSourcePanel();
+    ASSERT_NE(panel, nullptr);
+    auto* jacket = dynamic_cast<CJacketView*>(panel->GetJacketPane());
+    ASSERT_NE(jacket, nullptr);
+    const RECT column = panel->GetRect();
+    const RECT picture = jacket->GetPictureRect();
+    const int m = (column.right - column.left) / 2;
+    EXPECT_EQ(picture.left, column.left + m - 33);
+    EXPECT_EQ(picture.top, 32);
+    EXPECT_EQ(picture.right, column.left + m + 33);
+    EXPECT_EQ(picture.bottom, 77);
+
+    rig.view->InvalidateRect(nullptr, FALSE);
+    rig.view->UpdateWindow();
+    const QImage& shown = rig.view->BackBuffer();
+    EXPECT_EQ(shown.pixel(picture.left, picture.top) & 0xFFFFFF, 0x43107Bu);  // 0x7B1043
+    EXPECT_EQ(shown.pixel(picture.right - 1, picture.bottom - 1) & 0xFFFFFF, 0x43107Bu);
+    testpictures::Save(shown, "jacket_view_in_source_panel");
+
+    std::vector<UINT> states;
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+        states.push_back(call.menu->GetMenuState(CJacketView::kCmdInitializeImage, MF_BYCOMMAND));
+        return 0u;
+    });
+    POINT at{(picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2};
+    rig.view->ClientToScreen(&at);
+    panel->OnJacketContextMenu(at);
+    gui::SetMenuScript(nullptr);
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_NE(states[0] & MF_GRAYED, 0u);
 }
 
 }  // namespace
