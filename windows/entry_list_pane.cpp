@@ -33,7 +33,13 @@ QImage FitToBox(const QImage& image) {
     if (image.isNull()) {
         return {};
     }
-    return image.scaled(w, h, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+    // A large picture is first thinned to four times the box, then averaged
+    // down: the same look for a fraction of the work.
+    const QImage source =
+        image.width() > 4 * w || image.height() > 4 * h
+            ? image.scaled(4 * w, 4 * h, Qt::KeepAspectRatio, Qt::FastTransformation)
+            : image;
+    return source.scaled(w, h, Qt::KeepAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_RGB32);
 }
 

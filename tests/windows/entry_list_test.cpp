@@ -35,7 +35,10 @@
 #include "ui/title_edit.h"
 #include "ui/track_list_pane.h"
 #include "ui/ui_app.h"
+#include "tests/windows/panel_rig.h"
 #include "windows/disc_list_pane.h"
+#include "windows/disc_panel.h"
+#include "windows/transport_panel.h"
 #include "windows/program_list_pane.h"
 
 namespace fs = std::filesystem;
@@ -137,6 +140,14 @@ public:
     void SetActiveDialog(Dialog*) override {}
     void DrawSkinFrame(Dc*, const RECT&) override {}
     BOOL PumpMessageWhileLButtonDown() override { return FALSE; }
+    int RunPanelDialog(UINT idd, const PanelDialogArgs& args) override {
+        std::vector<int> items;
+        for (const int* r = args.items; r != nullptr && *r != 0; ++r) {
+            items.push_back(*r);
+        }
+        dialogs.push_back({idd, args.deckCode, items});
+        return IDCANCEL;
+    }
     void OnUpdate(CDocView*, LPARAM, const CUpdateHint* hint) override {
         if (hint) {
             hints.push_back(*hint);
@@ -152,9 +163,15 @@ public:
         return false;
     }
 
+    struct DialogCall {
+        UINT idd;
+        int deckCode;
+        std::vector<int> items;
+    };
     Factory factory;
     COrvalisDoc doc{&factory};
     std::vector<CUpdateHint> hints;
+    std::vector<DialogCall> dialogs;
 };
 
 // The File Media tree of the source panel, filled from the music-file
@@ -957,6 +974,39 @@ TEST(EntryList, PicturesOfADiscListAndOfAProgramList) {
     ASSERT_TRUE(expected.LoadBitmap(919));
     EXPECT_EQ(folder.convertToFormat(QImage::Format_RGB32),
               expected.Image().convertToFormat(QImage::Format_RGB32));
+}
+
+TEST(EntryList, TheEraseButtonOfAFileMediaWindowOpensTheEraseDialogWithTheSelectedEntries) {
+    TestApp app;
+    Library lib(app.doc);
+    uitest::Canvas treeOwner(120, 400);
+    FileTree tree(&treeOwner, lib.db);
+    tree.CRowList::Create({0, 0, 100, 400}, &treeOwner, 0x916C7A, 16, 0);
+    tree.Fill();
+    tree.Select(lib.folder);
+    panelrig::Rig rig(kFiles, 0x102, &tree);
+    CDiscPanel* display = rig.view->GetDisplayPanel();
+    ASSERT_NE(display, nullptr);
+    display->SelectActiveList();
+    ASSERT_EQ(display->GetListMode(), CDiscPanel::kProgramList);
+    CProgramListPane* list = display->GetProgramList();
+    list->Rebind(lib.folder, FALSE);
+    ASSERT_EQ(list->GetRowCount(), 3);
+    list->SetSelection(1, 1);
+    list->SetSelection(3, 1);
+    CTransportPanel* transport = rig.view->GetTransportPanel();
+    ASSERT_NE(transport, nullptr);
+    transport->OpenEraseDialog(nullptr);
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(app.dialogs[0].idd, 104u);
+    EXPECT_EQ(app.dialogs[0].deckCode, 11);
+    EXPECT_EQ(app.dialogs[0].items, (std::vector<int>{lib.rock, lib.sub}));
+    // A refused selection opens nothing.
+    list->SetSelection(0, 0);
+    Boxes boxes;
+    transport->OpenEraseDialog(nullptr);
+    EXPECT_EQ(app.dialogs.size(), 1u);
+    EXPECT_TRUE(boxes.Said(63160));
 }
 
 }  // namespace
