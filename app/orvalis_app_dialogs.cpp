@@ -10,6 +10,7 @@
 #include "app/disc_name_warn_dlg.h"
 #include "app/orvalis_app.h"
 #include "app/web_search_dlg.h"
+#include "mdedit/ab_erase_dlg.h"
 #include "mdedit/erase_dlg.h"
 #include "mdedit/md_dialogs.h"
 

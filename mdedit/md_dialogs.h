@@ -49,12 +49,6 @@ public:
     CCombineDlg(int deckCode, Wnd* parent) : CMdEditDialog(IDD, deckCode, parent) {}
 };
 
-class CABEraseDlg : public CMdEditDialog {
-public:
-    static constexpr UINT IDD = 107;
-    CABEraseDlg(int deckCode, Wnd* parent) : CMdEditDialog(IDD, deckCode, parent) {}
-};
-
 class CFadeInDlg : public CMdEditDialog {
 public:
     static constexpr UINT IDD = 108;

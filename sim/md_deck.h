@@ -90,6 +90,12 @@ private:
     void EditDone(MdDisc& disc, MdDisc before, int current, const Bytes& answer, std::uint8_t code,
                   std::vector<Outgoing>& out);
 
+    // A point the program moves (0x38): kept inside the track, B not before
+    // A, and reported back unless MdDeckState::abPointReports is off.
+    void MoveAbPoint(const Bytes& args, std::vector<Outgoing>& out);
+    // Once A is fixed the deck plays on from it, reporting its time.
+    void PlayOnFromA();
+
     MdEditState m_edit;
 
     // The S.F Edits, the divide point and the level reports

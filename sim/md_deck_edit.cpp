@@ -104,10 +104,7 @@ bool CMdDeck::EditRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoi
             e.pointAFixed = false;
             return true;
         case 0x38:  // A-B point [point][cluster hi][lo][sector][group]
-            if (args.size() >= 5 && e.rehearsal == MdEditState::Rehearsal::kAbPoints) {
-                (args[0] == 0 ? e.pointA : e.pointB) =
-                    GroupsAt(args[1] << 8 | args[2], args[3], args[4]);
-            }
+            MoveAbPoint(args, out);
             return true;
         default:
             return false;
@@ -281,6 +278,7 @@ bool CMdDeck::EditRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoi
             if (args[0] == 0) {
                 e.pointAFixed = true;
                 Answer(0x33, args, 0, out);
+                PlayOnFromA();
                 return true;
             }
             const std::uint32_t a = SecondsOf(e.pointA);
@@ -304,6 +302,38 @@ bool CMdDeck::EditRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoi
     }
     Refuse(op, out);
     return true;
+}
+
+void CMdDeck::MoveAbPoint(const Bytes& args, std::vector<Outgoing>& out) {
+    MdEditState& e = m_edit;
+    const MdDisc* d = DiscAt(CurrentDisc());
+    if (args.size() < 5 || args[0] > 1 || e.rehearsal != MdEditState::Rehearsal::kAbPoints ||
+        d == nullptr || e.track < 1 || e.track > static_cast<int>(d->tracks.size())) {
+        return;
+    }
+    // The point stays inside the track, and B does not go before A.
+    const std::uint32_t end = GroupsOf(d->tracks[static_cast<std::size_t>(e.track - 1)].seconds);
+    const std::uint32_t low = args[0] == 1 ? std::min(e.pointA, end) : 0;
+    const std::uint32_t at =
+        std::clamp(GroupsAt(args[1] << 8 | args[2], args[3], args[4]), low, end);
+    (args[0] == 0 ? e.pointA : e.pointB) = at;
+    if (!Deck().abPointReports) {
+        return;
+    }
+    Bytes info{args[0]};
+    const Bytes bytes = PositionBytes(at);
+    info.insert(info.end(), bytes.begin(), bytes.end());
+    Answer(0x38, info, kReportDelayMs, out);
+}
+
+void CMdDeck::PlayOnFromA() {
+    MdDeckState& deck = Deck();
+    deck.status[2] = static_cast<std::uint8_t>(m_edit.track);
+    deck.positionS = SecondsOf(m_edit.pointA);
+    if (deck.status[4] != kStatePlaying) {
+        deck.status[4] = kStatePlaying;
+        ReportStatusSoon();
+    }
 }
 
 }  // namespace sim

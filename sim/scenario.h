@@ -129,6 +129,7 @@ struct MdDeckState {
     std::uint32_t positionS = 0;    // seconds into the current track while playing or recording
     std::uint32_t changeMs = 2000;  // a changer takes this long to load another disc
     bool editTocReport = true;      // false: the TOC report after a confirmed edit is lost
+    bool abPointReports = true;     // false: an A-B point the program moves is not reported
     // While recording outside a synchro run, a new track begins every this
     // many seconds (0: one track until the recording pauses or stops).
     std::uint32_t recordTrackS = 0;
