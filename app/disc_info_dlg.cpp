@@ -7,7 +7,7 @@
 #include "platform/core/folders.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/font.h"
-#include "ui/caption_drag.h"
+#include "ui/dialog_handlers.h"
 #include "ui/ui_app.h"
 
 namespace {
@@ -169,6 +169,5 @@ void CDiscInfoDlg::OnPaint() {
 }
 
 void CDiscInfoDlg::OnLButtonDown(UINT flags, POINT pt) {
-    PostCaptionDrag(this, flags, pt);
-    CSkinnedDialog::OnLButtonDown(flags, pt);
+    BeginCaptionDrag(this, flags, pt);
 }

@@ -4,7 +4,7 @@
 #include "app/search_sources.h"
 #include "model/orvalis_doc.h"
 #include "platform/gui/dc.h"
-#include "ui/caption_drag.h"
+#include "ui/dialog_handlers.h"
 #include "ui/error_box.h"
 #include "ui/ui_app.h"
 
@@ -143,5 +143,5 @@ bool CSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CSearchDlg::OnLButtonDown(UINT flags, POINT pt) {
-    PostCaptionDrag(this, flags, pt);
+    BeginCaptionDrag(this, flags, pt);
 }

@@ -6,7 +6,7 @@
 #include "platform/core/profile.h"
 #include "platform/core/text.h"
 #include "platform/gui/dc.h"
-#include "ui/caption_drag.h"
+#include "ui/dialog_handlers.h"
 #include "ui/ui_app.h"
 
 namespace {
@@ -145,5 +145,5 @@ void CWebSearchDlg::OnDestroy() {
 }
 
 void CWebSearchDlg::OnLButtonDown(UINT flags, POINT pt) {
-    PostCaptionDrag(this, flags, pt);
+    BeginCaptionDrag(this, flags, pt);
 }

@@ -7,6 +7,7 @@
 #include "link/event_store.h"
 #include "model/md_deck.h"
 #include "platform/gui/client_dc.h"
+#include "platform/gui/cursor.h"
 #include "platform/gui/paint_dc.h"
 #include "ui/a_point_wnd.h"
 #include "ui/ab_position_bar.h"
@@ -29,11 +30,12 @@ constexpr int kFirstStep = 22;
 constexpr int kSearchWidth = 24;
 constexpr int kSearchHeight = 19;
 
-// The child windows, in client pixels: the bar over the top, the point
-// windows' pictures below it.
-constexpr RECT kBarRect{0, 0, 360, 102};
-constexpr RECT kARect{0, 0, 180, 220};
-constexpr RECT kBRect{180, 0, 360, 220};
+// The child windows, in client pixels: the bar's track (49 px down in its
+// window) just under the dialog's title, the point windows' pictures (102
+// px down in theirs) under the bar, all inside the dialog's frame.
+constexpr RECT kBarRect{6, 6, 356, 106};
+constexpr RECT kARect{6, 4, 186, 224};
+constexpr RECT kBRect{186, 4, 356, 224};
 
 }  // namespace
 
@@ -93,6 +95,10 @@ bool CABEraseDlg::OnInitDialog() {
     if (md->ReadAbPoint(0, info) == 0) {
         m_reported = {info.v[0], info.v[1], info.v[2], info.v[3]};
     }
+    // Until the deck reports a point, the one it gave is where A stands: an
+    // unanswered step goes back there, not to the track's start.
+    m_current = m_reported;
+    m_previous = m_reported;
     m_step = kStepSetA;
 
     // The search buttons stand between OK and Cancel.
@@ -118,6 +124,10 @@ bool CABEraseDlg::OnInitDialog() {
     m_bWindow->Create(kBRect, this);
     m_bar = std::make_unique<CABPositionBar>(m_trackLength);
     m_bar->Create(kBarRect, this);
+    // The dialog's title picture stays in front of the bar's empty top.
+    if (Wnd* title = GetDlgItem(static_cast<UINT>(-1))) {
+        title->raise();
+    }
     m_bar->SetMode(kStepSetA);
     m_aWindow->SetMode(kStepSetA);
     m_bWindow->SetMode(kStepSetA);
@@ -265,7 +275,12 @@ void CABEraseDlg::OnLButtonDown(UINT flags, POINT pt) {
             return;
         }
     }
-    CMdEditDlg::OnLButtonDown(flags, pt);
+    // The point windows and the bar hand on their presses in their own
+    // coordinates: the drag starts where the cursor is.
+    POINT screen;
+    gui::GetCursorPos(&screen);
+    PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+    (void)flags;
 }
 
 void CABEraseDlg::OnTimer(UINT_PTR id) {
@@ -420,8 +435,7 @@ void CABEraseDlg::OnPointStep(WPARAM wParam, LPARAM lParam) {
     } else {
         const bool forward = static_cast<short>(LOWORD(lParam)) == 1;
         int reported = 0;
-        CMdDeck::AddressToGroups(m_reported.cluster, m_reported.sector, m_reported.group,
-                                 reported);
+        CMdDeck::AddressToGroups(m_reported.cluster, m_reported.sector, m_reported.group, reported);
         target = ArrowStepTarget(g, reported, forward, m_recordMode);
         if (target < 0) {
             return;

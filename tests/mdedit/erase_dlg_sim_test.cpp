@@ -59,9 +59,9 @@ TEST(EraseDlgSim, EachSelectionAsksItsQuestion) {
         p.Select({});
         for (int t : c.selected) {
             const int disc = p.md->GetCurrentDisc();
-            p.md->SetTrackWord(t, static_cast<WORD>(p.md->GetTrackWord(t, disc) |
-                                                    CComponent::kTrackSelected),
-                               disc);
+            p.md->SetTrackWord(
+                t, static_cast<WORD>(p.md->GetTrackWord(t, disc) | CComponent::kTrackSelected),
+                disc);
         }
         CEraseDlg dlg(3, nullptr, nullptr, 1);
         const int result = p.Run(dlg, [&](Dialog& d) {

@@ -1,11 +1,13 @@
-// The Erase dialog without a link: its erase map, and a dialog without a
-// deck that touches nothing and still ends with IDOK.
+// The MD edit dialogs without a link: the Erase dialog's erase map, a
+// dialog without a deck that still ends with IDOK, the Disc Library's
+// entries deleted through the application; the A-B Erase dialog's steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
 #include <vector>
 
+#include "mdedit/ab_erase_dlg.h"
 #include "mdedit/erase_dlg.h"
 #include "ui/ui_app.h"
 
@@ -46,6 +48,76 @@ TEST(EraseDlgWithoutDeck, OkEndsTheDialogAndCancelCancels) {
         EXPECT_EQ(dlg.GetPromptKind(), CEraseDlg::kPromptWhole);
     }
     Dialog::SetModalHook(nullptr);
+}
+
+// The application object as far as the Disc Library's erase needs it.
+class LibraryApp : public CUiApp {
+public:
+    LibraryApp() { SetUiApp(this); }
+    ~LibraryApp() override { SetUiApp(nullptr); }
+    COrvalisDoc* GetDocument() const override { return nullptr; }
+    CDubbingView* GetDubbingView() const override { return nullptr; }
+    Wnd* GetMainWnd() const override { return nullptr; }
+    Dialog* GetActiveDialog() const override { return active; }
+    void SetActiveDialog(Dialog* d) override { active = d; }
+    void DrawSkinFrame(Dc*, const RECT&) override {}
+    BOOL PumpMessageWhileLButtonDown() override { return FALSE; }
+    int DeleteSelectedDbEntries() override {
+        ++deletes;
+        return 0;
+    }
+
+    Dialog* active = nullptr;
+    int deletes = 0;
+};
+
+TEST(EraseDlgLibrary, OkDeletesTheSelectedEntriesThroughTheApplication) {
+    LibraryApp app;
+    for (const int answer : {IDCANCEL, IDOK}) {
+        Dialog::SetModalHook([&, answer](Dialog& d) {
+            auto& e = static_cast<CEraseDlg&>(d);
+            EXPECT_EQ(e.GetPromptKind(), CEraseDlg::kPromptDatabase);
+            EXPECT_EQ(e.PromptTextId(), 63166u);
+            EXPECT_EQ(app.active, &d);
+            d.SendMessage(WM_COMMAND, MAKELONG(answer, BN_CLICKED), 0);
+        });
+        CEraseDlg dlg(CEraseDlg::kDeckLibrary, nullptr, nullptr, 1);
+        EXPECT_EQ(dlg.DoModal(), answer);
+        EXPECT_EQ(app.active, nullptr);
+    }
+    Dialog::SetModalHook(nullptr);
+    EXPECT_EQ(app.deletes, 1);
+}
+
+TEST(AbEraseDlgSteps, ArrowStepsByRecordModeAndWholeSeconds) {
+    struct Case {
+        const char* name;
+        int g, reported;
+        bool forward;
+        int mode;
+        int target;
+    } const cases[] = {
+        {"back at the start: nowhere", 0, 0, false, 0, -1},
+        {"on from the start", 0, 0, true, 0, 22},
+        {"on from the start, long play", 0, 0, true, 3, 22},
+        {"on, stereo", 100, 100, true, 0, 101},
+        {"on, mono", 100, 100, true, 1, 102},
+        {"on, LP2", 100, 100, true, 2, 102},
+        {"on, LP4", 100, 100, true, 3, 104},
+        {"back, LP4", 100, 100, false, 3, 96},
+        {"back past the start", 3, 3, false, 3, 0},
+        {"on to a whole second", 85, 85, true, 3, 86},
+        {"back to a whole second", 173, 173, false, 3, 172},
+        {"back to the start", 1, 1, false, 2, 0},
+        {"from the reported point", 100, 90, true, 0, 91},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CABEraseDlg::ArrowStepTarget(c.g, c.reported, c.forward, c.mode), c.target);
+    }
+    for (const auto& [mode, width] : {std::pair{0, 1}, {1, 2}, {2, 2}, {3, 4}, {7, 1}}) {
+        EXPECT_EQ(CABEraseDlg::StepWidth(mode), width) << mode;
+    }
 }
 
 }  // namespace

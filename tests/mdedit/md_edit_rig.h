@@ -94,7 +94,8 @@ struct Program : wintest::Program {
     std::size_t CountSent(const Bytes& prefix, std::size_t from = 0) {
         std::size_t n = 0;
         for (const Bytes& sent : SentToDeck(from)) {
-            n += sent.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), sent.begin())
+            n += sent.size() >= prefix.size() &&
+                         std::equal(prefix.begin(), prefix.end(), sent.begin())
                      ? 1
                      : 0;
         }
@@ -165,7 +166,9 @@ struct Program : wintest::Program {
         return result;
     }
     // Waits until the program's clock moved on by ms.
-    void PumpFor(int ms) { PumpUntil([] { return false; }, ms); }
+    void PumpFor(int ms) {
+        PumpUntil([] { return false; }, ms);
+    }
 
     CMdDeck* md = nullptr;
 };
