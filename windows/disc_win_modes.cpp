@@ -307,6 +307,10 @@ void CDiscWin::ChangeKind(int kind) {
         }
     }
     m_viewCode = KindToViewCode(m_kind);
+    if (!rebuild && kind != previous && GetSafeHwnd()) {
+        // Panels kept for another kind show it from their next paint.
+        InvalidateRect(&m_sideRect, true);
+    }
 }
 
 void CDiscWin::SetCurrentDisc(int disc, int redraw) {

@@ -97,14 +97,39 @@ void CTransportPanel::OnLButtonDown(UINT, POINT pt) {
     int direction = 0;
     bool endSearch = false;
     bool stillHere = true;
+    // A search this click started still ends at the release when the
+    // panel went meanwhile: the unit would otherwise go on searching. Only
+    // what the click kept is used here; the panel may be gone.
+    const int kind = m_kind;
+    auto endOrphanedSearch = [&direction, &endSearch, component, kind] {
+        if (direction == 0) {
+            return;
+        }
+        if (CUiApp* app = GetUiApp()) {
+            while (app->PumpMessageWhileLButtonDown()) {
+            }
+        }
+        if (component == nullptr || CComponentPane::GetComponent(kind) != component) {
+            return;
+        }
+        if (endSearch) {
+            component->EndSearch();
+        } else if (auto* pc = dynamic_cast<CPcCdDrive*>(component)) {
+            pc->SetSearchDirection(0);
+        } else if (auto* files = dynamic_cast<CAudioFileDeck*>(component)) {
+            files->SetSearchDirection(0);
+        }
+    };
     PressAction(code, direction, endSearch, stillHere);
     if (!stillHere || gone()) {
+        endOrphanedSearch();
         return;
     }
     if (CUiApp* app = GetUiApp()) {
         std::uint32_t t = clk::GetTickCount();
         while (app->PumpMessageWhileLButtonDown()) {
             if (gone()) {
+                endOrphanedSearch();
                 return;
             }
             if (clk::GetTickCount() - t > static_cast<std::uint32_t>(kHoldRepeatMs)) {
@@ -123,6 +148,7 @@ void CTransportPanel::OnLButtonDown(UINT, POINT pt) {
             }
         }
         if (gone()) {
+            endOrphanedSearch();
             return;
         }
     }

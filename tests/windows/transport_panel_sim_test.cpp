@@ -40,6 +40,7 @@ constexpr std::uint8_t kCodeMd = 0x04;
 const Bytes kMdNext = {0x04, 0x00, 0x60, 0xB0, 0x08};
 const Bytes kMdForward = {0x04, 0x00, 0x60, 0xB0, 0x12};
 const Bytes kMdEndSearch = {0x04, 0x00, 0x60, 0xB0, 0x1F};
+const Bytes kCdEndSearch = {0x04, 0x00, 0x60, 0x90, 0x1F};
 
 sim::Scenario OnInput(std::uint8_t code) {
     sim::Scenario s = ModelScenario("QX-A230", sim::Transport::kSerial);
@@ -307,7 +308,8 @@ TEST(TransportPanelSim, PanelsRebuiltWhileTheClickPumpsEndTheClickQuietly) {
     ASSERT_NE(view->GetTransportPanel(), nullptr);
     EXPECT_NE(view->GetTransportPanel(), before);
 
-    // During a held fast forward: the hold loop leaves, no release hint.
+    // During a held fast forward: the hold loop leaves, no release hint,
+    // but the changer still gets its end of search at the release.
     view->GetTransportPanel()->UpdateButtonStates();
     ASSERT_TRUE(Enabled(view->GetTransportPanel(), 8));
     from = p.system.simulator.Log().Records().size();
@@ -328,6 +330,7 @@ TEST(TransportPanelSim, PanelsRebuiltWhileTheClickPumpsEndTheClickQuietly) {
         EXPECT_EQ(std::count(hints.codes.begin(), hints.codes.end(), 16), 0);
     }
     EXPECT_GT(FramesTo(p.system, 0x90, from), 0u);
+    EXPECT_GE(p.system.TimeOf(kCdEndSearch, from), 0);
     EXPECT_FALSE(view->GetTransportPanel()->GetButton(8).IsPressed());
 }
 

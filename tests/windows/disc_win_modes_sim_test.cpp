@@ -1,0 +1,300 @@
+// The Sub Window following the simulated system: view-mode hints switch the
+// function only when asked to; the system's function switches rebind the
+// window (an input without a component becomes the OTHERS input); the
+// buttons follow the units' own reports; REPEAT chosen twice sends one
+// request; the title editors' commands end, move on and cancel; titles
+// copied from one disc paste into another, but not once the copied record
+// was deleted; pictures before and after a switch to the File Media view.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "app/orvalis_app.h"
+#include "app/orvalis_view.h"
+#include "model/cd_player.h"
+#include "model/disc_database.h"
+#include "model/md_deck.h"
+#include "model/orvalis_doc.h"
+#include "model/system_unit.h"
+#include "model/update_hint.h"
+#include "platform/gui/message_box.h"
+#include "tests/app/app_test_support.h"
+#include "tests/support/test_pictures.h"
+#include "tests/windows/program_rig.h"
+#include "ui/title_edit.h"
+#include "ui/track_list_pane.h"
+#include "windows/disc_panel.h"
+#include "windows/disc_track_panel.h"
+#include "windows/disc_win.h"
+#include "windows/transport_panel.h"
+
+namespace {
+
+using namespace apptest;
+
+sim::Scenario OnCd() {
+    sim::Scenario s = ModelScenario("QX-A230", sim::Transport::kSerial);
+    s.system.state[0] = 0x02;
+    for (int slot : {1, 2}) {
+        sim::Disc cd;
+        cd.slot = slot;
+        cd.title = slot == 1 ? "Harbour Lights" : "Night Train";
+        cd.seconds = slot == 1 ? std::vector<unsigned>{185, 240, 200}
+                               : std::vector<unsigned>{300, 210, 190};
+        s.cdDiscs.push_back(cd);
+    }
+    sim::MdDisc md;
+    md.slot = 1;
+    md.titleA = "Morning Mix";
+    md.recordableS = 600;
+    for (const char* title : {"Sunrise", "Coffee", "Bus"}) {
+        md.tracks.push_back({200, 0, title, {}});
+    }
+    s.mdA.discs = {md};
+    s.mdA.info[1] = 1;
+    s.mdA.status[1] = 1;
+    return s;
+}
+
+// Requests of the program to a unit with an opcode, after record `from`.
+std::size_t Requests(SimSystem& system, std::uint8_t address, std::uint8_t opcode,
+                     std::size_t from) {
+    const auto& records = system.simulator.Log().Records();
+    std::size_t n = 0;
+    for (std::size_t i = from; i < records.size(); ++i) {
+        const auto& r = records[i];
+        if (r.direction == sim::Direction::kFromProgram && r.bytes.size() > 4 &&
+            r.bytes[3] == address && r.bytes[4] == opcode) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+struct Program : wintest::Program {
+    Program() : wintest::Program(OnCd()) {}
+    std::size_t Mark() { return system.simulator.Log().Records().size(); }
+    void ViewMode(int mode, int extra) {
+        CUpdateHint hint;
+        hint.target = CUpdateHint::kSystem;
+        hint.code = 100;
+        hint.value = mode;
+        hint.extra[0] = extra;
+        app.GetDocument()->UpdateAllViews(nullptr, 1, &hint);
+        Settle();
+    }
+    CDiscWin* OpenCd() {
+        CDiscWin* view = PressToolbar(COrvalisView::kRowCd);
+        EXPECT_NE(view, nullptr);
+        CComponent* cd = app.GetDocument()->GetCdPlayer();
+        EXPECT_TRUE(PumpUntil(
+            [&] { return cd->GetSlotState(cd->GetCurrentDisc()) == CComponent::kSlotRead; }));
+        return view;
+    }
+};
+
+constexpr std::uint8_t kSelectInput = 0x50;
+
+TEST(DiscWinModesSim, ViewModeHintsSwitchTheFunctionOnlyWhenAskedTo) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.OpenCd();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(testpictures::Save(view->BackBuffer().copy(view->rect()), "disc-win-component-view")
+                     .isEmpty());
+
+    // Extra 0: only the view mode changes.
+    std::size_t from = p.Mark();
+    p.ViewMode(1, 0);
+    EXPECT_EQ(view->GetViewMode(), 1);
+    EXPECT_EQ(view->GetKind(), 0);
+    EXPECT_EQ(Requests(p.system, 0xC0, kSelectInput, from), 0u);
+    p.ViewMode(0, 0);
+    EXPECT_EQ(view->GetViewMode(), 0);
+
+    // Extra 1: the system selects File Media, and its report rebinds.
+    from = p.Mark();
+    p.ViewMode(1, 1);
+    EXPECT_EQ(Requests(p.system, 0xC0, kSelectInput, from), 1u);
+    ASSERT_TRUE(p.PumpUntil([&] { return view->GetKind() == 10; }));
+    EXPECT_EQ(view->GetViewMode(), 1);
+    EXPECT_EQ(view->GetViewCode(), 11);
+    EXPECT_EQ(view->GetReturnKind(), 0);
+    ASSERT_NE(view->GetTransportPanel(), nullptr);
+    p.Settle();
+    EXPECT_FALSE(
+        testpictures::Save(view->BackBuffer().copy(view->rect()), "disc-win-file-media-view")
+            .isEmpty());
+
+    // Back with extra 1: to the return kind.
+    from = p.Mark();
+    p.ViewMode(0, 1);
+    EXPECT_EQ(Requests(p.system, 0xC0, kSelectInput, from), 1u);
+    ASSERT_TRUE(p.PumpUntil([&] { return view->GetKind() == 0; }));
+    EXPECT_EQ(view->GetViewMode(), 0);
+
+    // The Disc Library rebuilds the window with its own display panel; the
+    // main bar's hint reaches the Sub Window alone.
+    from = p.Mark();
+    p.bar->SwitchViewMode(1);
+    p.Settle();
+    EXPECT_EQ(view->GetViewMode(), 2);
+    EXPECT_NE(dynamic_cast<CDiscTrackPanel*>(view->GetDisplayPanel()), nullptr);
+    EXPECT_EQ(Requests(p.system, 0xC0, kSelectInput, from), 0u);
+    p.ViewMode(0, 0);
+    EXPECT_EQ(view->GetViewMode(), 0);
+    EXPECT_EQ(dynamic_cast<CDiscTrackPanel*>(view->GetDisplayPanel()), nullptr);
+    EXPECT_EQ(view->GetKind(), 0);
+}
+
+TEST(DiscWinModesSim, FunctionSwitchesRebindTheWindowAndAnInputWithoutWindowIsTheOthers) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.OpenCd();
+    ASSERT_NE(view, nullptr);
+    CSystemUnit* unit = p.app.GetDocument()->GetSystemUnit();
+    ASSERT_EQ(view->GetOtherInput(), CDiscWin::kNoKind);
+
+    unit->SelectFunction(1);
+    ASSERT_TRUE(p.PumpUntil([&] { return view->GetKind() == 1; }));
+    EXPECT_EQ(view->GetViewCode(), 3);
+    ASSERT_NE(view->GetTransportPanel(), nullptr);
+
+    // ANALOG has no window of its own: no buttons, and OTHERS opens it.
+    unit->SelectFunction(5);
+    ASSERT_TRUE(p.PumpUntil([&] { return view->GetKind() == 5; }));
+    EXPECT_EQ(view->GetViewCode(), CDiscWin::kViewCodeOther);
+    EXPECT_EQ(view->GetOtherInput(), 5);
+    EXPECT_EQ(view->GetTransportPanel(), nullptr);
+    EXPECT_NE(view->GetDisplayPanel(), nullptr);
+    EXPECT_EQ(p.bar->OthersInput(), 5);
+
+    unit->SelectFunction(0);
+    ASSERT_TRUE(p.PumpUntil([&] { return view->GetKind() == 0; }));
+    EXPECT_NE(view->GetTransportPanel(), nullptr);
+    EXPECT_EQ(view->GetOtherInput(), 5);
+}
+
+TEST(DiscWinModesSim, TheButtonsFollowTheUnitsReportsAndRepeatTwiceSendsOneRequest) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.OpenCd();
+    ASSERT_NE(view, nullptr);
+    CComponent* cd = p.app.GetDocument()->GetCdPlayer();
+    // Played from elsewhere: the PLAY button lights with the report alone.
+    ASSERT_EQ(cd->Play(), 0);
+    ASSERT_TRUE(p.PumpUntil([&] {
+        return view->GetTransportPanel() != nullptr &&
+               view->GetTransportPanel()->GetButton(2).IsChecked();
+    }));
+    ASSERT_EQ(cd->Stop(), 0);
+    ASSERT_TRUE(p.PumpUntil([&] { return !view->GetTransportPanel()->GetButton(2).IsChecked(); }));
+
+    ASSERT_EQ(cd->GetPlayModeBits02(), 0);
+    std::size_t from = p.Mark();
+    view->SendMessage(WM_COMMAND, CDiscWin::kCmdRepeat);
+    ASSERT_TRUE(p.PumpUntil([&] { return cd->GetPlayModeBits02() == 1; }));
+    view->SendMessage(WM_COMMAND, CDiscWin::kCmdRepeat);
+    p.Settle();
+    EXPECT_EQ(Requests(p.system, 0x90, 0xC7, from), 1u);
+    // REPEAT OFF sends again.
+    view->SendMessage(WM_COMMAND, CDiscWin::kCmdRepeatOff);
+    ASSERT_TRUE(p.PumpUntil([&] { return cd->GetPlayModeBits02() == 0; }));
+    EXPECT_EQ(Requests(p.system, 0x90, 0xC7, from), 2u);
+}
+
+TEST(DiscWinModesSim, TheTitleEditorsCommandsEndMoveOnAndCancel) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    p.app.GetDocument()->GetSystemUnit()->SelectFunction(1);
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowMd);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(p.PumpUntil([&] { return view->GetKind() == 1; }));
+    CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));
+    p.Settle();
+    CTrackListPane* tracks = view->GetDisplayPanel()->GetTrackList();
+    ASSERT_NE(tracks, nullptr);
+    auto title = [&](int track) {
+        std::string text;
+        md->GetTrackTitle(CComponent::kTitleA, track, text, md->GetCurrentDisc());
+        return text;
+    };
+    ASSERT_EQ(title(1), "Sunrise");
+
+    // Esc: the edit goes, nothing is written.
+    tracks->OpenTitleEditor(1, 0, TRUE);
+    ASSERT_NE(tracks->GetEditor(), nullptr);
+    tracks->GetEditor()->SetWindowText("Dawn");
+    view->SendMessage(WM_COMMAND, CDiscWin::kCmdEditCancel);
+    EXPECT_EQ(tracks->GetEditor(), nullptr);
+    p.Settle();
+    EXPECT_EQ(title(1), "Sunrise");
+
+    // Enter: stored, and the editor moves on to the next row.
+    tracks->OpenTitleEditor(1, 0, TRUE);
+    ASSERT_NE(tracks->GetEditor(), nullptr);
+    tracks->GetEditor()->SetWindowText("Dawn");
+    view->SendMessage(WM_COMMAND, CDiscWin::kCmdListNext);
+    ASSERT_TRUE(p.PumpUntil([&] { return title(1) == "Dawn"; }));
+    ASSERT_NE(tracks->GetEditor(), nullptr);
+    EXPECT_EQ(tracks->GetEditedRow(), 2);
+    // Shift+Tab: back to the first row.
+    view->SendMessage(WM_COMMAND, CDiscWin::kCmdListBack);
+    p.Settle();
+    ASSERT_NE(tracks->GetEditor(), nullptr);
+    EXPECT_EQ(tracks->GetEditedRow(), 1);
+    view->SendMessage(WM_COMMAND, CDiscWin::kCmdEditCancel);
+    EXPECT_EQ(tracks->GetEditor(), nullptr);
+}
+
+TEST(DiscWinModesSim, TitlesCopiedFromADiscPasteIntoAnotherButNotOnceTheRecordWent) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.OpenCd();
+    ASSERT_NE(view, nullptr);
+    CComponent* cd = p.app.GetDocument()->GetCdPlayer();
+    CDiscDatabase* db = p.app.GetDocument()->GetDiscDatabase(COrvalisDoc::kDbCd);
+    ASSERT_TRUE(p.PumpUntil([&] { return cd->GetDiscDbIndex(1) >= 0; }));
+    const int first = cd->GetDiscDbIndex(1);
+    for (int t = 1; t <= 3; ++t) {
+        ASSERT_EQ(db->SetTrackTitle(first, t, 0, "Copied " + std::to_string(t)), 0);
+        ASSERT_EQ(db->SetTrackTitle(first, t, 1, "Copied " + std::to_string(t)), 0);
+    }
+    view->SetCurrentDisc(1, 0);
+    view->SendMessage(WM_COMMAND, CDiscWin::kCmdCopyAllText);
+    EXPECT_EQ(view->GetCopiedDisc().record, first);
+    EXPECT_TRUE(view->IsCopiedDiscValid());
+
+    // Disc 2 takes them, after the overwrite question.
+    ASSERT_EQ(cd->PlayTrack(2, 1), 0);
+    ASSERT_TRUE(p.PumpUntil([&] {
+        return cd->GetSlotState(2) == CComponent::kSlotRead && cd->GetDiscDbIndex(2) >= 0;
+    }));
+    cd->Stop();
+    view->SetCurrentDisc(2, 0);
+    p.Settle();
+    ASSERT_EQ(view->GetDisplayPanel()->GetTrackList()->GetDisc(), 2);
+    p.answers.box = {IDYES};
+    view->SendMessage(WM_COMMAND, CDiscWin::kCmdPasteAllText);
+    EXPECT_EQ(p.answers.boxes.size(), 1u);
+    auto trackTitle = [&](int disc, int track) {
+        std::string text;
+        cd->GetTrackTitle(CComponent::kTitleA, track, text, disc);
+        return text;
+    };
+    ASSERT_TRUE(p.PumpUntil([&] { return trackTitle(2, 3) == "Copied 3"; }));
+    EXPECT_EQ(trackTitle(2, 1), "Copied 1");
+
+    // The copied record deleted: the paste asks nothing and writes nothing.
+    ASSERT_EQ(db->DeleteRecord(first), 0);
+    EXPECT_FALSE(view->IsCopiedDiscValid());
+    const std::size_t boxes = p.answers.boxes.size();
+    p.answers.box = {IDYES};
+    view->SendMessage(WM_COMMAND, CDiscWin::kCmdPasteAllText);
+    p.Settle();
+    EXPECT_EQ(p.answers.boxes.size(), boxes);
+    EXPECT_EQ(view->GetCopiedDisc().record, -1);
+}
+
+}  // namespace
