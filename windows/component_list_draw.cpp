@@ -169,21 +169,22 @@ void CComponentList::DrawRowIcon(Dc* dc, int index, const RECT& iconArea, int le
     const Row& row = m_rows[static_cast<size_t>(index)];
     const RECT iconRect{iconArea.left + 3, iconArea.top - 1, iconArea.left + 3 + kIconSize,
                         iconArea.top - 1 + kIconSize};
-    CComponent* component = IsDiscKind(row.kind) ? GetComponent(row.kind) : nullptr;
-    if (IsDiscKind(row.kind) && row.sub > 0 && component != nullptr &&
-        component->IsDiscPresent(row.sub) < 1) {
-        // An empty slot: the dotted connector takes the icon's place.
-        if (level > 1) {
-            DrawPlain(dc, kDots, iconArea.left, iconArea.top - 1);
-        }
-        return;
-    }
+    // The slot a changer loads turns, whatever it held before.
     if (row.kind == m_kind && IsChangerKind(row.kind) && SlotCountOf(row.kind) > 1 &&
         m_changingDisc != 0 && row.sub == m_changingDisc) {
         if (!m_animating) {
             StartChangeAnimation(index, iconRect, flags);
         } else {
             FollowChangeAnimation(index, iconRect);
+        }
+        return;
+    }
+    CComponent* component = IsDiscKind(row.kind) ? GetComponent(row.kind) : nullptr;
+    if (IsDiscKind(row.kind) && row.sub > 0 && component != nullptr &&
+        component->IsDiscPresent(row.sub) < 1) {
+        // An empty slot: the dotted connector takes the icon's place.
+        if (level > 1) {
+            DrawPlain(dc, kDots, iconArea.left, iconArea.top - 1);
         }
         return;
     }
