@@ -20,6 +20,7 @@
 #include "model/station_database.h"
 #include "model/tuner_unit.h"
 #include "platform/core/folders.h"
+#include "platform/core/text.h"
 #include "platform/gui/client_dc.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wnd.h"
@@ -264,6 +265,18 @@ TEST_F(JacketViewTest, FailedConversionsTellWhyAndChangeNothing) {
     EXPECT_EQ(TemporaryBmps(), 0);
     EXPECT_FALSE(fs::exists(jackets / "bad.jpg"));
 
+    // The display-size picture cannot be taken (the owner is too small to
+    // hold the frame): a failure, and nothing registered.
+    Wnd tiny;
+    tiny.Create(nullptr, {0, 0, 20, 20}, WS_POPUP | WS_VISIBLE);
+    TestView tinyView(CComponentPane::kKindCd, &tiny, &c);
+    tinyView.SetImageFromFile(WriteJpeg("fine.jpg", {}));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Tessaly: Image setting has failed!"});
+    EXPECT_EQ(Name(c, true), "kept.jpg");
+    EXPECT_EQ(Name(c, false), "kept.bmp");
+    EXPECT_EQ(TemporaryBmps(), 0);
+    EXPECT_FALSE(fs::exists(jackets / "fine.jpg"));
+
     // A disc without tracks: neither converted nor registered.
     JacketComponent empty(&cd.db, CComponent::kKindCdChanger, record, 0);
     TestView emptyView(CComponentPane::kKindCd, &owner, &empty);
@@ -372,6 +385,23 @@ TEST_F(JacketViewTest, TunerPresetJpegWithAnyCaseBmpAndReset) {
     EXPECT_EQ(sam(), "");
     EXPECT_TRUE(fs::exists(jackets / "green.bmp"));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+}
+
+TEST_F(JacketViewTest, TunerWithoutPresetAsksForOne) {
+    simtest::SimLink link(sim::Builtin("QX-A230"));  // no preset selected
+    ASSERT_EQ(link.driver.CheckPresence(), 0);
+    CTunerUnit tuner(CTunerUnit::kAddress, &link.driver, nullptr);
+    ASSERT_EQ(tuner.Initialize(), 0);
+    CStationDatabase stations(&tuner);
+    TestView view(CComponentPane::kKindTuner, &owner, nullptr, &tuner, &stations);
+    view.SetImageFromFile(WriteBmp("any.bmp", 4, 4, 0));
+    view.ResetImage();
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<std::string>{
+                  "Tessaly: " + cp932::FromUtf8("Presetを選択してから画像の登録をしてください。"),
+                  "Tessaly: Only images registered to a Preset number can be initialized. \nSelect "
+                  "a Preset number first. Then perform the initialization."}));
+    EXPECT_FALSE(fs::exists(jackets / "any.bmp"));
 }
 
 // In a Sub Window's source panel: the picture sits centred at the top of
