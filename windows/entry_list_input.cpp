@@ -382,10 +382,15 @@ void CEntryListPane::DiscardEditor() {
 }
 
 void CEntryListPane::CancelTitleEdit() {
+    const int row = m_editor ? m_editedRow : 0;
     DiscardEditor();
     m_editedRow = 0;
     m_editedLine = -1;
     m_pendingFlag = FALSE;
+    // The title the editor covered shows again.
+    if (row > 0) {
+        RedrawRow(row);
+    }
 }
 
 int CEntryListPane::WriteEditedTitle(int row, int line, const std::string& text) {

@@ -789,6 +789,28 @@ TEST(EntryList, DropsMoveEntriesOnlyIntoAFolder) {
     EXPECT_TRUE(f.app.Sent(20, 105, 1, 255));
 }
 
+// A drop line is drawn in the program list, never in the disc list: in the
+// upper part of a row it lies under the row above.
+TEST(EntryList, OnlyTheProgramListDrawsADropLine) {
+    RECT row2;
+    {
+        FilesRig<CDiscListPane> d;
+        d.Show(-1);
+        d.pane.GetRowRect(2, &row2);
+        d.pane.DrawDropLineAt(row2.left + 50, row2.top + 20, TRUE);
+        EXPECT_EQ(d.pane.GetDropRow(), -1);
+    }
+    FilesRig<CProgramListPane> p;
+    p.Show(p.lib.folder);
+    p.pane.GetRowRect(2, &row2);
+    p.pane.DrawDropLineAt(row2.left + 50, row2.top + 20, TRUE);
+    EXPECT_EQ(p.pane.GetDropRow(), 2);
+    EXPECT_EQ(p.host.At(row2.left + 50, row2.bottom), Rgb(0x4080FF));
+    p.pane.DrawDropLineAt(row2.left + 50, row2.top + 5, TRUE);
+    EXPECT_EQ(p.pane.GetDropRow(), 1);
+    EXPECT_EQ(p.host.At(row2.left + 50, row2.bottom), Rgb(0xAC847C));
+}
+
 TEST(EntryList, HintsRefreshTheRowsAsEachListsTableSays) {
     struct Case {
         int code;
