@@ -463,8 +463,8 @@ void CDiscWin::Rebuild(int kind) {
 
 bool CDiscWin::SelectSourceRow(int disc) {
     CItemPane* list = m_source ? m_source->GetShownList() : nullptr;
-    if (list == nullptr) {
-        // No list to refuse the row.
+    if (list == nullptr || list->GetItemCount() == 0) {
+        // No rows yet to refuse the disc.
         return true;
     }
     list->SetCurrentDisc(disc, 0);
