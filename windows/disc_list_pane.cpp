@@ -7,7 +7,6 @@
 #include "platform/gui/wnd.h"
 #include "ui/item_pane.h"
 #include "ui/list_pane_owner.h"
-#include "ui/scroll_bar_ex.h"
 
 CDiscListPane::CDiscListPane(int kind, Wnd* owner, int flags)
     : CEntryListPane(kind, owner, flags) {}
@@ -109,7 +108,7 @@ BOOL CDiscListPane::ConfirmEditorOpen(int row) {
 }
 
 void CDiscListPane::OnUpdateHint(CDocView*, LPARAM, const CUpdateHint* hint) {
-    if (!hint) {
+    if (!hint || OnCommonHint(*hint)) {
         return;
     }
     switch (hint->code) {
@@ -131,21 +130,6 @@ void CDiscListPane::OnUpdateHint(CDocView*, LPARAM, const CUpdateHint* hint) {
         case 21:
         case 25:
             Reload(TRUE);
-            return;
-        case 7:
-            Redraw();
-            return;
-        case 24:
-            CancelTitleEdit();
-            m_editable = hint->value != 0 ? 1 : 0;
-            return;
-        case 30:
-            if (m_scrollBar) {
-                m_scrollBar->SetBusy(hint->value != 0);
-            }
-            return;
-        case 100:
-            SetViewMode(hint->value);
             return;
         case 101:
         case 104:

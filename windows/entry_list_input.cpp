@@ -393,21 +393,27 @@ void CEntryListPane::CancelTitleEdit() {
     }
 }
 
+int CEntryListPane::WriteEntryTitle(int row, const std::string& text) {
+    CAudioFileDeck* files = Files();
+    const int record = GetRowRecord(row);
+    if (!files || record < 0) {
+        return 0;
+    }
+    // Both titles of the entry's record; the lists and the tree follow.
+    std::string written = text;
+    const int result = files->SetAlbumTitles(written, record);
+    if (result == 0) {
+        Broadcast(CUpdateHint::kSystem, 105, 1, kHintEntryTitle, row);
+    }
+    return result;
+}
+
 int CEntryListPane::WriteEditedTitle(int row, int line, const std::string& text) {
     if (!m_component) {
         return 0;
     }
-    if (CAudioFileDeck* files = Files()) {
-        const int record = GetRowRecord(row);
-        if (record < 0) {
-            return 0;
-        }
-        std::string written = text;
-        const int result = files->SetAlbumTitles(written, record);
-        if (result == 0) {
-            Broadcast(CUpdateHint::kSystem, 105, 1, kHintEntryTitle, row);
-        }
-        return result;
+    if (IsFiles()) {
+        return WriteEntryTitle(row, text);
     }
     if (m_kind == kKindCd || m_kind == kKindMd) {
         int flag = m_nameMode == kNameSecond ? 1 : 0;
@@ -524,17 +530,8 @@ int CEntryListPane::WritePastedTitle(int row, const std::string& text) {
     if (!m_component) {
         return 0;
     }
-    if (CAudioFileDeck* files = Files()) {
-        const int record = GetRowRecord(row);
-        if (record < 0) {
-            return 0;
-        }
-        std::string written = text;
-        const int result = files->SetAlbumTitles(written, record);
-        if (result == 0) {
-            Broadcast(CUpdateHint::kSystem, 105, 1, kHintEntryTitle, row);
-        }
-        return result;
+    if (IsFiles()) {
+        return WriteEntryTitle(row, text);
     }
     return m_component->SetDiscTitle(m_nameMode == kNameSecond ? 1 : 0, text, row);
 }

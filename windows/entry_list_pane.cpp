@@ -11,6 +11,7 @@
 #include "model/audio_file_deck.h"
 #include "model/component.h"
 #include "model/disc_record.h"
+#include "model/update_hint.h"
 #include "platform/core/folders.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/wnd.h"
@@ -530,8 +531,26 @@ void CEntryListPane::Reload(BOOL recount) {
     Redraw();
 }
 
-void CEntryListPane::EndEditForHint() {
-    EndTitleEdit(TRUE, FALSE);
+BOOL CEntryListPane::OnCommonHint(const CUpdateHint& hint) {
+    switch (hint.code) {
+        case 7:
+            Redraw();
+            return TRUE;
+        case 24:
+            CancelTitleEdit();
+            m_editable = hint.value != 0 ? 1 : 0;
+            return TRUE;
+        case 30:
+            if (m_scrollBar) {
+                m_scrollBar->SetBusy(hint.value != 0);
+            }
+            return TRUE;
+        case 100:
+            SetViewMode(hint.value);
+            return TRUE;
+        default:
+            return FALSE;
+    }
 }
 
 void CEntryListPane::Rebind(int disc, BOOL redraw) {

@@ -177,13 +177,15 @@ protected:
     // Refresh, reset and repaint as most hints ask.
     void Reload(BOOL recount);
     void SetItemCountAndPaint(BOOL redraw);
-    void EndEditForHint();
+    // The hints both lists take alike (7, 24, 30, 100); FALSE for others.
+    BOOL OnCommonHint(const CUpdateHint& hint);
     void DiscardEditor();
     void PlaceEditor();
     void SetRowWord(int row, DWORD word);
     void SetSelectedBit(int row, BOOL on);
     void ExtendSelection(int row);
     void SelectRange(int from, int to);
+    int WriteEntryTitle(int row, const std::string& text);
     int WriteEditedTitle(int row, int line, const std::string& text);
     int WritePastedTitle(int row, const std::string& text);
     void WalkEditor(int row, int line, BOOL backward);

@@ -5,7 +5,6 @@
 #include "model/update_hint.h"
 #include "ui/item_pane.h"
 #include "ui/list_pane_owner.h"
-#include "ui/scroll_bar_ex.h"
 
 CProgramListPane::CProgramListPane(int kind, Wnd* owner, int flags)
     : CEntryListPane(kind, owner, flags) {}
@@ -56,7 +55,7 @@ void CProgramListPane::CycleNameMode() {
 }
 
 void CProgramListPane::OnUpdateHint(CDocView* sender, LPARAM lHint, const CUpdateHint* hint) {
-    if (!hint) {
+    if (!hint || OnCommonHint(*hint)) {
         return;
     }
     switch (hint->code) {
@@ -80,21 +79,6 @@ void CProgramListPane::OnUpdateHint(CDocView* sender, LPARAM lHint, const CUpdat
         case 21:
         case 25:
             Reload(FALSE);
-            return;
-        case 7:
-            Redraw();
-            return;
-        case 24:
-            CancelTitleEdit();
-            m_editable = hint->value != 0 ? 1 : 0;
-            return;
-        case 30:
-            if (m_scrollBar) {
-                m_scrollBar->SetBusy(hint->value != 0);
-            }
-            return;
-        case 100:
-            SetViewMode(hint->value);
             return;
         case 101:
         case 104:
