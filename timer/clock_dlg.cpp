@@ -2,7 +2,7 @@
 
 #include "platform/gui/dc.h"
 #include "timer/timer_win.h"
-#include "ui/caption_drag.h"
+#include "ui/dialog_handlers.h"
 #include "ui/ui_app.h"
 
 namespace {
@@ -69,9 +69,7 @@ bool CClockDlgBase::OnCommand(WPARAM wParam, LPARAM) {
 }
 
 void CClockDlgBase::OnLButtonDown(UINT flags, POINT pt) {
-    // Dragged by the body; then the click's usual handling.
-    PostCaptionDrag(this, flags, pt);
-    CSkinnedDialog::OnLButtonDown(flags, pt);
+    BeginCaptionDrag(this, flags, pt);
 }
 
 void CClockDlgBase::OnDestroy() {
@@ -82,13 +80,7 @@ void CClockDlgBase::OnDestroy() {
 }
 
 BOOL CClockDlgBase::PaintBackground(Dc* dc) {
-    const RECT client = GetClientRect();
-    if (CUiApp* app = GetUiApp()) {
-        app->DrawSkinFrame(dc, client);
-    } else {
-        dc->FillSolidRect(client, 0xCCCCCC);
-    }
-    return TRUE;
+    return DrawDialogBackground(this, dc);
 }
 
 // ---------------------------------------------------------------------------

@@ -14,7 +14,7 @@
 #include "platform/gui/dc.h"
 #include "timer/timer_records.h"
 #include "timer/timer_win.h"
-#include "ui/caption_drag.h"
+#include "ui/dialog_handlers.h"
 #include "ui/error_box.h"
 #include "ui/ui_app.h"
 
@@ -351,7 +351,7 @@ BOOL CTimerProgramDlg::PaintBackground(Dc* dc) {
 }
 
 void CTimerProgramDlg::OnLButtonDown(UINT flags, POINT pt) {
-    PostCaptionDrag(this, flags, pt);
+    BeginCaptionDrag(this, flags, pt);
 }
 
 bool CTimerProgramDlg::OnCommand(WPARAM wParam, LPARAM lParam) {

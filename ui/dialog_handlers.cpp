@@ -1,8 +1,16 @@
 #include "ui/dialog_handlers.h"
 
+#include "platform/gui/dc.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/wnd.h"
 #include "ui/ui_app.h"
+
+namespace {
+
+// The skinned dialogs' body colour, also without the frame bitmaps.
+constexpr COLORREF kDialogGrey = 0xCCCCCC;
+
+}  // namespace
 
 BOOL DrawDialogBackground(Wnd* wnd, Dc* dc) {
     if (wnd == nullptr || dc == nullptr) {
@@ -12,6 +20,8 @@ BOOL DrawDialogBackground(Wnd* wnd, Dc* dc) {
     wnd->GetClientRect(&client);
     if (CUiApp* app = GetUiApp()) {
         app->DrawSkinFrame(dc, client);
+    } else {
+        dc->FillSolidRect(client, kDialogGrey);
     }
     return TRUE;
 }

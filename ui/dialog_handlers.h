@@ -12,7 +12,8 @@ class Dialog;
 class Wnd;
 
 // WM_ERASEBKGND: the client rectangle grey with the program's frame
-// bitmaps, as the application object draws it. TRUE: erased.
+// bitmaps, as the application object draws it (plain grey without one).
+// TRUE: erased.
 BOOL DrawDialogBackground(Wnd* wnd, Dc* dc);
 // WM_LBUTTONDOWN: the drag by the body as PostCaptionDrag starts it, then
 // the default handling of the click.

@@ -9,6 +9,11 @@
 
 #include "mdedit/ab_erase_dlg.h"
 #include "mdedit/erase_dlg.h"
+#include "model/audio_file_deck.h"
+#include "model/disc_database.h"
+#include "model/orvalis_doc.h"
+#include "tests/core/test_env.h"
+#include "tests/files/deck_test_support.h"
 #include "ui/ui_app.h"
 
 namespace {
@@ -118,6 +123,92 @@ TEST(AbEraseDlgSteps, ArrowStepsByRecordModeAndWholeSeconds) {
     for (const auto& [mode, width] : {std::pair{0, 1}, {1, 2}, {2, 2}, {3, 4}, {7, 1}}) {
         EXPECT_EQ(CABEraseDlg::StepWidth(mode), width) << mode;
     }
+}
+
+// The document without a link: the music-file deck over its database.
+class FilesApp : public CUiApp {
+public:
+    FilesApp() {
+        media::SetPlayerFactory([this] { return std::make_unique<filetest::FakePlayer>(library); });
+        // The deck makes its players only with a main window.
+        main.Create(nullptr, {0, 0, 10, 10}, WS_POPUP);
+        doc.SetMainWindow(main.GetSafeHwnd());
+        doc.SetConnection(nullptr, 0);
+        EXPECT_EQ(doc.CreateComponents(), 0);
+        files = doc.GetAudioFileDeck();
+        EXPECT_NE(files, nullptr);
+        if (files != nullptr) {
+            EXPECT_EQ(files->Init(), 0);
+        }
+        SetUiApp(this);
+    }
+    ~FilesApp() override {
+        SetUiApp(nullptr);
+        media::SetPlayerFactory({});
+    }
+    // Files of the test's folder in the album on show.
+    void AddTracks(int n) {
+        const int album = files->GetCurrentDisc();
+        for (int i = 0; i < n; ++i) {
+            const std::filesystem::path path =
+                coretest::Root() / "music" / ("t" + std::to_string(i) + ".wav");
+            filetest::WriteBytes(path, "x");
+            library.lengths[path] = 10000;
+            ASSERT_EQ(files->AddFileToAlbum(folders::TextFromPath(path), album), 0);
+        }
+    }
+    COrvalisDoc* GetDocument() const override { return const_cast<COrvalisDoc*>(&doc); }
+    CDubbingView* GetDubbingView() const override { return nullptr; }
+    Wnd* GetMainWnd() const override { return nullptr; }
+    Dialog* GetActiveDialog() const override { return nullptr; }
+    void SetActiveDialog(Dialog*) override {}
+    void DrawSkinFrame(Dc*, const RECT&) override {}
+    BOOL PumpMessageWhileLButtonDown() override { return FALSE; }
+    int Used() { return doc.GetDiscDatabase(COrvalisDoc::kDbFiles)->GetUsedCount(); }
+
+    filetest::FakeLibrary library;
+    Wnd main;
+    COrvalisDoc doc;
+    CAudioFileDeck* files = nullptr;
+};
+
+TEST(EraseDlgFiles, AnItemListDeletesItsFoldersAndAnEmptyOneNothing) {
+    FilesApp app;
+    ASSERT_NE(app.files, nullptr);
+    app.AddTracks(2);
+    ASSERT_EQ(app.files->GetTrackCount(app.files->GetCurrentDisc()), 2);
+    const int a = app.files->AddFolder();
+    const int b = app.files->AddFolder();
+    const int kept = app.files->AddFolder();
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    ASSERT_GT(kept, 0);
+    const int before = app.Used();
+    struct Case {
+        std::vector<int> items;
+        int count;
+        int deleted;
+    } const cases[] = {
+        {{0}, 0, 0},              // an empty list: not the album on show either
+        {{a, b, 0, kept}, 2, 2},  // up to the first entry that is not a record
+    };
+    int gone = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        Dialog::SetModalHook([&](Dialog& d) {
+            auto& e = static_cast<CEraseDlg&>(d);
+            EXPECT_EQ(e.GetCount(), c.count);
+            EXPECT_EQ(e.PromptTextId(), 63179u);
+            d.SendMessage(WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+        });
+        const int tracks = app.files->GetTrackCount(app.files->GetCurrentDisc());
+        CEraseDlg dlg(CEraseDlg::kDeckFiles, nullptr, c.items.data(), 0);
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        gone += c.deleted;
+        EXPECT_EQ(app.Used(), before - gone);
+        EXPECT_EQ(app.files->GetTrackCount(app.files->GetCurrentDisc()), tracks);
+    }
+    Dialog::SetModalHook(nullptr);
 }
 
 }  // namespace
