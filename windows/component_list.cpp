@@ -58,7 +58,7 @@ CComponentList::CComponentList(int kind, Wnd* owner, int flags) : CItemPane(kind
 
 CComponentList::~CComponentList() {
     // The icons stay: every other window's list still draws them.
-    StopChangeAnimation();
+    EndChangeAnimation();
     m_tips.reset();
 }
 
@@ -399,7 +399,7 @@ void CComponentList::SelectDisc(int disc) {
 
 void CComponentList::ToggleChanging() {
     if (m_changingDisc != 0) {
-        StopChangeAnimation();
+        EndChangeAnimation();
         m_changingDisc = 0;
     } else {
         m_changingDisc = m_disc;
@@ -425,7 +425,7 @@ void CComponentList::OnUpdateHint(CDocView*, LPARAM, const CUpdateHint* hint) {
         case 6:
             if (IsDiscKind(m_kind)) {
                 if (m_changingDisc != 0) {
-                    StopChangeAnimation();
+                    EndChangeAnimation();
                 }
                 m_changingDisc = hint->value;
             }
@@ -433,7 +433,7 @@ void CComponentList::OnUpdateHint(CDocView*, LPARAM, const CUpdateHint* hint) {
         case 7:
         case 14:
         case 21:
-            StopChangeAnimation();
+            EndChangeAnimation();
             m_changingDisc = 0;
             if (hint->code == 7 && IsDiscKind(m_kind) && m_component != nullptr) {
                 m_disc = DiscUnderHeader(m_kind, hint->value);

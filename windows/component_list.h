@@ -11,6 +11,7 @@
 
 #include "platform/gui/font.h"
 #include "ui/item_pane.h"
+#include "ui/list_pane.h"
 
 class CFrameAnimation;
 class CTipsWnd;
@@ -27,13 +28,11 @@ public:
     // Row flag bits.
     static constexpr WORD kFlagCurrent = 0x1;
     static constexpr WORD kFlagTargetMark = 0x4;
-    // Row colours: normal, current, the dubbing target's mark.
-    static constexpr COLORREF kNormalBack = 0x916C7A;
-    static constexpr COLORREF kNormalText = 0xFFFFFF;
-    static constexpr COLORREF kCurrentBack = 0xB08379;
-    static constexpr COLORREF kCurrentText = 0x000000;
-    static constexpr COLORREF kMarkBack = 0x4343FA;
-    static constexpr COLORREF kMarkText = 0x000000;
+    // The rows of ListRowColours: normal, current, the dubbing target's mark.
+    static constexpr int kColoursNormal = 5;
+    static constexpr int kColoursCurrent = 8;
+    static constexpr int kColoursMark = 9;
+    static constexpr COLORREF kNormalBack = ListRowColours[kColoursNormal].cell;
     static constexpr int kRowHeight = 16;
     // The owner's timer that ends a disc change's turning icon.
     static constexpr UINT_PTR kChangeTimer = 14;
@@ -59,6 +58,8 @@ public:
     void ActivateItem(int row) override;
     void ActivateItemInDubbing(int row, BOOL sourceSide) override;
     void OnMouseMove(UINT flags, int x, int y) override;
+    // The hover tip follows its row before each batch of rows.
+    void BeginDraw() override;
     // Two rows per notch; 0 without a scroll bar.
     int OnMouseWheel(UINT flags, short delta, int x, int y) override;
     // The source panel's column offset.
@@ -94,6 +95,7 @@ public:
     // TRUE also when there is no such row.
     BOOL IsRowExpanded(int kind, int sub) const;
     // The owner's timer 14: the disc change took too long to be reported.
+    // The icon stops and the disc counts as changed.
     void StopChangeAnimation();
     // The owner's timers that belong to the list (the turning icon's frames
     // and timer 14); FALSE for any other.
@@ -144,6 +146,9 @@ protected:
     // The turning icon.
     void StartChangeAnimation(int index, const RECT& iconRect, WORD flags);
     void FollowChangeAnimation(int index, const RECT& iconRect);
+    // Stops the icon; the changing disc stays (a row scrolled back into
+    // view turns again).
+    void EndChangeAnimation();
     int SlotCountOf(int kind) const;
 
     std::vector<Row> m_rows;

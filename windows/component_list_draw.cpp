@@ -112,26 +112,22 @@ void CComponentList::DrawRow(int row, Dc* dc, const RECT* rect) {
         dc->FillSolidRect(fill, kNormalBack);
         return;
     }
-    // A turning icon whose row scrolled away stops.
-    if (m_animating && index + 1 == m_animationRow) {
+    // A turning icon whose row scrolled away (or was folded) stops.
+    if (m_animating) {
+        const ListItem* animated = GetItem(m_animationRow);
         int first = 0;
         int last = 0;
         GetVisibleRange(&first, &last);
-        if (row < first || row > last) {
-            StopChangeAnimation();
+        if (animated == nullptr || animated->row < first || animated->row > last) {
+            EndChangeAnimation();
         }
     }
     const WORD flags = m_rowFlags[static_cast<size_t>(index)];
-    COLORREF back = kNormalBack;
-    COLORREF text = kNormalText;
-    if (flags & kFlagCurrent) {
-        back = kCurrentBack;
-        text = kCurrentText;
-    } else if (flags & kFlagTargetMark) {
-        back = kMarkBack;
-        text = kMarkText;
-    }
-    dc->FillSolidRect(fill, back);
+    const ListRowColour& colours = ListRowColours[(flags & kFlagCurrent)      ? kColoursCurrent
+                                                  : (flags & kFlagTargetMark) ? kColoursMark
+                                                                              : kColoursNormal];
+    const COLORREF text = colours.text;
+    dc->FillSolidRect(fill, colours.cell);
 
     const ListItem* it = GetItem(item);
     const int indent = kIndent * std::max(0, it->level - 1);
@@ -250,6 +246,14 @@ void CComponentList::FollowChangeAnimation(int index, const RECT& iconRect) {
 }
 
 void CComponentList::StopChangeAnimation() {
+    EndChangeAnimation();
+    // The next draw would start the icon again for a disc still marked as
+    // changing.
+    m_changingDisc = 0;
+    RedrawRows();
+}
+
+void CComponentList::EndChangeAnimation() {
     if (!m_animation && !m_animating) {
         return;
     }
@@ -274,10 +278,6 @@ BOOL CComponentList::OnTimer(UINT_PTR id) {
             return FALSE;
         }
         StopChangeAnimation();
-        // The next draw would start the icon again for a disc still
-        // marked as changing.
-        m_changingDisc = 0;
-        RedrawRows();
         return TRUE;
     }
     if (m_animation && id == m_animation->GetTimerId()) {
@@ -325,6 +325,10 @@ void CComponentList::UpdateTipRect() {
         OffsetRect(&rect, 19, 1);
     }
     m_tips->SetTipRect(kTipIndex, rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void CComponentList::BeginDraw() {
+    UpdateTipRect();
 }
 
 void CComponentList::OnMouseMove(UINT, int x, int y) {

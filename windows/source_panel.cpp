@@ -18,6 +18,7 @@
 #include "windows/disc_panel.h"
 #include "windows/disc_win.h"
 #include "windows/jacket_view.h"
+#include "windows/media_list_pane.h"
 
 namespace {
 
@@ -739,7 +740,8 @@ int CSourcePanel::GetMediaListSelection() const {
 }
 
 int CSourcePanel::GetMediaListValue() const {
-    return 0;
+    const auto* media = dynamic_cast<const CMediaListPane*>(m_mediaList.get());
+    return media != nullptr && GetViewMode() == 2 ? media->GetNameMode() : 0;
 }
 
 BOOL CSourcePanel::IsListBusy() const {
