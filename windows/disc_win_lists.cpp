@@ -3,14 +3,9 @@
 #include "model/orvalis_doc.h"
 #include "model/update_hint.h"
 #include "ui/component_pane.h"
-#include "ui/item_pane.h"
-#include "ui/track_list_pane.h"
 #include "ui/ui_app.h"
 #include "windows/component_list.h"
-#include "windows/disc_list_pane.h"
-#include "windows/disc_panel.h"
 #include "windows/disc_win.h"
-#include "windows/program_list_pane.h"
 #include "windows/transport_panel.h"
 
 void CDiscWin::EraseRecords(int, const int* records) {
@@ -21,27 +16,7 @@ void CDiscWin::EraseRecords(int, const int* records) {
 }
 
 void CDiscWin::MakeRecordCurrent(int record, int) {
-    m_currentDisc = record;
-    ResetLists();
-    PanelCall call(this);
-    if (m_display) {
-        m_display->SetDisc(record);
-        if (CTrackListPane* tracks = m_display->GetTrackList()) {
-            tracks->Rebind(record, FALSE);
-        }
-        if (CProgramListPane* entries = m_display->GetProgramList()) {
-            entries->Rebind(record, FALSE);
-        }
-        if (CDiscListPane* discs = m_display->GetDiscList()) {
-            discs->Rebind(record, FALSE);
-        }
-    }
-    if (m_transport) {
-        m_transport->SetDisc(record < 0 ? 0 : record);
-    }
-    if (GetSafeHwnd()) {
-        Invalidate();
-    }
+    SetCurrentDisc(record, 1);
 }
 
 void CDiscWin::SelectComponentDisc(int disc) {
