@@ -507,46 +507,14 @@ void CJacketView::SetImageFromFile(const std::string& path) {
     const bool isBmp = cp932::EqualNoCase(extension, ".bmp");
     const bool isJpeg =
         cp932::EqualNoCase(extension, ".jpg") || cp932::EqualNoCase(extension, ".jpeg");
-    std::error_code ec;
-
     if (m_kind == kKindTuner) {
         if (!HasPreset()) {
             ShowMessage(kTextSelectPreset);
-            return;
+        } else if (isBmp || isJpeg) {
+            RegisterForPreset(path, isJpeg);
         }
-        if (!isBmp && !isJpeg) {
-            return;
-        }
-        const int band = m_tuner->GetBand();
-        const int n = m_tuner->GetPresetNumber();
-        std::string converted;
-        if (isJpeg && ConvertJpeg(path, converted) != kJpegConverted) {
-            return;
-        }
-        std::string oldSam;
-        m_stations->GetJacketSam(oldSam, band, n);
-        int result = m_stations->SetJacketOrgFromFile(path, band, n);
-        if (result == 0) {
-            result = converted.empty() ? m_stations->ClearJacketSam(band, n)
-                                       : m_stations->SetJacketSamFromFile(converted, band, n);
-        }
-        if (!converted.empty()) {
-            fs::remove(folders::PathFromText(converted), ec);
-        }
-        if (result != 0) {
-            ShowMessage(kTextSettingFailed);
-            return;
-        }
-        std::string sam;
-        std::string org;
-        m_stations->GetJacketSam(sam, band, n);
-        m_stations->GetJacketOrg(org, band, n);
-        const fs::path folder = jacket::Folder();
-        DeleteReplacedPicture(NameInFolder(oldSam, folder), folder, {sam, org});
-        Redraw();
         return;
     }
-
     if (!isBmp && !isJpeg) {
         CErrorBox().ShowId(kTextWrongFormat, MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -559,6 +527,49 @@ void CJacketView::SetImageFromFile(const std::string& path) {
     if (m_kind != kKindFiles && m_component->GetTrackCount(0) <= 0) {
         return;
     }
+    RegisterForDisc(path, isJpeg);
+}
+
+bool CJacketView::EndRegistration(int result, const std::string& converted) {
+    // The converted BMP is a temporary file: stored or not, it goes.
+    if (!converted.empty()) {
+        std::error_code ec;
+        fs::remove(folders::PathFromText(converted), ec);
+    }
+    if (result != 0) {
+        ShowMessage(kTextSettingFailed);
+        return false;
+    }
+    return true;
+}
+
+void CJacketView::RegisterForPreset(const std::string& path, bool isJpeg) {
+    const int band = m_tuner->GetBand();
+    const int n = m_tuner->GetPresetNumber();
+    std::string converted;
+    if (isJpeg && ConvertJpeg(path, converted) != kJpegConverted) {
+        return;
+    }
+    std::string oldSam;
+    m_stations->GetJacketSam(oldSam, band, n);
+    int result = m_stations->SetJacketOrgFromFile(path, band, n);
+    if (result == 0) {
+        result = converted.empty() ? m_stations->ClearJacketSam(band, n)
+                                   : m_stations->SetJacketSamFromFile(converted, band, n);
+    }
+    if (!EndRegistration(result, converted)) {
+        return;
+    }
+    std::string sam;
+    std::string org;
+    m_stations->GetJacketSam(sam, band, n);
+    m_stations->GetJacketOrg(org, band, n);
+    const fs::path folder = jacket::Folder();
+    DeleteReplacedPicture(NameInFolder(oldSam, folder), folder, {sam, org});
+    Redraw();
+}
+
+void CJacketView::RegisterForDisc(const std::string& path, bool isJpeg) {
     std::string converted;
     if (isJpeg && ConvertJpeg(path, converted) != kJpegConverted) {
         return;
@@ -570,11 +581,7 @@ void CJacketView::SetImageFromFile(const std::string& path) {
         result =
             converted.empty() ? ClearOrgName() : m_component->SetJacketOrgFromFile(converted, 0);
     }
-    if (!converted.empty()) {
-        fs::remove(folders::PathFromText(converted), ec);
-    }
-    if (result != 0) {
-        ShowMessage(kTextSettingFailed);
+    if (!EndRegistration(result, converted)) {
         return;
     }
     std::string sam;

@@ -95,6 +95,12 @@ private:
     // nothing, when it cannot be drawn.
     bool StretchToFrame(Dc* dc, const Bitmap& bitmap);
     int ClearOrgName();
+    // The registration's steps for a preset and for a disc or album.
+    void RegisterForPreset(const std::string& path, bool isJpeg);
+    void RegisterForDisc(const std::string& path, bool isJpeg);
+    // Removes the converted BMP; false, with the failure shown, unless
+    // result is 0.
+    bool EndRegistration(int result, const std::string& converted);
     // Draws the converted BMP at display size on the owner and stores what
     // the owner then shows in the same file: 1, or kErrNotSaved (the file
     // removed).
