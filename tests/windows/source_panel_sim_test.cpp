@@ -1,6 +1,7 @@
 // The source panel against the simulated component system: the tabs' rules,
-// the repeat label, its arrow and menu, and pictures of the column in a
-// component window and on both sides of the dubbing window.
+// the repeat label, its arrow and menu, the lists' shared icons, and
+// pictures of the column in a component window and on both sides of the
+// dubbing window.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -125,6 +126,22 @@ TEST(SourcePanelSim, TheRepeatLabelFollowsTheKindTheSideAndTheFunction) {
         EXPECT_EQ(checked, c.checked == 0 ? std::vector<UINT>{} : std::vector<UINT>{c.checked});
         EXPECT_EQ(host.panel->GetRepeatButtonState(), 0);
     }
+}
+
+TEST(SourcePanelSim, TheRowIconsOutliveTheListsThatGo) {
+    System system(EveryInput());
+    ASSERT_EQ(system.doc.GetSystemUnit()->SelectFunction(0), 0);
+    Host shown(0);
+    const QImage before = shown.Shot();
+    {
+        // Another window's column comes and goes.
+        Host other(0);
+        other.Shot();
+    }
+    EXPECT_EQ(shown.Shot(), before);
+    // A new list still finds them.
+    Host again(0);
+    EXPECT_EQ(again.Shot(), before);
 }
 
 TEST(SourcePanelSim, PicturesOfTheColumn) {
