@@ -14,6 +14,9 @@
 #include "model/orvalis_doc.h"
 #include "tests/core/test_env.h"
 #include "tests/files/deck_test_support.h"
+#include "platform/gui/test_input.h"
+#include "tests/mdedit/test_ui_app.h"
+#include "tests/support/test_pictures.h"
 #include "ui/ui_app.h"
 
 namespace {
@@ -56,23 +59,14 @@ TEST(EraseDlgWithoutDeck, OkEndsTheDialogAndCancelCancels) {
 }
 
 // The application object as far as the Disc Library's erase needs it.
-class LibraryApp : public CUiApp {
+class LibraryApp : public mdtest::TestUiApp {
 public:
-    LibraryApp() { SetUiApp(this); }
-    ~LibraryApp() override { SetUiApp(nullptr); }
-    COrvalisDoc* GetDocument() const override { return nullptr; }
-    CDubbingView* GetDubbingView() const override { return nullptr; }
-    Wnd* GetMainWnd() const override { return nullptr; }
-    Dialog* GetActiveDialog() const override { return active; }
-    void SetActiveDialog(Dialog* d) override { active = d; }
-    void DrawSkinFrame(Dc*, const RECT&) override {}
-    BOOL PumpMessageWhileLButtonDown() override { return FALSE; }
     int DeleteSelectedDbEntries() override {
         ++deletes;
         return 0;
     }
+    Dialog* Active() const { return m_active; }
 
-    Dialog* active = nullptr;
     int deletes = 0;
 };
 
@@ -83,12 +77,17 @@ TEST(EraseDlgLibrary, OkDeletesTheSelectedEntriesThroughTheApplication) {
             auto& e = static_cast<CEraseDlg&>(d);
             EXPECT_EQ(e.GetPromptKind(), CEraseDlg::kPromptDatabase);
             EXPECT_EQ(e.PromptTextId(), 63166u);
-            EXPECT_EQ(app.active, &d);
+            if (answer == IDOK) {
+                gui::test::Pump();
+                EXPECT_FALSE(
+                    testpictures::Save(d.grab().toImage(), "erase-dialog-library").isEmpty());
+            }
+            EXPECT_EQ(app.Active(), &d);
             d.SendMessage(WM_COMMAND, MAKELONG(answer, BN_CLICKED), 0);
         });
         CEraseDlg dlg(CEraseDlg::kDeckLibrary, nullptr, nullptr, 1);
         EXPECT_EQ(dlg.DoModal(), answer);
-        EXPECT_EQ(app.active, nullptr);
+        EXPECT_EQ(app.Active(), nullptr);
     }
     Dialog::SetModalHook(nullptr);
     EXPECT_EQ(app.deletes, 1);
@@ -126,9 +125,9 @@ TEST(AbEraseDlgSteps, ArrowStepsByRecordModeAndWholeSeconds) {
 }
 
 // The document without a link: the music-file deck over its database.
-class FilesApp : public CUiApp {
+class FilesApp : public mdtest::TestUiApp {
 public:
-    FilesApp() {
+    FilesApp() : TestUiApp(&doc) {
         media::SetPlayerFactory([this] { return std::make_unique<filetest::FakePlayer>(library); });
         // The deck makes its players only with a main window.
         main.Create(nullptr, {0, 0, 10, 10}, WS_POPUP);
@@ -140,12 +139,8 @@ public:
         if (files != nullptr) {
             EXPECT_EQ(files->Init(), 0);
         }
-        SetUiApp(this);
     }
-    ~FilesApp() override {
-        SetUiApp(nullptr);
-        media::SetPlayerFactory({});
-    }
+    ~FilesApp() override { media::SetPlayerFactory({}); }
     // Files of the test's folder in the album on show.
     void AddTracks(int n) {
         const int album = files->GetCurrentDisc();
@@ -157,13 +152,6 @@ public:
             ASSERT_EQ(files->AddFileToAlbum(folders::TextFromPath(path), album), 0);
         }
     }
-    COrvalisDoc* GetDocument() const override { return const_cast<COrvalisDoc*>(&doc); }
-    CDubbingView* GetDubbingView() const override { return nullptr; }
-    Wnd* GetMainWnd() const override { return nullptr; }
-    Dialog* GetActiveDialog() const override { return nullptr; }
-    void SetActiveDialog(Dialog*) override {}
-    void DrawSkinFrame(Dc*, const RECT&) override {}
-    BOOL PumpMessageWhileLButtonDown() override { return FALSE; }
     int Used() { return doc.GetDiscDatabase(COrvalisDoc::kDbFiles)->GetUsedCount(); }
 
     filetest::FakeLibrary library;
@@ -199,6 +187,10 @@ TEST(EraseDlgFiles, AnItemListDeletesItsFoldersAndAnEmptyOneNothing) {
             auto& e = static_cast<CEraseDlg&>(d);
             EXPECT_EQ(e.GetCount(), c.count);
             EXPECT_EQ(e.PromptTextId(), 63179u);
+            gui::test::Pump();
+            EXPECT_FALSE(testpictures::Save(d.grab().toImage(),
+                                            "erase-dialog-entries-" + QString::number(c.count))
+                             .isEmpty());
             d.SendMessage(WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
         });
         const int tracks = app.files->GetTrackCount(app.files->GetCurrentDisc());

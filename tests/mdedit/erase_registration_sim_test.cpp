@@ -16,7 +16,7 @@
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
-#include "ui/ui_app.h"
+#include "tests/mdedit/test_ui_app.h"
 
 namespace {
 
@@ -41,29 +41,18 @@ sim::Scenario CdAndMd(int recordedMdTracks) {
 }
 
 // The document on the simulated bus, as the application object.
-struct System : simtest::SimLink, CUiApp {
-    explicit System(int recordedMdTracks) : SimLink(CdAndMd(recordedMdTracks)) {
+struct System : simtest::SimLink, mdtest::TestUiApp {
+    explicit System(int recordedMdTracks) : SimLink(CdAndMd(recordedMdTracks)), TestUiApp(&doc) {
         doctest::UseProgramProfile();
         EXPECT_EQ(CheckPresence(), 0);
         doc.SetConnection(&driver, driver.GetAttendFlags());
         EXPECT_EQ(doc.CreateComponents(), 0);
-        SetUiApp(this);
         gui::SetMessageBoxScript([this](const gui::MessageBoxCall& call) {
             boxes.push_back(call);
             return static_cast<int>(IDOK);
         });
     }
-    ~System() override {
-        gui::SetMessageBoxScript(nullptr);
-        SetUiApp(nullptr);
-    }
-    COrvalisDoc* GetDocument() const override { return const_cast<COrvalisDoc*>(&doc); }
-    CDubbingView* GetDubbingView() const override { return nullptr; }
-    Wnd* GetMainWnd() const override { return nullptr; }
-    Dialog* GetActiveDialog() const override { return active; }
-    void SetActiveDialog(Dialog* d) override { active = d; }
-    void DrawSkinFrame(Dc*, const RECT&) override {}
-    BOOL PumpMessageWhileLButtonDown() override { return FALSE; }
+    ~System() override { gui::SetMessageBoxScript(nullptr); }
 
     bool PumpUntil(const std::function<bool()>& done) {
         return msg::GetPump().WaitWhilePumping(done, 8000);
@@ -112,7 +101,6 @@ struct System : simtest::SimLink, CUiApp {
     }
 
     COrvalisDoc doc;
-    Dialog* active = nullptr;
     std::vector<gui::MessageBoxCall> boxes;
 };
 
