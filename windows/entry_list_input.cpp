@@ -735,9 +735,10 @@ void CEntryListPane::DropOnEntry(int dropRow, CComponent* target) {
         result != 0) {
         ShowComponentError(result);
     }
-    // Rows of the moved entries leave the tree above the current row.
+    // The moved entries now show under an open folder above the current
+    // row, which moves down by as many rows.
     if (dropRow < items->GetCurrentRow() && dropRow > 1 && items->IsItemExpanded(item) == 1) {
-        items->SetCurrentRow(items->GetCurrentRow() - static_cast<int>(records.size()));
+        items->SetCurrentRow(items->GetCurrentRow() + static_cast<int>(records.size()));
     }
     Broadcast(CUpdateHint::kSystem, 105, 1, kHintWholeTree);
 }
