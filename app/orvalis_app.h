@@ -147,6 +147,7 @@ public:
 
     // The MD edit dialogs' requests.
     int DeleteSelectedDbEntries() override;
+    Wnd* GetMainBarView() const override;
 
     // The list panes' requests.
 

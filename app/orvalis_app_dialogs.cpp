@@ -9,10 +9,19 @@
 #include "app/disc_info_dlg.h"
 #include "app/disc_name_warn_dlg.h"
 #include "app/orvalis_app.h"
+#include "app/orvalis_view.h"
 #include "app/web_search_dlg.h"
 #include "mdedit/ab_erase_dlg.h"
+#include "mdedit/combine_dlg.h"
+#include "mdedit/divide_dlg.h"
 #include "mdedit/erase_dlg.h"
+#include "mdedit/fade_in_dlg.h"
+#include "mdedit/fade_out_dlg.h"
+#include "mdedit/level_shift_dlg.h"
 #include "mdedit/md_dialogs.h"
+#include "mdedit/move_dlg.h"
+#include "mdedit/sf_edit_progress_dlg.h"
+#include "mdedit/undo_dlg.h"
 
 namespace {
 
@@ -81,6 +90,10 @@ void COrvalisApp::RunDbSearch(Wnd* owner, std::shared_ptr<void>& search) {
         search = std::make_shared<CDbSearch>(owner);
     }
     static_cast<CDbSearch*>(search.get())->Run();
+}
+
+Wnd* COrvalisApp::GetMainBarView() const {
+    return m_pView;
 }
 
 int COrvalisApp::RunDiscNameWarning() {

@@ -1,5 +1,5 @@
 #pragma once
-// The MD edit and recording-settings dialogs that the transport panel
+// The recording-settings and play-mode dialogs that the transport panel
 // opens, with the arguments it makes them with. Their controls and what
 // they send come with each dialog; until then each one closes with IDCANCEL
 // as soon as its loop runs, so that opening it changes nothing on the deck.
@@ -12,65 +12,6 @@ public:
 
 protected:
     bool OnInitDialog() override;
-};
-
-// The edit dialogs take the hint target of the window that opens them.
-class CMdEditDialog : public CMdDialog {
-public:
-    CMdEditDialog(UINT idd, int deckCode, Wnd* parent)
-        : CMdDialog(idd, parent), m_deckCode(deckCode) {}
-    int GetDeckCode() const { return m_deckCode; }
-
-private:
-    int m_deckCode;
-};
-
-class CUndoDlg : public CMdEditDialog {
-public:
-    static constexpr UINT IDD = 951;
-    CUndoDlg(int deckCode, Wnd* parent) : CMdEditDialog(IDD, deckCode, parent) {}
-};
-
-class CMoveDlg : public CMdEditDialog {
-public:
-    static constexpr UINT IDD = 103;
-    CMoveDlg(int deckCode, Wnd* parent) : CMdEditDialog(IDD, deckCode, parent) {}
-};
-
-class CDivideDlg : public CMdEditDialog {
-public:
-    static constexpr UINT IDD = 842;
-    CDivideDlg(int deckCode, Wnd* parent) : CMdEditDialog(IDD, deckCode, parent) {}
-};
-
-class CCombineDlg : public CMdEditDialog {
-public:
-    static constexpr UINT IDD = 105;
-    CCombineDlg(int deckCode, Wnd* parent) : CMdEditDialog(IDD, deckCode, parent) {}
-};
-
-class CFadeInDlg : public CMdEditDialog {
-public:
-    static constexpr UINT IDD = 108;
-    CFadeInDlg(int deckCode, Wnd* parent) : CMdEditDialog(IDD, deckCode, parent) {}
-};
-
-class CFadeOutDlg : public CMdEditDialog {
-public:
-    static constexpr UINT IDD = 114;
-    CFadeOutDlg(int deckCode, Wnd* parent) : CMdEditDialog(IDD, deckCode, parent) {}
-};
-
-class CLevelShiftDlg : public CMdEditDialog {
-public:
-    static constexpr UINT IDD = 116;
-    CLevelShiftDlg(int deckCode, Wnd* parent) : CMdEditDialog(IDD, deckCode, parent) {}
-};
-
-class CSFEditProgressDlg : public CMdDialog {
-public:
-    static constexpr UINT IDD = 117;
-    explicit CSFEditProgressDlg(Wnd* parent) : CMdDialog(IDD, parent) {}
 };
 
 class CMdPlayModeDlg : public CMdDialog {

@@ -42,3 +42,7 @@ void CallOnDestroy(Wnd* wnd) {
 void DialogOnCancel(Dialog* dialog) {
     dialog->EndDialog(IDCANCEL);
 }
+
+LRESULT CallDefWindowProc(Wnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return wnd->DefWindowProc(message, wParam, lParam);
+}

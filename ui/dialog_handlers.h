@@ -2,7 +2,8 @@
 // The small handlers that the skinned dialogs name for their messages. With
 // PaintNothing and PostCaptionDrag (ui/caption_drag.h) they are the whole
 // set: a background painter, two body drags, the plain control colouring,
-// an empty paint, a plain destroy and a plain cancel.
+// an empty paint, a plain destroy, a plain cancel and a plain window
+// procedure.
 #include "platform/core/types.h"
 #include "platform/gui/geometry.h"
 #include "ui/caption_drag.h"
@@ -25,3 +26,6 @@ LRESULT CallOnGrayCtlColor(Wnd* wnd, UINT message, WPARAM wParam, LPARAM lParam)
 void CallOnDestroy(Wnd* wnd);
 // Cancel: ends the dialog with IDCANCEL and nothing else.
 void DialogOnCancel(Dialog* dialog);
+// A window procedure that acts on nothing itself: the message goes to the
+// default handling.
+LRESULT CallDefWindowProc(Wnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -98,6 +98,10 @@ public:
 
     // The MD edit dialogs' requests of the shell.
 
+    // The main bar's view, which relays its timer 15 (the S.F Edit progress
+    // box's watchdog) to the active dialog; null while there is none.
+    virtual Wnd* GetMainBarView() const { return nullptr; }
+
     // Deletes the entries selected in the Sub Window's Disc Library item
     // pane; 0, or a negative code when there is no such window or view.
     virtual int DeleteSelectedDbEntries() { return -1; }

@@ -1,0 +1,265 @@
+#include "mdedit/fade_dlg.h"
+
+#include <QPointer>
+
+#include "link/comm_driver.h"
+#include "model/md_deck.h"
+#include "platform/gui/client_dc.h"
+#include "platform/gui/paint_dc.h"
+#include "ui/dialog_handlers.h"
+#include "ui/ui_app.h"
+
+namespace {
+
+// The answer of MD deck A to a range request sent without wait.
+constexpr WPARAM kRangeAnswerA = 0xB890;
+constexpr int kSettleMs = 200;
+constexpr RECT kStartPointRect{0, 0, 321, 90};
+constexpr RECT kRateRect{0, 0, 321, 210};
+constexpr int kCurveBitmapsIn[3] = {680, 681, 682};
+constexpr int kCurveBitmapsOut[3] = {683, 684, 685};
+
+}  // namespace
+
+CFadeDlg::CFadeDlg(UINT idd, int deckCode, Wnd* parent, int kind)
+    : CMdEditDlg(idd, deckCode, parent), m_kind(kind) {}
+
+CFadeDlg::~CFadeDlg() = default;
+
+bool CFadeDlg::OnInitDialog() {
+    CMdEditDlg::OnInitDialog();
+    CMdDeck* md = GetMdDeck();
+    if (md == nullptr) {
+        return true;
+    }
+    EnterEditMode();
+    SetEditStarted(true);
+    m_busy = false;
+    RegisterActive();
+    const int* bitmaps = m_kind == 0 ? kCurveBitmapsIn : kCurveBitmapsOut;
+    for (int i = 0; i < 3; ++i) {
+        const RECT& r = kCurveRects[i];
+        m_curveButtons[i].Setup(r, RECT{0, 0, r.Width(), r.Height()}, bitmaps[i], -1);
+    }
+    m_curve = 0;
+    m_curveButtons[0].SetState(nullptr, CSkinPart::kChecked);
+    m_startPoint = std::make_unique<CStartPointCtrl>(m_kind);
+    m_startPoint->Create(kStartPointRect, this);
+    m_rate = std::make_unique<CFadeRateCtrl>(m_kind, 0);
+    m_rate->Create(kRateRect, this);
+
+    TrackSelection selection;
+    const int track =
+        md->GetSelectedTracks(selection, 0) > 0 ? selection.tracks[0] : md->GetCurrentTrack();
+    QPointer<CFadeDlg> self(this);
+    // The deck rehearses on the track it stands on.
+    if (md->GetCurrentTrack() != 0 && md->GetCurrentTrack() != track) {
+        md->Stop();
+        CComponent::PumpMessagesFor(kSettleMs);
+        if (!self) {
+            return true;
+        }
+    }
+    m_record = OpeningRecord(track);
+    m_busy = true;
+    const int rc = md->SendRangeEdit(m_record, TRUE);
+    if (!self) {
+        return true;
+    }
+    m_busy = false;
+    if (rc != 0) {
+        ShowDeckError(md, rc);
+        if (self) {
+            FadeOnCancel();
+        }
+        return true;
+    }
+    m_record.field[8] = kCurveCodes[m_curve];
+    const int seconds = md->GetTrackLengthAndAttr(0, track, m_recordMode);
+    m_trackLength = seconds * 10000;
+    TakeOpeningAnswer();
+    m_default = true;
+    return true;
+}
+
+void CFadeDlg::SetPoint(int field, int cluster, int sector, int group) {
+    m_record.field[static_cast<std::size_t>(field)] = cluster;
+    m_record.field[static_cast<std::size_t>(field) + 1] = sector;
+    m_record.field[static_cast<std::size_t>(field) + 2] = group;
+}
+
+void CFadeDlg::SetStartPoint(int t) {
+    // A group of a track not in stereo lasts twice as long.
+    const unsigned time = static_cast<unsigned>(m_recordMode != 0 ? t / 2 : t);
+    int cluster = 0, sector = 0, group = 0;
+    CMdDeck::TimeToAddress(time, cluster, sector, group);
+    SetPoint(2, cluster, sector, group);
+}
+
+void CFadeDlg::SetEndPoint(int t) {
+    const unsigned time = static_cast<unsigned>(m_recordMode != 0 ? t / 2 : t);
+    int cluster = 0, sector = 0, group = 0;
+    CMdDeck::TimeToAddress(time, cluster, sector, group);
+    SetPoint(5, cluster, sector, group);
+}
+
+int CFadeDlg::TimeOfPoint(int field) const {
+    CMdDeck* md = GetMdDeck();
+    if (md == nullptr) {
+        return 0;
+    }
+    const auto& f = m_record.field;
+    const std::size_t i = static_cast<std::size_t>(field);
+    unsigned t = 0;
+    md->GroupsToTime(f[i], f[i + 1], f[i + 2], t, m_recordMode);
+    return static_cast<int>(t);
+}
+
+int CFadeDlg::SendRangeWaiting() {
+    CMdDeck* md = GetMdDeck();
+    if (md == nullptr) {
+        return 0;
+    }
+    m_busy = true;
+    QPointer<CFadeDlg> self(this);
+    const int rc = md->SendRangeEdit(m_record, TRUE);
+    if (self) {
+        m_busy = false;
+        m_record.field[8] = kCurveCodes[m_curve];
+    }
+    return rc;
+}
+
+void CFadeDlg::FadeShowTimes() {
+    if (m_rate) {
+        m_rate->SetStartTime(m_start);
+        m_rate->SetEndTime(m_end);
+    }
+}
+
+void CFadeDlg::OnPaint() {
+    PaintDc dc(this);
+    if (GetMdDeck() == nullptr) {
+        return;
+    }
+    for (CSkinPart& button : m_curveButtons) {
+        button.Draw(&dc);
+    }
+}
+
+void CFadeDlg::OnCurveButton(int index) {
+    CUiApp* app = GetUiApp();
+    QPointer<CFadeDlg> self(this);
+    {
+        ClientDc dc(this);
+        m_curveButtons[index].SetPressed(&dc, 1);
+    }
+    while (app != nullptr && app->PumpMessageWhileLButtonDown() && self) {
+    }
+    if (!self) {
+        return;
+    }
+    ClientDc dc(this);
+    m_curveButtons[index].SetPressed(&dc, 0);
+    for (int i = 0; i < 3; ++i) {
+        if (i == index) {
+            m_curveButtons[i].Check(&dc);
+        } else {
+            m_curveButtons[i].Uncheck(&dc);
+        }
+    }
+    m_curve = index;
+    if (m_rate) {
+        m_rate->SetCurve(index);
+    }
+    CMdDeck* md = GetMdDeck();
+    if (md != nullptr && m_record.field[8] != kCurveCodes[index]) {
+        m_record.field[8] = kCurveCodes[index];
+        md->SendRangeEdit(m_record, FALSE);
+        if (self && m_default) {
+            PutBackPlaceholders();
+        }
+    }
+}
+
+void CFadeDlg::OnLButtonDown(UINT flags, POINT pt) {
+    if (GetMdDeck() != nullptr) {
+        for (int i = 0; i < 3; ++i) {
+            if (PtInRect(m_curveButtons[i].GetRect(), pt)) {
+                OnCurveButton(i);
+                return;
+            }
+        }
+    }
+    PostCaptionDrag(this, flags, pt);
+}
+
+void CFadeDlg::OnOK() {
+    OkGuard guard(*this);
+    CMdDeck* md = GetMdDeck();
+    if (!guard.Taken() || md == nullptr) {
+        return;
+    }
+    if (m_default) {
+        PutBackPlaceholders();
+    }
+    md->SetRemoteEditMode(0);
+    QPointer<CFadeDlg> self(this);
+    const int rc = md->SendRangeEditNoReply(m_record);
+    if (!self) {
+        return;
+    }
+    if (rc != 0) {
+        // Nothing was carried out: no progress to follow.
+        ShowDeckError(md, rc);
+        if (self) {
+            FadeOnCancel();
+        }
+        return;
+    }
+    SetEditStarted(false);
+    EndDialog(IDOK);
+}
+
+void CFadeDlg::FadeOnCancel() {
+    CMdEditDlg::OnCancel();
+}
+
+void CFadeDlg::FadeOnDestroy() {
+    if (m_startPoint) {
+        m_startPoint->DestroyWindow();
+        m_startPoint.reset();
+    }
+    if (m_rate) {
+        m_rate->DestroyWindow();
+        m_rate.reset();
+    }
+    CMdEditDlg::OnDestroy();
+}
+
+void CFadeDlg::OnDeviceNotify(WPARAM code, LPARAM lParam) {
+    if (code != kRangeAnswerA) {
+        return;  // the fade dialogs close on no report
+    }
+    CUiApp* app = GetUiApp();
+    if (CommDriver* driver = app != nullptr ? app->GetLinkDriver() : nullptr) {
+        BYTE data[DeviceEvent::kMaxData];
+        driver->GetEventData(static_cast<WORD>(lParam), data);
+    }
+}
+
+LRESULT CFadeDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER + 4 || message == WM_USER + 5) {
+        // A report the controls posted while a request was on its way, or
+        // in a dialog without a deck, is dropped.
+        if (!m_busy && GetMdDeck() != nullptr) {
+            if (message == WM_USER + 4) {
+                OnStartPoint(static_cast<int>(wParam));
+            } else {
+                OnRateReport(wParam, lParam);
+            }
+        }
+        return 0;
+    }
+    return CMdEditDlg::WindowProc(message, wParam, lParam);
+}
