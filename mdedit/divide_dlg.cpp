@@ -126,8 +126,7 @@ void CDivideDlg::OnPointStep(WPARAM wParam, LPARAM lParam) {
         m_lastChange = kByArrow;
         m_undoPending = !forward;
         int reported = 0;
-        CMdDeck::AddressToGroups(m_reported.cluster, m_reported.sector, m_reported.group,
-                                 reported);
+        CMdDeck::AddressToGroups(m_reported.cluster, m_reported.sector, m_reported.group, reported);
         next = StepTarget(g, reported, forward, m_recordMode);
     }
     CMdDeck::GroupsToAddress(next, m_reported.cluster, m_reported.sector, m_reported.group);
@@ -157,8 +156,8 @@ void CDivideDlg::UpdatePointDisplay() {
 
 void CDivideDlg::OnDeviceNotify(WPARAM code, LPARAM lParam) {
     CMdDeck* md = GetMdDeck();
-    const WPARAM own = md != nullptr && md->GetAddress() == CMdDeck::kAddressB ? kDividePointB
-                                                                               : kDividePointA;
+    const WPARAM own =
+        md != nullptr && md->GetAddress() == CMdDeck::kAddressB ? kDividePointB : kDividePointA;
     if (code != own) {
         CMdEditDlg::OnDeviceNotify(code, lParam);
         return;

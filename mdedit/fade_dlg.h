@@ -21,9 +21,9 @@
 class CFadeDlg : public CMdEditDlg {
 public:
     static constexpr int kWindowUnits = CFadeRateCtrl::kWindowUnits;  // 15 s
-    static constexpr int kDefaultFade = 50000;                         // 5 s
-    static constexpr int kShortestFade = 10000;                        // 1 s
-    static constexpr int kStepUnits = 1000;                            // 0.1 s
+    static constexpr int kDefaultFade = 50000;                        // 5 s
+    static constexpr int kShortestFade = 10000;                       // 1 s
+    static constexpr int kStepUnits = 1000;                           // 0.1 s
     // Points the deck places itself, and the track's end.
     static constexpr int kPlacedCluster = 0xFFFE;
     static constexpr int kEndCluster = 0xFFFF;

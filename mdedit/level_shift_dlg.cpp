@@ -180,7 +180,9 @@ void CLevelShiftDlg::OnDeviceNotify(WPARAM code, LPARAM lParam) {
 void CLevelShiftDlg::DrawLevelGraph(const BYTE* report) {
     const int w = m_graph.Width();
     const int h = m_graph.Height();
-    const auto level = [report](int i) { return static_cast<int>(static_cast<signed char>(report[i])); };
+    const auto level = [report](int i) {
+        return static_cast<int>(static_cast<signed char>(report[i]));
+    };
     m_peakLine = m_graphRect.bottom - BarHeight(std::max(level(3), level(4)));
     Dc dc;
     dc.CreateCompatibleDC(nullptr);
