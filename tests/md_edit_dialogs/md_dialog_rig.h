@@ -6,6 +6,7 @@
 // and a script that runs inside a dialog's modal loop.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +16,9 @@
 #include "model/orvalis_doc.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/dialog.h"
+#include "platform/core/message_box.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/resource_store.h"
 #include "platform/gui/test_input.h"
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
@@ -69,6 +72,10 @@ struct Rig : simtest::SimLink, CUiApp {
     explicit Rig(sim::Scenario scenario, double speed = 10.0)
         : SimLink(std::move(scenario), speed) {
         doctest::UseProgramProfile();
+        // Every rig starts from empty disc databases: what one test wrote of
+        // a disc (its tracks' record modes) stays out of the next.
+        std::error_code ec;
+        std::filesystem::remove_all(COrvalisDoc::DatabaseFolder(), ec);
         EXPECT_EQ(CheckPresence(), 0);
         doc.SetConnection(&driver, driver.GetAttendFlags());
         EXPECT_EQ(doc.CreateComponents(), 0);
@@ -81,11 +88,15 @@ struct Rig : simtest::SimLink, CUiApp {
             boxes.push_back(call.text);
             return static_cast<int>(IDOK);
         });
+        // The components' error texts from the string table, as the
+        // application object has them.
+        msgbox::SetStringProvider([](UINT id) { return res::LoadString(id); });
         msg::PumpFor(200);
     }
     ~Rig() override {
         Dialog::SetModalHook(nullptr);
         gui::SetMessageBoxScript(nullptr);
+        msgbox::SetStringProvider({});
         driver.SetNotifyWindow(nullptr);
         relay.rig = nullptr;
         SetUiApp(nullptr);
