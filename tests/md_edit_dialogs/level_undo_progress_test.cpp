@@ -217,6 +217,9 @@ TEST(UndoDlg, UndoesOnOkOnlyAndWithoutADeckTouchesNothing) {
         EXPECT_EQ(rig.DeckLengths(), kThree);
         EXPECT_EQ(rig.md()->HasUndo(), 0);
     }
+    // What the last dialog sent on its way out is in the log first.
+    ASSERT_TRUE(rig.Saw({0x3E, 0x00}));
+    msg::PumpFor(200);
     const std::size_t mark = rig.Mark();
     CUndoDlg none(0, nullptr);
     EXPECT_EQ(none.GetOperation(), 0);

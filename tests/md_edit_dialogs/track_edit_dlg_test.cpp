@@ -54,6 +54,7 @@ TEST(MoveDlg, NumbersTypedAndTheMove) {
         EXPECT_EQ(rig.Asked({0x33, 0x02}), 0u);
     }
     rig.boxes.clear();
+    const std::size_t mark = rig.Mark();
     CMoveDlg dlg(3, nullptr);
     const int result = rig.Run(dlg, [&](Dialog&) {
         dlg.GetSpin().SetText("2");
@@ -65,8 +66,10 @@ TEST(MoveDlg, NumbersTypedAndTheMove) {
     EXPECT_EQ(rig.DeckLengths(), (std::vector<std::uint32_t>{100, 140, 110, 120, 130}));
     EXPECT_EQ(rig.md()->HasUndo(), 2);
     // In and out of the deck's edit mode.
-    EXPECT_EQ(rig.simulator.GetState().mdA.editMode, 0);
-    EXPECT_TRUE(rig.Saw({0x3E, 0x00}));
+    const long on =
+        rig.simulator.Log().WaitFor(sim::FromProgram(mdtest::Req({0x3E, 0x02})), 3000, mark);
+    ASSERT_GE(on, 0);
+    EXPECT_TRUE(rig.Saw({0x3E, 0x00}, static_cast<std::size_t>(on) + 1));
 }
 
 TEST(MoveDlg, UnusablePresetsAndTheDeckClose) {
@@ -153,7 +156,10 @@ TEST(CombineDlg, DefaultsRefusalsAndCancel) {
     EXPECT_EQ(rig.Run(dlg, [](Dialog&) { FAIL() << "still open"; }), IDCANCEL);
     ASSERT_EQ(rig.boxes.size(), 1u);
     EXPECT_EQ(rig.DeckLengths(), kFive);
-    // Without a deck nothing is read or sent.
+    // Without a deck nothing is read or sent. What the last dialog sent on
+    // its way out is in the log first.
+    ASSERT_TRUE(rig.Saw({0x3E, 0x00}));
+    msg::PumpFor(200);
     const std::size_t mark = rig.Mark();
     CCombineDlg none(0, nullptr);
     EXPECT_EQ(none.GetTrackCountOfDisc(), 0);
