@@ -1,6 +1,6 @@
 // The component list against the simulated component system: its rows and
 // texts for the system, the window's side and the configuration; the marks
-// of the dubbing target side; a row click switching the function, with the
+// of the dubbing target side and of a tuner band; a row click switching the function, with the
 // registration question and a deck that keeps its input; a double click
 // playing another disc; the turning icon of a disc change.
 #include <gtest/gtest.h>
@@ -211,6 +211,30 @@ TEST(ComponentListSim, ARowClickSwitchesTheFunction) {
     // A band row while the tuner is not the function: the tuner is chosen.
     host.Click(host.RowOf(2, 2));
     EXPECT_EQ(system.CurrentFunction(), 2);
+}
+
+TEST(ComponentListSim, TheTunersBandMarksItsRowOrTheTunerWhenItHasNone) {
+    struct Case {
+        int band;
+        int sub;  // the row marked after hint 23
+    };
+    // SW has presets but no row (three bands are listed): the tuner's own row.
+    for (const Case& c : {Case{1, 2}, Case{4, -1}}) {
+        SCOPED_TRACE(c.band);
+        sim::Scenario s = EveryInput();
+        s.tuner.band = static_cast<std::uint8_t>(c.band);
+        System system(s);
+        ASSERT_EQ(system.doc.GetSystemUnit()->SelectFunction(2), 0);
+        Host host(2);
+        CUpdateHint hint;
+        hint.target = 6;
+        hint.code = 23;
+        hint.value = 1;
+        host.panel->OnComponentEvent(nullptr, 1, &hint);
+        std::vector<int> expected(host.List()->GetRows().size(), 0);
+        expected[static_cast<size_t>(host.RowOf(2, c.sub) - 1)] = CComponentList::kFlagCurrent;
+        EXPECT_EQ(host.Flags(), expected);
+    }
 }
 
 TEST(ComponentListSim, ChoosingAnotherFunctionDuringARegistrationAsks) {
