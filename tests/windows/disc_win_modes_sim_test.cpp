@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <filesystem>
 
 #include "app/orvalis_app.h"
 #include "app/orvalis_view.h"
@@ -17,7 +18,9 @@
 #include "model/orvalis_doc.h"
 #include "model/system_unit.h"
 #include "model/update_hint.h"
+#include "platform/core/folders.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/test_input.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/test_pictures.h"
 #include "tests/windows/program_rig.h"
@@ -25,7 +28,10 @@
 #include "ui/track_list_pane.h"
 #include "windows/disc_panel.h"
 #include "windows/disc_track_panel.h"
+#include "windows/component_list.h"
 #include "windows/disc_win.h"
+#include "windows/jacket_view.h"
+#include "windows/source_panel.h"
 #include "windows/transport_panel.h"
 
 namespace {
@@ -295,6 +301,49 @@ TEST(DiscWinModesSim, TitlesCopiedFromADiscPasteIntoAnotherButNotOnceTheRecordWe
     p.Settle();
     EXPECT_EQ(p.answers.boxes.size(), boxes);
     EXPECT_EQ(view->GetCopiedDisc().record, -1);
+}
+
+TEST(DiscWinModesSim, APictureDroppedOnTheJacketIsTakenOutsideTheDiscLibrary) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.OpenCd();
+    ASSERT_NE(view, nullptr);
+    CComponent* cd = p.app.GetDocument()->GetCdPlayer();
+    ASSERT_TRUE(p.PumpUntil([&] { return cd->GetTrackCount(0) > 0; }));
+    auto* jacket = dynamic_cast<CJacketView*>(view->GetSourcePanel()->GetJacketPane());
+    ASSERT_NE(jacket, nullptr);
+    const RECT r = jacket->GetPictureRect();
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    // Upper case and spaces: the picture is found by the name it was
+    // dropped with.
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "h55 Cover Art.BMP";
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "BMP"));
+    std::string name;
+
+    // In the Disc Library view the window takes no files.
+    p.bar->SwitchViewMode(1);
+    p.Settle();
+    ASSERT_EQ(view->GetViewMode(), 2);
+    gui::test::DropFiles(view, {folders::TextFromPath(file)}, at);
+    cd->GetJacketName(name, 0, true);
+    EXPECT_TRUE(name.empty()) << name;
+    p.ViewMode(0, 0);
+    ASSERT_EQ(view->GetViewMode(), 0);
+    jacket = dynamic_cast<CJacketView*>(view->GetSourcePanel()->GetJacketPane());
+    ASSERT_NE(jacket, nullptr);
+
+    CComponentList* list = view->GetSourcePanel()->GetComponentList();
+    ASSERT_NE(list, nullptr);
+    list->SetCurrentRow(list->FindRowByKind(0) + 1);
+    view->GetDisplayPanel()->SelectActiveList();
+    ASSERT_EQ(view->GetDisplayPanel()->GetListMode(), CDiscPanel::kTrackList);
+    gui::test::DropFiles(view, {folders::TextFromPath(file)}, at);
+    cd->GetJacketName(name, 0, true);
+    EXPECT_FALSE(name.empty());
+    std::filesystem::remove(file);
 }
 
 }  // namespace
