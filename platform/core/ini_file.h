@@ -2,7 +2,8 @@
 // Private-profile INI files with the Windows semantics the system relies on:
 // names are case-insensitive, every line not changed stays byte for byte, a
 // new key goes to the end of its section, a new section to the end of the
-// file, and all text is code-page bytes.
+// file, and all text is code-page bytes. Every call reads the file as it is
+// now; a file is parsed again only when its bytes changed.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -37,10 +38,15 @@ std::vector<std::string> GetPrivateProfileSections(const std::filesystem::path& 
 // The fuzz harness keeps its file in memory, so that each input does not
 // wait on the file system. Set before any other call; nullptr: the disk.
 struct Storage {
-    // The whole file; nullopt when it cannot be read (as a missing file).
-    std::optional<std::string> (*read)(const std::filesystem::path& file);
+    // Reads the whole file into bytes, whose room is reused; false when it
+    // cannot be read (as a missing file).
+    bool (*read)(const std::filesystem::path& file, std::string& bytes);
     bool (*write)(const std::filesystem::path& file, const std::string& bytes);
 };
 void SetStorage(const Storage* storage);
+
+// Forgets the files parsed, so that the next lookup parses its file anew
+// (the fuzz harness, so that no input is read faster for the one before).
+void ForgetParsedFiles();
 
 }  // namespace ini

@@ -31,8 +31,9 @@ std::size_t Find(std::string_view bytes, std::string_view what);
 // Case-insensitive comparison of names (ASCII letters fold, trail bytes of
 // double-byte characters compare as they are). <0, 0 or >0.
 int CompareNoCase(std::string_view a, std::string_view b);
+// Folding keeps every byte a byte: names of other lengths differ.
 inline bool EqualNoCase(std::string_view a, std::string_view b) {
-    return CompareNoCase(a, b) == 0;
+    return a.size() == b.size() && CompareNoCase(a, b) == 0;
 }
 
 }  // namespace cp932

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/folders.h"
 #include "tests/core/read_all.h"
 
@@ -143,6 +145,75 @@ TEST_F(Ini, NamesThatCannotStandOnALineAreRefused) {
             << b[0] << "/" << b[1];
     }
     EXPECT_EQ(ReadAll(m_file), kOriginal);
+}
+
+// A file is parsed once while its bytes stay; every lookup still sees the
+// file as it is now.
+TEST_F(Ini, EachLookupSeesTheFileAsItIsNow) {
+    const auto get = [](const fs::path& f) {
+        return ini::GetPrivateProfileString("mci", "cdaudio", "(default)", f);
+    };
+    ASSERT_EQ(get(m_file), "mcicda.drv");
+    // Changed behind the program's back, to bytes of the same length.
+    std::string changed = kOriginal;
+    changed.replace(changed.find("mcicda"), 6, "mcixda");
+    ASSERT_TRUE(folders::WriteFileAtomic(m_file, changed));
+    EXPECT_EQ(get(m_file), "mcixda.drv");
+    // Another file of the same bytes reads alike; each keeps its own.
+    const fs::path other = folders::WindowsFolder() / "other.ini";
+    ASSERT_TRUE(folders::WriteFileAtomic(other, changed));
+    ASSERT_TRUE(folders::WriteFileAtomic(m_file, kOriginal));
+    EXPECT_EQ(get(other), "mcixda.drv");
+    EXPECT_EQ(get(m_file), "mcicda.drv");
+    fs::remove(m_file);
+    EXPECT_EQ(get(m_file), "(default)");
+}
+
+// Edit after edit on one file, each read back at once and again from a
+// fresh parse: a key above the first header, a section repeated in other
+// case, a section without keys and no final line break.
+TEST(IniEdits, OneAfterAnotherEachSeesTheLast) {
+    const fs::path file = folders::ProgramFolder() / "steps.ini";
+    ASSERT_TRUE(folders::WriteFileAtomic(file, "k=above\n[A]\nx=1\n[B]\n[a]\ny=2"));
+    struct Step {
+        const char* what;
+        std::function<bool()> edit;
+        const char* file;
+    } steps[] = {
+        {"a key in a section without keys", [&] { return ini::WritePrivateProfileString("B", "z", "3", file); },
+         "k=above\n[A]\nx=1\n[B]\nz=3\n[a]\ny=2"},
+        {"a value changed", [&] { return ini::WritePrivateProfileString("a", "X", "10", file); },
+         "k=above\n[A]\nx=10\n[B]\nz=3\n[a]\ny=2"},
+        {"a section at the end", [&] { return ini::WritePrivateProfileString("C", "w", "4", file); },
+         "k=above\n[A]\nx=10\n[B]\nz=3\n[a]\ny=2\n\n[C]\nw=4\n"},
+        {"a key deleted", [&] { return ini::DeletePrivateProfileKey("A", "x", file); },
+         "k=above\n[A]\n[B]\nz=3\n[a]\ny=2\n\n[C]\nw=4\n"},
+        {"a section deleted", [&] { return ini::DeletePrivateProfileKey("b", "", file); },
+         "k=above\n[A]\n[a]\ny=2\n\n[C]\nw=4\n"},
+        {"a key after the header", [&] { return ini::WritePrivateProfileString("A", "x", "5", file); },
+         "k=above\n[A]\nx=5\n[a]\ny=2\n\n[C]\nw=4\n"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(step.edit());
+        EXPECT_EQ(ReadAll(file), step.file);
+        const auto lookups = [&] {
+            std::vector<std::string> seen = ini::GetPrivateProfileSections(file);
+            for (const std::string& section : std::vector<std::string>(seen)) {
+                for (const std::string& key : ini::GetPrivateProfileKeys(section, file)) {
+                    seen.push_back(section + "/" + key + "=" +
+                                   ini::GetPrivateProfileString(section, key, "-", file));
+                }
+            }
+            seen.push_back(ini::GetPrivateProfileString("", "k", "(above)", file));
+            return seen;
+        };
+        const std::vector<std::string> now = lookups();
+        ini::ForgetParsedFiles();
+        EXPECT_EQ(now, lookups());
+    }
+    EXPECT_EQ(ini::GetPrivateProfileSections(file), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(ini::GetPrivateProfileString("a", "y", "(first [A] only)", file), "(first [A] only)");
 }
 
 TEST(IniNew, FilesWithoutCarriageReturnsOrFinalLineBreak) {
