@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -55,27 +53,27 @@ struct Key {
     std::vector<std::unique_ptr<Key>> children;         // sorted, case-insensitively
     std::vector<std::pair<std::string, Value>> values;  // in creation order
 
-    Key* Child(const std::string& n) const {
-        for (const auto& c : children) {
-            if (cp932::EqualNoCase(c->name, n)) {
-                return c.get();
-            }
-        }
-        return nullptr;
+    // Where a child of that name stands or would stand.
+    std::vector<std::unique_ptr<Key>>::const_iterator Place(std::string_view n) const {
+        return std::lower_bound(children.begin(), children.end(), n,
+                                [](const std::unique_ptr<Key>& c, std::string_view name) {
+                                    return cp932::CompareNoCase(c->name, name) < 0;
+                                });
     }
-    Key* AddChild(const std::string& n) {
-        if (Key* c = Child(n)) {
-            return c;
-        }
-        auto it = children.begin();
-        while (it != children.end() && cp932::CompareNoCase((*it)->name, n) < 0) {
-            ++it;
+    Key* Child(std::string_view n) const {
+        auto it = Place(n);
+        return it != children.end() && cp932::EqualNoCase((*it)->name, n) ? it->get() : nullptr;
+    }
+    Key* AddChild(std::string_view n) {
+        auto it = Place(n);
+        if (it != children.end() && cp932::EqualNoCase((*it)->name, n)) {
+            return it->get();
         }
         auto k = std::make_unique<Key>();
         k->name = n;
         return children.insert(it, std::move(k))->get();
     }
-    std::pair<std::string, Value>* FindValue(const std::string& n) {
+    std::pair<std::string, Value>* FindValue(std::string_view n) {
         for (auto& v : values) {
             if (cp932::EqualNoCase(v.first, n)) {
                 return &v;
@@ -86,28 +84,25 @@ struct Key {
 };
 
 // Splits a key path at "\" on whole characters (a trail byte may be 0x5C);
-// empty components are dropped.
-std::vector<std::string> SplitPath(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string cur;
+// empty components are dropped. The parts are views into the path.
+std::vector<std::string_view> SplitPath(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t begin = 0;
     for (std::size_t i = 0; i < path.size(); ++i) {
         auto c = static_cast<unsigned char>(path[i]);
         if (cp932::IsLeadByte(c) && i + 1 < path.size()) {
-            cur += path[i];
-            cur += path[++i];
+            ++i;
             continue;
         }
         if (c == '\\') {
-            if (!cur.empty()) {
-                parts.push_back(std::move(cur));
+            if (i > begin) {
+                parts.push_back(path.substr(begin, i - begin));
             }
-            cur.clear();
-            continue;
+            begin = i + 1;
         }
-        cur += path[i];
     }
-    if (!cur.empty()) {
-        parts.push_back(std::move(cur));
+    if (path.size() > begin) {
+        parts.push_back(path.substr(begin));
     }
     return parts;
 }
@@ -120,21 +115,38 @@ void AppendHex(std::string& out, unsigned char b) {
     out += kHex[b & 15];
 }
 
-std::string Quote(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
+// Appends s quoted: runs of plain bytes at once, the others escaped.
+void AppendQuoted(std::string& out, std::string_view s, bool marks = true) {
+    if (marks) {
+        out += '"';
+    }
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::size_t plain = i;
+        while (plain < s.size()) {
+            const auto c = static_cast<unsigned char>(s[plain]);
+            if (c == '\\' || c == '"' || c < 0x20 || c == 0x7F) {
+                break;
+            }
+            ++plain;
+        }
+        out.append(s.substr(i, plain - i));
+        if (plain == s.size()) {
+            break;
+        }
+        const auto c = static_cast<unsigned char>(s[plain]);
         if (c == '\\' || c == '"') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
+        } else {
             out += "\\x";
             AppendHex(out, c);
-        } else {
-            out += static_cast<char>(c);
         }
+        i = plain + 1;
     }
-    out += '"';
-    return out;
+    if (marks) {
+        out += '"';
+    }
 }
 
 int HexDigit(char c) {
@@ -150,21 +162,25 @@ int HexDigit(char c) {
     return -1;
 }
 
-// Reads a quoted text at line[pos]; pos ends after the closing quote.
-bool Unquote(const std::string& line, std::size_t& pos, std::string& out) {
-    if (pos >= line.size() || line[pos] != '"') {
-        return false;
-    }
+// Reads escaped text from line[pos]: up to the closing quote, which pos then
+// passes (quoted), or to the end of the line, where a quote is a fault (not
+// quoted: the inside of a key line).
+bool ReadEscaped(std::string_view line, std::size_t& pos, std::string& out, bool quoted) {
     out.clear();
-    for (++pos; pos < line.size(); ++pos) {
-        char c = line[pos];
-        if (c == '"') {
+    while (pos < line.size()) {
+        // The plain run up to the next quote or escape, at once.
+        const std::size_t stop = std::min(line.find_first_of("\"\\", pos), line.size());
+        out.append(line.substr(pos, stop - pos));
+        pos = stop;
+        if (pos == line.size()) {
+            break;
+        }
+        if (line[pos] == '"') {
+            if (!quoted) {
+                return false;
+            }
             ++pos;
             return true;
-        }
-        if (c != '\\') {
-            out += c;
-            continue;
         }
         if (++pos >= line.size()) {
             return false;
@@ -179,21 +195,35 @@ bool Unquote(const std::string& line, std::size_t& pos, std::string& out) {
         } else {
             return false;
         }
+        ++pos;
     }
-    return false;
+    return !quoted;
 }
 
-void WriteKey(const Key& k, const std::string& path, std::string& out) {
-    if (!path.empty()) {
-        std::string q = Quote(path);
+// Reads a quoted text at line[pos]; pos ends after the closing quote.
+bool Unquote(std::string_view line, std::size_t& pos, std::string& out) {
+    if (pos >= line.size() || line[pos] != '"') {
+        return false;
+    }
+    ++pos;
+    return ReadEscaped(line, pos, out, true);
+}
+
+// Writes the key and its subkeys, each under its full path. A key with no
+// values but subkeys gets no line of its own: the lines of its subkeys name
+// it, and reading them makes it again. So a deep path is written once, not
+// once for every key along it.
+void WriteKey(const Key& k, std::string& path, std::string& out) {
+    if (!path.empty() && (!k.values.empty() || k.children.empty())) {
         out += '[';
-        out.append(q, 1, q.size() - 2);
+        AppendQuoted(out, path, false);
         out += "]\n";
         for (const auto& [name, v] : k.values) {
-            out += Quote(name) + "=";
+            AppendQuoted(out, name);
+            out += '=';
             switch (v.type) {
                 case Value::Type::String:
-                    out += Quote(v.str);
+                    AppendQuoted(out, v.str);
                     break;
                 case Value::Type::Dword: {
                     char buf[16];
@@ -212,7 +242,13 @@ void WriteKey(const Key& k, const std::string& path, std::string& out) {
         }
     }
     for (const auto& c : k.children) {
-        WriteKey(*c, path.empty() ? c->name : path + "\\" + c->name, out);
+        const std::size_t at = path.size();
+        if (!path.empty()) {
+            path += '\\';
+        }
+        path += c->name;
+        WriteKey(*c, path, out);
+        path.resize(at);
     }
 }
 
@@ -222,27 +258,27 @@ std::string Serialise(const Key& root) {
     if (!root.values.empty()) {
         Key copy;
         copy.values = root.values;
-        std::string part;
-        WriteKey(copy, "\\", part);  // "[\\]" names the root
-        out += part;
+        std::string path = "\\";  // "[\\]" names the root
+        WriteKey(copy, path, out);
     }
-    WriteKey(root, "", out);
+    std::string path;
+    WriteKey(root, path, out);
     out += std::string(kTrailer) + "\n";
     return out;
 }
 
 // Returns the line number of the first fault, or 0 when the text is a whole hive.
-int Deserialise(const std::string& text, Key& root) {
+int Deserialise(std::string_view text, Key& root) {
     int lineNo = 0;
     std::size_t i = 0;
     bool ended = false;
     Key* current = nullptr;
     while (i < text.size()) {
         std::size_t nl = text.find('\n', i);
-        if (nl == std::string::npos) {
+        if (nl == std::string_view::npos) {
             return lineNo + 1;  // every line ends with a line break
         }
-        std::string line = text.substr(i, nl - i);
+        const std::string_view line = text.substr(i, nl - i);
         i = nl + 1;
         ++lineNo;
         if (ended) {
@@ -259,14 +295,13 @@ int Deserialise(const std::string& text, Key& root) {
             continue;
         }
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            std::string quoted = "\"" + line.substr(1, line.size() - 2) + "\"";
             std::size_t pos = 0;
             std::string path;
-            if (!Unquote(quoted, pos, path) || pos != quoted.size()) {
+            if (!ReadEscaped(line.substr(1, line.size() - 2), pos, path, false)) {
                 return lineNo;
             }
             current = &root;
-            for (const std::string& part : SplitPath(path)) {
+            for (std::string_view part : SplitPath(path)) {
                 current = current->AddChild(part);
             }
             continue;
@@ -282,7 +317,7 @@ int Deserialise(const std::string& text, Key& root) {
         ++pos;
         Value v;
         if (line.compare(pos, 6, "dword:") == 0) {
-            std::string digits = line.substr(pos + 6);
+            const std::string_view digits = line.substr(pos + 6);
             if (digits.size() != 8) {
                 return lineNo;
             }
@@ -296,11 +331,12 @@ int Deserialise(const std::string& text, Key& root) {
             }
             v = Value::Dword(n);
         } else if (line.compare(pos, 4, "hex:") == 0) {
-            std::string digits = line.substr(pos + 4);
+            const std::string_view digits = line.substr(pos + 4);
             if (digits.size() % 2 != 0) {
                 return lineNo;
             }
             std::vector<std::uint8_t> bytes;
+            bytes.reserve(digits.size() / 2);
             for (std::size_t k = 0; k < digits.size(); k += 2) {
                 int hi = HexDigit(digits[k]);
                 int lo = HexDigit(digits[k + 1]);
@@ -340,17 +376,62 @@ struct FileStamp {
     }
 };
 
-FileStamp Stamp(const fs::path& p) {
+FileStamp StampOf(const struct stat& st) {
     FileStamp s;
-    struct stat st {};
-    if (::stat(p.c_str(), &st) == 0) {
-        s.exists = true;
-        s.dev = st.st_dev;
-        s.ino = st.st_ino;
-        s.size = st.st_size;
-        s.mtime = st.st_mtim;
-    }
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtime = st.st_mtim;
     return s;
+}
+
+FileStamp Stamp(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? StampOf(st) : FileStamp{};
+}
+
+// Reads the whole file with the stamp of what was read (not of a file put in
+// its place meanwhile). False when it is there but cannot be read; a missing
+// file reads as nothing, with a stamp that says so.
+bool ReadStamped(const fs::path& p, std::string& text, FileStamp& stamp) {
+    text.clear();
+    stamp = FileStamp{};
+    int fd;
+    do {
+        fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return true;
+        }
+        stamp = Stamp(p);  // looked at again only when it changes
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok) {
+        stamp = StampOf(st);
+        text.resize(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
+        std::size_t got = 0;
+        for (;;) {
+            if (got == text.size()) {
+                text.resize(got + 4096);  // a file that grew after the look
+            }
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        text.resize(got);
+    }
+    ::close(fd);
+    return ok;
 }
 
 // Holds the hive's lock file, shared by every process that writes the hive.
@@ -454,15 +535,13 @@ void RemoveOldDamagedCopies(const fs::path& file) {
 // moved aside.
 void Load(HiveState& h, bool locked = false) {
     h.root = Key{};
-    h.stamp = Stamp(h.file);
-    if (!h.stamp.exists) {
-        return;
-    }
-    std::ifstream in(h.file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    std::string text;
+    if (!ReadStamped(h.file, text, h.stamp)) {
         logs::Write("The registry file " + h.file.string() +
                     " cannot be read; the settings start empty.");
+        return;
+    }
+    if (!h.stamp.exists) {
         return;
     }
     Key root;
@@ -471,10 +550,15 @@ void Load(HiveState& h, bool locked = false) {
         h.root = std::move(root);
         return;
     }
+    std::unique_ptr<FileLock> lock;
     if (!locked) {
-        FileLock lock(LockPath(h.file));
-        Load(h, true);
-        return;
+        lock = std::make_unique<FileLock>(LockPath(h.file));
+        // Read again only when another process put a new file in place
+        // meanwhile: the same file is as damaged as it was.
+        if (!(Stamp(h.file) == h.stamp)) {
+            Load(h, true);
+            return;
+        }
     }
     // Never over an earlier damaged copy, and numbered after every copy of
     // the same second still kept, so that the newest is never taken for the
@@ -567,7 +651,7 @@ HiveState& State(Hive hive) {
 
 Key* Find(Key& root, const std::string& path) {
     Key* k = &root;
-    for (const std::string& part : SplitPath(path)) {
+    for (std::string_view part : SplitPath(path)) {
         k = k->Child(part);
         if (!k) {
             return nullptr;
@@ -599,7 +683,7 @@ bool Modify(Hive hive, Change change) {
     }
     if (!folders::WriteFileAtomic(h.file, Serialise(h.root))) {
         logs::Write("The registry file " + h.file.string() + " cannot be written.");
-        Load(h);  // what is in memory is what is on disk
+        Load(h, true);  // what is in memory is what is on disk; the lock is held
         return false;
     }
     h.stamp = Stamp(h.file);
@@ -621,7 +705,7 @@ bool Registry::KeyExists(Hive hive, const std::string& path) {
 bool Registry::CreateKey(Hive hive, const std::string& path) {
     return Modify(hive, [&](Key& root, bool& changed) {
         Key* k = &root;
-        for (const std::string& part : SplitPath(path)) {
+        for (std::string_view part : SplitPath(path)) {
             Key* next = k->Child(part);
             if (!next) {
                 next = k->AddChild(part);
@@ -634,7 +718,7 @@ bool Registry::CreateKey(Hive hive, const std::string& path) {
 }
 
 bool Registry::DeleteKey(Hive hive, const std::string& path) {
-    std::vector<std::string> parts = SplitPath(path);
+    const std::vector<std::string_view> parts = SplitPath(path);
     if (parts.empty()) {
         return false;  // the hive's root stays
     }
@@ -675,7 +759,7 @@ bool Registry::SetValue(Hive hive, const std::string& path, const std::string& n
                         const Value& value) {
     return Modify(hive, [&](Key& root, bool& changed) {
         Key* k = &root;
-        for (const std::string& part : SplitPath(path)) {
+        for (std::string_view part : SplitPath(path)) {
             k = k->AddChild(part);
         }
         if (auto* v = k->FindValue(name)) {

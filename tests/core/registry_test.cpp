@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <utility>
 
 #include "platform/core/folders.h"
 #include "platform/core/log.h"
@@ -268,6 +269,61 @@ TEST_F(Registry, OnlyTheNewestFiveDamagedCopiesAreKept) {
     }
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, std::vector<std::string>(written.begin() + 3, written.end()));
+}
+
+// A key deep down is written once, not once for every key above it; those
+// come back from its line. A key with neither values nor subkeys keeps its
+// own line.
+TEST_F(Registry, AKeyDeepDownIsWrittenOnceAndTheKeysAboveItComeBack) {
+    std::string path = "Level0";
+    for (int i = 1; i < 300; ++i) {
+        path += "\\Level" + std::to_string(i);
+    }
+    ASSERT_TRUE(R().SetValue(Hive::CurrentUser, path, "Deep", Value::Dword(5)));
+    ASSERT_TRUE(R().CreateKey(Hive::CurrentUser, "Software\\Empty"));
+    EXPECT_LT(ReadAll(HiveFile()).size(), 2 * path.size() + 200);
+    R().Reset();
+    EXPECT_EQ(R().QueryValue(Hive::CurrentUser, path, "deep")->dword, 5u);
+    EXPECT_EQ(R().EnumSubkeys(Hive::CurrentUser, "Level0"), std::vector<std::string>{"Level1"});
+    EXPECT_TRUE(R().EnumValues(Hive::CurrentUser, "Level0\\Level1").empty());
+    EXPECT_TRUE(R().KeyExists(Hive::CurrentUser, "software\\empty"));
+    EXPECT_EQ(R().EnumSubkeys(Hive::CurrentUser, ""),
+              (std::vector<std::string>{"Level0", "Software"}));
+}
+
+// A write that fails while another writer left a damaged file: the hive is
+// read again under the lock the write holds (before, it waited for that lock
+// for ever), the damaged file is kept aside and the hive goes on empty.
+TEST_F(Registry, AWriteThatFailsOverADamagedFileEndsAndLeavesAnEmptyHive) {
+    ASSERT_TRUE(R().SetValue(Hive::CurrentUser, "Software", "A", Value::Dword(1)));
+    pid_t child = fork();
+    if (child == 0) {
+        alarm(20);  // a write that never ends fails the test
+        bool once = true;
+        folders::SetBeforeRenameHook([&](const fs::path& temporary) {
+            if (std::exchange(once, false)) {
+                std::ofstream(HiveFile(), std::ios::binary | std::ios::trunc) << "damaged\n";
+                fs::remove(temporary);
+            }
+        });
+        const bool failed = !R().SetValue(Hive::CurrentUser, "Software", "B", Value::Dword(2));
+        const bool empty = !R().QueryValue(Hive::CurrentUser, "Software", "A").has_value();
+        const bool goesOn = R().SetValue(Hive::CurrentUser, "Software", "C", Value::Dword(3));
+        _exit(failed && empty && goesOn ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the write did not end";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    R().Reset();
+    EXPECT_EQ(R().QueryValue(Hive::CurrentUser, "Software", "C")->dword, 3u);
+    bool kept = false;
+    for (const auto& e : fs::directory_iterator(folders::HiveFolder())) {
+        kept = kept || (e.path().filename().string().find(".damaged-") != std::string::npos &&
+                        ReadAll(e.path()) == "damaged\n");
+    }
+    EXPECT_TRUE(kept);
 }
 
 TEST_F(Registry, ChangesByAnotherProcessAreSeenWithoutAReset) {
