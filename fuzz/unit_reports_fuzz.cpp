@@ -104,9 +104,11 @@ public:
 
 class Source {
 public:
+    using Deliver = std::function<void(const BYTE* payload, std::size_t length)>;
     virtual ~Source() = default;
-    // The answer to a request frame, in the order the units sent it.
-    virtual std::vector<Bytes> Answer(const BYTE* frame, int length) = 0;
+    // The answer to a request frame, each payload handed to deliver in the
+    // order the units sent them.
+    virtual void Answer(const BYTE* frame, int length, const Deliver& deliver) = 0;
     // The next report once start-up is done; false when there is none.
     virtual bool NextReport(Bytes& payload) = 0;
 };
@@ -115,17 +117,19 @@ public:
 class InputSource : public Source {
 public:
     InputSource(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    std::vector<Bytes> Answer(const BYTE*, int) override {
-        std::vector<Bytes> answer;
-        Bytes record;
-        while (Next(record) && !record.empty()) {
-            answer.push_back(record);
+    void Answer(const BYTE*, int, const Deliver& deliver) override {
+        const BYTE* record;
+        std::size_t n;
+        while (Next(record, n) && n > 0) {
+            deliver(record, n);
         }
-        return answer;
     }
     bool NextReport(Bytes& payload) override {
-        while (Next(payload)) {
-            if (!payload.empty()) {
+        const BYTE* record;
+        std::size_t n;
+        while (Next(record, n)) {
+            if (n > 0) {
+                payload.assign(record, record + n);
                 return true;
             }
         }
@@ -133,14 +137,15 @@ public:
     }
 
 private:
-    bool Next(Bytes& record) {
+    // The next record, where it stands in the input.
+    bool Next(const BYTE*& record, std::size_t& n) {
         if (m_at >= m_size) {
             return false;
         }
         const std::size_t want = m_data[m_at] % (kMaxPayload + 1);
         ++m_at;
-        const std::size_t n = std::min<std::size_t>(want, m_size - m_at);
-        record.assign(m_data + m_at, m_data + m_at + n);
+        n = std::min<std::size_t>(want, m_size - m_at);
+        record = m_data + m_at;
         m_at += n;
         return true;
     }
@@ -169,15 +174,14 @@ public:
                ((u & sim::kUnitSystem) ? 0 : 0x20);
     }
     void WriteUnits() { std::fputc(Units(), m_out); }
-    std::vector<Bytes> Answer(const BYTE* frame, int length) override {
+    void Answer(const BYTE* frame, int length, const Deliver& deliver) override {
         std::vector<sim::Outgoing> out;
         m_bus.OnFrame(sim::Bytes(frame, frame + length), out);
-        std::vector<Bytes> answer = Payloads(out);
-        for (const Bytes& p : answer) {
+        for (const Bytes& p : Payloads(out)) {
             Write(p);
+            deliver(p.data(), p.size());
         }
         std::fputc(0, m_out);
-        return answer;
     }
     // The units play for a while, as they do once started: the changer plays
     // its second disc, deck A plays, the tuner seeks; what they send
@@ -242,6 +246,16 @@ private:
 
 // ---- The link --------------------------------------------------------------------
 
+// A payload as the kit's frame brings it, to the driver.
+void HandOver(CommDriver& driver, const BYTE* payload, std::size_t n) {
+    BYTE frame[3 + kMaxPayload];
+    frame[0] = static_cast<BYTE>(n + 2);
+    frame[1] = 0x00;
+    frame[2] = 0x60;
+    std::memcpy(frame + 3, payload, n);
+    driver.HandleReceived(frame, static_cast<int>(n + 3));
+}
+
 // Hands each request's answer to the driver at once, as the receive thread
 // hands over what the read thread queued.
 class AnsweringStub : public CLinkTransport {
@@ -252,11 +266,9 @@ public:
         if (length < 1 || frame[0] == 0x00 || m_driver == nullptr) {
             return 0;  // the kit's own frames: nothing answers them here
         }
-        for (const Bytes& payload : m_source.Answer(frame, length)) {
-            Bytes received{static_cast<BYTE>(payload.size() + 2), 0x00, 0x60};
-            received.insert(received.end(), payload.begin(), payload.end());
-            m_driver->HandleReceived(received.data(), static_cast<int>(received.size()));
-        }
+        m_source.Answer(frame, length, [this](const BYTE* payload, std::size_t n) {
+            HandOver(*m_driver, payload, n);
+        });
         return 0;
     }
     int WriteError() const override { return m_usb ? -10404 : -10304; }
@@ -387,13 +399,18 @@ const Surroundings& SetUp() {
 constexpr int kPresentSystem = 0x10;
 
 // Receive-thread passes: each dispatches up to ten queued payloads, then the
-// user-interface thread handles what they posted.
+// user-interface thread handles what they posted. A pass that finds nothing
+// queued and nothing to handle ends them: time stands still between passes,
+// so every further pass would find the same.
 void Pass(CommDriver& driver, int passes) {
     for (int pass = 0; pass < passes; ++pass) {
-        for (int i = 0; i < CommDriver::kDispatchPerPass; ++i) {
+        const bool queued = driver.HasQueued();
+        for (int i = 0; i < CommDriver::kDispatchPerPass && driver.HasQueued(); ++i) {
             driver.DispatchQueued();
         }
-        msg::DispatchQueued();
+        if (!msg::DispatchQueued() && !queued) {
+            return;
+        }
     }
 }
 
@@ -459,9 +476,7 @@ void Run(Source& source, int units) {
         driver.SetNotifyMode(1);
         Bytes payload;
         while (!quit && source.NextReport(payload)) {
-            Bytes received{static_cast<BYTE>(payload.size() + 2), 0x00, 0x60};
-            received.insert(received.end(), payload.begin(), payload.end());
-            driver.HandleReceived(received.data(), static_cast<int>(received.size()));
+            HandOver(driver, payload.data(), payload.size());
             Pass(driver, 1);
         }
         // What is still queued is dispatched in later passes.

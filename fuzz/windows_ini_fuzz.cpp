@@ -66,7 +66,15 @@ const mp3alias::Storage kInMemory{Read, Write,
                                       return true;
                                   }};
 
-const ini::Storage kIniInMemory{Read, Write};
+const ini::Storage kIniInMemory{[](const fs::path& file, std::string& bytes) {
+                                    auto it = g_files.find(file);
+                                    if (it == g_files.end()) {
+                                        return false;
+                                    }
+                                    bytes = it->second;
+                                    return true;
+                                },
+                                Write};
 
 // Whether a line, spaces and line break aside, is the program's own. Its
 // own lines are ASCII, so no line with a double-byte character is one.

@@ -468,6 +468,10 @@ void CommDriver::DispatchQueued() {
     }
 }
 
+bool CommDriver::HasQueued() {
+    return !m_held.IsEmpty() || !m_queue.IsEmpty();
+}
+
 void CommDriver::HoldForDispatch(const BYTE* payload, int length) {
     m_held.Push(payload, length);
 }

@@ -111,6 +111,8 @@ public:
     // Takes the oldest queued payload of any address and dispatches it; the
     // reports a reply wait held back go first.
     void DispatchQueued();
+    // Whether payloads wait for DispatchQueued.
+    bool HasQueued();
     // A report of the unit a reply wait took from the queue but does not
     // want: kept apart, so that no later wait takes it for its reply, and
     // dispatched once no wait holds the link.

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
 #include <system_error>
 
@@ -49,14 +48,18 @@ void Text(const std::string& bytes) {
     Check((a > 0) - (a < 0) == -((b > 0) - (b < 0)));
 }
 
-// The INI files live in memory: an input reads its file once for every key
-// it looks up, and on disk each write would be flushed and renamed.
+// The INI files live in memory: every lookup reads its file, and on disk
+// each write would be flushed and renamed.
 std::map<std::filesystem::path, std::string> g_iniFiles;
 
 const ini::Storage kIniInMemory{
-    [](const std::filesystem::path& file) -> std::optional<std::string> {
+    [](const std::filesystem::path& file, std::string& bytes) {
         auto it = g_iniFiles.find(file);
-        return it == g_iniFiles.end() ? std::nullopt : std::optional<std::string>(it->second);
+        if (it == g_iniFiles.end()) {
+            return false;
+        }
+        bytes = it->second;
+        return true;
     },
     [](const std::filesystem::path& file, const std::string& bytes) {
         g_iniFiles[file] = bytes;
@@ -65,11 +68,9 @@ const ini::Storage kIniInMemory{
 
 void Ini(const std::string& bytes) {
     const std::filesystem::path file = "fuzz.ini";
-    g_iniFiles.clear();
     g_iniFiles[file] = bytes;
     for (const std::string& section : ini::GetPrivateProfileSections(file)) {
-        // The number is read through the string lookup: one call runs both,
-        // and each call reads the whole file.
+        // The number is read through the string lookup: one call runs both.
         for (const std::string& key : ini::GetPrivateProfileKeys(section, file)) {
             ini::GetPrivateProfileInt(section, key, 0, file);
         }
@@ -80,6 +81,10 @@ void Ini(const std::string& bytes) {
     Check(ini::WritePrivateProfileString("Fuzz Section", "k", "v", file));
     Check(ini::GetPrivateProfileString("fuzz section", "K", "", file) == "v");
     Check(ini::DeletePrivateProfileKey("Fuzz Section", "", file));
+    // Nothing stays for the next input: it parses its own bytes, and what an
+    // input leaves allocated makes libFuzzer run it again to look for leaks.
+    ini::ForgetParsedFiles();
+    g_iniFiles.clear();
 }
 
 void Hive(const std::string& bytes) {
@@ -95,6 +100,7 @@ void Hive(const std::string& bytes) {
     r.Reset();
     auto v = r.QueryValue(reg::Hive::CurrentUser, "fuzz", "V");
     Check(v && v->str == bytes);
+    r.Reset();
     // The damaged copies of this input go with it: the next input starts
     // from the same folder.
     std::error_code ec;
