@@ -52,19 +52,18 @@ void Text(const std::string& bytes) {
 // each write would be flushed and renamed.
 std::map<std::filesystem::path, std::string> g_iniFiles;
 
-const ini::Storage kIniInMemory{
-    [](const std::filesystem::path& file, std::string& bytes) {
-        auto it = g_iniFiles.find(file);
-        if (it == g_iniFiles.end()) {
-            return false;
-        }
-        bytes = it->second;
-        return true;
-    },
-    [](const std::filesystem::path& file, const std::string& bytes) {
-        g_iniFiles[file] = bytes;
-        return true;
-    }};
+const ini::Storage kIniInMemory{[](const std::filesystem::path& file, std::string& bytes) {
+                                    auto it = g_iniFiles.find(file);
+                                    if (it == g_iniFiles.end()) {
+                                        return false;
+                                    }
+                                    bytes = it->second;
+                                    return true;
+                                },
+                                [](const std::filesystem::path& file, const std::string& bytes) {
+                                    g_iniFiles[file] = bytes;
+                                    return true;
+                                }};
 
 void Ini(const std::string& bytes) {
     const std::filesystem::path file = "fuzz.ini";

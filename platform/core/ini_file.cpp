@@ -193,13 +193,13 @@ public:
     // moving its `begin`.
     struct Entry {
         Kind kind;
-        std::uint32_t hash;      // of the name
-        std::size_t begin;       // the line's first byte
-        std::size_t text;        // the line's length, without its line ending
-        std::size_t line;        // with it
-        std::size_t nameAt;      // the name, trimmed
+        std::uint32_t hash;  // of the name
+        std::size_t begin;   // the line's first byte
+        std::size_t text;    // the line's length, without its line ending
+        std::size_t line;    // with it
+        std::size_t nameAt;  // the name, trimmed
         std::size_t nameSize;
-        std::size_t valueAt;     // a key's value, trimmed and unquoted
+        std::size_t valueAt;  // a key's value, trimmed and unquoted
         std::size_t valueSize;
         std::size_t valueStart;  // where a key's value begins, after blanks
         std::size_t End() const { return begin + text; }
@@ -207,9 +207,9 @@ public:
     };
     // Where a section stands, as found.
     struct Section {
-        std::size_t header;   // in entries; its keys follow it up to keysEnd
+        std::size_t header;  // in entries; its keys follow it up to keysEnd
         std::size_t keysEnd;
-        std::size_t end;      // where its lines end: the next header, or the end of the file
+        std::size_t end;  // where its lines end: the next header, or the end of the file
     };
 
     explicit Index(std::string text) : m_bytes(std::move(text)) {
@@ -272,7 +272,8 @@ public:
     // The first section of that name.
     std::optional<Section> Find(std::string_view section) const {
         const std::uint32_t hash = NameHash(section);
-        for (auto it = std::lower_bound(m_byHash.begin(), m_byHash.end(), std::pair(hash, std::size_t(0)));
+        for (auto it = std::lower_bound(m_byHash.begin(), m_byHash.end(),
+                                        std::pair(hash, std::size_t(0)));
              it != m_byHash.end() && it->first == hash; ++it) {
             if (cp932::EqualNoCase(Name(m_entries[m_headers[it->second]]), section)) {
                 return SectionAt(it->second);
@@ -346,7 +347,7 @@ private:
     }
 
     std::string m_bytes;
-    std::vector<Entry> m_entries;     // headers and keys, in file order
+    std::vector<Entry> m_entries;        // headers and keys, in file order
     std::vector<std::size_t> m_headers;  // the sections: where their headers are in entries
     std::vector<std::pair<std::uint32_t, std::size_t>> m_byHash;  // (name hash, section), sorted
     bool m_crlf = true;
@@ -395,8 +396,8 @@ std::shared_ptr<const Index> IndexOf(const fs::path& file, bool missingAsEmpty =
 // Writes the file with its whole lines [from, to) replaced by the text (whole
 // lines too), and remembers the index of what was written. The index is
 // changed where it is when no reader holds it, else a copy.
-bool WriteEdited(const fs::path& file, const std::shared_ptr<const Index>& index,
-                 std::size_t from, std::size_t to, std::string_view text) {
+bool WriteEdited(const fs::path& file, const std::shared_ptr<const Index>& index, std::size_t from,
+                 std::size_t to, std::string_view text) {
     std::shared_ptr<Index> edited;
     {
         std::lock_guard lock(g_indexMutex);
@@ -582,8 +583,9 @@ std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const
     if (!s) {
         return {};
     }
-    return Distinct(*index, s->keysEnd - s->header - 1,
-                    [&](std::size_t i) -> const Index::Entry& { return index->At(s->header + 1 + i); });
+    return Distinct(*index, s->keysEnd - s->header - 1, [&](std::size_t i) -> const Index::Entry& {
+        return index->At(s->header + 1 + i);
+    });
 }
 
 std::vector<std::string> GetPrivateProfileSections(const fs::path& file) {

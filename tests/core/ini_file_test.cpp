@@ -180,17 +180,20 @@ TEST(IniEdits, OneAfterAnotherEachSeesTheLast) {
         std::function<bool()> edit;
         const char* file;
     } steps[] = {
-        {"a key in a section without keys", [&] { return ini::WritePrivateProfileString("B", "z", "3", file); },
+        {"a key in a section without keys",
+         [&] { return ini::WritePrivateProfileString("B", "z", "3", file); },
          "k=above\n[A]\nx=1\n[B]\nz=3\n[a]\ny=2"},
         {"a value changed", [&] { return ini::WritePrivateProfileString("a", "X", "10", file); },
          "k=above\n[A]\nx=10\n[B]\nz=3\n[a]\ny=2"},
-        {"a section at the end", [&] { return ini::WritePrivateProfileString("C", "w", "4", file); },
+        {"a section at the end",
+         [&] { return ini::WritePrivateProfileString("C", "w", "4", file); },
          "k=above\n[A]\nx=10\n[B]\nz=3\n[a]\ny=2\n\n[C]\nw=4\n"},
         {"a key deleted", [&] { return ini::DeletePrivateProfileKey("A", "x", file); },
          "k=above\n[A]\n[B]\nz=3\n[a]\ny=2\n\n[C]\nw=4\n"},
         {"a section deleted", [&] { return ini::DeletePrivateProfileKey("b", "", file); },
          "k=above\n[A]\n[a]\ny=2\n\n[C]\nw=4\n"},
-        {"a key after the header", [&] { return ini::WritePrivateProfileString("A", "x", "5", file); },
+        {"a key after the header",
+         [&] { return ini::WritePrivateProfileString("A", "x", "5", file); },
          "k=above\n[A]\nx=5\n[a]\ny=2\n\n[C]\nw=4\n"},
     };
     for (const auto& step : steps) {
