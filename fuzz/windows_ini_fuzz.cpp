@@ -174,9 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string systemBytes(reinterpret_cast<const char*>(data) + 3, split);
     const std::string winBytes(reinterpret_cast<const char*>(data) + 3 + split, size - 3 - split);
 
-    // Each input starts from its own files alone.
+    // Each input starts from its own files alone, parsed afresh.
     g_files.clear();
     g_values.clear();
+    ini::ForgetParsedFiles();
     const fs::path systemIni = f.windows / "System.ini";
     const fs::path winIni = f.windows / "Win.ini";
     std::optional<std::string> system, win;
