@@ -107,6 +107,8 @@ TEST(DiscWinHints, EachTargetAndCodeReachesItsPanelsInOrder) {
         {2, 20, 17, 0, {W::kHintTransport}},
         {2, 1, 15, 0, {W::kHintTunerPanel}},
         {2, 1, 25, 0, {W::kHintTunerPanel}},
+        // A tuner change without new band data: the tuner display panel.
+        {2, 6, 23, 0, {W::kHintTunerDisplay}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " target " << c.target

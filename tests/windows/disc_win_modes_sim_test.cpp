@@ -12,8 +12,10 @@
 
 #include "app/orvalis_app.h"
 #include "app/orvalis_view.h"
+#include "model/audio_file_deck.h"
 #include "model/cd_player.h"
 #include "model/disc_database.h"
+#include "model/doc_view.h"
 #include "model/md_deck.h"
 #include "model/orvalis_doc.h"
 #include "model/system_unit.h"
@@ -301,6 +303,50 @@ TEST(DiscWinModesSim, TitlesCopiedFromADiscPasteIntoAnotherButNotOnceTheRecordWe
     p.Settle();
     EXPECT_EQ(p.answers.boxes.size(), boxes);
     EXPECT_EQ(view->GetCopiedDisc().record, -1);
+}
+
+TEST(DiscWinModesSim, ARecordShownOnRequestSwitchesToItsView) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.OpenCd();
+    ASSERT_NE(view, nullptr);
+    COrvalisDoc* doc = p.app.GetDocument();
+    CAudioFileDeck* files = doc->GetAudioFileDeck();
+    ASSERT_NE(files, nullptr);
+    const int album = files->AddFileAlbum(files->GetCurrentDisc());
+    ASSERT_GE(album, 0);
+    auto show = [&](int medium, int record) {
+        CUpdateHint hint;
+        hint.target = CUpdateHint::kSystem;
+        hint.code = 101;
+        hint.value = medium;
+        hint.extra[0] = record;
+        doc->UpdateAllViews(nullptr, 1, &hint);
+        p.Settle();
+    };
+    // A music-file album: the File Media view, and every window hears that
+    // the album is current.
+    struct AlbumHints : CDocView {
+        explicit AlbumHints(COrvalisDoc* doc) : doc(doc) { doc->AddView(this); }
+        ~AlbumHints() override { doc->RemoveView(this); }
+        void OnUpdate(CDocView*, LPARAM, const CUpdateHint* hint) override {
+            if (hint != nullptr && hint->target == CUpdateHint::kAudioFileDeck && hint->code == 7) {
+                albums.push_back(hint->value);
+            }
+        }
+        COrvalisDoc* doc;
+        std::vector<int> albums;
+    } hints(doc);
+    const std::size_t from = p.Mark();
+    show(3, album);
+    EXPECT_EQ(view->GetViewMode(), 1);
+    EXPECT_EQ(hints.albums, (std::vector<int>{album}));
+    EXPECT_EQ(Requests(p.system, 0xC0, kSelectInput, from), 1u);
+    ASSERT_TRUE(p.PumpUntil([&] { return view->GetKind() == 10; }));
+    // A CD record: the Disc Library view of the single window.
+    show(1, doc->GetCdPlayer()->GetDiscDbIndex(1));
+    EXPECT_EQ(view->GetViewMode(), 2);
+    EXPECT_NE(dynamic_cast<CDiscTrackPanel*>(view->GetDisplayPanel()), nullptr);
 }
 
 TEST(DiscWinModesSim, APictureDroppedOnTheJacketIsTakenOutsideTheDiscLibrary) {
