@@ -148,6 +148,23 @@ CComponent* CDiscWin::GetComponent() {
     return GetModelOfKind(m_kind);
 }
 
+bool CDiscWin::IsWindowedKind(int kind) {
+    return kind == 0 || kind == 1 || kind == 2 || kind == 9 || kind == 10;
+}
+
+void CDiscWin::WarnMissingInputCode() {
+    COrvalisDoc* doc = Document();
+    CSystemUnit* unit = doc != nullptr ? doc->GetSystemUnit() : nullptr;
+    if (unit == nullptr || unit->GetInputCode(m_kind) != kNoInputCode) {
+        return;
+    }
+    if (m_kind == CComponentPane::kKindFiles) {
+        CErrorBox().ShowId(kTextFileMediaInput, MB_OK);
+    } else if (m_kind == CComponentPane::kKindPcCd) {
+        CErrorBox().ShowId(kTextPcCdInput, MB_OK);
+    }
+}
+
 CComponent* CDiscWin::GetModelOfKind(int kind) {
     return CComponentPane::GetComponent(kind);
 }
@@ -691,13 +708,8 @@ void CDiscWin::OnShowWindow(int show, int status) {
         if (!self) {
             return;
         }
-        CSystemUnit* unit = doc->GetSystemUnit();
-        if (show != 0 && unit != nullptr && unit->GetInputCode(m_kind) == kNoInputCode) {
-            if (m_kind == CComponentPane::kKindFiles) {
-                CErrorBox().ShowId(kTextFileMediaInput, MB_OK);
-            } else if (m_kind == CComponentPane::kKindPcCd) {
-                CErrorBox().ShowId(kTextPcCdInput, MB_OK);
-            }
+        if (show != 0) {
+            WarnMissingInputCode();
             if (!self) {
                 return;
             }

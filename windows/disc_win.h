@@ -168,6 +168,9 @@ public:
     void SetCurrentDisc(int disc, int redraw);
     // The system switched to another function.
     void FollowFunction(int function);
+    // The dubbing side's message when the system unit has no input code
+    // for the File Media or PC CD kind shown.
+    void WarnMissingInputCode();
     // In the Disc Library view the selected database entries go.
     void DeleteSelectedDbEntries();
     int GetReturnKind() const { return m_returnKind; }
@@ -187,6 +190,8 @@ public:
     // The record still holds the disc that was copied.
     bool IsCopiedDiscValid() const;
 
+    // The kinds with a component window of their own (0, 1, 2, 9, 10).
+    static bool IsWindowedKind(int kind);
     // The document's component of a kind: 0 CD changer, 1 MD deck A, 9 PC
     // CD-ROM drive, 10 music-file deck; null for the others.
     static CComponent* GetModelOfKind(int kind);

@@ -31,10 +31,6 @@ constexpr UINT kTextWhilePlaying = 63177;
 constexpr char kUnsupportedFormat[] = "はｻﾎﾟｰﾄされていないﾌｫｰﾏｯﾄです。\n登録できませんでした。";
 constexpr int kMusicFilesChanged = 0x3971;
 
-bool IsWindowedKind(int kind) {
-    return kind == 0 || kind == 1 || kind == 2 || kind == 9 || kind == 10;
-}
-
 // The last component of a dropped path: what the user knows the file by.
 std::string FileName(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");

@@ -369,7 +369,7 @@ void CDiscWin::OnLButtonDblClk(UINT flags, POINT pt) {
     }
     PanelCall call(this);
     const bool library = GetViewMode() == 2;
-    const bool windowed = m_kind == 0 || m_kind == 1 || m_kind == 2 || m_kind == 9 || m_kind == 10;
+    const bool windowed = IsWindowedKind(m_kind);
     POINT screen = pt;
     ClientToScreen(&screen);
     if (m_display && !IsTunerView() && PtInRect(m_display->GetDisplayArea(), pt)) {

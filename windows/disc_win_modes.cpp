@@ -37,10 +37,6 @@ CSystemUnit* Unit() {
     return doc != nullptr ? doc->GetSystemUnit() : nullptr;
 }
 
-bool IsWindowedKind(int kind) {
-    return kind == 0 || kind == 1 || kind == 2 || kind == 9 || kind == 10;
-}
-
 }  // namespace
 
 CListPane* CDiscWin::PresetList() const {

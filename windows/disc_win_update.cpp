@@ -30,9 +30,6 @@
 
 namespace {
 
-constexpr UINT kTextFileMediaInput = 63157;
-constexpr UINT kTextPcCdInput = 63158;
-constexpr int kNoInputCode = 255;
 // The tuner's status: bits 0x60 at 0x20 while it only scans.
 constexpr BYTE kTunerModeMask = 0x60;
 constexpr BYTE kTunerModeScan = 0x20;
@@ -319,17 +316,8 @@ void CDiscWin::FollowFunction(int function) {
         RouteHint(kHintTunerPanel, nullptr, &hint);
         RouteHint(kHintTunerDisplay, nullptr, &hint);
     }
-    if (!self || (m_flags & kDubbingWindow) == 0 || doc == nullptr) {
-        return;
-    }
-    CSystemUnit* unit = doc->GetSystemUnit();
-    if (unit == nullptr || unit->GetInputCode(m_kind) != kNoInputCode) {
-        return;
-    }
-    if (m_kind == CComponentPane::kKindFiles) {
-        CErrorBox().ShowId(kTextFileMediaInput, MB_OK);
-    } else if (m_kind == CComponentPane::kKindPcCd) {
-        CErrorBox().ShowId(kTextPcCdInput, MB_OK);
+    if (self && (m_flags & kDubbingWindow) != 0) {
+        WarnMissingInputCode();
     }
 }
 
