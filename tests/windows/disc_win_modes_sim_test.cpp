@@ -26,6 +26,7 @@
 #include "tests/app/app_test_support.h"
 #include "tests/support/test_pictures.h"
 #include "tests/windows/program_rig.h"
+#include "ui/frame_animation.h"
 #include "ui/title_edit.h"
 #include "ui/track_list_pane.h"
 #include "windows/disc_panel.h"
@@ -43,12 +44,13 @@ using namespace apptest;
 sim::Scenario OnCd() {
     sim::Scenario s = ModelScenario("QX-A230", sim::Transport::kSerial);
     s.system.state[0] = 0x02;
-    for (int slot : {1, 2}) {
+    for (int slot : {1, 2, 3}) {
         sim::Disc cd;
         cd.slot = slot;
         cd.title = slot == 1 ? "Harbour Lights" : "Night Train";
-        cd.seconds = slot == 1 ? std::vector<unsigned>{185, 240, 200}
-                               : std::vector<unsigned>{300, 210, 190};
+        cd.seconds = slot == 1   ? std::vector<unsigned>{185, 240, 200}
+                     : slot == 2 ? std::vector<unsigned>{300, 210, 190}
+                                 : std::vector<unsigned>(30, 100);
         s.cdDiscs.push_back(cd);
     }
     sim::MdDisc md;
@@ -347,6 +349,48 @@ TEST(DiscWinModesSim, ARecordShownOnRequestSwitchesToItsView) {
     show(1, doc->GetCdPlayer()->GetDiscDbIndex(1));
     EXPECT_EQ(view->GetViewMode(), 2);
     EXPECT_NE(dynamic_cast<CDiscTrackPanel*>(view->GetDisplayPanel()), nullptr);
+}
+
+TEST(DiscWinModesSim, TheWheelScrollsTheListUnderItAndThePlayingRowAnimates) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.OpenCd();
+    ASSERT_NE(view, nullptr);
+    CComponent* cd = p.app.GetDocument()->GetCdPlayer();
+    ASSERT_EQ(cd->PlayTrack(3, 1), 0);
+    ASSERT_TRUE(p.PumpUntil([&] { return cd->GetTrackCount(3) == 30 && cd->GetCurrentDisc() == 3; }));
+    view->SetCurrentDisc(3, 1);
+    p.Settle();
+    CTrackListPane* tracks = view->GetDisplayPanel()->GetTrackList();
+    ASSERT_NE(tracks, nullptr);
+    ASSERT_EQ(tracks->GetTrackCount(), 30);
+    RECT list{};
+    tracks->GetListRect(&list);
+    const int y = (list.top + list.bottom) / 2;
+    const int top = tracks->GetTopRow();
+    // On the scroll bar's strip the list does not take the wheel, nor while
+    // the system is busy.
+    gui::test::Wheel(view, list.right - 5, y, -120);
+    EXPECT_EQ(tracks->GetTopRow(), top);
+    CUpdateHint busy;
+    busy.target = CUpdateHint::kSystem;
+    busy.code = 30;
+    busy.value = 1;
+    p.app.GetDocument()->UpdateAllViews(nullptr, 1, &busy);
+    gui::test::Wheel(view, list.left + 20, y, -120);
+    EXPECT_EQ(tracks->GetTopRow(), top);
+    busy.value = 0;
+    p.app.GetDocument()->UpdateAllViews(nullptr, 1, &busy);
+    gui::test::Wheel(view, list.left + 20, y, -120);
+    EXPECT_GT(tracks->GetTopRow(), top);
+
+    // The playing row's animation runs on the view's timer.
+    ASSERT_TRUE(p.PumpUntil([&] { return tracks->GetAnimation() != nullptr; }));
+    const int frame = tracks->GetAnimation()->GetFrame();
+    EXPECT_TRUE(p.PumpUntil([&] {
+        return tracks->GetAnimation() == nullptr || tracks->GetAnimation()->GetFrame() != frame;
+    }));
+    cd->Stop();
 }
 
 TEST(DiscWinModesSim, APictureDroppedOnTheJacketIsTakenOutsideTheDiscLibrary) {
