@@ -757,6 +757,17 @@ std::optional<Value> Registry::QueryValue(Hive hive, const std::string& path,
 
 bool Registry::SetValue(Hive hive, const std::string& path, const std::string& name,
                         const Value& value) {
+    {
+        // A value the hive holds already, as it is on disk now, changes
+        // nothing: no lock, no write (the settings written back at exit are
+        // mostly so).
+        std::lock_guard lock(g_mutex);
+        if (Key* k = Find(State(hive).root, path)) {
+            if (const auto* v = k->FindValue(name); v && v->second == value) {
+                return true;
+            }
+        }
+    }
     return Modify(hive, [&](Key& root, bool& changed) {
         Key* k = &root;
         for (std::string_view part : SplitPath(path)) {

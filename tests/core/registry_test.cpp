@@ -1,6 +1,8 @@
 #include "platform/core/registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -324,6 +326,27 @@ TEST_F(Registry, AWriteThatFailsOverADamagedFileEndsAndLeavesAnEmptyHive) {
                         ReadAll(e.path()) == "damaged\n");
     }
     EXPECT_TRUE(kept);
+}
+
+// Writing a value the hive holds already changes nothing, and so does not
+// wait for the hive's lock (the settings written back at exit are mostly so).
+TEST_F(Registry, AValueSetAsItIsDoesNotWaitForTheLock) {
+    ASSERT_TRUE(R().SetValue(Hive::CurrentUser, kKey, "Left", Value::Dword(1)));
+    pid_t child = fork();
+    if (child == 0) {
+        alarm(20);  // a write that waits for the lock fails the test
+        fs::path lockFile = HiveFile();
+        lockFile += ".lock";
+        const int fd = ::open(lockFile.c_str(), O_RDWR);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+        const bool set = R().SetValue(Hive::CurrentUser, kKey, "LEFT", Value::Dword(1));
+        _exit(held && set ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the write waited for the lock";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(Registry, ChangesByAnotherProcessAreSeenWithoutAReset) {
