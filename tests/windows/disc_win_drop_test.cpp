@@ -1,8 +1,9 @@
 // Music files dropped from the shell on the File Media window's list, on a
 // deck whose player the test drives: refused while it plays; with room for
 // two more files three add two and stop at the limit's message; a folder is
-// no target; a file the deck cannot open gets the deck's message and the
-// next one follows; the path is used as dropped; every window hears of it.
+// no target; a file the deck cannot open or a path too long for its record
+// gets the deck's message and the next one follows; the path is used as
+// dropped; every window hears of it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -111,12 +112,17 @@ TEST_F(DropTest, AnUnreadableFileDoesNotStopTheNextAndPathsAreUsedAsDropped) {
     library.broken.insert(Music() / "Broken.WAV");
     // Upper case and all: the file is found by the name it was dropped with.
     const std::string mixed = File("Mixed Case Song.WAV", 1000);
-    Drop({File("100%s.txt", 1000), broken, mixed});
-    ASSERT_EQ(boxes.texts.size(), 2u);
+    // A path longer than the record holds is refused before it is opened.
+    const std::string tooLong = (Music() / (std::string(120, 'l') + ".wav")).string();
+    Drop({File("100%s.txt", 1000), broken, tooLong, mixed});
+    ASSERT_EQ(boxes.texts.size(), 3u);
     EXPECT_EQ(boxes.texts[0].rfind("100%s.txt", 0), 0u) << boxes.texts[0];
     std::string unreadable;
     deck->GetErrorText(CAudioFileDeck::kErrFileUnreadable, unreadable);
     EXPECT_EQ(boxes.texts[1], unreadable);
+    std::string pathTooLong;
+    deck->GetErrorText(CAudioFileDeck::kErrPathTooLong, pathTooLong);
+    EXPECT_EQ(boxes.texts[2], pathTooLong);
     EXPECT_EQ(deck->GetTrackCount(album), 1);
 }
 
