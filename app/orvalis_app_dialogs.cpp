@@ -18,8 +18,11 @@
 #include "mdedit/fade_in_dlg.h"
 #include "mdedit/fade_out_dlg.h"
 #include "mdedit/level_shift_dlg.h"
-#include "mdedit/md_dialogs.h"
+#include "mdedit/md_play_mode_dlg.h"
 #include "mdedit/move_dlg.h"
+#include "mdedit/play_range_dlg.h"
+#include "mdedit/rec_level_dlg.h"
+#include "mdedit/rec_options_dlg.h"
 #include "mdedit/sf_edit_progress_dlg.h"
 #include "mdedit/undo_dlg.h"
 

@@ -19,9 +19,9 @@ constexpr UINT kCancelDown = 436;
 
 }  // namespace
 
-CMdEditDlg::CMdEditDlg(UINT idd, int deckCode, Wnd* parent)
+CMdEditDlg::CMdEditDlg(UINT idd, int deckCode, Wnd* parent, UINT okId)
     : Dialog(idd, parent), m_deckCode(deckCode), m_mdDeck(DeckForCode(deckCode)) {
-    BindControl(IDOK, &m_ok);
+    BindControl(okId, &m_ok);
     BindControl(IDCANCEL, &m_cancel);
 }
 

@@ -52,7 +52,9 @@ public:
 
     enum FunctionClose { kCloseNever, kCloseInSystemConfig, kCloseAlways };
 
-    CMdEditDlg(UINT idd, int deckCode, Wnd* parent);
+    // okId: the template's OK button, where it is not IDOK (the OK control
+    // of the play-mode dialogs applies; Enter still ends with IDOK).
+    CMdEditDlg(UINT idd, int deckCode, Wnd* parent, UINT okId = IDOK);
     ~CMdEditDlg() override;
 
     int GetDeckCode() const { return m_deckCode; }

@@ -913,6 +913,7 @@ void CMdDeck::DecodeStatus(const BYTE* p) {
         return;
     }
     m_status = status;
+    m_sentPlayMode = -1;
     m_currentDisc = status.disc;
     m_currentTrack = status.track;
     m_input = status.input;
@@ -1771,7 +1772,7 @@ int CMdDeck::GetPlayTime() {
 }
 
 int CMdDeck::SetPlayMode(int type, int value) {
-    BYTE b = m_status.playMode;
+    BYTE b = m_sentPlayMode >= 0 ? static_cast<BYTE>(m_sentPlayMode) : m_status.playMode;
     bool send = false;
     switch (type) {
         case 0:
@@ -1797,7 +1798,11 @@ int CMdDeck::SetPlayMode(int type, int value) {
     if (!send || cmd == nullptr) {
         return 0;
     }
-    return cmd->SendOpA1(b);
+    const int rc = cmd->SendOpA1(b);
+    if (rc == 0) {
+        m_sentPlayMode = b;
+    }
+    return rc;
 }
 
 int CMdDeck::IsReady(int) {

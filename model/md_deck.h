@@ -438,6 +438,9 @@ private:
     MdStatus m_status;
     int m_discChangePending = 0;
     int m_playModeBit6 = 0;
+    // The play-mode byte last sent, until the deck's status reports it: a
+    // second setting sent before then builds on the first (-1 none).
+    int m_sentPlayMode = -1;
     int m_busyState = 0;
     std::array<int, kSlotCount> m_recordable{};
     std::array<int, kSlotCount> m_registered{};

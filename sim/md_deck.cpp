@@ -53,7 +53,8 @@ bool CMdDeck::Request(std::uint8_t, std::uint8_t op, const Bytes& args,
         Refuse(op, out);
         return true;
     }
-    if (RecordingRequest(op, args, out) || RangeRequest(op, args, out)) {
+    if (RecordingRequest(op, args, out) || RangeRequest(op, args, out) ||
+        LevelRequest(op, args, out)) {
         return true;
     }
     switch (op) {
@@ -337,20 +338,6 @@ bool CMdDeck::MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgo
             }
             deck.status[7] = args[0];
             ReportStatusSoon();
-            return true;
-        case 0xC4:  // level value [a] → 0xCE [a][value]
-            if (args.empty()) {
-                Refuse(op, out);
-                return true;
-            }
-            Answer(0xCE, {args[0], 0x00, deck.level}, 0, out);
-            return true;
-        case 0xCE:  // level table [a][hi][lo][0][0]: answered with the value kept
-            if (args.size() < 3) {
-                Refuse(op, out);
-                return true;
-            }
-            Answer(0xCE, {args[0], args[1], args[2]}, 0, out);
             return true;
         case 0x00:  // play
             if (tracks == 0) {

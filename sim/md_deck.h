@@ -53,6 +53,9 @@ public:
     // REC: record standby from stop, recording from record standby.
     bool RecordButton(std::vector<Outgoing>& out);
     bool StopButton(std::vector<Outgoing>& out);
+    // The deck's level control turned for an input: the deck reports the
+    // new level (0xCE) when it is the recording input.
+    bool TurnInputLevel(int input, std::int16_t level, std::vector<Outgoing>& out);
 
 private:
     // Play states of the status byte p4.
@@ -109,6 +112,11 @@ private:
     void ReportLevels(std::vector<Outgoing>& out);
     std::uint64_t RangeChangeMs() const;
     MdRangeState m_range;
+
+    // The recording level per input (md_deck_levels.cpp): 0xC4 reads it,
+    // 0xCE writes it; false for any other request.
+    bool LevelRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoing>& out);
+    Bytes LevelAnswer(int input);
 
     // Busy with a disc change or an edit of its own.
     bool Busy() const { return !m_steps.empty(); }

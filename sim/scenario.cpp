@@ -241,6 +241,20 @@ bool SetArray(std::array<std::uint8_t, N>& array, const std::string& key, const 
     return true;
 }
 
+// "INPUT LEVEL": an input's recording level in tenths of a dB.
+bool SetInputLevel(const std::string& value, MdDeckState& deck, std::string& why) {
+    std::istringstream in(value);
+    std::string input, level;
+    long n = 0, v = 0;
+    if (!(in >> input >> level) || !ParseNumber(input, 0, 15, n) ||
+        !ParseNumber(level, -32768, 32767, v)) {
+        why = "an input level is: input (0-15) level (tenths of a dB)";
+        return false;
+    }
+    deck.inputLevels[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(v);
+    return true;
+}
+
 bool ParseFault(const std::string& value, UnitControl& control) {
     static const std::pair<const char*, AnswerFault> kFaults[] = {
         {"none", AnswerFault::kNone},
@@ -648,6 +662,20 @@ bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::
         }
         if (field == "record_track") {
             return SetNumber(value, 0, 24 * 3600, deck.recordTrackS);
+        }
+        if (field == "input_level") {
+            return SetInputLevel(value, deck, why);
+        }
+        if (field == "sync_level") {
+            long dB = 0;
+            if (!ParseNumber(value, -128, 127, dB)) {
+                return false;
+            }
+            deck.level = static_cast<std::uint8_t>(dB);
+            return true;
+        }
+        if (field == "fade_in" || field == "fade_out") {
+            return SetNumber(value, 0, 255, field == "fade_in" ? deck.fadeIn : deck.fadeOut);
         }
     }
     if (key.rfind("timer.status", 0) == 0) {

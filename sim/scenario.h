@@ -124,7 +124,10 @@ struct MdDeckState {
     std::uint8_t timeMode = 1;
     std::uint8_t fadeIn = 5;
     std::uint8_t fadeOut = 5;
-    std::uint8_t level = 0x10;
+    std::uint8_t level = 0x10;  // the Track Mark Level Sync level (0x57)
+    // The recording level of each input (by its number, the low nibble of
+    // status byte 10) in tenths of a dB; -32768 no signal.
+    std::array<std::int16_t, 16> inputLevels{};
     std::uint8_t editMode = 0;
     std::uint32_t positionS = 0;    // seconds into the current track while playing or recording
     std::uint32_t changeMs = 2000;  // a changer takes this long to load another disc

@@ -714,6 +714,12 @@ void CSimulator::TimerSetActive(std::uint8_t active) {
     m_impl->Schedule(outs);
 }
 
+bool CSimulator::MdTurnInputLevel(std::uint8_t address, int input, std::int16_t level) {
+    return m_impl->AtMdDeck(address, [&](CMdDeck& d, std::vector<Outgoing>& o) {
+        return d.TurnInputLevel(input, level, o);
+    });
+}
+
 bool CSimulator::MdStopButton(std::uint8_t address) {
     return m_impl->AtMdDeck(address,
                             [](CMdDeck& d, std::vector<Outgoing>& o) { return d.StopButton(o); });

@@ -109,6 +109,9 @@ public:
     bool MdExchangeDisc(std::uint8_t address, const MdDisc& disc);
     bool MdRecordButton(std::uint8_t address);
     bool MdStopButton(std::uint8_t address);
+    // At an MD deck: its recording level of an input turned (tenths of a dB,
+    // -32768 no signal); reported when that input is the recording input.
+    bool MdTurnInputLevel(std::uint8_t address, int input, std::int16_t level);
     // At the timer unit: a program starts (non-zero) or ends (0); the unit
     // reports its masks.
     void TimerSetActive(std::uint8_t active);

@@ -736,23 +736,18 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
         return img;
     }
     if (look == "fader") {
+        // The dialog draws its label above, the curve over the panel (rows
+        // 7-60 from x 12), the knobs on the grooves (rows 60-76) and the
+        // times in the bottom band; the picture is only their ground.
         p.fillRect(all, kLabelBack);
-        FitText(p, QRect(4, 2, w - 8, 14), "Fader", kLabel, true, 13,
-                Qt::AlignLeft | Qt::AlignVCenter);
-        FitText(p, QRect(4, 20, w / 2 - 8, 12), "Fade in", kLabel, false, 12,
-                Qt::AlignLeft | Qt::AlignVCenter);
-        FitText(p, QRect(w / 2 + 4, 20, w / 2 - 8, 12), "Fade out", kLabel, false, 12,
-                Qt::AlignLeft | Qt::AlignVCenter);
-        for (int side = 0; side < 2; ++side) {
-            QRect groove(side * (w / 2) + 12, 50, w / 2 - 24, 6);
-            Groove(p, groove);
-            for (int i = 0; i <= 14; ++i) {
-                int x = groove.left() + (groove.width() - 1) * i / 14;
-                p.fillRect(QRect(x, 40, 1, i % 7 ? 3 : 6), kShade);
-            }
-            FitText(p, QRect(groove.left() - 8, 30, 18, 9), "1.0", kLabel, false, 9);
-            FitText(p, QRect(groove.right() - 10, 30, 22, 9), "15.0", kLabel, false, 9);
+        const QRect panel(11, 6, 197, 55);
+        p.fillRect(panel, QColor(0xF4, 0xF4, 0xF0));
+        for (int y = panel.top() + 9; y < panel.bottom(); y += 9) {
+            p.fillRect(QRect(panel.left() + 1, y, panel.width() - 2, 1), QColor(0xDC, 0xDC, 0xE4));
         }
+        Bevel(p, panel, false, kLight, kShade);
+        Groove(p, QRect(12, 66, 82, 4));
+        Groove(p, QRect(126, 66, 82, 4));
         return img;
     }
     if (look == "timerset") {

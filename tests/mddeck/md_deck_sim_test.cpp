@@ -451,9 +451,11 @@ TEST(MdDeckSettings, EachSettingGoesToTheDeckAndReadsBack) {
     EXPECT_EQ(md.SetRecordOption(4, 1), 0);
     msg::PumpFor(200);
     EXPECT_EQ(rig.Sent({0x06, 0x00, 0x60, 0xB0}, mark), 0u);
+    // The recording input's own level, not the sync level.
+    rig.simulator.Modify([](sim::Scenario& s) { s.mdA.inputLevels[5] = 0x30; });
     int level = -1;
     EXPECT_EQ(md.ReadInputLevel(level), 0);
-    EXPECT_EQ(level, 0x14);
+    EXPECT_EQ(level, 0x30);
     // The group times follow the deck's own mode byte when asked to.
     rig.simulator.Modify([](sim::Scenario& s) { s.mdA.status[6] = 2; });
     EXPECT_EQ(md.RefreshStatus(), 0);
