@@ -296,7 +296,6 @@ protected:
     void OnShowRecordHint(CDocView* sender, const CUpdateHint* hint);
     // The buttons and the display of the window: the tuner panel and the
     // tuner display panel in a tuner window.
-    void RouteButtons(CDocView* sender, const CUpdateHint* hint);
     void RouteButtonsAndDisplay(CDocView* sender, const CUpdateHint* hint);
     // The application's window of this type rebuilds its panels for kind.
     void Rebuild(int kind);

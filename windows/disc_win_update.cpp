@@ -139,10 +139,6 @@ void CDiscWin::RouteHint(int panel, CDocView* sender, const CUpdateHint* hint) {
     }
 }
 
-void CDiscWin::RouteButtons(CDocView* sender, const CUpdateHint* hint) {
-    RouteHint(IsTunerView() ? kHintTunerPanel : kHintTransport, sender, hint);
-}
-
 void CDiscWin::RouteButtonsAndDisplay(CDocView* sender, const CUpdateHint* hint) {
     if (IsTunerView()) {
         RouteHint(kHintTunerPanel, sender, hint);

@@ -21,6 +21,7 @@
 #include "model/system_unit.h"
 #include "model/update_hint.h"
 #include "platform/core/folders.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/test_input.h"
 #include "tests/app/app_test_support.h"
@@ -272,7 +273,28 @@ TEST(DiscWinModesSim, TitlesCopiedFromADiscPasteIntoAnotherButNotOnceTheRecordWe
         ASSERT_EQ(db->SetTrackTitle(first, t, 1, "Copied " + std::to_string(t)), 0);
     }
     view->SetCurrentDisc(1, 0);
-    view->SendMessage(WM_COMMAND, CDiscWin::kCmdCopyAllText);
+    // The text popup over the track list: nothing to paste yet; "Copy all
+    // text data" chosen there.
+    std::vector<std::vector<bool>> enabled;
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+        std::vector<bool> states;
+        for (UINT id : {CDiscWin::kCmdSaveCsv, CDiscWin::kCmdCopyAllText,
+                        CDiscWin::kCmdPasteAllText}) {
+            states.push_back((call.menu->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0);
+        }
+        enabled.push_back(states);
+        return enabled.size() == 1 ? CDiscWin::kCmdCopyAllText : 0u;
+    });
+    const RECT list = view->GetDisplayPanel()->GetListRect();
+    POINT screen{(list.left + list.right) / 2, list.top + 8};
+    view->ClientToScreen(&screen);
+    view->SendMessage(WM_CONTEXTMENU, 0, MAKELPARAM(screen.x, screen.y));
+    p.Settle();
+    view->SendMessage(WM_CONTEXTMENU, 0, MAKELPARAM(screen.x, screen.y));
+    gui::SetMenuScript(nullptr);
+    ASSERT_EQ(enabled.size(), 2u);
+    EXPECT_EQ(enabled[0], (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(enabled[1], (std::vector<bool>{true, true, true}));
     EXPECT_EQ(view->GetCopiedDisc().record, first);
     EXPECT_TRUE(view->IsCopiedDiscValid());
 
