@@ -92,9 +92,11 @@ void CCombineDlg::OnPaint() {
     const std::string texts[6] = {res::LoadString(kTextCombining), std::to_string(m_first),
                                   res::LoadString(kTextAnd),       std::to_string(m_second),
                                   res::LoadString(kTextInto),      std::to_string(m_result)};
+    // A label a little wider than its place in this font spills evenly
+    // into the numbers' places, which leave room.
     for (int i = 0; i < 6; ++i) {
         RECT r = m_rects[i];
-        dc.DrawText(texts[i], &r, DT_CENTER | DT_SINGLELINE);
+        dc.DrawText(texts[i], &r, DT_CENTER | DT_SINGLELINE | DT_NOCLIP);
     }
     dc.SelectObject(old);
 }

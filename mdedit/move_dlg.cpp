@@ -77,10 +77,12 @@ void CMoveDlg::OnPaint() {
     dc.SetTextColor(kTextColour);
     RECT number = m_numberRect;
     dc.DrawText(std::to_string(m_source), &number, DT_RIGHT | DT_SINGLELINE);
+    // The labels may be a little wider than their places in this font;
+    // what follows them leaves room.
     RECT first = m_firstLabelRect;
-    dc.DrawText(res::LoadString(kTextMoving), &first, DT_LEFT | DT_SINGLELINE);
+    dc.DrawText(res::LoadString(kTextMoving), &first, DT_LEFT | DT_SINGLELINE | DT_NOCLIP);
     RECT second = m_secondLabelRect;
-    dc.DrawText(res::LoadString(kTextTo), &second, DT_LEFT | DT_SINGLELINE);
+    dc.DrawText(res::LoadString(kTextTo), &second, DT_LEFT | DT_SINGLELINE | DT_NOCLIP);
     dc.SelectObject(old);
 }
 

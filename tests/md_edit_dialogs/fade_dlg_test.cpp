@@ -274,4 +274,16 @@ TEST(FadeInDlg, Picture) {
     });
 }
 
+TEST(FadeOutDlg, Picture) {
+    Rig rig(Tracks({100, 200, 100}));
+    SelectSecond(rig);
+    CFadeOutDlg dlg(3, nullptr);
+    rig.Run(dlg, [&](Dialog&) {
+        dlg.SendMessage(WM_USER + 4, 160, 245);
+        gui::test::Pump();
+        EXPECT_FALSE(testpictures::Save(dlg.grab().toImage(), "md_fade_out_dlg").isEmpty());
+        Press(dlg, IDCANCEL);
+    });
+}
+
 }  // namespace

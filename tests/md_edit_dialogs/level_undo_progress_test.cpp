@@ -320,4 +320,22 @@ TEST(SfEditProgressDlg, AZeroReportLeavesTheWatchdogAsItIs) {
     EXPECT_GE(ended - opened, 9000u);
 }
 
+TEST(UndoAndProgressDlgs, Pictures) {
+    Rig rig(mdtest::Disc(kThree));
+    ASSERT_EQ(rig.md()->EraseTrack(2, 0), 0);
+    CUndoDlg undo(3, nullptr);
+    rig.Run(undo, [&](Dialog&) {
+        gui::test::Pump();
+        EXPECT_FALSE(testpictures::Save(undo.grab().toImage(), "md_undo_dlg").isEmpty());
+        Press(undo, IDCANCEL);
+    });
+    CSFEditProgressDlg box(nullptr);
+    rig.Run(box, [&](Dialog&) {
+        box.SendMessage(WM_USER + 3, 0xB891, static_cast<LPARAM>(60) << 16);
+        gui::test::Pump();
+        EXPECT_FALSE(testpictures::Save(box.grab().toImage(), "md_sf_edit_progress_dlg").isEmpty());
+        box.SendMessage(WM_USER + 3, 0xB891, static_cast<LPARAM>(0xFF) << 16);
+    });
+}
+
 }  // namespace

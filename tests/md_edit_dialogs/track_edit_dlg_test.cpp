@@ -8,6 +8,7 @@
 #include "mdedit/combine_dlg.h"
 #include "mdedit/divide_dlg.h"
 #include "mdedit/move_dlg.h"
+#include "tests/support/test_pictures.h"
 #include "tests/md_edit_dialogs/md_dialog_rig.h"
 #include "ui/divide_point_wnd.h"
 #include "ui/time_slider.h"
@@ -275,6 +276,39 @@ TEST(DivideDlg, ARefusedDivideIsShownAndTheDialogEnds) {
     EXPECT_EQ(rig.boxes.size(), 1u);
     EXPECT_EQ(rig.DeckLengths(), kFive);
     EXPECT_EQ(rig.simulator.GetState().mdA.timeMode, 1);
+}
+
+TEST(DivideDlg, WithoutADeckItTouchesNothing) {
+    Rig rig(mdtest::Disc(kFive, 2, 18, 30));
+    const std::size_t mark = rig.Mark();
+    CDivideDlg dlg(0, nullptr);
+    const int result = rig.Run(dlg, [&](Dialog&) {
+        Press(dlg, IDOK);  // does nothing
+        dlg.SendMessage(WM_TIMER, CDivideDlg::kTimerReport);
+        Press(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    msg::PumpFor(100);
+    EXPECT_EQ(rig.simulator.Log().Count(sim::FromProgram({}), mark), 0u);
+}
+
+TEST(TrackEditDlgs, Pictures) {
+    Rig rig(mdtest::Disc(kFive, 2, 18, 30));
+    const auto shoot = [&](Dialog& dlg, const char* name) {
+        rig.Run(dlg, [&, name](Dialog&) {
+            gui::test::Pump();
+            EXPECT_FALSE(
+                testpictures::Save(dlg.grab().toImage(), QString::fromLatin1(name)).isEmpty());
+            Press(dlg, IDCANCEL);
+        });
+    };
+    CMoveDlg move(3, nullptr);
+    shoot(move, "md_move_dlg");
+    Select(rig, {3, 5});
+    CCombineDlg combine(3, nullptr);
+    shoot(combine, "md_combine_dlg");
+    CDivideDlg divide(3, nullptr);
+    shoot(divide, "md_divide_dlg");
 }
 
 }  // namespace
