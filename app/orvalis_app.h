@@ -144,6 +144,8 @@ public:
     void RunDbSearch(Wnd* owner, std::shared_ptr<void>& search) override;
     // The component window view's requests (orvalis_app_windows.cpp).
     void QuitProgram() override;
+    int GetDestinationCode() const override { return m_destinationCode; }
+    int RunPresetMemory() override;
 
     // The MD edit dialogs' requests.
     int DeleteSelectedDbEntries() override;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QPointer>
+#include <QTimer>
 
 #include "app/db_search.h"
 #include "app/disc_info_dlg.h"
@@ -68,7 +69,33 @@ std::unique_ptr<Dialog> MakePanelDialog(UINT idd, const PanelDialogArgs& a) {
     }
 }
 
+// The tuner preset memory dialog's template. Its fields and what they send
+// come with the dialog itself; until then it closes with IDCANCEL as soon as
+// its loop runs, so that opening it changes no preset.
+class CPresetMemoryStandIn : public Dialog {
+public:
+    static constexpr UINT kTemplateId = 113;
+    CPresetMemoryStandIn() : Dialog(kTemplateId, nullptr) {}
+
+protected:
+    bool OnInitDialog() override {
+        Dialog::OnInitDialog();
+        QPointer<CPresetMemoryStandIn> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->IsModal()) {
+                self->EndDialog(IDCANCEL);
+            }
+        });
+        return true;
+    }
+};
+
 }  // namespace
+
+int COrvalisApp::RunPresetMemory() {
+    CPresetMemoryStandIn dialog;
+    return dialog.DoModal();
+}
 
 int COrvalisApp::RunPanelDialog(UINT idd, const PanelDialogArgs& args) {
     std::unique_ptr<Dialog> dialog = MakePanelDialog(idd, args);

@@ -198,8 +198,24 @@ protected:
     int ShowComponentError(CComponent* component, int code);
     static int ShowMessage(UINT id, UINT type);
 
-private:
+    // What the tuner's preset pane draws and edits its rows with.
     int RowHeight() const { return m_nameMode == kNameBoth ? kBothRowHeight : kRowHeight; }
+    void DiscardEditor();
+
+    int m_anchorRow = 0;
+    int m_nameMode = 0;
+    int m_trackCount = 0;
+    QPointer<CTitleEdit> m_editor;
+    Font m_titleFont;
+    RECT m_numberCell{0, 1, 40, kRowHeight};
+    int m_editedRow = 0;
+    int m_editedLine = -1;
+    int m_dropRow = -1;
+    // Set while the editor's own paste runs: the editor is then inside its
+    // handler and may only be deleted from the event loop.
+    bool m_inEditorCall = false;
+
+private:
     int StateOf(int row);
     BOOL IsSelected(int row) { return (GetTrackWord(row) & 0x800) != 0; }
     void SetSelectedBit(int row, BOOL on);
@@ -219,7 +235,6 @@ private:
     BOOL IsAnimatingPane() const;
     BOOL IsMusicFileNameLine(int line) const;
     void ApplyOwnerNameMode();
-    void DiscardEditor();
     void PlaceEditor();
     void ReorderDrop(int dragged, const DropOutcome& drop);
     void DubbingDrop(const DropOutcome& drop, BOOL announceWhileRecording);
@@ -228,22 +243,13 @@ private:
     static bool IsCtrlDown();
     static bool IsShiftDown();
 
-    int m_anchorRow = 0;
-    int m_nameMode = 0;
-    int m_trackCount = 0;
-    QPointer<CTitleEdit> m_editor;
     std::unique_ptr<CFrameAnimation> m_animation;
     RECT m_iconCell{0, 0, 15, 15};
     int m_animatedRow = 0;
-    Font m_titleFont;
     Font m_modeFont;
-    RECT m_numberCell{0, 1, 40, kRowHeight};
     RECT m_timeEdge;
     int m_selectedCount = 0;
     int m_pressedRow = 0;
-    int m_editedRow = 0;
-    int m_editedLine = -1;
-    int m_dropRow = -1;
     int m_animatedWord = 0;
     BOOL m_readingPending = FALSE;
     std::string m_readingText;
@@ -254,9 +260,6 @@ private:
     BOOL m_animating = FALSE;
     int m_animationTopRow = 0;
     BOOL m_animationMoved = FALSE;
-    // Set while the editor's own paste runs: the editor is then inside its
-    // handler and may only be deleted from the event loop.
-    bool m_inEditorCall = false;
     // Counts the editors opened and closed, so that a commit that waited
     // (a write pumps messages) can tell whether its edit still stands.
     unsigned m_editSerial = 0;

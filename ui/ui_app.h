@@ -76,8 +76,8 @@ public:
     // do not report their hiding and showing to the components.
     virtual int GetMinimisedWindow() const { return 0; }
     // How the FM frequency is shown (0, 1 and 7 with one decimal, other
-    // modes with two); the application keeps no other mode than 0 yet.
-    virtual int GetTunerBandStepMode() const { return 0; }
+    // modes with two): the destination code.
+    virtual int GetTunerBandStepMode() const { return GetDestinationCode(); }
     // Runs the dialog of template idd modally, with args.disable disabled
     // around its loop; its result, -1 when it could not be created.
     virtual int RunPanelDialog(UINT idd, const PanelDialogArgs& args) {
@@ -95,6 +95,12 @@ public:
     // The component window view's requests of the shell.
     // The program's quit procedure, as the main bar's quit runs it.
     virtual void QuitProgram() {}
+    // The system unit's destination code as the application keeps it (7
+    // until the system unit has been asked): the tuner's area code.
+    virtual int GetDestinationCode() const { return 7; }
+    // Runs the tuner preset memory dialog modally; its result, -1 when it
+    // could not be shown.
+    virtual int RunPresetMemory() { return -1; }
 
     // The MD edit dialogs' requests of the shell.
 

@@ -9,6 +9,7 @@
 #include "platform/gui/test_input.h"
 #include "ui/freq_spin.h"
 #include "ui/level_shift_spin.h"
+#include "ui/number_field.h"
 #include "ui/number_spin.h"
 #include "ui/time_edit.h"
 #include "ui/tmls_level_spin.h"
@@ -326,6 +327,40 @@ TEST(NumberSpin, StepsTheTypedNumberWithinItsRange) {
     spin.SetValue(2);
     spin.StepDown();
     EXPECT_EQ(spin.GetText(), "1");
+}
+
+TEST(NumberField, StepsWrapAroundAndValuesAreClampedToTheRange) {
+    Parent parent;
+    CNumberField field;
+    field.Create(kSpinRect, &parent, 0xFFFFFF, 0xB06F66);
+    EXPECT_EQ(field.GetValue(), 1);
+    field.SetMax(12);
+    field.SetValue(12);
+    field.StepUp();
+    EXPECT_EQ(field.GetValue(), 1);
+    EXPECT_EQ(field.GetText(), "1");
+    field.StepDown();
+    EXPECT_EQ(field.GetValue(), 12);
+    EXPECT_EQ(field.GetText(), "12");
+    struct Case {
+        int set;
+        int value;
+    };
+    for (const Case& c : {Case{0, 1}, Case{-4, 1}, Case{20, 12}, Case{7, 7}}) {
+        field.SetValue(c.set);
+        EXPECT_EQ(field.GetValue(), c.value) << c.set;
+    }
+    // A lower maximum leaves the value as it is.
+    field.SetMax(5);
+    EXPECT_EQ(field.GetValue(), 7);
+    for (int n : {255, 0, 6}) {
+        field.ShowValue(n);
+        EXPECT_EQ(field.GetText(), "   ") << n;
+    }
+    field.ShowValue(5);
+    EXPECT_EQ(field.GetText(), "5");
+    field.ShowCurrent();
+    EXPECT_EQ(field.GetText(), "7");
 }
 
 TEST(FreqSpin, FrequencyTextsPerBand) {

@@ -1,6 +1,6 @@
 // The tuner's frequency spin against the simulated tuner: single steps, the
 // seek repeated about every second while the arrow is held, the seek stop
-// rule and the frequency it shows.
+// rule and the frequency it shows; the preset spin's arrows.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -12,6 +12,7 @@
 #include "sim/simulator.h"
 #include "tests/sim/sim_link.h"
 #include "ui/freq_spin.h"
+#include "ui/tuner_spin.h"
 
 namespace {
 
@@ -123,6 +124,36 @@ TEST(FreqSpinSim, TwoUpdatesThatFindTheSeekWhereItStartedStopIt) {
     rig.spin.UpdateText();
     msg::PumpFor(300);
     EXPECT_EQ(rig.Sent(0x0C, later), 0u);
+}
+
+TEST(TunerSpinSim, TheArrowsStepTheTunersPresetAndLeaveTheText) {
+    Rig rig;
+    CTunerSpin presets;
+    presets.Create({10, 50, 130, 78}, &rig.parent, 0xFFFFFF, 0xB06F66);
+    presets.SetMax(rig.tuner.GetPresetCount(CTunerUnit::kBandFm));
+    presets.ShowValue(3);
+    // Without a tuner the arrows send nothing.
+    const std::size_t mark = rig.simulator.Log().Size();
+    presets.StepUp();
+    presets.SetTuner(&rig.tuner);
+    const POINT up = Middle(presets.GetUpArrowRect());
+    const POINT down = Middle(presets.GetDownArrowRect());
+    gui::test::Click(&presets, up.x, up.y);
+    gui::test::Click(&presets, up.x, up.y);
+    gui::test::Click(&presets, down.x, down.y);
+    ASSERT_GE(rig.simulator.Log().WaitFor(sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x09}),
+                                          5000, mark),
+              0);
+    EXPECT_EQ(rig.Sent(0x08, mark), 2u);
+    EXPECT_EQ(rig.Sent(0x09, mark), 1u);
+    EXPECT_EQ(presets.GetText(), "3");
+    // The tuner ends on its first preset: it started on none.
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return rig.tuner.GetPresetNumber() == 1; },
+                                                5000));
+    for (int n : {255, 0, 21}) {
+        presets.ShowValue(n);
+        EXPECT_EQ(presets.GetText(), "   ") << n;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,533 @@
+// The tuner window against the simulated system: the preset list's
+// frequency texts, tuning by a click, the name editor's walk and paste, the
+// band list's double click, the tuner buttons (the shown ones, a press left
+// before its release, BAND building the window again on the next band,
+// grey during a registration, Reload's comparison), one scroll bar per list,
+// and pictures of both lists.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTimer>
+
+#include "model/orvalis_doc.h"
+#include "model/station_database.h"
+#include "model/station_prompts.h"
+#include "model/system_unit.h"
+#include "model/tuner_unit.h"
+#include "model/update_hint.h"
+#include "platform/gui/cursor.h"
+#include "platform/gui/key_state.h"
+#include "tests/support/test_pictures.h"
+#include "tests/windows/program_rig.h"
+#include "ui/scroll_bar_ex.h"
+#include "ui/title_edit.h"
+#include "windows/component_list.h"
+#include "windows/source_panel.h"
+#include "windows/tuner_band_pane.h"
+#include "windows/tuner_disc_panel.h"
+#include "windows/tuner_panel.h"
+#include "windows/tuner_preset_pane.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kFm = CTunerUnit::kBandFm;
+constexpr int kSw = CTunerUnit::kBandSw;
+
+// The QX-A230 with an SW band of six presets beside FM and AM.
+sim::Scenario WithShortWave() {
+    sim::Scenario s = apptest::ModelScenario("QX-A230", sim::Transport::kSerial);
+    s.tuner.info[2] = 0x03;
+    sim::TunerBand& sw = s.tuner.bands[kSw];
+    sw.low = 2300;
+    sw.high = 26100;
+    sw.step = 5;
+    sw.frequency = 9580;
+    sw.stations = {9580, 11735};
+    sw.presets = {9580, 11735, 0, 0, 0, 0};
+    return s;
+}
+
+Bytes TunerFrame(std::initializer_list<std::uint8_t> request) {
+    Bytes frame{static_cast<std::uint8_t>(request.size() + 3), 0x00, 0x60, 0xC1};
+    frame.insert(frame.end(), request);
+    return frame;
+}
+
+struct Tuner : wintest::Program {
+    Tuner() : wintest::Program(WithShortWave()) {
+        if (!started) {
+            return;
+        }
+        tuner = app.GetDocument()->GetTuner();
+        stations = app.GetDocument()->GetStationDatabase();
+        unit = app.GetDocument()->GetSystemUnit();
+        view = PressToolbar(COrvalisView::kRowTuner);
+    }
+    CTunerDiscPanel* Display() const { return view != nullptr ? view->GetTunerDisplayPanel() : nullptr; }
+    CTunerPresetPane* Presets() const { return Display() != nullptr ? Display()->GetPresetPane() : nullptr; }
+    CTunerBandPane* Bands() const { return Display() != nullptr ? Display()->GetBandPane() : nullptr; }
+    CTunerPanel* Buttons() const { return view != nullptr ? view->GetTunerPanel() : nullptr; }
+    CComponentList* List() const {
+        return view != nullptr && view->GetSourcePanel() != nullptr
+                   ? view->GetSourcePanel()->GetComponentList()
+                   : nullptr;
+    }
+    std::size_t Mark() { return system.simulator.Log().Size(); }
+    std::size_t Sent(std::initializer_list<std::uint8_t> request, std::size_t from) {
+        return system.simulator.Log().Count(sim::FromProgram(TunerFrame(request)), from);
+    }
+    // Waits for the tuner to report band and preset.
+    bool TunedTo(int band, int preset) {
+        return PumpUntil([&] { return tuner->GetBand() == band && tuner->GetPresetNumber() == preset; });
+    }
+    POINT PresetPoint(int row, int column) { return ColumnPoint(Presets(), row, column); }
+    // The point of a column of a preset row: 0 number, 1 name, 2 frequency.
+    static POINT ColumnPoint(CTunerPresetPane* pane, int row, int column) {
+        RECT r;
+        pane->GetRowRect(row, &r);
+        const int y = (r.top + r.bottom) / 2;
+        if (column == 0) {
+            return {r.left + 20, y};
+        }
+        if (column == 2) {
+            const RECT f = pane->GetFrequencyRect(r);
+            return {(f.left + f.right) / 2, y};
+        }
+        return {r.left + 80, y};
+    }
+    void ShowBands() {
+        List()->SetDisc(-1);
+        List()->UpdateRowFlags(1);
+        Display()->SelectActiveList();
+    }
+
+    CTunerUnit* tuner = nullptr;
+    CStationDatabase* stations = nullptr;
+    CSystemUnit* unit = nullptr;
+    CDiscWin* view = nullptr;
+};
+
+class Owner : public Wnd {
+public:
+    Owner() { Create(nullptr, {0, 0, 500, 405}, WS_POPUP | WS_VISIBLE); }
+};
+
+int VisibleBars(CListPane* list) {
+    auto* bar = list != nullptr ? list->GetScrollBar() : nullptr;
+    return bar != nullptr && bar->IsWindowVisible() ? 1 : 0;
+}
+
+TEST(TunerPresetPane, FrequencyTextsByBandAndAreaCode) {
+    struct Case {
+        int band;
+        int frequency;
+        int area;
+        const char* text;
+    };
+    const Case cases[] = {
+        {kFm, 8750, 0, "87.5"},  {kFm, 8750, 1, "87.5"},  {kFm, 8750, 7, "87.5"},
+        {kFm, 8750, 2, "87.50"}, {kFm, 0, 7, "--- "},     {kSw, 9580, 7, "9.580"},
+        {kSw, 0, 7, "---"},      {1, 1242, 7, "1242"},    {1, 0, 2, "---"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CTunerPresetPane::FrequencyText(c.band, c.frequency, c.area), c.text)
+            << c.band << " " << c.frequency << " " << c.area;
+    }
+}
+
+TEST(TunerWindowSim, ShowsTheBandsPresetsAndTheShownButtons) {
+    Tuner p;
+    ASSERT_NE(p.view, nullptr);
+    ASSERT_NE(p.Presets(), nullptr);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.tuner->GetBand() == kFm; }));
+    EXPECT_EQ(p.Presets()->GetPresetCount(), 20);
+    EXPECT_EQ(p.Presets()->GetAreaCode(), p.app.m_destinationCode);
+    EXPECT_EQ(p.Bands()->GetRowCount(), 3);
+    EXPECT_EQ(p.Bands()->GetBandCode(3), kSw);
+
+    // Exactly Reload, Edit, BAND, the preset arrows and the Internet search.
+    CTunerPanel* buttons = p.Buttons();
+    ASSERT_NE(buttons, nullptr);
+    for (int code = 0; code < CTunerPanel::kButtonCount; ++code) {
+        const RECT r = buttons->GetButtonRect(code);
+        const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        const bool shown = code <= 4 || code == 6;
+        EXPECT_EQ(buttons->IsButtonShown(code) != FALSE, shown) << code;
+        EXPECT_EQ(buttons->HitTest(middle), shown ? code + 1 : 0) << code;
+    }
+    std::string tip;
+    EXPECT_TRUE(buttons->GetToolText(3, tip));
+    EXPECT_EQ(tip, "BAND button");
+
+    p.stations->SetPresetName(1, kFm, "Radio Harbour");
+    p.stations->SetPresetFrequency(1, kFm, 8800);
+    p.stations->SetPresetName(2, kFm, "Coast FM");
+    p.stations->SetPresetFrequency(2, kFm, 9450);
+    p.tuner->SendCommand51(kFm, 2);
+    ASSERT_TRUE(p.TunedTo(kFm, 2));
+    p.Settle();
+    p.view->RedrawWindow();
+    p.Settle();
+    EXPECT_FALSE(testpictures::Save(p.view->BackBuffer().copy(p.view->rect()), "tuner-presets").isEmpty());
+    p.ShowBands();
+    p.view->RedrawWindow();
+    p.Settle();
+    EXPECT_EQ(p.Display()->GetListMode(), CTunerDiscPanel::kShownBands);
+    EXPECT_FALSE(testpictures::Save(p.view->BackBuffer().copy(p.view->rect()), "tuner-bands").isEmpty());
+}
+
+TEST(TunerWindowSim, AClickOnTheNumberOrFrequencyTunesByFunctionPresetAndMode) {
+    Tuner p;
+    ASSERT_NE(p.Presets(), nullptr);
+    // The Sub Window follows the system's function away from the tuner: the
+    // clicks go to a preset list of a window of the test's own.
+    Owner owner;
+    CTunerPresetPane pane(CComponentPane::kKindTuner, &owner, CComponentPane::kSingleWindow);
+    pane.Create();
+    ASSERT_EQ(pane.GetTuner(), p.tuner);
+    struct Case {
+        bool tunerFunction;
+        int current;  // the tuner's preset before the click
+        int mode;     // 2 preset mode
+        int row;
+        int column;
+        std::size_t band, mode2, recall;
+    };
+    const Case cases[] = {
+        // Another function: the function, the band, then the preset.
+        {false, 1, 2, 3, 0, 1, 0, 1},
+        // The current preset in preset mode: nothing.
+        {true, 2, 2, 2, 0, 0, 0, 0},
+        // The current preset in another mode: the mode, then the preset.
+        {true, 2, 0, 2, 2, 0, 1, 1},
+        // Another preset in preset mode: the preset.
+        {true, 2, 2, 4, 2, 0, 0, 1},
+        // Another preset in another mode: the mode, then the preset.
+        {true, 2, 1, 4, 0, 0, 1, 1},
+        // The name column tunes nothing.
+        {true, 2, 2, 5, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tunerFunction << " " << c.current << " " << c.mode
+                                        << " " << c.row << " " << c.column);
+        pane.CancelTitleEdit();
+        pane.Create();
+        p.unit->SelectFunction(CTunerPresetPane::kFunctionTuner);
+        const std::size_t setup = p.Mark();
+        p.tuner->SendCommand51(kFm, c.current);
+        p.tuner->SendCommandDE(c.mode);
+        // The requests are not answered: they are in once the unit saw them.
+        ASSERT_GE(p.system.simulator.Log().WaitFor(
+                      sim::FromProgram(TunerFrame({0xDE, static_cast<std::uint8_t>(c.mode)})), 5000,
+                      setup),
+                  0);
+        ASSERT_TRUE(p.TunedTo(kFm, c.current));
+        ASSERT_TRUE(p.PumpUntil([&] {
+            TunerStatus s;
+            p.tuner->GetStatus(&s);
+            return ((s.modeFlags >> 5) & 3) == c.mode;
+        }));
+        if (!c.tunerFunction) {
+            p.unit->SelectFunction(0);
+        }
+        int function = -1;
+        p.unit->GetCurrentFunction(function);
+        ASSERT_EQ(function == CTunerPresetPane::kFunctionTuner, c.tunerFunction);
+        const std::size_t mark = p.Mark();
+        const POINT pt = Tuner::ColumnPoint(&pane, c.row, c.column);
+        pane.OnLButtonDown(MK_LBUTTON, pt.x, pt.y);
+        p.Settle();
+        p.unit->GetCurrentFunction(function);
+        EXPECT_EQ(function, CTunerPresetPane::kFunctionTuner);
+        EXPECT_EQ(p.Sent({0x03, kFm}, mark), c.band);
+        EXPECT_EQ(p.Sent({0xDE, 0x02}, mark), c.mode2);
+        EXPECT_EQ(p.Sent({0x51, 0x80, static_cast<std::uint8_t>(c.row)}, mark), c.recall);
+    }
+}
+
+TEST(TunerWindowSim, TheNameEditorStoresAndWalksThePresetsAndTheLastOneCloses) {
+    Tuner p;
+    ASSERT_NE(p.Presets(), nullptr);
+    // Down to the SW band of six presets.
+    p.tuner->SendCommand51(kSw, 1);
+    ASSERT_TRUE(p.TunedTo(kSw, 1));
+    p.Settle();
+    CTunerPresetPane* presets = p.Presets();
+    ASSERT_EQ(presets->GetPresetCount(), 6);
+    p.stations->SetPresetName(5, kSw, "World Service");
+
+    POINT pt = p.PresetPoint(5, 1);
+    presets->OnLButtonDown(MK_LBUTTON, pt.x, pt.y);
+    ASSERT_NE(presets->GetEditor(), nullptr);
+    EXPECT_EQ(presets->GetEditedRow(), 5);
+    EXPECT_EQ(presets->GetEditor()->GetWindowText(), "World Service");
+    // Enter: stored, and the next preset's name is open.
+    presets->GetEditor()->SetWindowText("Relay East");
+    p.view->SendMessage(WM_COMMAND, CDiscWin::kCmdListNext, 0);
+    std::string name;
+    p.stations->GetPresetName(name, 5, kSw);
+    EXPECT_EQ(name, "Relay East");
+    ASSERT_NE(presets->GetEditor(), nullptr);
+    EXPECT_EQ(presets->GetEditedRow(), 6);
+    // Up goes back; Down again, and from the last preset the editor closes.
+    p.view->SendMessage(WM_COMMAND, CDiscWin::kCmdEditUp, 0);
+    EXPECT_EQ(presets->GetEditedRow(), 5);
+    p.view->SendMessage(WM_COMMAND, CDiscWin::kCmdEditDown, 0);
+    presets->GetEditor()->SetWindowText("Night Owl");
+    p.view->SendMessage(WM_COMMAND, CDiscWin::kCmdListNext, 0);
+    EXPECT_EQ(presets->GetEditor(), nullptr);
+    EXPECT_EQ(presets->GetEditedRow(), 0);
+    p.stations->GetPresetName(name, 6, kSw);
+    EXPECT_EQ(name, "Night Owl");
+    // Esc closes without storing.
+    pt = p.PresetPoint(2, 1);
+    presets->OnLButtonDown(MK_LBUTTON, pt.x, pt.y);
+    ASSERT_NE(presets->GetEditor(), nullptr);
+    presets->GetEditor()->SetWindowText("Dropped");
+    p.view->SendMessage(WM_COMMAND, CDiscWin::kCmdEditCancel, 0);
+    EXPECT_EQ(presets->GetEditor(), nullptr);
+    p.stations->GetPresetName(name, 2, kSw);
+    EXPECT_NE(name, "Dropped");
+    // The names reached the preset file.
+    p.stations->LoadFiles();
+    p.stations->GetPresetName(name, 6, kSw);
+    EXPECT_EQ(name, "Night Owl");
+}
+
+TEST(TunerWindowSim, ThreeLinesPastedIntoPresetFiveOfSixFillSixAndDropTheRest) {
+    Tuner p;
+    ASSERT_NE(p.Presets(), nullptr);
+    p.tuner->SendCommand51(kSw, 1);
+    ASSERT_TRUE(p.TunedTo(kSw, 1));
+    p.Settle();
+    CTunerPresetPane* presets = p.Presets();
+    const POINT pt = p.PresetPoint(5, 1);
+    presets->OnLButtonDown(MK_LBUTTON, pt.x, pt.y);
+    ASSERT_NE(presets->GetEditor(), nullptr);
+    presets->PasteFollowingTitles({"Five", "Six", "Seven"});
+    std::string name;
+    p.stations->GetPresetName(name, 6, kSw);
+    EXPECT_EQ(name, "Six");
+    EXPECT_TRUE(p.answers.boxes.empty());
+    // A line over 255 bytes is refused with a message, the next goes on.
+    presets->OpenTitleEditor(4, 0, TRUE);
+    presets->PasteFollowingTitles({"Four", std::string(256, 'x'), "Six again"});
+    ASSERT_EQ(p.answers.boxes.size(), 1u);
+    EXPECT_EQ(p.answers.boxes[0].text, apptest::Text(CTunerPresetPane::kTextTooLong));
+    p.stations->GetPresetName(name, 5, kSw);
+    EXPECT_NE(name.size(), 256u);
+    p.stations->GetPresetName(name, 6, kSw);
+    EXPECT_EQ(name, "Six again");
+}
+
+TEST(TunerWindowSim, ADoubleClickOnTheThirdBandSelectsShortWave) {
+    Tuner p;
+    ASSERT_NE(p.Bands(), nullptr);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.tuner->GetBand() == kFm; }));
+    p.ShowBands();
+    ASSERT_EQ(p.Display()->GetListMode(), CTunerDiscPanel::kShownBands);
+    RECT r;
+    p.Bands()->GetRowRect(3, &r);
+    const std::size_t mark = p.Mark();
+    p.view->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(r.left + 60, (r.top + r.bottom) / 2));
+    ASSERT_TRUE(p.PumpUntil([&] { return p.tuner->GetBand() == kSw; }));
+    EXPECT_EQ(p.Sent({0x03, kSw}, mark), 1u);
+    EXPECT_EQ(p.Sent({0x0F}, mark), 1u);
+    p.Settle();
+    // The band row is current now: the list shows the band's presets.
+    EXPECT_EQ(p.Display()->GetListMode(), CTunerDiscPanel::kShownPresets);
+    EXPECT_EQ(p.Presets()->GetPresetCount(), 6);
+}
+
+// A press on a button of the panel; released at once, or moved off the
+// button while held and released there.
+void PressButton(Tuner& p, int code, bool leave) {
+    CTunerPanel* panel = p.Buttons();
+    ASSERT_NE(panel, nullptr);
+    const RECT r = panel->GetButtonRect(code);
+    POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    POINT screen = pt;
+    p.view->ClientToScreen(&screen);
+    // Without a pointer event, which would say the button is up.
+    gui::NoteCursorPos({screen.x, screen.y});
+    gui::SetKeyDown(VK_LBUTTON, leave);
+    QTimer away;
+    if (leave) {
+        QObject::connect(&away, &QTimer::timeout, [&] {
+            gui::NoteCursorPos({screen.x + 200, screen.y + 200});
+            QTimer::singleShot(30, [] { gui::SetKeyDown(VK_LBUTTON, false); });
+        });
+        away.setSingleShot(true);
+        away.start(20);
+    }
+    p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    gui::SetKeyDown(VK_LBUTTON, false);
+    p.Settle();
+}
+
+TEST(TunerWindowSim, APressLeftBeforeItsReleaseDoesNothingAndArrowsStepThePreset) {
+    Tuner p;
+    ASSERT_NE(p.Buttons(), nullptr);
+    std::size_t mark = p.Mark();
+    PressButton(p, CTunerPanel::kPresetUp, true);
+    EXPECT_EQ(p.Sent({0x08}, mark), 0u);
+    EXPECT_FALSE(p.Buttons()->GetButton(CTunerPanel::kPresetUp).IsPressed());
+    mark = p.Mark();
+    PressButton(p, CTunerPanel::kPresetUp, false);
+    PressButton(p, CTunerPanel::kPresetDown, false);
+    EXPECT_EQ(p.Sent({0x08}, mark), 1u);
+    EXPECT_EQ(p.Sent({0x09}, mark), 1u);
+}
+
+TEST(TunerWindowSim, PresetUpFromAnotherFunctionSwitchesToTheTunerFirst) {
+    Tuner p;
+    ASSERT_NE(p.Buttons(), nullptr);
+    // The Sub Window follows the function to the CD: a panel of the test's
+    // own window is pressed.
+    p.unit->SelectFunction(0);
+    p.Settle();
+    Owner owner;
+    CTunerPanel panel(CComponentPane::kKindTuner, &owner, CComponentPane::kSingleWindow);
+    panel.SetRect({0, 0, 250, 405});
+    panel.Init();
+    const RECT r = panel.GetButtonRect(CTunerPanel::kPresetUp);
+    const std::size_t mark = p.Mark();
+    panel.OnLButtonDown(MK_LBUTTON, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    p.Settle();
+    int function = -1;
+    p.unit->GetCurrentFunction(function);
+    EXPECT_EQ(function, CTunerPanel::kFunctionTuner);
+    const long up = p.system.simulator.Log().Find(sim::FromProgram(TunerFrame({0x08})), mark);
+    ASSERT_GE(up, 0);
+    // The system unit was told first, at least 100 ms of the program's time before.
+    const long input = p.system.simulator.Log().Find(sim::FromProgram(Bytes{0x07, 0x00, 0x60, 0xC0, 0x50}), mark);
+    ASSERT_GE(input, 0);
+    EXPECT_LT(input, up);
+    const auto& records = p.system.simulator.Log().Records();
+    EXPECT_GE(records[static_cast<std::size_t>(up)].timeMs - records[static_cast<std::size_t>(input)].timeMs, 100u);
+}
+
+TEST(TunerWindowSim, BandStepsToTheNextBandAndBuildsTheWindowAgain) {
+    Tuner p;
+    ASSERT_NE(p.Buttons(), nullptr);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.tuner->GetBand() == kFm; }));
+    const CTunerPanel* before = p.Buttons();
+    const std::size_t mark = p.Mark();
+    PressButton(p, CTunerPanel::kBand, false);
+    EXPECT_EQ(p.Sent({0x03, 0xFF}, mark), 1u);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.tuner->GetBand() == CTunerUnit::kBandAm; }));
+    p.Settle();
+    ASSERT_NE(p.Buttons(), nullptr);
+    EXPECT_NE(p.Buttons(), before);
+    ASSERT_NE(p.Presets(), nullptr);
+    EXPECT_EQ(p.Presets()->GetPresetCount(), 10);
+    // And on to SW, then round to FM.
+    PressButton(p, CTunerPanel::kBand, false);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.tuner->GetBand() == kSw; }));
+    p.Settle();
+    EXPECT_EQ(p.Presets()->GetPresetCount(), 6);
+}
+
+TEST(TunerWindowSim, HintTwentyThreeTwiceLeavesOneScrollBarPerList) {
+    Tuner p;
+    ASSERT_NE(p.Display(), nullptr);
+    for (bool bands : {false, true}) {
+        SCOPED_TRACE(bands);
+        if (bands) {
+            p.ShowBands();
+        }
+        for (int i = 0; i < 2; ++i) {
+            p.app.GetDocument()->Broadcast(CUpdateHint::kTuner, 23, 0);
+            p.Settle();
+        }
+        // The status marks the tuner's band row again: its presets show.
+        const bool shownBands = p.Display()->GetListMode() == CTunerDiscPanel::kShownBands;
+        EXPECT_EQ(VisibleBars(p.Presets()), shownBands ? 0 : 1);
+        EXPECT_EQ(VisibleBars(p.Bands()), shownBands ? 1 : 0);
+        // The panes' own bars only: no other bar of theirs is left over.
+        int owned = 0;
+        for (QObject* child : p.view->children()) {
+            auto* bar = dynamic_cast<CScrollBarEx*>(child);
+            owned += bar != nullptr && bar->IsWindowVisible() &&
+                     (bar == p.Presets()->GetScrollBar() || bar == p.Bands()->GetScrollBar());
+        }
+        EXPECT_EQ(owned, 1);
+    }
+}
+
+TEST(TunerWindowSim, ButtonsGreyWhileARegistrationRunsAndComeBackAtItsEnd) {
+    Tuner p;
+    CTunerPanel* panel = p.Buttons();
+    ASSERT_NE(panel, nullptr);
+    auto grey = [&] {
+        std::vector<int> codes;
+        for (int c = 0; c < CTunerPanel::kButtonCount; ++c) {
+            if (panel->IsButtonShown(c) && panel->GetButton(c).IsDisabled()) {
+                codes.push_back(c);
+            }
+        }
+        return codes;
+    };
+    const std::vector<int> none;
+    const std::vector<int> five{0, 1, 2, 3, 4};
+    for (int code : {10, 15, 20}) {
+        CUpdateHint hint;
+        hint.target = CUpdateHint::kSystem;
+        hint.code = code;
+        panel->OnHint(nullptr, 1, &hint);
+        EXPECT_EQ(grey(), five) << code;
+        hint.code = 25;
+        panel->OnHint(nullptr, 1, &hint);
+        EXPECT_EQ(grey(), none) << code;
+    }
+}
+
+class ScriptedPrompts : public CStationPrompts {
+public:
+    ScriptedPrompts() : m_previous(GetStationPrompts()) { SetStationPrompts(this); }
+    ~ScriptedPrompts() override { SetStationPrompts(m_previous); }
+    int AskFreqMismatch(const std::string& text) override {
+        asked.push_back(text);
+        const int a = answers.empty() ? kAnswerNone : answers.front();
+        if (!answers.empty()) {
+            answers.erase(answers.begin());
+        }
+        return a;
+    }
+    void OpenProgress(int, int) override {}
+    void StepProgress(const std::string&) override {}
+    void CloseProgress() override {}
+    std::vector<int> answers;
+    std::vector<std::string> asked;
+
+private:
+    CStationPrompts* m_previous;
+};
+
+TEST(TunerWindowSim, ReloadAsksAboutEachDifferenceAndWritesWhatTheAnswersSay) {
+    Tuner p;
+    ASSERT_NE(p.Buttons(), nullptr);
+    // The PC knows other stations for FM 1 and 2 than the tuner holds.
+    p.stations->SetPresetFrequency(1, kFm, 9000);
+    p.stations->SetPresetName(1, kFm, "Keep me");
+    p.stations->SetPresetFrequency(2, kFm, 9100);
+    p.stations->SetPresetName(2, kFm, "Clear me");
+    ScriptedPrompts prompts;
+    prompts.answers = {kAnswerYes, kAnswerNo};
+    const std::size_t mark = p.Mark();
+    PressButton(p, CTunerPanel::kReload, false);
+    EXPECT_EQ(prompts.asked.size(), 2u);
+    // Yes: the PC's 90.0 MHz written into preset 1; No: preset 2 cleared.
+    EXPECT_EQ(p.Sent({0x50, kFm, 9000 >> 8, 9000 & 0xFF}, mark), 1u);
+    EXPECT_EQ(p.Sent({0xD5, 0x80, 1}, mark), 1u);
+    EXPECT_EQ(p.stations->GetPresetFrequency(2, kFm), 0);
+    EXPECT_EQ(p.tuner->GetPresetFrequency(kFm, 1), 9000);
+    // The buttons are back.
+    for (int c = 1; c <= 4; ++c) {
+        EXPECT_FALSE(p.Buttons()->GetButton(c).IsDisabled()) << c;
+    }
+}
+
+}  // namespace
