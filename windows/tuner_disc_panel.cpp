@@ -9,8 +9,7 @@
 #include "windows/tuner_band_pane.h"
 #include "windows/tuner_preset_pane.h"
 
-CTunerDiscPanel::CTunerDiscPanel(int kind, Wnd* owner, int flags)
-    : CDiscPanel(kind, owner, flags) {
+CTunerDiscPanel::CTunerDiscPanel(int kind, Wnd* owner, int flags) : CDiscPanel(kind, owner, flags) {
     m_activeList = nullptr;
     for (int i = 0; i < 3; ++i) {
         LabelBitmap& label = m_labelBitmaps[i];
@@ -85,13 +84,11 @@ void CTunerDiscPanel::SetRect(int left, int top, int right, int bottom) {
                                m_listRect.bottom);
     }
     if (m_bands) {
-        m_bands->SetListRect(m_listRect.left, m_listRect.top, m_listRect.right,
-                             m_listRect.bottom);
+        m_bands->SetListRect(m_listRect.left, m_listRect.top, m_listRect.right, m_listRect.bottom);
     }
     m_labelRect = {m_display.left + 5, m_foot.bottom, m_display.right - 5, m_lower.top};
     if (m_label) {
-        m_label->SetRect(m_labelRect.left, m_labelRect.top, m_labelRect.right,
-                         m_labelRect.bottom);
+        m_label->SetRect(m_labelRect.left, m_labelRect.top, m_labelRect.right, m_labelRect.bottom);
     }
 }
 
@@ -116,7 +113,8 @@ void CTunerDiscPanel::Draw(Dc* dc) {
 
 void CTunerDiscPanel::DrawLabels(Dc* dc) {
     const RECT& d = m_display;
-    const POINT at[3] = {{d.left + 6, d.top + 8}, {d.left + 49, d.top + 8}, {d.right - 58, d.top + 8}};
+    const POINT at[3] = {
+        {d.left + 6, d.top + 8}, {d.left + 49, d.top + 8}, {d.right - 58, d.top + 8}};
     for (int i = 0; i < 3; ++i) {
         LabelBitmap& label = m_labelBitmaps[i];
         DrawCellInArea(dc, &label.bitmap, label.size, at[i].y, at[i].x, 3);

@@ -144,7 +144,8 @@ void CTunerPanel::UpdateButtons() {
                 part.Enable(dc);
                 part.Uncheck(dc);
             } else {
-                part.SetState(nullptr, part.GetFlags() & ~(CSkinPart::kDisabled | CSkinPart::kChecked));
+                part.SetState(nullptr,
+                              part.GetFlags() & ~(CSkinPart::kDisabled | CSkinPart::kChecked));
             }
         }
     });

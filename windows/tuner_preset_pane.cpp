@@ -166,7 +166,8 @@ RECT CTunerPresetPane::GetFrequencyRect(const RECT& row) const {
 
 void CTunerPresetPane::DrawRow(int row, Dc* dc, const RECT* rect) {
     Font* old = dc->SelectObject(&m_titleFont);
-    const int word = m_tuner != nullptr && row <= m_presetCount ? m_tuner->GetPresetRowWord(row) : 0;
+    const int word =
+        m_tuner != nullptr && row <= m_presetCount ? m_tuner->GetPresetRowWord(row) : 0;
     const int state = row == m_editedRow ? kStateSelected : TrackWordToIcon(word);
     DrawRowFrame(dc, *rect, row, state);
     if (row <= m_presetCount) {
@@ -198,8 +199,7 @@ void CTunerPresetPane::DrawNumber(Dc* dc, const RECT& rect, int row, int state, 
     GetIconRect(&icon, &rect);
     const RECT cell{icon.left, icon.top, icon.left + 15, icon.top + 15};
     const CStationDatabase* stations = Stations();
-    const bool stored =
-        stations != nullptr && stations->GetPresetFrequency(row, Band()) != 0;
+    const bool stored = stations != nullptr && stations->GetPresetFrequency(row, Band()) != 0;
     if (row == m_editedRow) {
         m_secondIcon->DrawSheetRow(dc, 1, cell);
     } else if (!stored && word == 0) {

@@ -65,9 +65,15 @@ struct Tuner : wintest::Program {
         unit = app.GetDocument()->GetSystemUnit();
         view = PressToolbar(COrvalisView::kRowTuner);
     }
-    CTunerDiscPanel* Display() const { return view != nullptr ? view->GetTunerDisplayPanel() : nullptr; }
-    CTunerPresetPane* Presets() const { return Display() != nullptr ? Display()->GetPresetPane() : nullptr; }
-    CTunerBandPane* Bands() const { return Display() != nullptr ? Display()->GetBandPane() : nullptr; }
+    CTunerDiscPanel* Display() const {
+        return view != nullptr ? view->GetTunerDisplayPanel() : nullptr;
+    }
+    CTunerPresetPane* Presets() const {
+        return Display() != nullptr ? Display()->GetPresetPane() : nullptr;
+    }
+    CTunerBandPane* Bands() const {
+        return Display() != nullptr ? Display()->GetBandPane() : nullptr;
+    }
     CTunerPanel* Buttons() const { return view != nullptr ? view->GetTunerPanel() : nullptr; }
     CComponentList* List() const {
         return view != nullptr && view->GetSourcePanel() != nullptr
@@ -80,7 +86,8 @@ struct Tuner : wintest::Program {
     }
     // Waits for the tuner to report band and preset.
     bool TunedTo(int band, int preset) {
-        return PumpUntil([&] { return tuner->GetBand() == band && tuner->GetPresetNumber() == preset; });
+        return PumpUntil(
+            [&] { return tuner->GetBand() == band && tuner->GetPresetNumber() == preset; });
     }
     POINT PresetPoint(int row, int column) { return ColumnPoint(Presets(), row, column); }
     // The point of a column of a preset row: 0 number, 1 name, 2 frequency.
@@ -127,9 +134,9 @@ TEST(TunerPresetPane, FrequencyTextsByBandAndAreaCode) {
         const char* text;
     };
     const Case cases[] = {
-        {kFm, 8750, 0, "87.5"},  {kFm, 8750, 1, "87.5"},  {kFm, 8750, 7, "87.5"},
-        {kFm, 8750, 2, "87.50"}, {kFm, 0, 7, "--- "},     {kSw, 9580, 7, "9.580"},
-        {kSw, 0, 7, "---"},      {1, 1242, 7, "1242"},    {1, 0, 2, "---"},
+        {kFm, 8750, 0, "87.5"},  {kFm, 8750, 1, "87.5"}, {kFm, 8750, 7, "87.5"},
+        {kFm, 8750, 2, "87.50"}, {kFm, 0, 7, "--- "},    {kSw, 9580, 7, "9.580"},
+        {kSw, 0, 7, "---"},      {1, 1242, 7, "1242"},   {1, 0, 2, "---"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CTunerPresetPane::FrequencyText(c.band, c.frequency, c.area), c.text)
@@ -170,12 +177,14 @@ TEST(TunerWindowSim, ShowsTheBandsPresetsAndTheShownButtons) {
     p.Settle();
     p.view->RedrawWindow();
     p.Settle();
-    EXPECT_FALSE(testpictures::Save(p.view->BackBuffer().copy(p.view->rect()), "tuner-presets").isEmpty());
+    EXPECT_FALSE(
+        testpictures::Save(p.view->BackBuffer().copy(p.view->rect()), "tuner-presets").isEmpty());
     p.ShowBands();
     p.view->RedrawWindow();
     p.Settle();
     EXPECT_EQ(p.Display()->GetListMode(), CTunerDiscPanel::kShownBands);
-    EXPECT_FALSE(testpictures::Save(p.view->BackBuffer().copy(p.view->rect()), "tuner-bands").isEmpty());
+    EXPECT_FALSE(
+        testpictures::Save(p.view->BackBuffer().copy(p.view->rect()), "tuner-bands").isEmpty());
 }
 
 TEST(TunerWindowSim, AClickOnTheNumberOrFrequencyTunesByFunctionPresetAndMode) {
@@ -402,11 +411,14 @@ TEST(TunerWindowSim, PresetUpFromAnotherFunctionSwitchesToTheTunerFirst) {
     const long up = p.system.simulator.Log().Find(sim::FromProgram(TunerFrame({0x08})), mark);
     ASSERT_GE(up, 0);
     // The system unit was told first, at least 100 ms of the program's time before.
-    const long input = p.system.simulator.Log().Find(sim::FromProgram(Bytes{0x07, 0x00, 0x60, 0xC0, 0x50}), mark);
+    const long input =
+        p.system.simulator.Log().Find(sim::FromProgram(Bytes{0x07, 0x00, 0x60, 0xC0, 0x50}), mark);
     ASSERT_GE(input, 0);
     EXPECT_LT(input, up);
     const auto& records = p.system.simulator.Log().Records();
-    EXPECT_GE(records[static_cast<std::size_t>(up)].timeMs - records[static_cast<std::size_t>(input)].timeMs, 100u);
+    EXPECT_GE(records[static_cast<std::size_t>(up)].timeMs -
+                  records[static_cast<std::size_t>(input)].timeMs,
+              100u);
 }
 
 TEST(TunerWindowSim, BandStepsToTheNextBandAndBuildsTheWindowAgain) {
