@@ -39,7 +39,13 @@ int CTunerBandPane::GetBandCode(int row) const {
 }
 
 void CTunerBandPane::Create() {
+    // Made again on every status: the list stays where the panel put it.
+    const bool placed = GetScrollBar() != nullptr;
+    const RECT kept = m_paneRect;
     CEntryListPane::Create();
+    if (placed) {
+        SetListRect(kept.left, kept.top, kept.right, kept.bottom);
+    }
     const int band = m_tuner != nullptr ? m_tuner->GetBand() : -1;
     for (int row = 1; row <= m_rowCount; ++row) {
         if (GetBandCode(row) == band) {

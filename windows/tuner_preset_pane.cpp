@@ -118,12 +118,13 @@ void CTunerPresetPane::Create() {
     }
     const int h = m_nameMode == kNameBoth ? kBothRowHeight : kRowHeight;
     m_numberCell = {0, 1, 40, h};
-    if (!IsOwnerHidden()) {
-        GetDefaultListRect(&m_paneRect);
-    }
     if (!m_created || !m_scrollBar) {
+        if (!IsOwnerHidden()) {
+            GetDefaultListRect(&m_paneRect);
+        }
         // Made once: a status report must not take the user's scroll
-        // position, nor leave a second scroll bar.
+        // position, nor leave a second scroll bar, nor move the list off
+        // the place the panel gave it.
         CRowList::Create(m_paneRect, m_owner, kScrollColour, h, m_presetCount);
         m_created = true;
         return;

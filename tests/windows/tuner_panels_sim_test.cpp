@@ -450,9 +450,19 @@ TEST(TunerWindowSim, HintTwentyThreeTwiceLeavesOneScrollBarPerList) {
         if (bands) {
             p.ShowBands();
         }
+        const RECT placed = p.Presets()->GetPaneRect();
         for (int i = 0; i < 2; ++i) {
             p.app.GetDocument()->Broadcast(CUpdateHint::kTuner, 23, 0);
             p.Settle();
+        }
+        // Both lists stay where the panel placed them.
+        for (CListPane* list : {static_cast<CListPane*>(p.Presets()),
+                                static_cast<CListPane*>(p.Bands())}) {
+            const RECT r = list->GetPaneRect();
+            EXPECT_EQ(r.left, placed.left);
+            EXPECT_EQ(r.top, placed.top);
+            EXPECT_EQ(r.right, placed.right);
+            EXPECT_EQ(r.bottom, placed.bottom);
         }
         // The status marks the tuner's band row again: its presets show.
         const bool shownBands = p.Display()->GetListMode() == CTunerDiscPanel::kShownBands;
