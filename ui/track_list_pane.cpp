@@ -408,7 +408,13 @@ void CTrackListPane::DrawRowBackground(int row, Dc* dc, const RECT& rect, int st
         // edited) and DrawRowTime; a full list paints much faster without
         // filling them twice.
         const bool track = row <= m_trackCount;
-        if (!track || IsIconCellAnimated(state)) {
+        if (!track) {
+            // The number cell too: a row that held a track of a longer disc
+            // keeps its digits otherwise.
+            RECT number;
+            GetNumberRect(&number, &rect);
+            dc->FillSolidRect({icon.left, icon.top, number.right, rect.bottom}, c.frame);
+        } else if (IsIconCellAnimated(state)) {
             dc->FillSolidRect(icon, c.frame);
         }
         if (!track || row == m_editedRow) {

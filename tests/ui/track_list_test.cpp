@@ -831,6 +831,19 @@ TEST(TrackList, PicturesOfACdAndAnMdList) {
     EXPECT_EQ(title.right, row1.right - 43);
     EXPECT_FALSE(
         testpictures::Save(cd.host.BackBuffer(), QStringLiteral("cd-track-list")).isEmpty());
+    // A shorter disc drawn over it leaves no number in the rows it lacks.
+    cd.disc().Fill(2);
+    cd.pane->Rebind(1, FALSE);
+    cd.pane->Draw(cd.host.dc());
+    RECT row3, number, title3;
+    cd.pane->GetRowRect(3, &row3);
+    cd.pane->GetNumberRect(&number, &row3);
+    cd.pane->GetTitleRect(&title3, &row3);
+    for (int x = number.left; x < title3.left; ++x) {
+        for (int y = row3.top; y < row3.bottom; ++y) {
+            ASSERT_EQ(cd.host.At(x, y), colour(0xAC847C)) << x << "," << y;
+        }
+    }
 
     Fixture md(CComponentPane::kKindMd, 4);
     md.disc().At(1)->attr = 3;
