@@ -1,6 +1,5 @@
 // The component list's rows on screen: colours, icons, tree connectors, the
 // turning icon of a disc change and the hover tip.
-#include <array>
 #include <memory>
 
 #include "model/component.h"
@@ -8,9 +7,9 @@
 #include "platform/gui/dc.h"
 #include "platform/gui/wnd.h"
 #include "ui/frame_animation.h"
-#include "ui/skin_bitmap.h"
 #include "ui/tips_wnd.h"
 #include "windows/component_list.h"
+#include "windows/list_icons.h"
 
 namespace {
 
@@ -48,29 +47,6 @@ constexpr int kMdStripMark = 741;
 constexpr COLORREF kTipText = 0xCCCCCC;
 constexpr int kTipIndex = 1;
 
-// Shared by every component list for the life of the program, so that a
-// list that goes never takes icons from another window's list.
-struct SharedIcons {
-    std::array<CSkinBitmap, kIconCount> current;
-    std::array<CSkinBitmap, kIconCount> normal;
-    bool loaded = false;
-};
-
-SharedIcons& Icons() {
-    static SharedIcons icons;
-    if (!icons.loaded) {
-        for (int i = 0; i < kIconCount; ++i) {
-            const size_t n = static_cast<size_t>(i);
-            icons.current[n].Load(kIcons[i].current, kIconSize, kIconSize, 0, 0, kIconSize,
-                                  kIconSize);
-            icons.normal[n].Load(kIcons[i].normal, kIconSize, kIconSize, 0, 0, kIconSize,
-                                 kIconSize);
-        }
-        icons.loaded = true;
-    }
-    return icons;
-}
-
 int IconIndex(int kind) {
     for (int i = 0; i < kIconCount; ++i) {
         if (kIcons[i].kind == kind) {
@@ -80,15 +56,9 @@ int IconIndex(int kind) {
     return -1;
 }
 
+// The tree parts are the program's, shared with the other source lists.
 void DrawPlain(Dc* dc, int bitmapId, int x, int y) {
-    Bitmap bitmap;
-    if (!bitmap.LoadBitmap(static_cast<UINT>(bitmapId))) {
-        return;
-    }
-    Dc memory;
-    memory.CreateCompatibleDC(dc);
-    memory.SelectObject(&bitmap);
-    dc->BitBlt(x, y, bitmap.Width(), bitmap.Height(), &memory, 0, 0, SRCCOPY);
+    listicons::DrawPart(dc, bitmapId, x, y);
 }
 
 // The changers whose discs turn while they load.
@@ -194,11 +164,9 @@ void CComponentList::DrawRowIcon(Dc* dc, int index, const RECT& iconArea, int le
                       ? component != nullptr && row.sub == component->GetCurrentDisc()
                       : (flags & kFlagCurrent) != 0;
     }
-    SharedIcons& icons = Icons();
-    CSkinBitmap& bitmap = current ? icons.current[static_cast<size_t>(icon)]
-                                  : icons.normal[static_cast<size_t>(icon)];
-    bitmap.MoveTo(iconRect.left, iconRect.top);
-    bitmap.Draw(dc);
+    // The icons live as long as the program: every window's lists draw them.
+    listicons::DrawIcon(dc, current ? kIcons[icon].current : kIcons[icon].normal, iconRect.left,
+                        iconRect.top);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "model/audio_file_deck.h"
 #include "model/component.h"
 #include "model/orvalis_doc.h"
 #include "model/rec_registration.h"
@@ -17,6 +18,7 @@
 #include "windows/component_list.h"
 #include "windows/disc_panel.h"
 #include "windows/disc_win.h"
+#include "windows/file_media_tree.h"
 #include "windows/jacket_view.h"
 #include "windows/media_list_pane.h"
 
@@ -202,9 +204,20 @@ void CSourcePanel::CreatePanes() {
     if (!m_componentList) {
         m_componentList = std::make_unique<CComponentList>(m_kind, m_owner, others | 4);
     }
+    if (!m_fileTree) {
+        m_fileTree = std::make_unique<CFileMediaTree>(m_kind, m_owner, others | 2);
+    }
+    if (!m_mediaList) {
+        m_mediaList = std::make_unique<CMediaListPane>(m_kind, m_owner, others | 1);
+    }
     LoadSkin();
     m_componentList->Create();
-    m_componentList->SetPaneOption(m_offset);
+    m_fileTree->Create();
+    static_cast<CMediaListPane*>(m_mediaList.get())->Create(CMediaListPane::kStyleLibrary);
+    for (CItemPane* list : {static_cast<CItemPane*>(m_componentList.get()), m_fileTree.get(),
+                            m_mediaList.get()}) {
+        list->SetPaneOption(m_offset);
+    }
     const int mode = GetViewMode();
     for (int i = 0; i < kTabCount; ++i) {
         CItemPane* list = ListOfMode(i);
@@ -551,7 +564,9 @@ void CSourcePanel::OnMouseMove(UINT flags, POINT pt) {
             SetRepeatButtonState(0);
         }
     }
-    if (m_activeList != nullptr) {
+    // The File Media tree's moves are a drag's hover, which the window
+    // hands it itself.
+    if (m_activeList != nullptr && m_activeList != m_fileTree.get()) {
         m_activeList->OnMouseMove(flags, pt.x, pt.y);
     }
 }
@@ -707,8 +722,29 @@ void CSourcePanel::SelectSource(int kind) {
     SetJacketKind(kind);
     CComponentPane::SetKind(kind);
     UpdateRepeatTool();
-    // The music-file deck takes the File Media tree's selected album; until
-    // the panel has that tree the deck keeps the album it has.
+    // The music-file deck takes the File Media tree's selected album.
+    if (kind == kKindFiles) {
+        COrvalisDoc* doc = Document();
+        CAudioFileDeck* deck = doc != nullptr ? doc->GetAudioFileDeck() : nullptr;
+        auto* tree = static_cast<CFileMediaTree*>(m_fileTree.get());
+        if (deck != nullptr && tree == nullptr) {
+            deck->SelectAlbum(0);
+        } else if (deck != nullptr && tree->GetSelectedAlbum() >= 0) {
+            deck->SelectAlbum(tree->GetSelectedAlbum());
+        } else if (tree != nullptr) {
+            QPointer<Wnd> owner(m_owner);
+            if (deck != nullptr) {
+                deck->SelectAlbum(-1);
+            }
+            if (auto* view = dynamic_cast<CDiscWin*>(m_owner)) {
+                view->SetCurrentDisc(-1, TRUE);
+            }
+            if (!owner) {
+                return;
+            }
+            tree->SetDisc(-1);
+        }
+    }
     if (m_componentList && m_activeList != m_componentList.get()) {
         m_componentList->SetKind(kind);
     }
@@ -735,8 +771,8 @@ CItemPane* CSourcePanel::ShowActivePane() {
 }
 
 int CSourcePanel::GetMediaListSelection() const {
-    // The media list reports its medium once it exists.
-    return 0;
+    const auto* media = static_cast<const CMediaListPane*>(m_mediaList.get());
+    return media != nullptr ? media->GetSelectedMediaKind() : 0;
 }
 
 int CSourcePanel::GetMediaListValue() const {

@@ -146,7 +146,6 @@ private:
     BOOL m_repeatDisabled = FALSE;
     int m_offset = 0;
     std::unique_ptr<CComponentList> m_componentList;
-    // The File Media tree and the media list come with their own Part.
     std::unique_ptr<CItemPane> m_fileTree;
     std::unique_ptr<CItemPane> m_mediaList;
     Font m_labelFont;

@@ -41,10 +41,12 @@ bool HasWhite(const QImage& image, const RECT& r) {
 
 TEST(SourcePanelSim, ATabSwitchesTheViewModeOnlyToAListWithRowsAndNotDuringARegistration) {
     System system(EveryInput());
-    // The File Media view: its tree is not there, so no list is shown.
+    // The File Media view shows the folder tree.
     Host host(0, 0x102);
-    EXPECT_EQ(host.panel->GetShownList(), nullptr);
-    // Its own tab and the Disc Library's (no list) do nothing.
+    EXPECT_EQ(host.panel->GetShownList(), host.panel->GetFileMediaTree());
+    // Its own tab, and the Disc Library's while the media list is empty, do
+    // nothing.
+    host.panel->GetMediaList()->DeleteAllItems();
     host.panel->OnLButtonDown(0, Middle(host.panel->GetTabRect(1)));
     host.panel->OnLButtonDown(0, Middle(host.panel->GetTabRect(2)));
     EXPECT_TRUE(host.hints.empty());
