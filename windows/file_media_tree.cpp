@@ -92,8 +92,8 @@ void CFileMediaTree::AddAlbums(CDiscDatabase* db, int folder, int first, int& bu
         }
         // A folder holds albums; anything else in its chain has no row.
         if (rec.type == kRecAlbum) {
-            const int item = InsertItem(folder, kAsLastChild, 1, kTagAlbum, record,
-                                        NameOf(db, record), 0);
+            const int item =
+                InsertItem(folder, kAsLastChild, 1, kTagAlbum, record, NameOf(db, record), 0);
             if (item > 0) {
                 m_items[static_cast<std::size_t>(item)].expanded = 1;
             }
@@ -251,10 +251,10 @@ void CFileMediaTree::DrawRow(int row, Dc* dc, const RECT* rect) {
     const int right = x + 59 + m_offset;
     const int item = FindItemByRow(row);
     const ListItem* it = GetItem(item);
-    const int colourRow = it == nullptr              ? kColoursNormal
-                          : row == GetHoverRow()     ? kColoursHover
-                          : row == m_currentRow      ? kColoursCurrent
-                                                     : kColoursNormal;
+    const int colourRow = it == nullptr          ? kColoursNormal
+                          : row == GetHoverRow() ? kColoursHover
+                          : row == m_currentRow  ? kColoursCurrent
+                                                 : kColoursNormal;
     const ListRowColour& colours = ListRowColours[colourRow];
     dc->FillSolidRect({x, y + 1, right, y + 16}, colours.cell);
     if (it == nullptr) {

@@ -113,8 +113,8 @@ std::string CMediaListPane::RecordText(CDiscDatabase* db, int medium, int record
     return a;
 }
 
-void CMediaListPane::AddChain(CDiscDatabase* db, int medium, int parent, int first,
-                              int folderDepth, int& budget) {
+void CMediaListPane::AddChain(CDiscDatabase* db, int medium, int parent, int first, int folderDepth,
+                              int& budget) {
     const int tag = medium == CMediaBinding::kMediaMd ? kTagMdDisc : kTagCdDisc;
     for (int record = first; record >= 0 && budget > 0; --budget) {
         DiscRecord rec;
@@ -148,9 +148,9 @@ void CMediaListPane::Build() {
         if (top < 0) {
             continue;  // a missing or empty database has no row
         }
-        const int item = first < 0 ? InsertItem(-1, kAsLastChild, 1, 0, -1, medium.name, medium.kind)
-                                   : InsertItem(first, kAsNextSibling, 1, 0, -1, medium.name,
-                                                medium.kind);
+        const int item =
+            first < 0 ? InsertItem(-1, kAsLastChild, 1, 0, -1, medium.name, medium.kind)
+                      : InsertItem(first, kAsNextSibling, 1, 0, -1, medium.name, medium.kind);
         if (item <= 0) {
             continue;
         }
@@ -198,8 +198,8 @@ void CMediaListPane::SetNameMode(int mode) {
     const bool cd = (SystemFlags() & kSystemCd) != 0;
     for (int i = 1; i <= m_count; ++i) {
         ListItem& it = m_items[static_cast<std::size_t>(i)];
-        if (it.record < 0 || !((it.data == CMediaBinding::kMediaCd && cd) ||
-                               it.data == CMediaBinding::kMediaMd)) {
+        if (it.record < 0 ||
+            !((it.data == CMediaBinding::kMediaCd && cd) || it.data == CMediaBinding::kMediaMd)) {
             continue;
         }
         if (CDiscDatabase* db = CMediaBinding::DatabaseOf(it.data)) {
@@ -226,7 +226,7 @@ void CMediaListPane::DrawRow(int row, Dc* dc, const RECT* rect) {
     const ListItem* it = GetItem(item);
     const bool current = it != nullptr && row == m_currentRow;
     const ListRowColour& colours =
-        ListRowColours[!current ? kColoursNormal
+        ListRowColours[!current                            ? kColoursNormal
                        : m_selectionStyle == kStyleLibrary ? kColoursLibraryCurrent
                                                            : kColoursCurrent];
     dc->FillSolidRect({x, y + 1, right, y + 16}, colours.cell);

@@ -214,8 +214,8 @@ void CSourcePanel::CreatePanes() {
     m_componentList->Create();
     m_fileTree->Create();
     static_cast<CMediaListPane*>(m_mediaList.get())->Create(CMediaListPane::kStyleLibrary);
-    for (CItemPane* list : {static_cast<CItemPane*>(m_componentList.get()), m_fileTree.get(),
-                            m_mediaList.get()}) {
+    for (CItemPane* list :
+         {static_cast<CItemPane*>(m_componentList.get()), m_fileTree.get(), m_mediaList.get()}) {
         list->SetPaneOption(m_offset);
     }
     const int mode = GetViewMode();
