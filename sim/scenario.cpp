@@ -663,6 +663,21 @@ bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::
         if (field == "record_track") {
             return SetNumber(value, 0, 24 * 3600, deck.recordTrackS);
         }
+        if (field == "sf_edit_step") {
+            return SetNumber(value, 0, 60000, deck.sfEditStepMs);
+        }
+        if (field == "sf_edit_end") {
+            if (value != "done" && value != "failure" && value != "silence") {
+                return false;
+            }
+            deck.sfEditEnd = value == "failure"   ? SfEditEnd::kFailure
+                             : value == "silence" ? SfEditEnd::kSilence
+                                                  : SfEditEnd::kDone;
+            return true;
+        }
+        if (field == "divide_report") {
+            return ParseBool(value, deck.reportsDividePoint);
+        }
         if (field == "input_level") {
             return SetInputLevel(value, deck, why);
         }

@@ -115,6 +115,11 @@ TEST(Scenario, ParsesEveryKindOfLine) {
                     d.recordableS == 74 * 60 - 90 && s.mdB.changeMs == 500 &&
                     s.mdB.recordTrackS == 240;
          }},
+        {"md_a.sf_edit_step = 500\nmd_a.sf_edit_end = silence\nmd_a.divide_report = no",
+         [](const Scenario& s) {
+             return s.mdA.sfEditStepMs == 500 && s.mdA.sfEditEnd == sim::SfEditEnd::kSilence &&
+                    !s.mdA.reportsDividePoint;
+         }},
         {"system.silent = yes\nmd_a.late = 3000",
          [](const Scenario& s) {
              return s.controls.at(0xC0).silent && s.controls.at(0xB0).lateMs == 3000;
@@ -179,6 +184,7 @@ TEST(Scenario, RejectsBadLinesWithTheirNumberAndKeepsTheScenario) {
         {"md_a.refuse = 0x22:0x10", "line 1: bad value for md_a.refuse"},
         {"md_a.after = 0x33 0 silent", "line 1: bad value for md_a.after"},
         {"md_a.after = 0x33 refuse", "line 1: bad value for md_a.after"},
+        {"md_a.sf_edit_end = late", "line 1: bad value for md_a.sf_edit_end"},
         {"cd.disc = 1 3:75", "line 1: a disc is: slot [\"title\"] m:ss ..."},
         {"builtin = QX-Z1", "line 1: unknown model"},
         {"cd.text = 4 1 \"x\"", "line 1: no disc in that slot (cd.disc first)"},
