@@ -71,6 +71,23 @@ TEST(LevelShiftDlg, RehearsesEachLevelShowsTheReportsAndExecutes) {
         EXPECT_EQ(dlg.GetRecord().field[8], 2);
         EXPECT_TRUE(rig.Saw(Shift(0x90, 2)));
         ASSERT_TRUE(rig.PumpUntil([&] { return Count(rig, 0xB890) >= 1; }));
+        // The search buttons search while held, the deck's rehearsal open.
+        int holds = 3;
+        rig.hold = [&] { return --holds > 0; };
+        for (const RECT r : {dlg.GetSearchBackRect(), dlg.GetSearchForwardRect()}) {
+            const std::size_t mark = rig.Mark();
+            holds = 3;
+            dlg.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                            MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+            const long search = rig.simulator.Log().WaitFor(
+                sim::FromProgram(
+                    mdtest::Req({r.left == dlg.GetSearchBackRect().left ? std::uint8_t{0x13}
+                                                                        : std::uint8_t{0x12}})),
+                3000, mark);
+            ASSERT_GE(search, 0);
+            EXPECT_TRUE(rig.Saw({0x1F}, static_cast<std::size_t>(search) + 1));
+        }
+        rig.hold = nullptr;
         Press(dlg, IDOK);
     });
     EXPECT_EQ(result, IDOK);
