@@ -168,6 +168,28 @@ TEST(RecLevelDlgSim, TheDecksReportsChangeTheTextAndTheGraphNotTheKnob) {
     EXPECT_EQ(DeckLevel(p), -765);
 }
 
+TEST(RecLevelDlgSim, ARefusedWriteLeavesTheLevelAsSetAndTheNextStillGoes) {
+    sim::Scenario s = LevelScenario(-60);
+    s.controls[0xB0].refusals[0xCE] = 0x0F;
+    Program p(s, 4);
+    ASSERT_TRUE(p.started);
+    const std::size_t open = p.Mark();
+    CRecLevelDlg dlg(nullptr);
+    const int result = p.Run(dlg, [&](Dialog& d) {
+        auto& r = static_cast<CRecLevelDlg&>(d);
+        Press(d, CRecLevelDlg::kPlusId);
+        EXPECT_EQ(r.GetLevel(), -59);
+        Press(d, CRecLevelDlg::kPlusId);
+        EXPECT_EQ(r.GetLevel(), -58);
+        Press(d, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    // Both steps and the level of the opening went out; the deck kept its own.
+    EXPECT_EQ(LevelWrites(p, open), (std::vector<int>{-59, -58, -60}));
+    EXPECT_EQ(DeckLevel(p), -60);
+    EXPECT_EQ(GetUiApp()->GetActiveDialog(), nullptr);
+}
+
 TEST(RecLevelDlgSim, EachModelGetsItsRange) {
     struct Case {
         const char* model;

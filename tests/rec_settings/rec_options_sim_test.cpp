@@ -139,6 +139,31 @@ TEST(RecOptionsDlgSim, OkSendsWhatChangedAndTheDeckKeepsIt) {
     EXPECT_EQ(p.md->GetFadeTime(1), 76);
 }
 
+TEST(RecOptionsDlgSim, ARefusedSettingStaysAsTheDeckHasIt) {
+    sim::Scenario s = OptionsScenario();
+    s.controls[0xB0].refusals[0x74] = 0x0F;
+    Program p(s, 4);
+    ASSERT_TRUE(p.started);
+    // The fades were not read at the start either.
+    const int before = p.md->GetFadeTime(1);
+    const std::size_t from = p.Mark();
+    CRecOptionsDlg dlg(nullptr);
+    const int result = p.Run(dlg, [&](Dialog& d) {
+        auto& r = static_cast<CRecOptionsDlg&>(d);
+        gui::test::Pump();
+        HoldArrow(d, CRecOptionsDlg::kFadeInUp, 50);
+        ClickAt(d, Centre(r.GetPartRect(CRecOptionsDlg::kSmartOff)));
+        Press(d, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    const sim::Scenario state = p.Sim().GetState();
+    EXPECT_EQ(p.CountSent({0x74, 0x01, 0x01}, from), 1u);
+    EXPECT_EQ(state.mdA.fadeIn, 75);
+    EXPECT_EQ(p.md->GetFadeTime(1), before);
+    // What the deck took, it keeps.
+    EXPECT_EQ(state.mdA.status[8], 0x00);
+}
+
 TEST(RecOptionsDlgSim, TheFaderStaysWithinItsTimesAndArrowsStepOnce) {
     Program p(OptionsScenario(), 4);
     ASSERT_TRUE(p.started);
