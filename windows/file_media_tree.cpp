@@ -40,13 +40,8 @@ constexpr int kFolderStep = 8;
 // The root's text starts this far right of its icon.
 constexpr int kRootTextStep = 14;
 
-COrvalisDoc* Document() {
-    CUiApp* app = GetUiApp();
-    return app != nullptr ? app->GetDocument() : nullptr;
-}
-
 int RegistrationState() {
-    COrvalisDoc* doc = Document();
+    COrvalisDoc* doc = CSourceTreePane::Document();
     CRecRegistration* registration = doc != nullptr ? doc->GetRecRegistration() : nullptr;
     return registration != nullptr ? registration->GetState() : 0;
 }

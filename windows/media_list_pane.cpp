@@ -45,13 +45,8 @@ constexpr Medium kMedia[] = {
     {CMediaBinding::kMediaPcCd, "PCCD"},
 };
 
-COrvalisDoc* Document() {
-    CUiApp* app = GetUiApp();
-    return app != nullptr ? app->GetDocument() : nullptr;
-}
-
 DWORD SystemFlags() {
-    COrvalisDoc* doc = Document();
+    COrvalisDoc* doc = CSourceTreePane::Document();
     CSystemUnit* unit = doc != nullptr ? doc->GetSystemUnit() : nullptr;
     return unit != nullptr ? unit->GetFlags() : 0;
 }

@@ -1,13 +1,20 @@
 #include "windows/source_tree_pane.h"
 
+#include "model/orvalis_doc.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/wnd.h"
+#include "ui/ui_app.h"
 #include "windows/disc_win.h"
 
 CSourceTreePane::CSourceTreePane(int kind, Wnd* owner, int flags, int shownMode)
     : CItemPane(kind, owner, flags), m_shownMode(shownMode) {}
 
 CSourceTreePane::~CSourceTreePane() = default;
+
+COrvalisDoc* CSourceTreePane::Document() {
+    CUiApp* app = GetUiApp();
+    return app != nullptr ? app->GetDocument() : nullptr;
+}
 
 int CSourceTreePane::CurrentItem() const {
     return FindItemByRow(m_currentRow);

@@ -9,6 +9,8 @@
 #include "platform/gui/font.h"
 #include "ui/item_pane.h"
 
+class COrvalisDoc;
+
 class CSourceTreePane : public CItemPane {
 public:
     static constexpr int kRowHeight = 16;
@@ -28,6 +30,8 @@ public:
     // TRUE while the owner window shows this list (always for an owner that
     // is no component window).
     bool IsShown() const;
+    // The document; null before it exists.
+    static COrvalisDoc* Document();
 
 protected:
     // The tree list and the pane share one owner window.

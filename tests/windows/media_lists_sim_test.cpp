@@ -254,6 +254,75 @@ TEST(MediaListSim, TwoListsShareTheIconsAndOneGoesWhileTheOtherDraws) {
     EXPECT_FALSE(testpictures::Save(before, "media-list").isEmpty());
 }
 
+TEST(MediaListSim, TheBindingTheHintsAndRowsOutsideTheList) {
+    LibrarySystem lib;
+    CDiscDatabase* cd = lib.Db(COrvalisDoc::kDbCd);
+    CDiscDatabase* pc = lib.Db(COrvalisDoc::kDbPcCd);
+    const int disc = AddDisc(cd, "Alpha", "A");
+    const int shelf = AddFolder(cd, "Shelf");
+    const int inside = AddDisc(cd, "Beta", "B", shelf);
+    const int pcDisc = AddDisc(pc, "Pc", "Pc");
+
+    // Media 1, 2 and 5 name their databases; the record tests read them.
+    struct Bound {
+        int medium;
+        CDiscDatabase* db;
+    };
+    for (const Bound& b : {Bound{1, cd}, Bound{2, lib.Db(COrvalisDoc::kDbMdA)}, Bound{5, pc},
+                           Bound{3, nullptr}, Bound{0, nullptr}}) {
+        EXPECT_EQ(CMediaBinding(b.medium).GetDatabase(), b.db) << b.medium;
+    }
+    struct Record {
+        CDiscDatabase* db;
+        int record;
+        BOOL folder;
+        BOOL disc;
+    };
+    for (const Record& r : {Record{cd, shelf, TRUE, FALSE}, Record{cd, disc, FALSE, TRUE},
+                            Record{cd, -1, FALSE, FALSE}, Record{cd, 99999, FALSE, FALSE},
+                            Record{nullptr, disc, FALSE, FALSE}}) {
+        SCOPED_TRACE(r.record);
+        EXPECT_EQ(CMediaBinding::IsFolderRecord(r.db, r.record), r.folder);
+        EXPECT_EQ(CMediaBinding::IsDiscRecord(r.db, r.record), r.disc);
+    }
+
+    Host host(0, kLibraryView);
+    auto* list = static_cast<CMediaListPane*>(host.panel->GetMediaList());
+    auto send = [list](int code, int value) {
+        CUpdateHint hint;
+        hint.target = 20;
+        hint.code = code;
+        hint.value = value;
+        list->OnUpdateHint(nullptr, 1, &hint);
+    };
+    // 102 finds the record in the medium that 103 named, unfolding its
+    // folder.
+    list->CollapseItem(list->FindItemByRow(RowOfText(*list, "Shelf")));
+    send(103, 1);
+    send(102, inside);
+    EXPECT_EQ(list->GetCurrentRowNumber(), RowOfText(*list, "Beta"));
+    // Another medium's record is looked for after 103 names that medium.
+    send(103, 5);
+    send(102, pcDisc);
+    EXPECT_EQ(list->GetCurrentRowNumber(), RowOfText(*list, "Pc"));
+    // 29 fills the list anew; the current row stays on its disc.
+    AddDisc(cd, "Gamma", "G");
+    send(29, 0);
+    EXPECT_EQ(ShownRows(*list).size(), 7u);
+    EXPECT_EQ(list->GetCurrentRowNumber(), RowOfText(*list, "Pc"));
+    // 30 holds the scroll bar while the system is busy.
+    send(30, 1);
+    EXPECT_FALSE(list->GetScrollBar()->IsWindowEnabled());
+    send(30, 0);
+    EXPECT_TRUE(list->GetScrollBar()->IsWindowEnabled());
+    // Rows and records that are not there change nothing.
+    const std::vector<Row> before = ShownRows(*list);
+    list->RedrawRow(999);
+    send(102, 99999);
+    EXPECT_EQ(ShownRows(*list), before);
+    EXPECT_EQ(list->GetCurrentRowNumber(), RowOfText(*list, "Pc"));
+}
+
 // ---------------------------------------------------------------------------
 // The File Media tree.
 
