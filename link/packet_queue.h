@@ -38,4 +38,7 @@ private:
     int m_read = 0;
     BYTE m_lengths[kSlots];
     BYTE m_slots[kSlots][kEntrySize];
+    // Entries held for each first byte: a keyed Pop with none of its keys
+    // held answers at once instead of looking through the others.
+    int m_keyed[256] = {};
 };
