@@ -215,20 +215,28 @@ protected:
     // handler and may only be deleted from the event loop.
     bool m_inEditorCall = false;
 
+    // The row painters, fields and key tests the Disc Library's track pane
+    // draws and selects with.
+    void DrawRowBackground(int row, Dc* dc, const RECT& rect, int state, int word);
+    void DrawRowMode(int row, Dc* dc, const RECT& rect, int state, int word);
+    void DrawRowNumber(int row, Dc* dc, const RECT& rect, int word);
+    void DrawRowTitle(int row, Dc* dc, const RECT& rect, int state, int word);
+    void DrawRowTime(int row, Dc* dc, const RECT& rect, int state);
+    static bool IsCtrlDown();
+
+    int m_selectedCount = 0;
+    int m_pressedRow = 0;
+    std::array<std::unique_ptr<CSkinBitmap>, 7> m_rowBitmaps;
+
 private:
     int StateOf(int row);
     BOOL IsSelected(int row) { return (GetTrackWord(row) & 0x800) != 0; }
     void SetSelectedBit(int row, BOOL on);
-    void DrawRowBackground(int row, Dc* dc, const RECT& rect, int state, int word);
     // The running animation paints the icon cell of a playing or recording row.
     bool IsIconCellAnimated(int state) const {
         return (state == kStatePlaying || state == kStateRecording) && m_animating;
     }
     void DrawModeBox(Dc* dc, const RECT& rect, int state, int word);
-    void DrawRowMode(int row, Dc* dc, const RECT& rect, int state, int word);
-    void DrawRowNumber(int row, Dc* dc, const RECT& rect, int word);
-    void DrawRowTitle(int row, Dc* dc, const RECT& rect, int state, int word);
-    void DrawRowTime(int row, Dc* dc, const RECT& rect, int state);
     void SetNameMode(int mode);
     void RefreshCount();
     void ReadTrackCount();
@@ -240,7 +248,6 @@ private:
     void DubbingDrop(const DropOutcome& drop, BOOL announceWhileRecording);
     void DrawDropLineRow(int row, COLORREF colour);
     BOOL IsListEditable();
-    static bool IsCtrlDown();
     static bool IsShiftDown();
 
     std::unique_ptr<CFrameAnimation> m_animation;
@@ -248,13 +255,10 @@ private:
     int m_animatedRow = 0;
     Font m_modeFont;
     RECT m_timeEdge;
-    int m_selectedCount = 0;
-    int m_pressedRow = 0;
     int m_animatedWord = 0;
     BOOL m_readingPending = FALSE;
     std::string m_readingText;
     BOOL m_editingAllowed = TRUE;
-    std::array<std::unique_ptr<CSkinBitmap>, 7> m_rowBitmaps;
     int m_animationSlot = -1;
     BOOL m_commitAllowed = TRUE;
     BOOL m_animating = FALSE;

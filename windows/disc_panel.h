@@ -186,6 +186,8 @@ protected:
     static int GetCurrentInput();
     static int GetRegistrationState();
     void ClearLabelRest(Dc* dc, int label, int alternative);
+    // The single window's and the dubbing window's shadow sets.
+    void LoadShadowSets();
     void ApplyNameMode(CListPane* list, int mode);
     void ApplyCaptionNameMode(int mode);
     void ShowListScrollBars();

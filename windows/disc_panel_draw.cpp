@@ -117,10 +117,14 @@ void CDiscPanel::LoadHeaderFrame() {
     m_headerFrame.Load(m_owner, m_headerCells, kHeaderRows, 8);
 }
 
-void CDiscPanel::LoadBitmaps() {
-    LoadOuterFrame();
+void CDiscPanel::LoadShadowSets() {
     m_singleShadow.Load(m_owner, m_singleShadowCells, kSingleShadowRows, 3);
     m_dubbingShadow.Load(m_owner, m_dubbingShadowCells, kDubbingShadowRows, 5);
+}
+
+void CDiscPanel::LoadBitmaps() {
+    LoadOuterFrame();
+    LoadShadowSets();
     LoadHeaderFrame();
     m_barFrame.Load(m_owner, m_barCells, kBarRows, 3);
     m_labels.Load(m_owner, m_labelCells, kLabelRows, 8);

@@ -491,7 +491,7 @@ void CEntryListPane::DrawTitleCell(Dc* dc, int row, const RECT& r, const ListRow
     }
     dc->SetTextColor(c.text);
     const int bkMode = dc->SetBkMode(TRANSPARENT);
-    const std::string& shown = m_nameMode == kNameSecond && !IsFiles() ? second : first;
+    const std::string& shown = m_nameMode == kNameSecond && !ShowsFileTitles() ? second : first;
     // The editor covers its own line.
     const bool editedUpper = row == m_editedRow && m_editor && (!both || m_editedLine != 1);
     if (!editedUpper) {
@@ -499,7 +499,7 @@ void CEntryListPane::DrawTitleCell(Dc* dc, int row, const RECT& r, const ListRow
         dc->DrawText(shown, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
     if (both && !(row == m_editedRow && m_editor && m_editedLine == 1)) {
-        DrawSecondTitle(dc, lower, IsFiles() ? first : second);
+        DrawSecondTitle(dc, lower, ShowsFileTitles() ? first : second);
     }
     dc->SetBkMode(bkMode);
 }

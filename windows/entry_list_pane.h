@@ -150,6 +150,8 @@ protected:
     virtual int DragBandInset() const { return 0; }
     virtual COLORREF ScrollColour() const { return kScrollColour; }
     virtual BOOL NotifiesInLibrary() const { return FALSE; }
+    // The music files' rows keep one title, shown on every line.
+    virtual BOOL ShowsFileTitles() const { return IsFiles(); }
     // The slot entry the MD checks read when a title is committed.
     virtual int SlotEntryForCommit(int row);
 

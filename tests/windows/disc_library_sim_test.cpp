@@ -1,0 +1,482 @@
+// The Disc Library panel over the databases of the simulated system's CD
+// changer (five loaded discs) and MD deck A: the item rows of a database and
+// of a folder, a disc's track rows in the CD and MD databases, the disc
+// header's texts, the hints that switch the shown list, the header bar and
+// the caption, the title click and the Ctrl drag of an item, and the
+// deletion of selected entries, where every record a loaded slot uses (and
+// every folder above one) is kept; pictures of the item pane and of a disc
+// with its header.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "model/cd_player.h"
+#include "model/disc_database.h"
+#include "model/jacket_files.h"
+#include "model/md_deck.h"
+#include "model/orvalis_doc.h"
+#include "model/update_hint.h"
+#include "platform/core/folders.h"
+#include "platform/gui/key_state.h"
+#include "platform/gui/message_box.h"
+#include "tests/core/test_env.h"
+#include "tests/doc/doc_test_support.h"
+#include "tests/sim/sim_link.h"
+#include "tests/windows/source_rig.h"
+#include "tests/support/test_pictures.h"
+#include "tests/windows/panel_rig.h"
+#include "ui/item_pane.h"
+#include "ui/ui_app.h"
+#include "windows/db_item_pane.h"
+#include "windows/disc_track_panel.h"
+#include "windows/list_header_pane.h"
+#include "windows/media_caption_pane.h"
+#include "windows/track_pane.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using panelrig::Rig;
+
+constexpr int kCd = CMediaBinding::kMediaCd;
+constexpr int kMd = CMediaBinding::kMediaMd;
+constexpr int kPcCd = CMediaBinding::kMediaPcCd;
+
+sim::Scenario FiveDiscsAndDeckA() {
+    sim::Scenario s = sim::Builtin("QX-A230");
+    for (int slot = 1; slot <= 5; ++slot) {
+        sim::Disc cd;
+        cd.slot = slot;
+        cd.title = "Loaded " + std::to_string(slot);
+        cd.seconds = {180u + slot, 200, 220};
+        s.cdDiscs.push_back(cd);
+    }
+    sim::MdDisc md;
+    md.slot = 1;
+    md.titleA = "Deck A disc";
+    md.recordableS = 600;
+    md.tracks.push_back({200, 0, "One", {}});
+    md.tracks.push_back({210, 0, "Two", {}});
+    s.mdA.discs = {md};
+    s.mdA.info[1] = 1;
+    s.mdA.status[1] = 1;
+    return s;
+}
+
+// The source panel's media list as the test chooses its selection.
+class MediaSource : public CItemPane {
+public:
+    MediaSource() : CItemPane(0, nullptr, 0x101) {}
+    int GetCurrentRecord() override { return record; }
+    int GetCurrentItemLevel() override { return level; }
+    int record = -1;
+    int level = 1;
+};
+
+// The program's document on the simulated bus with the units' reports
+// delivered; the erase dialog is answered by deleting through the pane the
+// test names.
+struct System : sourcerig::System {
+    System() : sourcerig::System(FiveDiscsAndDeckA()) {
+        gui::SetMessageBoxScript([this](const gui::MessageBoxCall& call) {
+            boxes.push_back(call.text);
+            return IDOK;
+        });
+    }
+    ~System() override { gui::SetMessageBoxScript(nullptr); }
+    int RunPanelDialog(UINT idd, const PanelDialogArgs& args) override {
+        dialogs.push_back({static_cast<int>(idd), args.deckCode, args.items != nullptr ? 1 : 0});
+        if (eraseWith != nullptr) {
+            eraseWith->DeleteSelected();
+        }
+        return IDOK;
+    }
+    bool PumpUntil(const std::function<bool()>& done, int ms = 8000) {
+        return msg::GetPump().WaitWhilePumping(done, ms);
+    }
+    CDiscDatabase* Db(int db) { return doc.GetDiscDatabase(db); }
+
+    std::vector<std::string> boxes;
+    std::vector<std::vector<int>> dialogs;
+    CDbItemPane* eraseWith = nullptr;
+};
+
+struct Library {
+    Library() : rig(0, 0x101, &source) {
+        panel = dynamic_cast<CDiscTrackPanel*>(rig.view->GetDisplayPanel());
+        EXPECT_NE(panel, nullptr);
+    }
+    void Hint(int code, int value, int extra = 0) {
+        CUpdateHint hint;
+        hint.target = CUpdateHint::kSystem;
+        hint.code = code;
+        hint.value = value;
+        hint.extra[0] = extra;
+        panel->OnUpdateHint(nullptr, 1, &hint);
+    }
+    // The media list's own order: the medium, then the record.
+    void Choose(int media, int record, int level = 2) {
+        source.record = -1;
+        source.level = 1;
+        Hint(103, media);
+        source.record = record;
+        source.level = level;
+        if (record != -1) {
+            Hint(102, record);
+        }
+    }
+    QImage Shot(const char* name) {
+        rig.view->RedrawWindow();
+        const QImage image = rig.view->BackBuffer().copy(rig.view->rect());
+        EXPECT_FALSE(testpictures::Save(image, QString::fromUtf8(name)).isEmpty()) << name;
+        return image;
+    }
+    CTrackPane* Tracks() const { return panel->GetTrackPane(); }
+    CDbItemPane* Items() const { return panel->GetDbItemPane(); }
+
+    MediaSource source;
+    Rig rig;
+    CDiscTrackPanel* panel = nullptr;
+};
+
+std::vector<int> Chain(CDiscDatabase* db, int first) {
+    std::vector<int> out;
+    for (int r = first; r >= 0 && out.size() < 1000; r = db->GetLink(r, 4)) {
+        out.push_back(r);
+    }
+    return out;
+}
+
+int AddDisc(CDiscDatabase* db, const std::string& a, const std::string& b, int tracks = 0,
+            int attrB = 0, int seconds = 200) {
+    DiscInfo info;
+    CopyText(info.titleA, a);
+    CopyText(info.titleB, b);
+    const int disc = db->AddDisc(info);
+    EXPECT_GE(disc, 0);
+    for (int n = 1; n <= tracks; ++n) {
+        EXPECT_GE(db->InsertBlankTrack(disc, n - 1), 0);
+        TrackInfo t;
+        CopyText(t.titleA, "A" + std::to_string(n));
+        CopyText(t.titleB, "B" + std::to_string(n));
+        t.length = static_cast<WORD>(seconds);
+        t.attrB = static_cast<BYTE>(attrB);
+        EXPECT_EQ(db->SetTrackInfo(disc, n, &t, 0), 0);
+    }
+    return disc;
+}
+
+// The five slots' records: each disc played once, so that the changer has
+// read it into the database.
+std::vector<int> LoadedRecords(System& system) {
+    CCdPlayer* cd = system.doc.GetCdPlayer();
+    std::vector<int> records;
+    for (int disc = 1; disc <= 5; ++disc) {
+        if (cd->GetDiscDbIndex(disc) < 0) {
+            EXPECT_EQ(cd->PlayTrack(disc, 1), 0) << disc;
+            EXPECT_TRUE(system.PumpUntil([&] { return cd->GetDiscDbIndex(disc) >= 0; })) << disc;
+        }
+        records.push_back(cd->GetDiscDbIndex(disc));
+    }
+    EXPECT_EQ(cd->Stop(), 0);
+    return records;
+}
+
+TEST(DiscLibrarySim, ItemRowsOfADatabaseAndOfAFolderWithTitlesAndPictures) {
+    System system;
+    CDiscDatabase* db = system.Db(COrvalisDoc::kDbCd);
+    ASSERT_NE(db, nullptr);
+    const int folder = db->AddChildRecord(-1, "Shelf");
+    ASSERT_GE(folder, 0);
+    const int inside = AddDisc(db, "Inside A", "Inside B");
+    ASSERT_EQ(db->MoveDisc(inside, folder), 0);
+    const int free = AddDisc(db, "Free A", "Free B");
+    // One picture in the jacket folder, one beside it that a stored name
+    // tries to reach.
+    fs::create_directories(jacket::Folder());
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString((jacket::Folder() / "in.bmp").string())));
+    ASSERT_TRUE(picture.save(
+        QString::fromStdString((jacket::Folder().parent_path() / "out.bmp").string())));
+    ASSERT_EQ(db->SetJacketOrg(free, "in.bmp"), 0);
+    ASSERT_EQ(db->SetJacketSam(inside, "../out.bmp"), 0);
+
+    Library lib;
+    lib.Choose(kCd, -1);
+    EXPECT_EQ(lib.panel->GetListMode(), CDiscPanel::kDiscList);
+    EXPECT_EQ(lib.Items()->GetItemIds(), Chain(db, db->GetLink(-1, 1)));
+    EXPECT_EQ(lib.Items()->GetRowCount(), static_cast<int>(lib.Items()->GetItemIds().size()));
+    const auto& ids = lib.Items()->GetItemIds();
+    const int freeRow = static_cast<int>(std::find(ids.begin(), ids.end(), free) - ids.begin()) + 1;
+    std::string first;
+    std::string second;
+    lib.Items()->GetRowTitles(freeRow, &first, &second);
+    EXPECT_EQ(first, "Free B");
+    EXPECT_EQ(second, "Free A");
+    QImage thumb;
+    EXPECT_TRUE(lib.Items()->GetRowPicture(freeRow, &thumb));
+    lib.Shot("disc-library-items");
+
+    // A folder lists its children; the stored "../out.bmp" is read as the
+    // file name out.bmp inside the jacket folder, where there is none.
+    lib.Choose(kCd, folder);
+    EXPECT_EQ(lib.panel->GetListMode(), CDiscPanel::kDiscList);
+    EXPECT_EQ(lib.Items()->GetItemIds(), std::vector<int>{inside});
+    EXPECT_FALSE(lib.Items()->GetRowPicture(1, &thumb));
+    ASSERT_TRUE(picture.save(QString::fromStdString((jacket::Folder() / "out.bmp").string())));
+    EXPECT_TRUE(lib.Items()->GetRowPicture(1, &thumb));
+}
+
+TEST(DiscLibrarySim, TrackRowsOfADiscInTheCdAndMdDatabases) {
+    System system;
+    CDiscDatabase* cd = system.Db(COrvalisDoc::kDbCd);
+    CDiscDatabase* md = system.Db(COrvalisDoc::kDbMdA);
+    ASSERT_NE(cd, nullptr);
+    ASSERT_NE(md, nullptr);
+    const int cdDisc = AddDisc(cd, "Twelve A", "Twelve B", 12);
+    const int mdDisc = AddDisc(md, "Long A", "Long B", 12, 3, 0xFFFF);
+    ASSERT_EQ(md->SetTrackAttr25(mdDisc, 2, 0), 0);
+    {
+        TrackInfo t;
+        t.attrB = 4;
+        t.length = 100;
+        ASSERT_EQ(md->SetTrackInfo(mdDisc, 2, &t, 0), 0);
+    }
+
+    Library lib;
+    lib.Choose(kCd, cdDisc);
+    CTrackPane* tracks = lib.Tracks();
+    EXPECT_EQ(lib.panel->GetListMode(), CDiscPanel::kTrackList);
+    EXPECT_EQ(tracks->GetTrackCount(), 12);
+    std::string text;
+    tracks->FormatNumber(1, &text);
+    EXPECT_EQ(text, "01");
+    tracks->FormatNumber(12, &text);
+    EXPECT_EQ(text, "12");
+    EXPECT_FALSE(tracks->HasModeColumn());
+    std::string first;
+    std::string second;
+    tracks->GetTitlesByNameMode(3, &first, &second);
+    EXPECT_EQ(first, "A3");  // the second title in the default mode
+    EXPECT_EQ(tracks->GetTrackLength(3), 200);
+
+    lib.Choose(kMd, mdDisc);
+    EXPECT_EQ(tracks->GetTrackCount(), 12);
+    tracks->FormatNumber(1, &text);
+    EXPECT_EQ(text, "001");
+    tracks->FormatNumber(12, &text);
+    EXPECT_EQ(text, "012");
+    EXPECT_TRUE(tracks->HasModeColumn());
+    tracks->GetModeText(&text, 1);
+    EXPECT_EQ(text, "LP4");
+    tracks->GetModeText(&text, 2);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(tracks->GetTrackLength(1), 0xFFFF);
+    EXPECT_EQ(tracks->GetTrackLength(2), 100);
+    RECT row{0, 0, 300, 16};
+    RECT title;
+    tracks->GetTitleRect(&title, &row);
+    EXPECT_EQ(title.right, 300 - 43 - 31);
+
+    // Presses select the pane's own rows; a new disc clears them.
+    RECT r;
+    tracks->GetRowRect(2, &r);
+    lib.panel->OnLButtonDown(MK_LBUTTON, r.left + 20, r.top + 4);
+    EXPECT_EQ(tracks->GetTrackWord(2) & 0x800, 0x800);
+    EXPECT_EQ(tracks->GetSelectedCount(), 1);
+    lib.Hint(102, mdDisc);
+    EXPECT_EQ(tracks->GetTrackWord(2), 0);
+    EXPECT_EQ(tracks->GetSelectedCount(), 0);
+}
+
+TEST(DiscLibrarySim, TheHeaderAndCaptionFollowTheSelectedRecordAndDatabase) {
+    System system;
+    {
+        std::ofstream ini(folders::ProgramFolder() / "genre.ini");
+        ini << "[ID3]\nID_13=Harbour Jazz\n";
+    }
+    CDiscDatabase* cd = system.Db(COrvalisDoc::kDbCd);
+    CDiscDatabase* pc = system.Db(COrvalisDoc::kDbPcCd);
+    ASSERT_NE(cd, nullptr);
+    const int disc = AddDisc(cd, "Header A", "Header B", 4);
+    ASSERT_EQ(cd->SetDiscGenre(disc, 13), 0);
+    ASSERT_EQ(cd->SetDiscTextC(disc, "The Artist"), 0);
+    ASSERT_EQ(cd->SetUrl(disc, "http://example.org/"), 0);
+    const int folder = cd->AddChildRecord(-1, "Box");
+
+    Library lib;
+    lib.Choose(kCd, -1);
+    EXPECT_EQ(lib.panel->GetListMode(), CDiscPanel::kDiscList);
+    EXPECT_EQ(lib.panel->GetHeaderBar().top, 83);
+    EXPECT_EQ(lib.panel->GetHeaderBar().bottom, 100);
+
+    lib.Choose(kCd, disc);
+    EXPECT_EQ(lib.panel->GetListMode(), CDiscPanel::kTrackList);
+    EXPECT_EQ(lib.panel->GetHeaderBar().top, 130);
+    EXPECT_EQ(lib.panel->GetHeaderBar().bottom, 150);
+    EXPECT_EQ(lib.Tracks()->GetPaneRect().top, 151);
+    CListHeaderPane* header = lib.panel->GetDiscHeader();
+    EXPECT_EQ(header->GetArtist(), "The Artist");
+    EXPECT_EQ(header->GetGenreName(), "Harbour Jazz");
+    EXPECT_EQ(header->GetUrl(), "http://example.org/");
+    CMediaCaptionPane* caption = lib.panel->GetMediaCaption();
+    EXPECT_STREQ(caption->MediaLabel(), "CD");
+    std::string first;
+    std::string second;
+    caption->GetTitles(first, second, nullptr);
+    EXPECT_EQ(first, "Header A");
+    EXPECT_EQ(caption->IsEditActive(), 2);
+    lib.Shot("disc-library-disc-with-header");
+
+    // A folder: the items again, the caption's title empty.
+    lib.Hint(102, folder);
+    EXPECT_EQ(lib.panel->GetListMode(), CDiscPanel::kDiscList);
+    EXPECT_EQ(lib.panel->GetHeaderBar().top, 83);
+    caption->GetTitles(first, second, nullptr);
+    EXPECT_EQ(first, "");
+
+    // The PC CD database's caption stays on one line with both titles.
+    if (pc != nullptr) {
+        const int pcDisc = AddDisc(pc, "PC A", "PC B", 2);
+        lib.Choose(kPcCd, pcDisc);
+        caption->SetNameModeBoth();
+        EXPECT_FALSE(caption->IsTwoLines());
+        EXPECT_STREQ(caption->MediaLabel(), "PCCD");
+        caption->GetTitles(first, second, nullptr);
+        EXPECT_EQ(first, "PC B");
+        EXPECT_EQ(second, "");
+        lib.Choose(kCd, disc);
+        caption->SetNameModeBoth();
+        EXPECT_TRUE(caption->IsTwoLines());
+    }
+}
+
+// An item pane whose drags end where the test says.
+class DragItems : public CDbItemPane {
+public:
+    using CDbItemPane::CDbItemPane;
+    BOOL TrackDrag(const RECT& band, UINT, int, int, DropOutcome* out) override {
+        bands.push_back(band);
+        *out = drop;
+        return TRUE;
+    }
+    std::vector<RECT> bands;
+    DropOutcome drop;
+};
+
+TEST(DiscLibrarySim, ATitleClickSelectsNothingAndCtrlStartsADrag) {
+    System system;
+    CDiscDatabase* cd = system.Db(COrvalisDoc::kDbCd);
+    AddDisc(cd, "Click A", "Click B");
+    Library lib;
+    lib.Choose(kCd, -1);
+    DragItems items(0, lib.rig.view, 0x101, kCd);
+    items.Create();
+    items.SetListRect(121, 44, 489, 336);
+    ASSERT_GE(items.GetRowCount(), 1);
+    RECT row;
+    items.GetRowRect(1, &row);
+    const int y = row.top + 10;
+    items.OnLButtonDown(MK_LBUTTON, row.left + 100, y);
+    EXPECT_EQ(items.GetSelectedCount(), 0);
+    EXPECT_TRUE(items.bands.empty());
+    EXPECT_EQ(items.GetEditor(), nullptr);
+
+    gui::SetKeyDown(VK_CONTROL, true);
+    items.OnLButtonDown(MK_LBUTTON | MK_CONTROL, row.left + 100, y);
+    gui::SetKeyDown(VK_CONTROL, false);
+    EXPECT_EQ(items.GetSelectedCount(), 0);
+    ASSERT_EQ(items.bands.size(), 1u);
+    EXPECT_EQ(items.bands[0].bottom - items.bands[0].top, 31);
+
+    // Left of the title: the row is selected and dragged.
+    items.OnLButtonDown(MK_LBUTTON, row.left + 10, y);
+    EXPECT_TRUE(items.IsRowSelected(1));
+    EXPECT_EQ(items.bands.size(), 2u);
+    EXPECT_EQ(items.GetEditor(), nullptr);
+}
+
+TEST(DiscLibrarySim, DeletingKeepsEveryRecordALoadedSlotUsesAndTheFoldersAboveOne) {
+    System system;
+    const std::vector<int> loaded = LoadedRecords(system);
+    ASSERT_EQ(loaded.size(), 5u);
+    CDiscDatabase* db = system.Db(COrvalisDoc::kDbCd);
+    const int current = system.doc.GetCdPlayer()->GetDiscDbIndex(0);
+    ASSERT_GE(current, 0);
+    std::vector<int> others;
+    for (int r : loaded) {
+        if (r != current) {
+            others.push_back(r);
+        }
+    }
+    ASSERT_GE(others.size(), 2u);
+    // A folder holding a loaded disc, and free entries.
+    const int folder = db->AddChildRecord(-1, "Holds a loaded disc");
+    ASSERT_EQ(db->MoveDisc(others[1], folder), 0);
+    const int free1 = AddDisc(db, "Free one", "F1", 2);
+    const int free2 = AddDisc(db, "Free two", "F2");
+    const int freeFolder = db->AddChildRecord(-1, "Empty shelf");
+
+    auto select = [](CDbItemPane* items, const std::set<int>& records) {
+        for (int row = 1; row <= items->GetRowCount(); ++row) {
+            if (records.count(items->GetItemId(row)) != 0) {
+                items->SetSelection(row, 1);
+            }
+        }
+    };
+    const std::vector<std::string> once{"The data is in use and cannot be deleted."};
+    {
+        // The window's command.
+        Library lib;
+        lib.Choose(kCd, -1);
+        select(lib.Items(), {current, others[0], folder, free1, free2});
+        lib.rig.view->DeleteSelectedDbEntries();
+        EXPECT_EQ(system.boxes, once);
+        // The rows were read anew: what was kept is still listed.
+        const auto& ids = lib.Items()->GetItemIds();
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), free1), 0);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), folder), 1);
+        EXPECT_EQ(lib.Items()->GetSelectedCount(), 0);
+    }
+    {
+        // A drop on ERASE: the Erase dialog for the Disc Library, whose OK
+        // deletes.
+        system.boxes.clear();
+        Library lib;
+        lib.Choose(kCd, -1);
+        DragItems items(0, lib.rig.view, 0x101, kCd);
+        items.Create();
+        select(&items, {current, others[0], freeFolder});
+        items.drop = {CDbItemPane::kZoneTransport, 17, nullptr, {300, 300}};
+        system.eraseWith = &items;
+        RECT row;
+        items.GetRowRect(1, &row);
+        items.StartDrag(MK_LBUTTON, row.left + 10, row.top + 10);
+        system.eraseWith = nullptr;
+        ASSERT_EQ(system.dialogs.size(), 1u);
+        EXPECT_EQ(system.dialogs[0], (std::vector<int>{104, 20, 0}));
+        EXPECT_EQ(system.boxes, once);
+    }
+
+    // The file itself, read anew.
+    CDiscDatabase file;
+    ASSERT_EQ(file.Open(folders::ProgramFolder() / "Database" / "cd.2db"), 0);
+    DiscRecord rec;
+    for (int r : loaded) {
+        ASSERT_EQ(file.ReadRecord(r, rec), 0) << r;
+        EXPECT_TRUE(rec.IsLive()) << r;
+    }
+    ASSERT_EQ(file.ReadRecord(folder, rec), 0);
+    EXPECT_EQ(rec.type, kRecFolder);
+    for (int r : {free1, free2, freeFolder}) {
+        ASSERT_EQ(file.ReadRecord(r, rec), 0);
+        EXPECT_FALSE(rec.IsLive()) << r;
+    }
+    const std::vector<int> top = Chain(&file, file.GetLink(-1, 1));
+    EXPECT_EQ(std::count(top.begin(), top.end(), free1), 0);
+    EXPECT_EQ(std::count(top.begin(), top.end(), folder), 1);
+}
+
+}  // namespace
