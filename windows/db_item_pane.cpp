@@ -219,7 +219,9 @@ void CDbItemPane::OnUpdateHint(CDocView*, LPARAM, const CUpdateHint* hint) {
         case 103:
             EndTitleEdit(TRUE, FALSE);
             SetMediaKind(hint->value);
-            RebuildItems();
+            // The medium's own top-level records: the media list makes its
+            // row current only after telling, and a record's hint follows.
+            RebuildItemsFor(-1);
             ResetRows();
             SetItemCount(nullptr, m_rowCount, FALSE);
             if (hint->extra[0] == 0) {

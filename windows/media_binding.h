@@ -17,6 +17,11 @@ public:
 
     // Takes the database of the kind from the document anew.
     void Rebind();
+    // Binds another media kind and its database (the hint of a new medium).
+    void SetMediaKind(int mediaKind) {
+        m_mediaKind = mediaKind;
+        Rebind();
+    }
     int GetMediaKind() const { return m_mediaKind; }
     CDiscDatabase* GetDatabase() const { return m_database; }
 

@@ -1,0 +1,129 @@
+// The Disc Library as a user reaches it: the whole program against the
+// simulated system with five CD discs and MD deck A; the main bar's Disc
+// Library button opens the view, the media list's "CD" lists the stored
+// discs, a stored disc shows its tracks, and a deletion from the window's
+// command takes the free entry and keeps the changer's disc.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/orvalis_view.h"
+#include "model/cd_player.h"
+#include "model/disc_database.h"
+#include "model/orvalis_doc.h"
+#include "platform/core/folders.h"
+#include "tests/windows/program_rig.h"
+#include "ui/tree_list.h"
+#include "windows/db_item_pane.h"
+#include "windows/disc_track_panel.h"
+#include "windows/media_list_pane.h"
+#include "windows/source_panel.h"
+#include "windows/track_pane.h"
+
+namespace {
+
+// Also starts the program on empty databases: the other tests' discs would
+// push the rows the test clicks out of the lists' view.
+sim::Scenario FiveDiscs() {
+    std::error_code ec;
+    std::filesystem::remove_all(folders::ProgramFolder() / "Database", ec);
+    sim::Scenario s = apptest::ModelScenario("QX-A230", sim::Transport::kSerial);
+    for (int slot = 1; slot <= 5; ++slot) {
+        sim::Disc cd;
+        cd.slot = slot;
+        cd.title = "Slot " + std::to_string(slot);
+        cd.seconds = {185, 240, 200};
+        s.cdDiscs.push_back(cd);
+    }
+    sim::MdDisc md;
+    md.slot = 1;
+    md.titleA = "Morning Mix";
+    md.recordableS = 600;
+    md.tracks.push_back({200, 0, "Sunrise", {}});
+    s.mdA.discs = {md};
+    s.mdA.info[1] = 1;
+    s.mdA.status[1] = 1;
+    return s;
+}
+
+// The row of the media list's item with the medium and record; 0 none.
+int RowOf(CItemPane& list, int medium, int record) {
+    for (int row = 1; row <= list.CountVisibleItems(); ++row) {
+        const ListItem* item = list.GetItem(list.FindItemByRow(row));
+        if (item != nullptr && item->data == medium && item->record == record) {
+            return row;
+        }
+    }
+    return 0;
+}
+
+void Click(CItemPane& list, int row) {
+    RECT r;
+    list.GetRowRect(row, &r);
+    list.OnLButtonDown(MK_LBUTTON, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+TEST(DiscLibraryProgram, TheMainBarOpensItTheStoredDiscsAreBrowsedAndFreeEntriesDeleted) {
+    wintest::Program p(FiveDiscs());
+    ASSERT_TRUE(p.started);
+    // A disc stored before the window lists the databases.
+    CDiscDatabase* db = p.app.GetDocument()->GetDiscDatabase(COrvalisDoc::kDbCd);
+    DiscInfo info;
+    CopyText(info.titleA, "Stored A");
+    CopyText(info.titleB, "Stored B");
+    const int stored = db->AddDisc(info);
+    ASSERT_GE(stored, 0);
+    ASSERT_GE(db->InsertBlankTrack(stored, 0), 0);
+    CCdPlayer* cd = p.app.GetDocument()->GetCdPlayer();
+    ASSERT_TRUE(p.PumpUntil([&] { return cd->GetDiscDbIndex(0) >= 0; }));
+    const int loaded = cd->GetDiscDbIndex(0);
+
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowCd);
+    ASSERT_NE(view, nullptr);
+    view = p.PressToolbar(COrvalisView::kRowLibrary);
+    ASSERT_NE(view, nullptr);
+    p.Settle();
+    EXPECT_EQ(view->GetViewMode(), 2);
+    auto* panel = dynamic_cast<CDiscTrackPanel*>(view->GetDisplayPanel());
+    ASSERT_NE(panel, nullptr);
+    CItemPane* media = view->GetSourcePanel()->GetShownList();
+    ASSERT_NE(dynamic_cast<CMediaListPane*>(media), nullptr);
+    ASSERT_GT(RowOf(*media, 1, -1), 0);
+    Click(*media, RowOf(*media, 1, -1));
+    p.Settle();
+    EXPECT_EQ(panel->GetListMode(), CDiscPanel::kDiscList);
+    const std::vector<int> ids = panel->GetDbItemPane()->GetItemIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), stored), ids.end());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), loaded), ids.end());
+
+    // The stored disc: its track.
+    ASSERT_GT(RowOf(*media, 1, stored), 0);
+    Click(*media, RowOf(*media, 1, stored));
+    p.Settle();
+    EXPECT_EQ(panel->GetListMode(), CDiscPanel::kTrackList);
+    EXPECT_EQ(panel->GetTrackPane()->GetDiscRecord(), stored);
+    EXPECT_EQ(panel->GetTrackPane()->GetTrackCount(), 1);
+
+    // Back on "CD": both selected, the free one deleted, the loaded one kept.
+    Click(*media, RowOf(*media, 1, -1));
+    p.Settle();
+    CDbItemPane* items = panel->GetDbItemPane();
+    for (int row = 1; row <= items->GetRowCount(); ++row) {
+        const int id = items->GetItemId(row);
+        if (id == stored || id == loaded) {
+            items->SetSelection(row, 1);
+        }
+    }
+    EXPECT_EQ(panel->GetListMode(), CDiscPanel::kDiscList);
+    EXPECT_EQ(items->GetSelectedCount(), 2);
+    view->DeleteSelectedDbEntries();
+    p.Settle();
+    ASSERT_EQ(p.answers.boxes.size(), 1u);
+    EXPECT_EQ(p.answers.boxes[0].text, "The data is in use and cannot be deleted.");
+    const std::vector<int>& after = panel->GetDbItemPane()->GetItemIds();
+    EXPECT_EQ(std::find(after.begin(), after.end(), stored), after.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), loaded), after.end());
+    EXPECT_EQ(RowOf(*view->GetSourcePanel()->GetShownList(), 1, stored), 0);
+}
+
+}  // namespace
