@@ -247,6 +247,21 @@ void CEntryListPane::SetSelection(int row, int mode) {
     m_selectedCount = std::max(m_selectedCount, 0);
 }
 
+void CEntryListPane::MakeRowCurrent(int row) {
+    if (row < 1 || row > m_rowCount) {
+        return;
+    }
+    m_anchorRow = row;
+    int first = 0;
+    int last = 0;
+    GetVisibleRange(&first, &last);
+    if (row < first) {
+        SetTopRow(row, TRUE);
+    } else if (row > last) {
+        SetTopRow(m_topRow + (row - last), TRUE);
+    }
+}
+
 void CEntryListPane::ResetSelection() {
     EndTitleEdit(TRUE, FALSE);
     SetSelection(0, 0);

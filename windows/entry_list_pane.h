@@ -126,6 +126,9 @@ public:
     int GetRowCount() const { return m_rowCount; }
     int GetSelectedCount() const { return m_selectedCount; }
     int GetAnchorRow() const { return m_anchorRow; }
+    // A row put before the user: it becomes the anchor and is scrolled into
+    // view.
+    void MakeRowCurrent(int row);
     int GetEditedRow() const { return m_editedRow; }
     int GetEditedLine() const { return m_editedLine; }
     int GetDropRow() const { return m_dropRow; }

@@ -460,7 +460,8 @@ void CTransportPanel::ReleaseAction(int code, int direction) {
                 return;
             }
             const int record = list->GetCurrentRecord();
-            const int state = record >= 0 ? list->GetItemDbState(record) : -1;
+            // The root has no record: state 0, and the album goes to the top.
+            const int state = list->GetItemDbState(record);
             if ((level == 1 || level == 2) && (state == 3 || state == 0)) {
                 files->AddFileAlbum(record);
                 ShowNewFileMediaEntry();

@@ -476,4 +476,7 @@ void CTransportPanel::ShowNewFileMediaEntry() {
     const int n = files->CountAlbumEntries(source->GetCurrentRecord());
     list->EndTitleEdit(TRUE, FALSE);
     list->SetSelection(n, 0);
+    if (auto* entries = dynamic_cast<CEntryListPane*>(list)) {
+        entries->MakeRowCurrent(n);
+    }
 }

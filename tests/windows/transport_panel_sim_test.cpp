@@ -3,8 +3,9 @@
 // release, the reload's confirmation, the command dialogs (nothing opens on
 // a slot that is not read, Cancel writes nothing back), a click whose panels
 // are rebuilt while it pumps, the target-side page buttons, Erase opening
-// its dialog, music files refused
-// while playing, and pictures of the MD window and the target-side pages.
+// its dialog, music files refused while playing, New folder and New album
+// of the File Media window, and pictures of the MD window and the
+// target-side pages.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -30,6 +31,10 @@
 #include "ui/skin_part.h"
 #include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
+#include "windows/disc_panel.h"
+#include "ui/item_pane.h"
+#include "windows/entry_list_pane.h"
+#include "windows/source_panel.h"
 #include "windows/transport_panel.h"
 
 namespace {
@@ -175,10 +180,13 @@ TEST(TransportPanelSim, HeldNextStepsAtThePressAndEvery500Ms) {
     p.PressUntil(view, 6, 5000, [&] { return nextTimes().size() >= 3; });
     const std::vector<long long> times = nextTimes();
     ASSERT_EQ(times.size(), 3u);
-    // At the press, then never before 500 ms and never a step skipped.
-    EXPECT_GE(times[1] - times[0], 500);
+    // At the press, then not before 500 ms and never a step skipped. The
+    // simulator stamps a frame when it reads it, so one read late shortens
+    // the next gap by as much.
+    constexpr long long kStampSlack = 25;
+    EXPECT_GE(times[1] - times[0], 500 - kStampSlack);
     EXPECT_LT(times[1] - times[0], 1000);
-    EXPECT_GE(times[2] - times[1], 500);
+    EXPECT_GE(times[2] - times[1], 500 - kStampSlack);
     EXPECT_LT(times[2] - times[1], 1000);
     EXPECT_FALSE(view->GetTransportPanel()->GetButton(6).IsPressed());
 }
@@ -433,6 +441,62 @@ TEST(TransportPanelSim, EraseOpensTheEraseDialogWhoseCancelErasesNothing) {
     EXPECT_EQ(sent, (std::vector<std::vector<std::uint8_t>>{{0x3E, 2}, {0x3E, 0}}));
     EXPECT_EQ(md->GetTrackCount(disc), 3);
     EXPECT_TRUE(view->IsWindowEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// New folder and New album of the File Media window at the root: the entry
+// goes into the database, and the shown list selects it, anchors it and
+// scrolls it into view.
+TEST(TransportPanelSim, NewFolderAndNewAlbumShowTheNewEntrySelected) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowFileMedia);
+    ASSERT_NE(view, nullptr);
+    auto* files = dynamic_cast<CAudioFileDeck*>(view->GetComponent());
+    ASSERT_NE(files, nullptr);
+    CSourcePanel* source = view->GetSourcePanel();
+    ASSERT_NE(source, nullptr);
+    CItemPane* tree = source->GetFileMediaTree();
+    ASSERT_NE(tree, nullptr);
+    const auto pressRow = [&](int row) {
+        RECT r{};
+        tree->GetRowRect(row, &r);
+        tree->OnLButtonDown(0, r.left + 30, (r.top + r.bottom) / 2);
+        p.Settle();
+    };
+    // The root: New folder adds a top-level entry, which the disc list shows
+    // selected as its last row.
+    pressRow(1);
+    ASSERT_EQ(tree->GetCurrentItemLevel(), 1);
+    const int before = files->CountAlbumEntries(tree->GetCurrentRecord());
+    view->GetTransportPanel()->UpdateButtonStates();
+    p.Press(view, 35);
+    const int after = files->CountAlbumEntries(tree->GetCurrentRecord());
+    ASSERT_EQ(after, before + 1);
+    auto* list = dynamic_cast<CEntryListPane*>(view->GetDisplayPanel()->GetActiveList());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->IsRowSelected(after));
+    EXPECT_EQ(list->GetSelectedCount(), 1);
+    EXPECT_EQ(list->GetAnchorRow(), after);
+    int first = 0;
+    int last = 0;
+    list->GetVisibleRange(&first, &last);
+    EXPECT_LE(first, after);
+    EXPECT_GE(last, after);
+
+    // Still at the root: New album adds a top-level album behind it, shown
+    // the same way.
+    view->GetTransportPanel()->UpdateButtonStates();
+    p.Press(view, 36);
+    ASSERT_EQ(files->CountAlbumEntries(tree->GetCurrentRecord()), after + 1);
+    list = dynamic_cast<CEntryListPane*>(view->GetDisplayPanel()->GetActiveList());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->IsRowSelected(after + 1));
+    EXPECT_FALSE(list->IsRowSelected(after));
+    EXPECT_EQ(list->GetAnchorRow(), after + 1);
 }
 
 }  // namespace
