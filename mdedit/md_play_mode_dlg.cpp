@@ -17,7 +17,8 @@ constexpr POINT kHeadingAt{25, 108};
 }  // namespace
 
 CMdPlayModeDlg::CMdPlayModeDlg(Wnd* parent, int kind, int recordingSide)
-    : CPlayChoiceDlg(IDD, kApplyId, kind, parent, kFontHeight, {"All discs", "1 disc", "ON", "OFF"}),
+    : CPlayChoiceDlg(IDD, kApplyId, kind, parent, kFontHeight,
+                     {"All discs", "1 disc", "ON", "OFF"}),
       m_recordingSide(recordingSide > 0) {}
 
 CMdDeck* CMdPlayModeDlg::Deck() const {

@@ -171,8 +171,8 @@ int CRecLevelDlg::KnobOffsetToLevel(const Range& r, int d) {
         return 0;
     }
     if (d < kZeroPixels) {
-        const int a = r.zero + Truncate(static_cast<float>((r.count - r.zero - 1) * (53 - d)) *
-                                        kPerPixel);
+        const int a =
+            r.zero + Truncate(static_cast<float>((r.count - r.zero - 1) * (53 - d)) * kPerPixel);
         return r.table[std::min(a, r.count - 1)];
     }
     const int a = Truncate(static_cast<float>((r.zero - 1) * (kTravel - d)) * kPerPixel);
@@ -418,8 +418,8 @@ void CRecLevelDlg::DrawSlider(Dc* dc) {
     }
     if (!m_knobBitmap.IsNull()) {
         Bitmap* old = memory.SelectObject(&m_knobBitmap);
-        dc->BitBlt(m_knob.left, m_knob.top, m_knobBitmap.Width(), m_knobBitmap.Height(), &memory,
-                   0, 0, SRCCOPY);
+        dc->BitBlt(m_knob.left, m_knob.top, m_knobBitmap.Width(), m_knobBitmap.Height(), &memory, 0,
+                   0, SRCCOPY);
         memory.SelectObject(old);
     }
 }

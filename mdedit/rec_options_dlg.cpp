@@ -55,12 +55,9 @@ struct Label {
     RECT rect;
 };
 constexpr Label kLabels[] = {
-    {"Smart Space", {16, 44, 90, 55}},
-    {"Track Mark Level Sync", {16, 85, 160, 100}},
-    {"Fader", {16, 143, 50, 155}},
-    {"OFF", {38, 60, 60, 72}},
-    {"ON", {81, 60, 100, 72}},
-    {"OFF", {38, 104, 60, 116}},
+    {"Smart Space", {16, 44, 90, 55}}, {"Track Mark Level Sync", {16, 85, 160, 100}},
+    {"Fader", {16, 143, 50, 155}},     {"OFF", {38, 60, 60, 72}},
+    {"ON", {81, 60, 100, 72}},         {"OFF", {38, 104, 60, 116}},
     {"ON", {81, 104, 100, 116}},
 };
 
@@ -135,11 +132,13 @@ void CRecOptionsDlg::CreateParts() {
         Part part;
         int x;
         int bitmap;
-    } arrows[] = {
-        {kFadeInDown, 24, 676}, {kFadeInUp, 78, 677}, {kFadeOutUp, 160, 678}, {kFadeOutDown, 210, 679}};
+    } arrows[] = {{kFadeInDown, 24, 676},
+                  {kFadeInUp, 78, 677},
+                  {kFadeOutUp, 160, 678},
+                  {kFadeOutDown, 210, 679}};
     for (const auto& a : arrows) {
-        m_parts[a.part].Setup(At(a.x, 232, kArrowW, kArrowH), At(0, 0, kArrowW, kArrowH),
-                              a.bitmap, -1);
+        m_parts[a.part].Setup(At(a.x, 232, kArrowW, kArrowH), At(0, 0, kArrowW, kArrowH), a.bitmap,
+                              -1);
     }
     m_created = true;
 }

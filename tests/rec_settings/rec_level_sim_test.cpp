@@ -133,7 +133,8 @@ TEST(RecLevelDlgSim, TheKnobDragWritesEachNewLevel) {
         Drag(d, {knob.left + 7, top + 10}, {top + 30});
         EXPECT_TRUE(LevelWrites(p, beside).empty());
         gui::test::Pump();
-        EXPECT_FALSE(testpictures::Save(d.grab().toImage(), "rec-level-dialog-no-signal").isEmpty());
+        EXPECT_FALSE(
+            testpictures::Save(d.grab().toImage(), "rec-level-dialog-no-signal").isEmpty());
         Press(d, IDOK);
     });
     EXPECT_EQ(result, IDOK);
@@ -201,6 +202,7 @@ TEST(RecLevelDlgSim, EachModelGetsItsRange) {
         {"QX-A230", "", 0, 481, 180},
         {"QX-A200", "", 0, 422, 120},
         {"QX-A150", "", 8, 160, 120},
+        {"QX-A190", "", 9, 160, 120},  // no system unit: the deck is the hub
         {"QX-A150", "", 0, 481, 180},
         {"QX-A230", "QX-A110", 0, 481, 180},
         {"QX-A230", "QX-B100", 0, 422, 120},

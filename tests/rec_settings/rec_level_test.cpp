@@ -23,8 +23,8 @@ TEST(RecLevelTables, LongAndShortTablesHaveTheirSteps) {
     EXPECT_EQ(std::adjacent_find(l.begin(), l.end()), l.end());
     EXPECT_EQ(l[0], -32768);
     EXPECT_EQ(std::count_if(l.begin() + 1, l.end(), [](short v) { return v < 0; }), 300);
-    const short longRows[][2] = {{1, -602}, {2, -542}, {3, -507}, {4, -482}, {5, -462},
-                                 {6, -446},  {7, -433}, {8, -421}, {298, -3}, {299, -2},
+    const short longRows[][2] = {{1, -602},  {2, -542}, {3, -507}, {4, -482},  {5, -462},
+                                 {6, -446},  {7, -433}, {8, -421}, {298, -3},  {299, -2},
                                  {300, -1},  {301, 0},  {302, 1},  {421, 120}, {429, 128},
                                  {430, 130}, {480, 180}};
     for (const auto& [at, v] : longRows) {
@@ -35,9 +35,9 @@ TEST(RecLevelTables, LongAndShortTablesHaveTheirSteps) {
     const auto& s = CRecLevelDlg::ShortTable();
     EXPECT_TRUE(std::is_sorted(s.begin(), s.end()));
     EXPECT_EQ(std::adjacent_find(s.begin(), s.end()), s.end());
-    const short shortRows[][2] = {{0, -32768}, {1, -705}, {2, -670}, {3, -645}, {4, -625},
-                                  {5, -610},   {126, -45}, {130, -25}, {134, -5}, {135, 0},
-                                  {136, 5},    {159, 120}};
+    const short shortRows[][2] = {{0, -32768}, {1, -705}, {2, -670},  {3, -645},
+                                  {4, -625},   {5, -610}, {126, -45}, {130, -25},
+                                  {134, -5},   {135, 0},  {136, 5},   {159, 120}};
     for (const auto& [at, v] : shortRows) {
         EXPECT_EQ(s[static_cast<std::size_t>(at)], v) << at;
     }
@@ -54,15 +54,15 @@ TEST(RecLevelRange, ByModelNameAndInput) {
         int zero;
         int maximum;
     } const cases[] = {
-        {0, false, "", 0, -1, 481, 301, 180},    {2, false, "", 8, -1, 481, 301, 180},
-        {5, false, "", 0, -1, 481, 301, 180},    {9, false, "", 0, -1, 481, 301, 180},
-        {11, false, "", 0, -1, 481, 301, 180},   {3, false, "", 0, -1, 422, 301, 120},
-        {10, false, "", 9, -1, 422, 301, 120},   {4, false, "", 8, -1, 160, 135, 120},
-        {6, false, "", 9, -1, 160, 135, 120},    {7, false, "", 0, -1, 481, 301, 180},
-        {8, false, "", 2, -1, 481, 301, 180},    {12, false, "", 0, -1, 422, 301, 120},
-        {-1, false, "", 0, -1, 422, 301, 120},   {-1, true, "QX-A110", 0, -1, 481, 301, 180},
+        {0, false, "", 0, -1, 481, 301, 180},         {2, false, "", 8, -1, 481, 301, 180},
+        {5, false, "", 0, -1, 481, 301, 180},         {9, false, "", 0, -1, 481, 301, 180},
+        {11, false, "", 0, -1, 481, 301, 180},        {3, false, "", 0, -1, 422, 301, 120},
+        {10, false, "", 9, -1, 422, 301, 120},        {4, false, "", 8, -1, 160, 135, 120},
+        {6, false, "", 9, -1, 160, 135, 120},         {7, false, "", 0, -1, 481, 301, 180},
+        {8, false, "", 2, -1, 481, 301, 180},         {12, false, "", 0, -1, 422, 301, 120},
+        {-1, false, "", 0, -1, 422, 301, 120},        {-1, true, "QX-A110", 0, -1, 481, 301, 180},
         {-1, true, "QX-A100", 9, 120, 481, 301, 180}, {-1, true, "QX-B1", 0, -1, 422, 301, 120},
-        {-1, true, "QX-B1", 8, 120, 160, 135, 120}, {-1, true, "QX-B1", 1, 150, 481, 301, 150},
+        {-1, true, "QX-B1", 8, 120, 160, 135, 120},   {-1, true, "QX-B1", 1, 150, 481, 301, 150},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.model) + " " + c.name + " " + std::to_string(c.input));
@@ -77,7 +77,8 @@ TEST(RecLevelRange, ByModelNameAndInput) {
 }
 
 TEST(RecLevelKnob, TopIsTheMaximumMiddleZeroBottomNoSignal) {
-    for (const Range& r : {CRecLevelDlg::Long18(), CRecLevelDlg::Fine12(), CRecLevelDlg::Coarse12()}) {
+    for (const Range& r :
+         {CRecLevelDlg::Long18(), CRecLevelDlg::Fine12(), CRecLevelDlg::Coarse12()}) {
         SCOPED_TRACE(r.count);
         EXPECT_EQ(CRecLevelDlg::KnobOffsetToLevel(r, 0), r.maximum);
         EXPECT_EQ(CRecLevelDlg::LevelToKnobOffset(r, r.maximum), 0);
@@ -89,7 +90,8 @@ TEST(RecLevelKnob, TopIsTheMaximumMiddleZeroBottomNoSignal) {
         EXPECT_EQ(CRecLevelDlg::LevelToKnobOffset(r, -765), 107);
         // Down the travel the level only falls.
         for (int d = 1; d <= 107; ++d) {
-            EXPECT_LE(CRecLevelDlg::KnobOffsetToLevel(r, d), CRecLevelDlg::KnobOffsetToLevel(r, d - 1))
+            EXPECT_LE(CRecLevelDlg::KnobOffsetToLevel(r, d),
+                      CRecLevelDlg::KnobOffsetToLevel(r, d - 1))
                 << d;
         }
     }
@@ -139,7 +141,9 @@ TEST(RecLevelText, TenthsOfADbAndMinusInfinity) {
     EXPECT_EQ(CRecLevelDlg::LevelText(125), "12.5dB");
     EXPECT_EQ(CRecLevelDlg::LevelText(-5), "-0.5dB");
     EXPECT_EQ(CRecLevelDlg::LevelText(-765), "-76.5dB");
-    EXPECT_EQ(CRecLevelDlg::LevelText(-32768), "-\x81\x87" "dB");
+    EXPECT_EQ(CRecLevelDlg::LevelText(-32768),
+              "-\x81\x87"
+              "dB");
 }
 
 TEST(RecSettingsWithoutDeck, TheDialogsOpenAndEndSendingNothing) {
