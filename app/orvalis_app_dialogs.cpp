@@ -80,11 +80,14 @@ public:
 protected:
     bool OnInitDialog() override {
         Dialog::OnInitDialog();
+        // Once the loop runs, after what was queued at its start.
         QPointer<CPresetMemoryStandIn> self(this);
         QTimer::singleShot(0, this, [self] {
-            if (self && self->IsModal()) {
-                self->EndDialog(IDCANCEL);
-            }
+            QTimer::singleShot(0, self, [self] {
+                if (self && self->IsModal()) {
+                    self->EndDialog(IDCANCEL);
+                }
+            });
         });
         return true;
     }

@@ -9,7 +9,10 @@
 #include <QImage>
 #include <QTimer>
 
+#include "model/component.h"
+#include "model/md_deck.h"
 #include "model/orvalis_doc.h"
+#include "model/rec_registration.h"
 #include "model/station_database.h"
 #include "model/station_prompts.h"
 #include "model/system_unit.h"
@@ -46,6 +49,15 @@ sim::Scenario WithShortWave() {
     sw.frequency = 9580;
     sw.stations = {9580, 11735};
     sw.presets = {9580, 11735, 0, 0, 0, 0};
+    // A recordable MD in deck A for the drag onto the dubbing target.
+    sim::MdDisc md;
+    md.slot = 1;
+    md.titleA = "Radio Mix";
+    md.recordableS = 600;
+    md.tracks.push_back({200, 0, "Sunrise", {}});
+    s.mdA.discs = {md};
+    s.mdA.info[1] = 1;
+    s.mdA.status[1] = 1;
     return s;
 }
 
@@ -240,6 +252,8 @@ TEST(TunerWindowSim, AClickOnTheNumberOrFrequencyTunesByFunctionPresetAndMode) {
         }));
         if (!c.tunerFunction) {
             p.unit->SelectFunction(0);
+            // The unit's report of the switch comes first.
+            p.Settle();
         }
         int function = -1;
         p.unit->GetCurrentFunction(function);
@@ -549,6 +563,109 @@ TEST(TunerWindowSim, ReloadAsksAboutEachDifferenceAndWritesWhatTheAnswersSay) {
     // The buttons are back.
     for (int c = 1; c <= 4; ++c) {
         EXPECT_FALSE(p.Buttons()->GetButton(c).IsDisabled()) << c;
+    }
+}
+
+TEST(TunerWindowSim, EditAndInternetSearchRunTheirDialogs) {
+    Tuner p;
+    ASSERT_NE(p.Buttons(), nullptr);
+    p.answers.dialogs.clear();
+    PressButton(p, CTunerPanel::kEdit, false);
+    PressButton(p, CTunerPanel::kWebSearch, false);
+    // The preset memory dialog (until it is built it only cancels) and the
+    // web search.
+    EXPECT_EQ(p.answers.dialogs, (std::vector<UINT>{113, CTunerPanel::kWebSearchDialog}));
+}
+
+// A preset list whose drag ends where the test says, and whose registration
+// answers as the test says.
+class DragPane : public CTunerPresetPane {
+public:
+    using CTunerPresetPane::CTunerPresetPane;
+    BOOL TrackDrag(const RECT&, UINT, int, int, DropOutcome* out) override {
+        *out = drop;
+        return TRUE;
+    }
+    int GetRegistrationState() override { return state; }
+    int PrepareRecording(int disc, const std::string& title) override {
+        prepared.emplace_back(disc, title);
+        // The preset the tuner remembered by now.
+        rememberedBefore = GetTuner()->GetRememberedPreset();
+        return result;
+    }
+    DropOutcome drop;
+    int state = 0;
+    int result = 0;
+    int rememberedBefore = -1;
+    std::vector<std::pair<int, std::string>> prepared;
+};
+
+TEST(TunerWindowSim, APresetDraggedOntoTheDubbingTargetPreparesTheRecording) {
+    Tuner p;
+    ASSERT_NE(p.Presets(), nullptr);
+    p.tuner->SendCommand51(kFm, 2);
+    ASSERT_TRUE(p.TunedTo(kFm, 2));
+    p.stations->SetPresetName(2, kFm, "Coast FM");
+    CMdDeck* deck = p.app.GetDocument()->GetMdDeckA();
+    ASSERT_NE(deck, nullptr);
+    ASSERT_TRUE(p.PumpUntil([&] { return deck->IsDiscPresent(0) == 1; }));
+    CComponent noDisc(0x00, nullptr, nullptr, nullptr, nullptr);
+    Owner owner;
+    struct Case {
+        int zone;
+        CComponent* target;
+        int state;
+        int result;
+        std::size_t prepared;
+        UINT message;  // 0 none, 1 the deck's error text
+        int remembered;  // the tuner's remembered preset before the request, -1 none made
+        bool hints;
+    };
+    constexpr int kCaption = CTrackListPane::kZoneCaption;
+    constexpr int kTrackList = CTrackListPane::kZoneTrackList;
+    const Case cases[] = {
+        // Elsewhere, or onto no component: nothing.
+        {CTrackListPane::kZoneSourcePanel, deck, 0, 0, 0, 0, -1, false},
+        {kTrackList, nullptr, 0, 0, 0, 0, -1, false},
+        // A target without a disc.
+        {kTrackList, &noDisc, 0, 0, 0, CTunerPresetPane::kTextNoDisc, -1, false},
+        // While the deck records.
+        {kCaption, deck, -1, 0, 0, CTunerPresetPane::kTextRecording, -1, false},
+        // Onto the caption the preset is remembered first, onto the list after.
+        {kCaption, deck, 0, 0, 1, 0, 2, true},
+        {kTrackList, deck, 0, 0, 1, 0, 0, true},
+        // A refused request: the deck's text for it.
+        {kTrackList, deck, 0, CRecRegistration::kErrNotLoaded, 1, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zone << " " << c.state << " " << c.result);
+        DragPane pane(CComponentPane::kKindTuner, &owner, CComponentPane::kSingleWindow);
+        pane.Create();
+        pane.drop.zone = c.zone;
+        pane.drop.target = c.target;
+        pane.state = c.state;
+        pane.result = c.result;
+        p.tuner->ForgetRememberedPreset();
+        p.answers.boxes.clear();
+        const POINT pt = Tuner::ColumnPoint(&pane, 2, 0);
+        pane.StartDrag(MK_LBUTTON, pt.x, pt.y);
+        ASSERT_EQ(pane.prepared.size(), c.prepared);
+        if (c.prepared > 0) {
+            EXPECT_EQ(pane.prepared[0].second, "Coast FM");
+            EXPECT_EQ(pane.rememberedBefore, c.remembered);
+        }
+        if (c.message == 0) {
+            EXPECT_TRUE(p.answers.boxes.empty());
+        } else {
+            ASSERT_EQ(p.answers.boxes.size(), 1u);
+            std::string text = apptest::Text(c.message);
+            if (c.message == 1) {
+                deck->GetErrorText(CRecRegistration::kErrNotLoaded, text);
+            }
+            EXPECT_EQ(p.answers.boxes[0].text, text);
+        }
+        // A made registration leaves the tuner's preset remembered.
+        EXPECT_EQ(p.tuner->GetRememberedPreset(), c.hints || c.zone == kCaption ? 2 : 0);
     }
 }
 
