@@ -18,6 +18,7 @@
 #include "ui/ui_app.h"
 #include "windows/disc_win.h"
 #include "windows/source_panel.h"
+#include "windows/tuner_disc_panel.h"
 
 const std::array<CTunerPanel::Button, CTunerPanel::kButtonCount> CTunerPanel::kButtons = {{
     {0, 61248, 20, 5, 39, 16, 16},
@@ -69,7 +70,16 @@ CTunerPanel::~CTunerPanel() {
     m_toolTip.reset();
 }
 
-void CTunerPanel::Draw(Dc*) {}
+void CTunerPanel::Draw(Dc* dc) {
+    // The component list asks for this after its tuner row or a band row
+    // became current: the window's tuner lists then show the band list or
+    // the band's presets, so the display panel is drawn with the buttons.
+    auto* view = dynamic_cast<CDiscWin*>(m_owner);
+    if (CTunerDiscPanel* display = view != nullptr ? view->GetTunerDisplayPanel() : nullptr) {
+        display->Draw(dc);
+    }
+    DrawButtons(dc);
+}
 
 int CTunerPanel::CurrentFunction() {
     COrvalisDoc* doc = Document();

@@ -51,7 +51,7 @@ public:
     CTunerPanel(int kind, Wnd* owner, int flags);
     ~CTunerPanel() override;
 
-    // The buttons are drawn by DrawButtons.
+    // The window's tuner display panel and the buttons.
     void Draw(Dc* dc) override;
 
     void SetRect(const RECT& rect) { m_rect = rect; }

@@ -116,10 +116,14 @@ struct Tuner : wintest::Program {
         }
         return {r.left + 80, y};
     }
+    // A click on the component list's tuner row.
     void ShowBands() {
-        List()->SetDisc(-1);
-        List()->UpdateRowFlags(1);
-        Display()->SelectActiveList();
+        const int row = List()->FindRowByKind(CComponentPane::kKindTuner);
+        List()->SetTopRow(row, FALSE);
+        RECT r;
+        List()->GetRowRect(row, &r);
+        List()->OnLButtonDown(MK_LBUTTON, r.left + 30, (r.top + r.bottom) / 2);
+        Settle();
     }
 
     CTunerUnit* tuner = nullptr;
@@ -470,8 +474,8 @@ TEST(TunerWindowSim, HintTwentyThreeTwiceLeavesOneScrollBarPerList) {
             p.Settle();
         }
         // Both lists stay where the panel placed them.
-        for (CListPane* list : {static_cast<CListPane*>(p.Presets()),
-                                static_cast<CListPane*>(p.Bands())}) {
+        for (CListPane* list :
+             {static_cast<CListPane*>(p.Presets()), static_cast<CListPane*>(p.Bands())}) {
             const RECT r = list->GetPaneRect();
             EXPECT_EQ(r.left, placed.left);
             EXPECT_EQ(r.top, placed.top);
@@ -617,7 +621,7 @@ TEST(TunerWindowSim, APresetDraggedOntoTheDubbingTargetPreparesTheRecording) {
         int state;
         int result;
         std::size_t prepared;
-        UINT message;  // 0 none, 1 the deck's error text
+        UINT message;    // 0 none, 1 the deck's error text
         int remembered;  // the tuner's remembered preset before the request, -1 none made
         bool hints;
     };
