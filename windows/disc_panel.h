@@ -182,6 +182,8 @@ protected:
     // The source panel's shown list that decides the shown list; null
     // without one.
     virtual CItemPane* GetSourceList();
+    // The sub-menu of the name menu this panel opens.
+    virtual const char* NameMenuName() const;
     // The system unit's current input; 255 none.
     static int GetCurrentInput();
     static int GetRegistrationState();

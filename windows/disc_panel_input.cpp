@@ -37,13 +37,16 @@ Menu* SubMenuNamed(Menu& menu, const char* name) {
 
 }  // namespace
 
+const char* CDiscPanel::NameMenuName() const {
+    return m_kind == kKindFiles ? "FileMedia" : m_kind == kKindCd ? "CD" : "Normal";
+}
+
 void CDiscPanel::ShowNameModeMenu() {
     Menu menu;
     if (!menu.LoadMenu(kNameMenu)) {
         return;
     }
-    const char* name = m_kind == kKindFiles ? "FileMedia" : m_kind == kKindCd ? "CD" : "Normal";
-    Menu* popup = SubMenuNamed(menu, name);
+    Menu* popup = SubMenuNamed(menu, NameMenuName());
     if (popup != nullptr && m_owner != nullptr) {
         const int mode = m_trackList ? m_trackList->GetNameMode() : 0;
         const UINT checked = mode == CListPane::kNameFirst    ? kCmdNameFirst

@@ -5,7 +5,6 @@
 
 #include "model/update_hint.h"
 #include "platform/gui/dc.h"
-#include "platform/gui/menu.h"
 #include "platform/gui/tool_tip.h"
 #include "platform/gui/wnd.h"
 #include "ui/item_pane.h"
@@ -356,33 +355,8 @@ void CDiscTrackPanel::Draw(Dc* dc) {
 // ---------------------------------------------------------------------------
 // Menu and mouse.
 
-void CDiscTrackPanel::ShowNameModeMenu() {
-    Menu menu;
-    if (!menu.LoadMenu(kNameMenu)) {
-        return;
-    }
-    const char* name = GetMediaKind() == kMediaCd ? "CD" : "Normal";
-    Menu* popup = nullptr;
-    for (int i = 0; i < menu.GetMenuItemCount() && popup == nullptr; ++i) {
-        if (menu.GetMenuString(static_cast<UINT>(i), MF_BYPOSITION) == name) {
-            popup = menu.GetSubMenu(i);
-        }
-    }
-    if (popup != nullptr && m_owner != nullptr && m_trackList) {
-        const int mode = m_trackList->GetNameMode();
-        const UINT checked = mode == CListPane::kNameFirst    ? kCmdNameFirst
-                             : mode == CListPane::kNameSecond ? kCmdNameSecond
-                             : mode == CListPane::kNameBoth   ? kCmdNameBoth
-                                                              : 0;
-        if (checked != 0) {
-            popup->CheckMenuItem(checked, MF_BYCOMMAND | MF_CHECKED);
-        }
-        POINT at{m_nameButton.right, m_nameButton.bottom + 3};
-        m_owner->ClientToScreen(&at);
-        m_nameMenuFlags = m_flags;
-        popup->TrackPopupMenu(TPM_RIGHTALIGN, at.x, at.y, m_owner);
-    }
-    menu.DestroyMenu();
+const char* CDiscTrackPanel::NameMenuName() const {
+    return GetMediaKind() == kMediaCd ? "CD" : "Normal";
 }
 
 void CDiscTrackPanel::OnLButtonDown(UINT flags, int x, int y) {

@@ -30,7 +30,6 @@ public:
 
     void Draw(Dc* dc) override;
     RECT ComputeArea(int area) override;
-    void ShowNameModeMenu() override;
     void CreatePanes() override;
     void DrawBackground(Dc* dc) override;
     void LoadOuterFrame() override;
@@ -60,6 +59,11 @@ public:
     CDbItemPane* GetDbItemPane() const;
     CMediaCaptionPane* GetMediaCaption() const;
     CListHeaderPane* GetDiscHeader() const { return m_discHeader.get(); }
+
+protected:
+    // Sub-menu "CD" for the CD database, "Normal" otherwise; no click of
+    // this panel opens the menu.
+    const char* NameMenuName() const override;
 
 private:
     BOOL IsCdOrMd() const;
