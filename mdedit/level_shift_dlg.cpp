@@ -1,7 +1,5 @@
 #include "mdedit/level_shift_dlg.h"
 
-#include <algorithm>
-
 #include <QPointer>
 
 #include "link/comm_driver.h"
@@ -10,8 +8,6 @@
 #include "platform/gui/client_dc.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/paint_dc.h"
-#include "platform/gui/pen.h"
-#include "platform/gui/rgn.h"
 #include "ui/dialog_handlers.h"
 #include "ui/ui_app.h"
 
@@ -26,24 +22,10 @@ constexpr int kSearchWidth = 24;
 constexpr int kSearchHeight = 19;
 constexpr COLORREF kFieldText = 0xFFFFFF;
 constexpr COLORREF kFieldBack = 0xB06F66;
-constexpr COLORREF kPeakColour = 0x9D81DE;
 constexpr UINT kSpinRepeatMs = 800;
-constexpr int kGraphIds[8] = {893, 894, 895, 896, 897, 898, 899, 900};
-enum { kBackground, kBlank, kLeft, kRight, kTop, kBottom, kLeftEdge, kRightEdge };
 // The deck reports levels while these are set, and ends them with these.
 constexpr int kLevelsOn = 17;
 constexpr int kLevelsAny = 255;
-
-void Blit(Dc* dc, Bitmap& bitmap, int x, int y, int w, int h, int sx, int sy) {
-    if (bitmap.IsNull()) {
-        return;
-    }
-    Dc memory;
-    memory.CreateCompatibleDC(dc);
-    Bitmap* old = memory.SelectObject(&bitmap);
-    dc->BitBlt(x, y, w, h, &memory, sx, sy, SRCCOPY);
-    memory.SelectObject(old);
-}
 
 }  // namespace
 
@@ -51,13 +33,8 @@ CLevelShiftDlg::CLevelShiftDlg(int deckCode, Wnd* parent) : CMdEditDlg(IDD, deck
 
 CLevelShiftDlg::~CLevelShiftDlg() = default;
 
-int CLevelShiftDlg::LevelIndex(int level) {
-    for (int i = 0; i < kLevelSteps; ++i) {
-        if (kLevelTable[i] >= level) {
-            return i;
-        }
-    }
-    return kLevelSteps - 1;
+int CLevelShiftDlg::GetPeakLine() const {
+    return m_graph.GetPeakLine() != 0 ? m_graph.GetPeakLine() : m_graph.GetRect().bottom;
 }
 
 CMdDeck* CLevelShiftDlg::DeckA() const {
@@ -129,21 +106,7 @@ bool CLevelShiftDlg::OnInitDialog() {
         a->SendC2(kLevelsOn, kLevelsAny);
         m_levelsAsked = true;
     }
-    for (int i = 0; i < 8; ++i) {
-        m_graphBitmaps[i].LoadBitmap(static_cast<UINT>(kGraphIds[i]));
-    }
-    const Bitmap& background = m_graphBitmaps[kBackground];
-    m_graph.CreateBitmap(background.IsNull() ? 187 : background.Width(),
-                         background.IsNull() ? 112 : background.Height(), 32);
-    {
-        Dc dc;
-        dc.CreateCompatibleDC(nullptr);
-        Bitmap* old = dc.SelectObject(&m_graph);
-        Blit(&dc, m_graphBitmaps[kBackground], 0, 0, m_graph.Width(), m_graph.Height(), 0, 0);
-        dc.SelectObject(old);
-    }
-    m_graphRect = RECT{26, 52, 26 + m_graph.Width(), 52 + m_graph.Height()};
-    m_peakLine = m_graphRect.bottom;
+    m_graph.Create(POINT{26, 52});
     RegisterActive();
     return true;
 }
@@ -172,69 +135,23 @@ void CLevelShiftDlg::OnDeviceNotify(WPARAM code, LPARAM lParam) {
     BYTE data[DeviceEvent::kMaxData] = {};
     const int n = driver->GetEventData(static_cast<WORD>(lParam), data);
     // A range answer is dropped; a level report of another size too.
-    if (code == kLevelReportA && n == kReportSize && !m_graph.IsNull()) {
+    if (code == kLevelReportA && n == kReportSize && m_graph.IsCreated()) {
         DrawLevelGraph(data);
     }
 }
 
 void CLevelShiftDlg::DrawLevelGraph(const BYTE* report) {
-    const int w = m_graph.Width();
-    const int h = m_graph.Height();
-    const auto level = [report](int i) {
-        return static_cast<int>(static_cast<signed char>(report[i]));
-    };
-    m_peakLine = m_graphRect.bottom - BarHeight(std::max(level(3), level(4)));
-    Dc dc;
-    dc.CreateCompatibleDC(nullptr);
-    Bitmap* old = dc.SelectObject(&m_graph);
-    // Two columns to the left: the new ones come in at the right.
-    Bitmap before;
-    before.Attach(m_graph.Image().copy());
-    Blit(&dc, before, 0, 0, w - 2, h, 2, 0);
-    Blit(&dc, m_graphBitmaps[kBlank], w - 2, 0, 2, h, 0, 0);
-    const int left = std::min(BarHeight(level(1)), h);
-    const int right = std::min(BarHeight(level(2)), h);
-    Blit(&dc, m_graphBitmaps[kLeft], w - 2, h - left, 1, left, 0, h - left);
-    Blit(&dc, m_graphBitmaps[kRight], w - 1, h - right, 1, right, 0, h - right);
-    dc.SelectObject(old);
+    m_graph.AddReport(report);
     ClientDc client(this);
-    PaintGraph(&client);
-}
-
-void CLevelShiftDlg::PaintGraph(Dc* dc) {
-    if (m_graph.IsNull()) {
-        return;
-    }
-    const RECT& g = m_graphRect;
-    Rgn round;
-    round.CreateRoundRectRgn(g.left, g.top, g.right, g.bottom, 6, 6);
-    dc->SelectClipRgn(&round);
-    Blit(dc, m_graph, g.left, g.top, g.Width(), g.Height(), 0, 0);
-    Pen pen(PS_SOLID, 1, kPeakColour);
-    Pen* old = dc->SelectObject(&pen);
-    dc->MoveTo(g.left, m_peakLine);
-    dc->LineTo(g.right, m_peakLine);
-    dc->SelectObject(old);
-    dc->SelectClipRgn(nullptr);
+    m_graph.Paint(&client);
 }
 
 bool CLevelShiftDlg::OnEraseBkgnd(Dc* dc) {
     if (CUiApp* app = GetUiApp()) {
         app->DrawSkinFrame(dc, GetClientRect());
     }
-    if (m_graph.IsNull()) {
-        return true;
-    }
-    const RECT& g = m_graphRect;
-    const auto edge = [&](int which, int x, int y) {
-        Bitmap& b = m_graphBitmaps[which];
-        Blit(dc, b, x, y, b.Width(), b.Height(), 0, 0);
-    };
-    edge(kTop, g.left - 6, g.top - 6);
-    edge(kBottom, g.left - 6, g.bottom);
-    edge(kLeftEdge, g.left - 6, g.top - 6);
-    edge(kRightEdge, g.right - 2, g.top - 6);
-    PaintGraph(dc);
+    m_graph.PaintEdges(dc);
+    m_graph.Paint(dc);
     return true;
 }
 
@@ -340,8 +257,6 @@ void CLevelShiftDlg::OnDestroy() {
             a->SetEditFlagA(0);
         }
     }
-    for (Bitmap& b : m_graphBitmaps) {
-        b.DeleteObject();
-    }
+    m_graph.Destroy();
     CMdEditDlg::OnDestroy();
 }

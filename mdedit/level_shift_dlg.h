@@ -7,6 +7,7 @@
 // (whose progress the transport panel shows after it); Cancel, or OK at
 // 0 dB, abandons it. No report closes the dialog.
 #include "link/device_records.h"
+#include "mdedit/level_graph.h"
 #include "mdedit/md_edit_dlg.h"
 #include "platform/gui/bitmap.h"
 #include "ui/level_shift_spin.h"
@@ -16,10 +17,6 @@ class CLevelShiftDlg : public CMdEditDlg, public CLevelQuery {
 public:
     static constexpr UINT IDD = 116;
     static constexpr int kStartIndex = 6;  // "   0dB"
-    static constexpr int kLevelSteps = 16;
-    static constexpr int kStepHeight = 7;
-    static constexpr signed char kLevelTable[kLevelSteps] = {
-        -128, -50, -40, -35, -30, -24, -18, -12, -8, -6, -4, -3, -2, -1, 0, 127};
 
     CLevelShiftDlg(int deckCode, Wnd* parent);
     ~CLevelShiftDlg() override;
@@ -28,14 +25,14 @@ public:
     // record keeps the level whatever the deck answers.
     int StartLevelQuery(signed char code) override;
 
-    // The level table's step of a level in dB, 0-15, and its bar's height.
-    static int LevelIndex(int level);
-    static int BarHeight(int level) { return kStepHeight * (LevelIndex(level) + 1); }
+    // A level's bar height in the graph.
+    static int BarHeight(int level) { return CLevelGraph::BarHeight(level); }
 
     const MdRangeRecord& GetRecord() const { return m_record; }
-    RECT GetGraphRect() const { return m_graphRect; }
-    int GetPeakLine() const { return m_peakLine; }
-    const Bitmap& GetGraphImage() const { return m_graph; }
+    RECT GetGraphRect() const { return m_graph.GetRect(); }
+    // The graph's bottom until the first report.
+    int GetPeakLine() const;
+    const Bitmap& GetGraphImage() const { return m_graph.GetImage(); }
     CLevelShiftSpin& GetSpin() { return m_spin; }
     RECT GetSearchBackRect() const { return m_searchBack.GetRect(); }
     RECT GetSearchForwardRect() const { return m_searchForward.GetRect(); }
@@ -54,7 +51,6 @@ protected:
     void OnDeviceNotify(WPARAM code, LPARAM lParam) override;
 
 private:
-    void PaintGraph(Dc* dc);
     void PlaceSearchButtons();
     // Holds the search button down while the mouse button is, the deck
     // searching meanwhile.
@@ -66,12 +62,6 @@ private:
     MdRangeRecord m_record;
     int m_startIndex = kStartIndex;
     CLevelShiftSpin m_spin;
-    // 893 background, 894 blank column, 895 and 896 the level columns,
-    // 897-900 the edges top, bottom, left, right.
-    Bitmap m_graphBitmaps[8];
-    Bitmap m_graph;
-    RECT m_graphRect{26, 52, 26 + 187, 52 + 112};
-    // Below the graph until the first report: no peak is shown.
-    int m_peakLine = 52 + 112;
+    CLevelGraph m_graph;
     bool m_levelsAsked = false;
 };
