@@ -14,6 +14,10 @@ CDevice::CDevice(int address, CommDriver* driver, CUpdateSink* document)
 CDevice::~CDevice() = default;
 
 void CDevice::GetErrorText(int code, std::string& text) {
+    LinkErrorText(code, text);
+}
+
+void CDevice::LinkErrorText(int code, std::string& text) {
     UINT id = kTextCommError;
     switch (code) {
         case CDeviceCmd::kErrNoReply:

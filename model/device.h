@@ -34,6 +34,8 @@ public:
     CDevice& operator=(const CDevice&) = delete;
 
     virtual void GetErrorText(int code, std::string& text);
+    // The text of a link or unit result code, as every device words it.
+    static void LinkErrorText(int code, std::string& text);
     virtual int Init();
     // code: reply address × 256 + report code; key: the short payload or the
     // stored payload's key. Non-zero when the notification is this object's.

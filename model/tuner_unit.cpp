@@ -5,6 +5,7 @@
 
 #include "link/comm_driver.h"
 #include "link/device_cmd.h"
+#include "model/device.h"
 #include "model/hint_codes.h"
 #include "model/update_hint.h"
 #include "model/update_sink.h"
@@ -158,6 +159,10 @@ void CTunerUnit::StoreStatus(int presetBand, int presetNumber, int flagByte, int
         p->flags = static_cast<BYTE>((p->flags & ~0x03) | (m_status.modeFlags & 0x01) |
                                      ((m_status.modeFlags & 0x10) ? 0x02 : 0));
     }
+}
+
+void CTunerUnit::GetErrorText(int code, std::string& text) const {
+    CDevice::LinkErrorText(code, text);
 }
 
 int CTunerUnit::RefreshStatus() {

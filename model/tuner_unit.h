@@ -84,6 +84,8 @@ public:
     virtual int OnNotify(WPARAM code, LPARAM param);
 
     int GetAddress() const { return m_address; }
+    // The text of a request's result code, as the components word it.
+    void GetErrorText(int code, std::string& text) const;
     CommDriver* GetDriver() const { return m_driver; }
     // The window that gets kMsgTunerChanged; nullptr for none.
     void SetNotifyWindow(HWND window) { m_notifyWindow = window; }

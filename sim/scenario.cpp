@@ -408,6 +408,10 @@ bool SetTunerField(TunerState& t, const std::string& field, const std::string& v
         ok = SetNumber(value, 0, 3, t.mode);
         return true;
     }
+    if (field == "settle") {
+        ok = SetNumber(value, 0, 60000, t.settleMs);
+        return true;
+    }
     for (std::size_t i = 0; i < std::size(kBands); ++i) {
         const std::string prefix = std::string(kBands[i]) + ".";
         if (field.rfind(prefix, 0) != 0) {

@@ -264,6 +264,9 @@ struct TunerState {
     bool mono = false;          // FM received in mono
     std::uint8_t mode = 0;      // the tuning mode: answer to 0xDD, set by 0xDE
     int seek = 0;               // +1 up, -1 down while a seek runs
+    // How long a tune (0x50) or a reception change (0x0A/0x0B) takes to
+    // lock: its status says tuning until then. 0: at once.
+    std::uint32_t settleMs = 0;
     std::array<TunerBand, 5> bands = DefaultTunerBands();
 };
 
@@ -363,7 +366,7 @@ Scenario Builtin(const std::string& model);
 //   md_a.change = ms   a changer's disc load   md_a.record_track = s   length of a recorded track
 //   md_a.sf_edit_step = ms   md_a.sf_edit_end = done | failure | silence   md_a.divide_report = yes | no
 //   tuner.info = 7 bytes (the 0x22 answer)   tuner.band = 0-4   tuner.preset = N
-//   tuner.mono = yes | no   tuner.mode = 0-3
+//   tuner.mono = yes | no   tuner.mode = 0-3   tuner.settle = ms
 //   tuner.<fm|am|lw|mw|sw>.range = low high step   .frequency = N
 //   tuner.<band>.presets = f1 f2 ... (0 empty)   .stations = f1 f2 ...
 //   tape.decks = 1 or 2 (the tape unit "a4": a single or a double deck)

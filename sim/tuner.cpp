@@ -1,5 +1,7 @@
 #include "sim/tuner.h"
 
+#include <algorithm>
+
 namespace sim {
 
 namespace {
@@ -75,10 +77,11 @@ Bytes CTuner::Status() {
     if (t.band == 0 && t.mono) {
         flags |= kFlagMono;
     }
-    if (t.seek != 0) {
+    const bool settling = m_settleAtMs != kNever;
+    if (t.seek != 0 || settling) {
         flags |= kFlagSeeking;
     }
-    if (t.band == 0 && !t.mono && IsStation(b, b.frequency)) {
+    if (t.band == 0 && !t.mono && !settling && IsStation(b, b.frequency)) {
         flags |= kFlagStereo;
     }
     return {t.band,
@@ -111,11 +114,25 @@ void CTuner::StartSeek(int direction) {
     m_nextStepMs = m_host.Now() + kSeekStepMs;
 }
 
+void CTuner::StartSettle() {
+    const std::uint32_t settle = Tuner().settleMs;
+    m_settleAtMs = settle != 0 ? m_host.Now() + settle : kNever;
+}
+
+void CTuner::Settle(std::uint64_t nowMs, std::vector<Outgoing>& out) {
+    if (m_settleAtMs == kNever || nowMs < m_settleAtMs) {
+        return;
+    }
+    m_settleAtMs = kNever;
+    Answer(0x70, Status(), 0, out);
+}
+
 std::uint64_t CTuner::NextChangeMs() const {
-    return Tuner().seek != 0 ? m_nextStepMs : kNever;
+    return std::min(Tuner().seek != 0 ? m_nextStepMs : kNever, m_settleAtMs);
 }
 
 void CTuner::Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) {
+    Settle(nowMs, out);
     TunerState& t = Tuner();
     while (t.seek != 0 && nowMs >= m_nextStepMs) {
         Step(t.seek);
@@ -212,6 +229,7 @@ bool CTuner::Request(std::uint8_t, std::uint8_t op, const Bytes& args, std::vect
         case 0x0A:
         case 0x0B:
             t.mono = op == 0x0A;
+            StartSettle();
             Report(out);
             return true;
         case 0x0C:
@@ -256,6 +274,7 @@ bool CTuner::Request(std::uint8_t, std::uint8_t op, const Bytes& args, std::vect
             t.band = static_cast<std::uint8_t>(band);
             b.frequency = f;
             t.preset = 255;
+            StartSettle();
             Report(out);
             return true;
         }

@@ -3,6 +3,8 @@
 // band, stereo or mono, tuning by steps, seeks that move one step at a time
 // on the simulated clock (each step reported with 0x70) and stop on a
 // station, preset recall, read and store, and the tuning mode (0xDD/0xDE).
+// Where the scenario gives a settling time, a tune and a change between
+// stereo and mono report tuning first and the locked status when it ends.
 #include "sim/unit.h"
 
 namespace sim {
@@ -34,9 +36,15 @@ private:
     std::uint16_t* PresetOf(int band, int n);
     void Step(int direction);
     void StartSeek(int direction);
+    // A tune or a reception change: tuning until the scenario's settling
+    // time has passed (nothing without one).
+    void StartSettle();
+    // The locked status once the settling time is over.
+    void Settle(std::uint64_t nowMs, std::vector<Outgoing>& out);
 
     std::uint64_t m_nextStepMs = kNever;
     std::uint16_t m_seekFrom = 0;
+    std::uint64_t m_settleAtMs = kNever;
 };
 
 }  // namespace sim
