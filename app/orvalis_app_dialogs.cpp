@@ -1,10 +1,9 @@
 // The dialogs that the component windows open: the MD edit and
 // recording-settings dialogs, the web search, the disc information, the
-// disc-name warning and the disc database search.
+// disc-name warning, the disc database search and the tuner preset memory.
 #include <memory>
 
 #include <QPointer>
-#include <QTimer>
 
 #include "app/db_search.h"
 #include "app/disc_info_dlg.h"
@@ -26,6 +25,7 @@
 #include "mdedit/rec_options_dlg.h"
 #include "mdedit/sf_edit_progress_dlg.h"
 #include "mdedit/undo_dlg.h"
+#include "timer/preset_memory_dlg.h"
 
 namespace {
 
@@ -69,34 +69,10 @@ std::unique_ptr<Dialog> MakePanelDialog(UINT idd, const PanelDialogArgs& a) {
     }
 }
 
-// The tuner preset memory dialog's template. Its fields and what they send
-// come with the dialog itself; until then it closes with IDCANCEL as soon as
-// its loop runs, so that opening it changes no preset.
-class CPresetMemoryStandIn : public Dialog {
-public:
-    static constexpr UINT kTemplateId = 113;
-    CPresetMemoryStandIn() : Dialog(kTemplateId, nullptr) {}
-
-protected:
-    bool OnInitDialog() override {
-        Dialog::OnInitDialog();
-        // Once the loop runs, after what was queued at its start.
-        QPointer<CPresetMemoryStandIn> self(this);
-        QTimer::singleShot(0, this, [self] {
-            QTimer::singleShot(0, self, [self] {
-                if (self && self->IsModal()) {
-                    self->EndDialog(IDCANCEL);
-                }
-            });
-        });
-        return true;
-    }
-};
-
 }  // namespace
 
 int COrvalisApp::RunPresetMemory() {
-    CPresetMemoryStandIn dialog;
+    CPresetMemoryDlg dialog;
     return dialog.DoModal();
 }
 
