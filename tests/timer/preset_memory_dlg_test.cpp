@@ -70,6 +70,12 @@ struct Rig : wintest::Program {
     std::size_t Sent(std::initializer_list<std::uint8_t> request, std::size_t from) {
         return system.simulator.Log().Count(sim::FromProgram(TunerFrame(request)), from);
     }
+    // The count of the request once it has come to n (or the wait ran out).
+    std::size_t SentBy(std::initializer_list<std::uint8_t> request, std::size_t from,
+                       std::size_t n) {
+        PumpUntil([&] { return Sent(request, from) >= n; }, 5000);
+        return Sent(request, from);
+    }
     long Where(std::initializer_list<std::uint8_t> request, std::size_t from) {
         return system.simulator.Log().Find(sim::FromProgram(TunerFrame(request)), from);
     }
@@ -169,10 +175,10 @@ TEST(PresetMemoryDlg, EnterTunesToTheTypedFrequencyByBandAndDestinationCode) {
                     0u);
                 continue;
             }
-            EXPECT_EQ(rig.Sent({0x50, static_cast<std::uint8_t>(c.band),
-                                static_cast<std::uint8_t>(c.sent >> 8),
-                                static_cast<std::uint8_t>(c.sent & 0xFF)},
-                               mark),
+            EXPECT_EQ(rig.SentBy({0x50, static_cast<std::uint8_t>(c.band),
+                                  static_cast<std::uint8_t>(c.sent >> 8),
+                                  static_cast<std::uint8_t>(c.sent & 0xFF)},
+                                 mark, 1),
                       1u);
             EXPECT_TRUE(rig.PumpUntil([&] { return rig.tuner->GetFrequency() == c.sent; }));
             EXPECT_TRUE(rig.PumpUntil([&] { return d.GetStatus().frequency == c.sent; }));
@@ -252,7 +258,7 @@ TEST(PresetMemoryDlg, TheTargetStepsRoundAfterTheLastPresetAndBadNumbersStoreNot
         Rig::Close(d);
     }),
               IDCANCEL);
-    EXPECT_EQ(rig.Sent({0xD5, 0x81, 10}, mark), 1u);
+    EXPECT_EQ(rig.SentBy({0xD5, 0x81, 10}, mark, 1), 1u);
     EXPECT_EQ(rig.Name(10, kAm), "Wren AM");
     EXPECT_EQ(rig.stations->GetPresetFrequency(10, kAm), 594);
 }
@@ -283,7 +289,7 @@ TEST(PresetMemoryDlg, OnlyOkToTheOverwriteQuestionStores) {
               IDCANCEL);
     ASSERT_EQ(rig.answers.boxes.size(), 2u);
     EXPECT_EQ(rig.answers.boxes[0].text, apptest::Text(Dlg::kTextOverwrite));
-    EXPECT_EQ(rig.Sent({0xD5, 0x80, 2}, mark), 1u);
+    EXPECT_EQ(rig.SentBy({0xD5, 0x80, 2}, mark, 1), 1u);
 }
 
 TEST(PresetMemoryDlg, ARefusedStoreShowsTheTunersTextAndLeavesTheDatabase) {
@@ -304,7 +310,7 @@ TEST(PresetMemoryDlg, ARefusedStoreShowsTheTunersTextAndLeavesTheDatabase) {
         Rig::Close(d);
     }),
               IDCANCEL);
-    EXPECT_EQ(rig.Sent({0xD5, 0x80, 5}, mark), 1u);
+    EXPECT_EQ(rig.SentBy({0xD5, 0x80, 5}, mark, 1), 1u);
     EXPECT_EQ(rig.Sent({0xDE}, mark), 0u);
     EXPECT_EQ(rig.Sent({0x51}, mark), 0u);
     ASSERT_EQ(rig.answers.boxes.size(), 1u);
@@ -341,8 +347,8 @@ TEST(PresetMemoryDlg, ABandChangeMovesTheButtonsAndClampsTheTarget) {
         Rig::Close(d);
     }),
               IDCANCEL);
-    EXPECT_EQ(rig.Sent({0x03, kAm}, mark), 1u);
-    EXPECT_EQ(rig.Sent({0x03, kSw}, mark), 1u);
+    EXPECT_EQ(rig.SentBy({0x03, kAm}, mark, 1), 1u);
+    EXPECT_EQ(rig.SentBy({0x03, kSw}, mark, 1), 1u);
 }
 
 TEST(PresetMemoryDlg, WithoutSwAndLwTheThirdButtonIsAbsentAndItsPlaceDragsAfterCancelMemory) {
@@ -359,7 +365,7 @@ TEST(PresetMemoryDlg, WithoutSwAndLwTheThirdButtonIsAbsentAndItsPlaceDragsAfterC
               IDCANCEL);
     EXPECT_EQ(rig.Sent({0x03}, mark), 0u);
     // One 0x0C for the body press, one for Memory Cancel.
-    EXPECT_EQ(rig.Sent({0x0C}, mark), 2u);
+    EXPECT_EQ(rig.SentBy({0x0C}, mark, 2), 2u);
 }
 
 TEST(PresetMemoryDlg, StereoMonoAndTheTunedLampFollowTheTunersStatus) {
@@ -394,8 +400,8 @@ TEST(PresetMemoryDlg, StereoMonoAndTheTunedLampFollowTheTunersStatus) {
         Rig::Close(d);
     }),
               IDCANCEL);
-    EXPECT_EQ(rig.Sent({0x0A}, mark), 1u);
-    EXPECT_EQ(rig.Sent({0x0B}, mark), 1u);
+    EXPECT_EQ(rig.SentBy({0x0A}, mark, 1), 1u);
+    EXPECT_EQ(rig.SentBy({0x0B}, mark, 1), 1u);
 }
 
 TEST(PresetMemoryDlg, EveryWayOutEndsWithCancelAndLeavesNoNotifyWindow) {
@@ -435,7 +441,7 @@ TEST(PresetMemoryDlg, EveryWayOutEndsWithCancelAndLeavesNoNotifyWindow) {
         EXPECT_EQ(rig.notifyAfter, nullptr);
         EXPECT_EQ(rig.app.GetActiveDialog(), nullptr);
         rig.Settle();
-        EXPECT_EQ(rig.Sent({0x0C}, mark), c.cancels);
+        EXPECT_EQ(rig.SentBy({0x0C}, mark, c.cancels), c.cancels);
     }
 }
 
