@@ -24,7 +24,9 @@
 #include "ui/ui_app.h"
 #include "windows/disc_list_pane.h"
 #include "windows/disc_panel.h"
+#include "windows/disc_track_panel.h"
 #include "windows/disc_win.h"
+#include "windows/list_header_pane.h"
 #include "windows/program_list_pane.h"
 #include "windows/source_panel.h"
 #include "windows/transport_panel.h"
@@ -179,6 +181,18 @@ void CTransportPanel::RunCommandDialog(int code) {
             database->WriteRecord(record, disc);
         }
         SendHint(106, 0, 20);
+        if (alive.expired()) {
+            return;
+        }
+        // The Disc Library's header shows the texts just written.
+        if (GetViewMode() == 2) {
+            if (auto* library = dynamic_cast<CDiscTrackPanel*>(SideDisplayPanel())) {
+                if (CListHeaderPane* header = library->GetDiscHeader()) {
+                    header->RefreshTexts();
+                    header->Redraw();
+                }
+            }
+        }
     }
 }
 

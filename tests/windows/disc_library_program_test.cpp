@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "app/disc_info_dlg.h"
 #include "app/orvalis_view.h"
 #include "model/cd_player.h"
 #include "model/disc_database.h"
@@ -18,7 +19,9 @@
 #include "windows/disc_track_panel.h"
 #include "windows/media_list_pane.h"
 #include "windows/source_panel.h"
+#include "windows/list_header_pane.h"
 #include "windows/track_pane.h"
+#include "windows/transport_panel.h"
 
 namespace {
 
@@ -124,6 +127,64 @@ TEST(DiscLibraryProgram, TheMainBarOpensItTheStoredDiscsAreBrowsedAndFreeEntries
     EXPECT_EQ(std::find(after.begin(), after.end(), stored), after.end());
     EXPECT_NE(std::find(after.begin(), after.end(), loaded), after.end());
     EXPECT_EQ(RowOf(*view->GetSourcePanel()->GetShownList(), 1, stored), 0);
+}
+
+// Disc property on a stored disc: the record is written and the header
+// shows the new artist at once; Cancel writes nothing.
+TEST(DiscLibraryProgram, DiscPropertyWritesTheRecordAndTheHeaderShowsItAtOnce) {
+    wintest::Program p(FiveDiscs());
+    ASSERT_TRUE(p.started);
+    CDiscDatabase* db = p.app.GetDocument()->GetDiscDatabase(COrvalisDoc::kDbCd);
+    DiscInfo info;
+    CopyText(info.titleA, "Stored A");
+    CopyText(info.titleB, "Stored B");
+    const int stored = db->AddDisc(info);
+    ASSERT_GE(stored, 0);
+    ASSERT_GE(db->InsertBlankTrack(stored, 0), 0);
+    ASSERT_EQ(db->SetDiscTextC(stored, "Old artist"), 0);
+
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowCd);
+    ASSERT_NE(view, nullptr);
+    view = p.PressToolbar(COrvalisView::kRowLibrary);
+    ASSERT_NE(view, nullptr);
+    p.Settle();
+    auto* panel = dynamic_cast<CDiscTrackPanel*>(view->GetDisplayPanel());
+    ASSERT_NE(panel, nullptr);
+    CItemPane* media = view->GetSourcePanel()->GetShownList();
+    ASSERT_NE(media, nullptr);
+    ASSERT_GT(RowOf(*media, 1, stored), 0);
+    Click(*media, RowOf(*media, 1, stored));
+    p.Settle();
+    CListHeaderPane* header = panel->GetDiscHeader();
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->GetRecord(), stored);
+    EXPECT_EQ(header->GetArtist(), "Old artist");
+
+    const auto answer = [&](const std::string& artist, UINT button) {
+        Dialog::SetModalHook([&, artist, button](Dialog& d) {
+            p.answers.dialogs.push_back(d.GetTemplateId());
+            if (auto* dlg = dynamic_cast<CDiscInfoDlg*>(&d)) {
+                dlg->GetArtistField().SetText(artist);
+            }
+            d.SendMessage(WM_COMMAND, button, 0);
+        });
+    };
+    answer("Someone else", IDCANCEL);
+    view->GetTransportPanel()->RunCommandDialog(37);
+    ASSERT_EQ(p.answers.dialogs, (std::vector<UINT>{909}));
+    std::string text;
+    db->GetDiscTextC(stored, text);
+    EXPECT_EQ(text, "Old artist");
+    EXPECT_EQ(header->GetArtist(), "Old artist");
+
+    answer("New artist", IDOK);
+    view->GetTransportPanel()->RunCommandDialog(37);
+    ASSERT_EQ(p.answers.dialogs.size(), 2u);
+    db->GetDiscTextC(stored, text);
+    EXPECT_EQ(text, "New artist");
+    EXPECT_EQ(panel->GetDiscHeader(), header);
+    EXPECT_EQ(header->GetArtist(), "New artist");
+    Dialog::SetModalHook(nullptr);
 }
 
 }  // namespace
