@@ -30,15 +30,16 @@ bool CFreqMismatchDlg::OnCommand(WPARAM wParam, LPARAM) {
     if (HIWORD(wParam) != BN_CLICKED) {
         return false;
     }
+    // Every answer ends the dialog with IDOK; the caller reads which.
     switch (LOWORD(wParam)) {
         case kIdYes:
-            Answer(kAnswerYes, kIdYes);
+            Answer(kAnswerYes, IDOK);
             return true;
         case kIdNo:
-            Answer(kAnswerNo, kIdNo);
+            Answer(kAnswerNo, IDOK);
             return true;
         case kIdAllComponent:
-            Answer(kAnswerAllComponent, kIdAllComponent);
+            Answer(kAnswerAllComponent, IDOK);
             return true;
         case IDCANCEL:
             // Closed: the last answer stays.

@@ -159,6 +159,7 @@ TEST(Scenario, ParsesEveryKindOfLine) {
          }},
         {"tuner.mode = 2\ntuner.silent = yes",
          [](const Scenario& s) { return s.tuner.mode == 2 && s.controls.at(0xC1).silent; }},
+        {"tuner.settle = 400", [](const Scenario& s) { return s.tuner.settleMs == 400u; }},
     };
     for (const Case& c : cases) {
         Scenario s;

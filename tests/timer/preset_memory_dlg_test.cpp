@@ -392,6 +392,12 @@ TEST(PresetMemoryDlg, StereoMonoAndTheTunedLampFollowTheTunersStatus) {
         Rig::Press(d, Dlg::kStereo);
         EXPECT_TRUE(rig.PumpUntil([&] { return d.GetPart(Dlg::kStereo).IsPressed(); }));
         EXPECT_TRUE(rig.PumpUntil([&] { return d.GetPart(Dlg::kTunedLamp).IsPressed(); }));
+        // A typed frequency settles the same way.
+        d.GetFrequencyField().SetText("101.0");
+        gui::test::Key(&d.GetFrequencyField().GetEdit(), VK_RETURN);
+        EXPECT_TRUE(rig.PumpUntil([&] { return !d.GetPart(Dlg::kTunedLamp).IsPressed(); }));
+        EXPECT_EQ(d.GetStatus().frequency, 10100);
+        EXPECT_TRUE(rig.PumpUntil([&] { return d.GetPart(Dlg::kTunedLamp).IsPressed(); }));
         // Off FM neither is pressed.
         ASSERT_TRUE(rig.OnBand(kAm));
         EXPECT_TRUE(rig.PumpUntil([&] { return d.GetStatus().band == kAm; }));

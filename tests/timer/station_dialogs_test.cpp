@@ -50,9 +50,9 @@ TEST(FreqMismatchDlg, EachButtonGivesItsAnswerAndClosingKeepsTheLastOne) {
         int answer;
     };
     const Case cases[] = {
-        {CFreqMismatchDlg::kIdYes, CFreqMismatchDlg::kIdYes, kAnswerYes},
-        {CFreqMismatchDlg::kIdNo, CFreqMismatchDlg::kIdNo, kAnswerNo},
-        {CFreqMismatchDlg::kIdAllComponent, CFreqMismatchDlg::kIdAllComponent, kAnswerAllComponent},
+        {CFreqMismatchDlg::kIdYes, IDOK, kAnswerYes},
+        {CFreqMismatchDlg::kIdNo, IDOK, kAnswerNo},
+        {CFreqMismatchDlg::kIdAllComponent, IDOK, kAnswerAllComponent},
         {IDOK, IDOK, kAnswerAllPc},
         {IDCANCEL, IDCANCEL, kAnswerAllPc},  // the answer before stays
     };
