@@ -6,16 +6,10 @@
 #include "platform/gui/client_dc.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/dc.h"
-#include "platform/gui/paint_dc.h"
 #include "platform/gui/pen.h"
-#include "platform/gui/rgn.h"
 
 namespace {
 
-constexpr COLORREF kBody = 0xCCCCCC;
-constexpr COLORREF kBlue = 0xAF6E65;
-constexpr COLORREF kLabelText = 0x954332;
-constexpr COLORREF kLabelBack = 0xC9C9C9;
 constexpr COLORREF kQuietText = 0x8B5750;
 constexpr COLORREF kQuietBack = 0xC7BDBD;
 constexpr COLORREF kWhite = 0xFFFFFF;
@@ -49,17 +43,6 @@ constexpr ArrowPlace kArrowPlaces[4] = {
     {38, 676, 678},
 };
 constexpr int kArrowTop = 180;
-
-void Blit(Dc* dc, Bitmap& bitmap, int x, int y) {
-    if (bitmap.IsNull()) {
-        return;
-    }
-    Dc memory;
-    memory.CreateCompatibleDC(dc);
-    Bitmap* old = memory.SelectObject(&bitmap);
-    dc->BitBlt(x, y, bitmap.Width(), bitmap.Height(), &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
-}
 
 void DrawText(Dc* dc, Font& font, const std::string& text, RECT box, UINT format, COLORREF colour,
               COLORREF back) {
@@ -99,19 +82,10 @@ CFadeRateCtrl::CFadeRateCtrl(int kind, int curve) : m_curve(curve), m_kind(kind)
         m_end = 50000 * kStrip / kWindowUnits;
     }
     PlaceKnobs();
-    m_font.CreateFont(16, 400, false, false, "Arial");
 }
 
 BOOL CFadeRateCtrl::Create(const RECT& rect, Wnd* parent, UINT id) {
-    if (!Wnd::Create(parent, rect, WS_CHILD, id)) {
-        return FALSE;
-    }
-    SetBackgroundColor(kBody);
-    Rgn drawn;
-    drawn.CreateRectRgnIndirect(kDrawnArea);
-    SetWindowRgn(&drawn, false);
-    ShowWindow(SW_SHOW);
-    return TRUE;
+    return CreateStrip(rect, parent, id, kDrawnArea);
 }
 
 int CFadeRateCtrl::PixelOf(int kind, int t) {
@@ -287,21 +261,15 @@ void CFadeRateCtrl::OnMouseMove(UINT flags, POINT pt) {
 
 void CFadeRateCtrl::OnLButtonUp(UINT flags, POINT pt) {
     EndArrow();
-    Wnd* parent = GetParent();
     if (m_drag != kNone) {
         const int state = m_drag;
         m_drag = kNone;
-        if (parent != nullptr) {
+        if (Wnd* parent = GetParent()) {
             parent->PostMessage(WM_USER + 5, static_cast<WPARAM>(state),
                                 MAKELPARAM(static_cast<WORD>(m_start), static_cast<WORD>(m_end)));
         }
     }
-    if (GetCapture() == this) {
-        ReleaseCapture();
-    }
-    if (parent != nullptr) {
-        parent->PostMessage(WM_LBUTTONUP, flags, MAKELPARAM(pt.x, pt.y));
-    }
+    ForwardRelease(flags, pt);
     Wnd::OnLButtonUp(flags, pt);
 }
 
@@ -315,24 +283,6 @@ void CFadeRateCtrl::OnCaptureChanged(Wnd* wnd) {
 }
 
 // ---- Painting ----------------------------------------------------------------
-
-bool CFadeRateCtrl::OnEraseBkgnd(Dc* dc) {
-    (void)dc;
-    return true;  // the paint covers everything, through its memory DC
-}
-
-void CFadeRateCtrl::OnPaint() {
-    PaintDc dc(this);
-    const RECT client = GetClientRect();
-    Dc memory;
-    memory.CreateCompatibleDC(&dc);
-    Bitmap image;
-    image.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-    Bitmap* old = memory.SelectObject(&image);
-    Paint(&memory);
-    dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
-}
 
 void CFadeRateCtrl::DrawRamp(Dc* dc) {
     const int left = kStripLeft + m_start;
@@ -413,15 +363,7 @@ void CFadeRateCtrl::Paint(Dc* dc) {
         arrow.Draw(dc);
     }
     DrawTimes(dc);
-    // The label's rectangle reaches into the frame's top edge: its ground is
-    // laid above the frame only, and the text is drawn over both.
-    RECT label = m_labelRect;
-    dc->FillSolidRect(RECT{label.left, label.top, label.right, m_frameAt.y}, kLabelBack);
-    Font* oldFont = dc->SelectObject(&m_font);
-    dc->SetTextColor(kLabelText);
-    dc->SetBkMode(TRANSPARENT);
-    dc->DrawText("Rate", &label, DT_LEFT | DT_TOP | DT_SINGLELINE);
-    dc->SelectObject(oldFont);
+    DrawLabel(dc, "Rate", m_labelRect, m_frameAt.y);
     Pen dotted(PS_DOT, 1, kMarkLine);
     Pen* old = dc->SelectObject(&dotted);
     for (const int handle : {m_start, m_end}) {

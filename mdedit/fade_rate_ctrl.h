@@ -9,12 +9,11 @@
 // mirror image. Handles are pixels 0-245 of the strip in both kinds.
 #include <string>
 
+#include "mdedit/fade_strip_ctrl.h"
 #include "platform/gui/bitmap.h"
-#include "platform/gui/font.h"
-#include "platform/gui/wnd.h"
 #include "ui/skin_part.h"
 
-class CFadeRateCtrl : public Wnd {
+class CFadeRateCtrl : public CFadeStripCtrl {
 public:
     static constexpr int kStrip = 245;
     static constexpr int kWindowUnits = 150000;  // 15 s in 0.1 ms
@@ -65,8 +64,7 @@ public:
     static int RoundTime(int t);
 
 protected:
-    void OnPaint() override;
-    bool OnEraseBkgnd(Dc* dc) override;
+    void Paint(Dc* dc) override;
     void OnLButtonDown(UINT flags, POINT pt) override;
     void OnLButtonUp(UINT flags, POINT pt) override;
     void OnMouseMove(UINT flags, POINT pt) override;
@@ -77,7 +75,6 @@ private:
     // During a drag: the dragged handle by dx within its limits.
     void MoveHandle(int dx);
     void PlaceKnobs();
-    void Paint(Dc* dc);
     void DrawRamp(Dc* dc);
     void DrawFullLevel(Dc* dc);
     void DrawTimes(Dc* dc);
@@ -89,7 +86,6 @@ private:
 
     int m_startTime = 0;
     int m_endTime = 0;
-    Font m_font;
     RECT m_labelRect{24, 88, 174, 108};
     RECT m_endTextRect{190, 180, 280, 193};
     RECT m_startTextRect{35, 180, 125, 193};

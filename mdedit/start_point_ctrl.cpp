@@ -3,15 +3,9 @@
 #include <algorithm>
 
 #include "platform/gui/dc.h"
-#include "platform/gui/paint_dc.h"
-#include "platform/gui/rgn.h"
 
 namespace {
 
-constexpr COLORREF kBody = 0xCCCCCC;
-constexpr COLORREF kBlue = 0xAF6E65;
-constexpr COLORREF kLabelText = 0x954332;
-constexpr COLORREF kLabelBack = 0xC9C9C9;
 constexpr int kFrameBitmap = 526;
 constexpr RECT kKnobCell{0, 40, 31, 56};
 // The end caps of the filled part: 31 x 8 cells of the sheet.
@@ -33,19 +27,10 @@ CStartPointCtrl::CStartPointCtrl(int kind) : m_kind(kind), m_knob(kind == 0 ? 0 
     m_knobPart.Setup(RECT{0, kKnobTop, kKnobWidth, kKnobTop + 16}, kKnobCell, out ? 529 : 528,
                      out ? 674 : 672);
     PlaceKnob();
-    m_font.CreateFont(16, 400, false, false, "Arial");
 }
 
 BOOL CStartPointCtrl::Create(const RECT& rect, Wnd* parent, UINT id) {
-    if (!Wnd::Create(parent, rect, WS_CHILD, id)) {
-        return FALSE;
-    }
-    SetBackgroundColor(kBody);
-    Rgn drawn;
-    drawn.CreateRectRgnIndirect(kDrawnArea);
-    SetWindowRgn(&drawn, false);
-    ShowWindow(SW_SHOW);
-    return TRUE;
+    return CreateStrip(rect, parent, id, kDrawnArea);
 }
 
 void CStartPointCtrl::PlaceKnob() {
@@ -85,19 +70,13 @@ void CStartPointCtrl::OnMouseMove(UINT flags, POINT pt) {
 }
 
 void CStartPointCtrl::OnLButtonUp(UINT flags, POINT pt) {
-    Wnd* parent = GetParent();
     if (m_dragging) {
         m_dragging = FALSE;
-        if (parent != nullptr) {
+        if (Wnd* parent = GetParent()) {
             parent->PostMessage(WM_USER + 4, static_cast<WPARAM>(m_knob), kBarLength);
         }
     }
-    if (GetCapture() == this) {
-        ReleaseCapture();
-    }
-    if (parent != nullptr) {
-        parent->PostMessage(WM_LBUTTONUP, flags, MAKELPARAM(pt.x, pt.y));
-    }
+    ForwardRelease(flags, pt);
     Wnd::OnLButtonUp(flags, pt);
 }
 
@@ -108,34 +87,9 @@ void CStartPointCtrl::OnCaptureChanged(Wnd* wnd) {
     Wnd::OnCaptureChanged(wnd);
 }
 
-bool CStartPointCtrl::OnEraseBkgnd(Dc* dc) {
-    (void)dc;
-    return true;  // the paint covers everything, through its memory DC
-}
-
-void CStartPointCtrl::OnPaint() {
-    PaintDc dc(this);
-    const RECT client = GetClientRect();
-    Dc memory;
-    memory.CreateCompatibleDC(&dc);
-    Bitmap image;
-    image.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
-    Bitmap* old = memory.SelectObject(&image);
-    Paint(&memory);
-    dc.BitBlt(0, 0, client.Width(), client.Height(), &memory, 0, 0, SRCCOPY);
-    memory.SelectObject(old);
-}
-
 void CStartPointCtrl::Paint(Dc* dc) {
     dc->FillSolidRect(GetClientRect(), kBody);
-    if (!m_frame.IsNull()) {
-        Dc memory;
-        memory.CreateCompatibleDC(dc);
-        Bitmap* old = memory.SelectObject(&m_frame);
-        dc->BitBlt(m_frameRect.left, m_frameRect.top, m_frame.Width(), m_frame.Height(), &memory, 0,
-                   0, SRCCOPY);
-        memory.SelectObject(old);
-    }
+    Blit(dc, m_frame, m_frameRect.left, m_frameRect.top);
     // The bar on the knob's far side from the reference point, between caps.
     const RECT knob = m_knobPart.GetRect();
     const int left = m_kind == 0 ? knob.left : kBarLeft;
@@ -150,13 +104,5 @@ void CStartPointCtrl::Paint(Dc* dc) {
                               RECT{right - kCapWidth, kFillTop, right, kFillTop + kCapHeight});
     }
     m_knobPart.Draw(dc);
-    // The label's rectangle reaches into the frame's top edge: its ground is
-    // laid above the frame only, and the text is drawn over both.
-    RECT label = m_labelRect;
-    dc->FillSolidRect(RECT{label.left, label.top, label.right, m_frameRect.top}, kLabelBack);
-    Font* oldFont = dc->SelectObject(&m_font);
-    dc->SetTextColor(kLabelText);
-    dc->SetBkMode(TRANSPARENT);
-    dc->DrawText("Start Point", &label, DT_LEFT | DT_TOP | DT_SINGLELINE);
-    dc->SelectObject(oldFont);
+    DrawLabel(dc, "Start Point", m_labelRect, m_frameRect.top);
 }

@@ -6,12 +6,11 @@
 //
 // The fade-in kind (0) keeps the knob's left edge (0-214), the fade-out kind
 // (1) its right edge (31-245).
+#include "mdedit/fade_strip_ctrl.h"
 #include "platform/gui/bitmap.h"
-#include "platform/gui/font.h"
-#include "platform/gui/wnd.h"
 #include "ui/skin_part.h"
 
-class CStartPointCtrl : public Wnd {
+class CStartPointCtrl : public CFadeStripCtrl {
 public:
     static constexpr int kKnobWidth = 31;
     static constexpr int kBarLength = 245;
@@ -33,8 +32,7 @@ public:
     void MoveKnob(int dx);
 
 protected:
-    void OnPaint() override;
-    bool OnEraseBkgnd(Dc* dc) override;
+    void Paint(Dc* dc) override;
     void OnLButtonDown(UINT flags, POINT pt) override;
     void OnLButtonUp(UINT flags, POINT pt) override;
     void OnMouseMove(UINT flags, POINT pt) override;
@@ -42,9 +40,7 @@ protected:
 
 private:
     void PlaceKnob();
-    void Paint(Dc* dc);
 
-    Font m_font;
     RECT m_labelRect{24, 44, 174, 64};
     BOOL m_dragging = FALSE;
     int m_kind;
