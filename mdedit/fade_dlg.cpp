@@ -130,6 +130,23 @@ int CFadeDlg::SendRangeWaiting() {
     return rc;
 }
 
+void CFadeDlg::SendChange(const MdRangeRecord& keptRecord, int keptStart, int keptEnd) {
+    QPointer<CFadeDlg> self(this);
+    const int rc = SendRangeWaiting();
+    if (!self) {
+        return;
+    }
+    if (rc != 0) {
+        // The deck keeps its range: so does the dialog, handles included.
+        m_record = keptRecord;
+        m_start = keptStart;
+        m_end = keptEnd;
+        m_length = m_end - m_start;
+        PlaceHandles();
+    }
+    FadeShowTimes();
+}
+
 void CFadeDlg::FadeShowTimes() {
     if (m_rate) {
         m_rate->SetStartTime(m_start);

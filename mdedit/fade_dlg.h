@@ -71,6 +71,8 @@ protected:
     virtual void OnStartPoint(int position) = 0;
     virtual void OnRateReport(WPARAM wParam, LPARAM lParam) = 0;
     virtual void PutBackPlaceholders() = 0;
+    // The Rate control's handles where start and end lie in the window.
+    virtual void PlaceHandles() = 0;
 
     void FadeOnCancel();
     void FadeOnDestroy();
@@ -79,6 +81,9 @@ protected:
     // The range request with wait (busy meanwhile); the record's curve is
     // the dialog's again afterwards, whatever the answer said. Its result.
     int SendRangeWaiting();
+    // A change the user made goes to the deck; one it refuses is taken back
+    // to the kept record and times. The times are shown afresh either way.
+    void SendChange(const MdRangeRecord& keptRecord, int keptStart, int keptEnd);
     // Times into the record's points, and a point of it as a time.
     void SetStartPoint(int t);
     void SetEndPoint(int t);

@@ -14,8 +14,7 @@ protected:
     void OnStartPoint(int position) override;
     void OnRateReport(WPARAM wParam, LPARAM lParam) override;
     void PutBackPlaceholders() override;
+    void PlaceHandles() override;
 
 private:
-    // The handles where start and end lie in the window from the base.
-    void PlaceHandles();
 };

@@ -135,18 +135,5 @@ void CFadeOutDlg::OnRateReport(WPARAM wParam, LPARAM lParam) {
     if (!changed) {
         return;
     }
-    QPointer<CFadeOutDlg> self(this);
-    const int rc = SendRangeWaiting();
-    if (!self) {
-        return;
-    }
-    if (rc != 0) {
-        // The deck keeps its range: so does the dialog, handles included.
-        m_record = keptRecord;
-        m_start = keptStart;
-        m_end = keptEnd;
-        m_length = m_end - m_start;
-        PlaceHandles();
-    }
-    FadeShowTimes();
+    SendChange(keptRecord, keptStart, keptEnd);
 }

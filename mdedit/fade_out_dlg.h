@@ -18,11 +18,11 @@ protected:
     void OnStartPoint(int position) override;
     void OnRateReport(WPARAM wParam, LPARAM lParam) override;
     void PutBackPlaceholders() override;
+    void PlaceHandles() override;
 
 private:
     // Start and end from the record's answered points, the base at the end.
     void TakeAnsweredPoints();
-    void PlaceHandles();
 
     int m_trackEnd = 0;
 };
