@@ -544,6 +544,10 @@ CDubbingView* COrvalisApp::GetDubbingView() const {
     return m_pRecWindow ? dynamic_cast<CDubbingView*>(m_pRecWindow->m_pView) : nullptr;
 }
 
+Wnd* COrvalisApp::GetSingleWindowView() const {
+    return m_pSubWindow != nullptr ? m_pSubWindow->m_pView : nullptr;
+}
+
 int COrvalisApp::GetMinimisedWindow() const {
     return m_pView != nullptr ? m_pView->m_hiddenWindow : 0;
 }

@@ -138,6 +138,7 @@ public:
     COrvalisDoc* GetDocument() const override { return m_pDocument; }
     CommDriver* GetLinkDriver() const override;
     CDubbingView* GetDubbingView() const override;
+    Wnd* GetSingleWindowView() const override;
     int GetMinimisedWindow() const override;
     // The component windows' button dialogs (orvalis_app_dialogs.cpp).
     int RunPanelDialog(UINT idd, const PanelDialogArgs& args) override;

@@ -101,6 +101,9 @@ public:
     // Runs the tuner preset memory dialog modally; its result, -1 when it
     // could not be shown.
     virtual int RunPresetMemory() { return -1; }
+    // The Sub Window's view (the single component window), or null while
+    // it has none: the dubbing window hands it the titles it copied.
+    virtual Wnd* GetSingleWindowView() const { return nullptr; }
 
     // The MD edit dialogs' requests of the shell.
 

@@ -20,6 +20,7 @@
 #include "ui/ui_app.h"
 #include "windows/disc_panel.h"
 #include "windows/disc_win.h"
+#include "windows/dubbing_win.h"
 #include "windows/transport_panel.h"
 
 namespace {
@@ -104,9 +105,12 @@ CListPaneOwner* CCaptionPane::Host() const {
 }
 
 CTransportPanel* CCaptionPane::SideTransportPanel() const {
-    // The dubbing target side's panel comes with the dubbing window.
+    if (!IsSourceSide()) {
+        auto* dubbing = dynamic_cast<CDubbingWin*>(m_owner);
+        return dubbing != nullptr ? dubbing->GetTargetTransportPanel() : nullptr;
+    }
     auto* view = dynamic_cast<CDiscWin*>(m_owner);
-    return view != nullptr && IsSourceSide() ? view->GetTransportPanel() : nullptr;
+    return view != nullptr ? view->GetTransportPanel() : nullptr;
 }
 
 // ---------------------------------------------------------------------------

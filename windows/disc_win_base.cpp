@@ -3,6 +3,7 @@
 #include "platform/gui/dc.h"
 #include "platform/gui/shell.h"
 #include "windows/disc_win.h"
+#include "windows/dubbing_win.h"
 #include "windows/window_rect.h"
 
 namespace {
@@ -38,10 +39,8 @@ bool CDiscWinBase::CreateFrame(Wnd* parent, const std::string& title) {
 }
 
 int CDiscWinBase::OnCreate() {
-    // The dubbing window's view comes with the dubbing window; until then
-    // its frame stays empty.
     if ((m_flags & kDubbingWindow) != 0) {
-        return 0;
+        return CreateDubbingView();
     }
     auto* view = new CDiscWin();
     if (!view->CreateView(this, m_flags)) {
@@ -55,6 +54,28 @@ int CDiscWinBase::OnCreate() {
         return 0;
     }
     view->OnInitialUpdate();
+    ShowWindow(SW_SHOW);
+    if (m_pView != nullptr) {
+        m_pView->SetHiddenFlag(0);
+        m_pView->SetFocus();
+    }
+    return 1;
+}
+
+int CDiscWinBase::CreateDubbingView() {
+    auto* view = new CDubbingWin();
+    if (!view->CreateView(this, m_flags)) {
+        delete view;
+        return 0;
+    }
+    m_pView = view;
+    view->CreatePanes();
+    if (m_pView == nullptr) {
+        return 0;
+    }
+    view->OnInitialUpdate();
+    const RECT client = GetClientRect();
+    view->Layout(SIZE_RESTORED, client.right, client.bottom);
     ShowWindow(SW_SHOW);
     if (m_pView != nullptr) {
         m_pView->SetHiddenFlag(0);

@@ -54,6 +54,8 @@ protected:
     void OnShowWindow(bool show, UINT status) override;
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The Recording Window's view with both its sides.
+    int CreateDubbingView();
     // false refuses the change.
     bool AcceptsPlacement(const WINDOWPOS& pos) const;
 

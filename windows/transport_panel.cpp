@@ -15,6 +15,7 @@
 #include "ui/ui_app.h"
 #include "windows/disc_panel.h"
 #include "windows/disc_win.h"
+#include "windows/dubbing_win.h"
 #include "windows/source_panel.h"
 
 namespace {
@@ -220,17 +221,31 @@ int CTransportPanel::CurrentFunction() const {
     return current;
 }
 
+CDubbingWin* CTransportPanel::TargetView() const {
+    return IsTargetSide() ? dynamic_cast<CDubbingWin*>(m_owner) : nullptr;
+}
+
 CDiscPanel* CTransportPanel::SideDisplayPanel() const {
+    if (CDubbingWin* dubbing = TargetView()) {
+        return dubbing->GetTargetDisplayPanel();
+    }
     auto* view = dynamic_cast<CDiscWin*>(m_owner);
     return view != nullptr ? view->GetDisplayPanel() : nullptr;
 }
 
 CSourcePanel* CTransportPanel::SideSourcePanel() const {
+    if (CDubbingWin* dubbing = TargetView()) {
+        return dubbing->GetTargetSourcePanel();
+    }
     auto* view = dynamic_cast<CDiscWin*>(m_owner);
     return view != nullptr ? view->GetSourcePanel() : nullptr;
 }
 
 CItemPane* CTransportPanel::SourceList() const {
+    if (CDubbingWin* dubbing = TargetView()) {
+        CSourcePanel* source = dubbing->GetTargetSourcePanel();
+        return source != nullptr ? source->GetShownList() : nullptr;
+    }
     auto* view = dynamic_cast<CDiscWin*>(m_owner);
     return view != nullptr ? view->GetSourceItemPane() : nullptr;
 }

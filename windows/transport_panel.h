@@ -16,6 +16,7 @@
 #include "ui/skin_part.h"
 
 class CDiscPanel;
+class CDubbingWin;
 class CDocView;
 class CItemPane;
 class CRecRegistration;
@@ -124,6 +125,8 @@ private:
     int AdjustRecordingState(int code, int b, int s, int g);
     int AdjustSingleCode(int code, int b, int s);
     bool IsActionAvailable(int code);
+    // The dubbing window when this panel is its target side's.
+    CDubbingWin* TargetView() const;
     CDiscPanel* SideDisplayPanel() const;
     CSourcePanel* SideSourcePanel() const;
     CItemPane* SourceList() const;

@@ -18,6 +18,7 @@
 #include "ui/ui_app.h"
 #include "windows/disc_panel.h"
 #include "windows/disc_win.h"
+#include "windows/dubbing_win.h"
 #include "windows/transport_panel.h"
 
 namespace {
@@ -36,6 +37,9 @@ bool CTransportPanel::OnCurrentDisc() {
 }
 
 bool CTransportPanel::Superseded() {
+    if (CDubbingWin* dubbing = TargetView()) {
+        return dubbing->GetTargetTransportPanel() != this;
+    }
     auto* view = dynamic_cast<CDiscWin*>(m_owner);
     return view != nullptr && view->GetTransportPanel() != this;
 }
@@ -63,6 +67,10 @@ int CTransportPanel::Ask(UINT stringId) {
 }
 
 void CTransportPanel::EndListEdits() {
+    if (CDubbingWin* dubbing = TargetView()) {
+        dubbing->EndTargetListEdit(1);
+        return;
+    }
     auto* view = dynamic_cast<CDiscWin*>(m_owner);
     if (view != nullptr) {
         view->ResetLists();

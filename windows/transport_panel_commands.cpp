@@ -2,6 +2,9 @@
 // and keep the music-file albums.
 #include <filesystem>
 
+#include <QPointer>
+
+#include "link/device_cmd.h"
 #include "model/audio_file_deck.h"
 #include "model/component.h"
 #include "model/disc_database.h"
@@ -26,6 +29,7 @@
 #include "windows/disc_panel.h"
 #include "windows/disc_track_panel.h"
 #include "windows/disc_win.h"
+#include "windows/dubbing_win.h"
 #include "windows/list_header_pane.h"
 #include "windows/program_list_pane.h"
 #include "windows/source_panel.h"
@@ -239,9 +243,14 @@ void CTransportPanel::OpenEraseDialog(const int* items) {
     args.editMode = (m_flags & kSingleWindow) != 0 ? 1 : 0;
     args.disable = m_owner;
     std::weak_ptr<int> alive = m_alive;
-    RunPanelDialogFor(kEraseDialog, args);
+    const int answer = RunPanelDialogFor(kEraseDialog, args);
     if (alive.expired()) {
         return;
+    }
+    // The deck rewrites its table of contents after an erase: the dubbing
+    // window takes no clicks meanwhile.
+    if (CDubbingWin* dubbing = TargetView(); dubbing != nullptr && answer == IDOK) {
+        dubbing->BeginErasePause();
     }
     if (GetViewMode() == 2 || m_kind == kKindMd) {
         SetButtonPressed(kCodeErase, FALSE);
@@ -346,9 +355,12 @@ void CTransportPanel::UndoRegistration() {
 }
 
 void CTransportPanel::StartRecording(int state) {
-    // The run itself (the current-track synchronisation, the start timer
-    // and the record mode) comes with the dubbing window; here only the
-    // pause and resume of a run that stands.
+    COrvalisDoc* doc = Document();
+    CRecRegistration* reg = doc != nullptr ? doc->GetRecRegistration() : nullptr;
+    CDubbingWin* dubbing = TargetView();
+    std::weak_ptr<int> alive = m_alive;
+    QPointer<Wnd> owner(m_owner);
+    const int sourceKind = GetDubbingSourceKind();
     if (state >= 6 || state == -2) {
         if (m_component != nullptr) {
             m_component->Pause();
@@ -356,8 +368,50 @@ void CTransportPanel::StartRecording(int state) {
         ResumeSourceIfPaused();
         return;
     }
-    if (state >= 1 && m_component != nullptr) {
-        m_component->SetTimeMode(0);
+    if (dubbing != nullptr) {
+        dubbing->SyncCurrentDiscs();
+        if (alive.expired() || !owner) {
+            return;
+        }
+    }
+    auto showError = [&](int result) {
+        std::string text;
+        if (CComponent* deck = m_component != nullptr ? m_component : GetComponent(kKindMd)) {
+            deck->GetErrorText(result, text);
+        }
+        CErrorBox().Show(text, MB_OK | MB_ICONEXCLAMATION);
+    };
+    if (state >= 1) {
+        if (m_component != nullptr) {
+            m_component->SetTimeMode(0);
+        }
+        if (CDiscPanel* display = SideDisplayPanel()) {
+            display->SetTimeMode(2);
+        }
+        // Clicks wait for the deck's report that it records, or for the
+        // timer to give up.
+        if (dubbing != nullptr) {
+            dubbing->BeginRecordStart();
+        }
+        const int result =
+            reg != nullptr ? reg->SelectInputAndStart(sourceKind, TRUE) : CDeviceCmd::kErrClosed;
+        if (alive.expired() || !owner) {
+            return;
+        }
+        if (result != 0) {
+            if (dubbing != nullptr) {
+                dubbing->CancelRecordStart();
+            }
+            showError(result);
+        }
+        return;
+    }
+    // Without a registration the deck goes to record standby on the input
+    // of the source.
+    const int result =
+        reg != nullptr ? reg->SelectInputAndStart(sourceKind, FALSE) : CDeviceCmd::kErrClosed;
+    if (!alive.expired() && owner && result != 0 && result != -1) {
+        showError(result);
     }
 }
 
