@@ -327,6 +327,12 @@ bool CMdDeck::MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgo
                 Refuse(op, out);
                 return true;
             }
+            // A recording or a record pause keeps its options and mode.
+            if ((deck.status[4] == kStateRecording || deck.status[4] == kStateRecordPause) &&
+                (deck.status[8] != args[0] || deck.status[9] != args[1])) {
+                Refuse(op, out);
+                return true;
+            }
             deck.status[8] = args[0];
             deck.status[9] = args[1];
             Answer(0x70, Status(), 0, out);

@@ -873,8 +873,9 @@ BOOL CDubbingWin::IsListBusy() {
 }
 
 int CDubbingWin::GetTargetUnit() {
+    // The component list's current entry is the disc it shows.
     CItemPane* list = m_targetSource ? m_targetSource->GetShownList() : nullptr;
-    return list != nullptr ? list->GetCurrentRow() : -1;
+    return list != nullptr ? list->GetDisc() : -1;
 }
 
 UINT_PTR* CDubbingWin::AnimationTimerSlot(int side) {

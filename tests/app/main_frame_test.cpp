@@ -659,10 +659,7 @@ TEST(MainFrameGeometry, MinimiseHidesTheComponentWindowAndRestoreBringsItBack) {
     CDiscWinBase* rec = r.app.m_pRecWindow;
     ASSERT_TRUE(sub && rec);
     ASSERT_NE(sub->m_pView, nullptr);
-    // The dubbing window's view comes later: one stands in.
-    auto* recView = new CDiscWin();
-    ASSERT_TRUE(recView->CreateView(rec, 0x201));
-    rec->m_pView = recView;
+    ASSERT_NE(rec->m_pView, nullptr);
     struct Case {
         bool subOpen, recOpen;
         bool subBack, recBack;

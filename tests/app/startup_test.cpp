@@ -35,6 +35,7 @@
 #include "timer/timer_win.h"
 #include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
+#include "windows/dubbing_win.h"
 
 namespace {
 
@@ -466,13 +467,11 @@ TEST(StartupFrames, SubRecordingAndTimerWindowsAreMadeOnceOnDemand) {
     app.CreateSubWindow(0x201);
     ASSERT_NE(app.m_pRecWindow, nullptr);
     EXPECT_EQ(app.m_pRecWindow->GetWindowText(), "Recording Window");
-    // The close command the main bar posts before it opens another window.
-    EXPECT_EQ(app.m_pRecWindow->m_pView, nullptr);  // the dubbing window's view comes later
-    auto* view = new CDiscWin();
-    ASSERT_TRUE(view->CreateView(app.m_pRecWindow, 0x201));
-    app.m_pRecWindow->m_pView = view;
-    app.m_pRecWindow->ShowWindow(SW_SHOW);
+    // The Recording Window makes its dubbing view and shows itself.
+    ASSERT_NE(dynamic_cast<CDubbingWin*>(app.m_pRecWindow->m_pView), nullptr);
+    EXPECT_TRUE(app.m_pRecWindow->IsWindowVisible());
     EXPECT_EQ(app.m_pRecWindow->IsViewHidden(), 0);
+    // The close command the main bar posts before it opens another window.
     app.m_pRecWindow->PostMessage(WM_COMMAND, CDiscWinBase::kCmdCloseButton, 0);
     gui::test::Pump();
     EXPECT_EQ(app.m_pRecWindow->IsViewHidden(), 1);

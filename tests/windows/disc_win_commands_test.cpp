@@ -22,6 +22,13 @@
 
 namespace {
 
+// A Recording Window frame that makes no view of its own: the test's view
+// goes in.
+struct EmptyFrame : CDiscWinBase {
+    explicit EmptyFrame(int flags) : CDiscWinBase(flags) {}
+    int OnCreate() override { return 0; }
+};
+
 void ClearProfile() {
     reg::Registry::Instance().DeleteKey(reg::Hive::CurrentUser, profile::kTessalyRoot);
 }
@@ -62,7 +69,7 @@ struct Window {
     }
     ~Window() { frame.DestroyWindow(); }
     void Command(UINT id) { view->SendMessage(WM_COMMAND, id); }
-    CDiscWinBase frame{0x204};  // a frame without a view of its own
+    EmptyFrame frame{0x204};
     TestWin* view = nullptr;
 };
 

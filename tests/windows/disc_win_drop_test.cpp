@@ -19,6 +19,13 @@
 
 namespace {
 
+// A Recording Window frame that makes no view of its own: the test's view
+// goes in.
+struct EmptyFrame : CDiscWinBase {
+    explicit EmptyFrame(int flags) : CDiscWinBase(flags) {}
+    int OnCreate() override { return 0; }
+};
+
 using filetest::DeckTest;
 
 // The File Media window over the test's deck.
@@ -61,7 +68,7 @@ protected:
         const RECT list = view->GetDisplayPanel()->GetListRect();
         gui::test::DropFiles(view, paths, {(list.left + list.right) / 2, list.top + 8});
     }
-    CDiscWinBase frame{0x204};  // a frame without a view of its own
+    EmptyFrame frame{0x204};
     FilesWin* view = nullptr;
 };
 

@@ -117,32 +117,30 @@ TEST(DiscWinSim, TheDubbingSideSwitchesDeckAsRemoteEditModeWithItsShowing) {
     Program p;
     ASSERT_TRUE(p.started);
     COrvalisDoc* doc = p.app.GetDocument();
-    // The dubbing window's own view comes later; a view with its flags
-    // stands in.
+    const Bytes editOn = {0x05, 0x00, 0x60, 0xB0, 0x3E, 0x01};
+    const Bytes editOff = {0x05, 0x00, 0x60, 0xB0, 0x3E, 0x00};
+    // The frame makes the dubbing view and shows itself.
     p.app.CreateSubWindow(0x204);
     CDiscWinBase* rec = p.app.m_pRecWindow;
     ASSERT_NE(rec, nullptr);
-    EXPECT_EQ(rec->m_pView, nullptr);
-    auto* view = new CDiscWin();
-    ASSERT_TRUE(view->CreateView(rec, 0x204));
-    rec->m_pView = view;
-    view->SetComponent(0, 0);
+    CDiscWin* view = rec->m_pView;
+    ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetFlags() & 0x10000, 0x10000);
-
-    const Bytes editOn = {0x05, 0x00, 0x60, 0xB0, 0x3E, 0x01};
-    const Bytes editOff = {0x05, 0x00, 0x60, 0xB0, 0x3E, 0x00};
-    rec->ShowWindow(SW_SHOW);
     EXPECT_TRUE(p.PumpUntil([&] { return p.system.CountFromProgram(editOn) == 1; }));
-    EXPECT_EQ(p.Owners(doc->GetCdPlayer()) & 0x200, 0x200);
     rec->ShowWindow(SW_HIDE);
     EXPECT_TRUE(p.PumpUntil([&] { return p.system.CountFromProgram(editOff) == 1; }));
+    rec->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(p.PumpUntil([&] { return p.system.CountFromProgram(editOn) == 2; }));
+    EXPECT_EQ(p.Owners(doc->GetCdPlayer()) & 0x200, 0x200);
+    rec->ShowWindow(SW_HIDE);
+    EXPECT_TRUE(p.PumpUntil([&] { return p.system.CountFromProgram(editOff) == 2; }));
     EXPECT_EQ(p.Owners(doc->GetMdDeckA()) & 0x200, 0);
 
     // Hidden with its parent, then shown: the deck is left as it is.
     view->OnShowWindow(0, 1);
     view->OnShowWindow(1, 0);
     p.Settle();
-    EXPECT_EQ(p.system.CountFromProgram(editOn), 1u);
+    EXPECT_EQ(p.system.CountFromProgram(editOn), 2u);
 
     // A source without input code: the setting's message, once per showing.
     CSystemUnit* unit = doc->GetSystemUnit();

@@ -24,6 +24,13 @@
 
 namespace {
 
+// A Recording Window frame that makes no view of its own: the test's view
+// goes in.
+struct EmptyFrame : CDiscWinBase {
+    explicit EmptyFrame(int flags) : CDiscWinBase(flags) {}
+    int OnCreate() override { return 0; }
+};
+
 void ClearProfile() {
     reg::Registry::Instance().DeleteKey(reg::Hive::CurrentUser, profile::kTessalyRoot);
 }
@@ -347,7 +354,7 @@ public:
 
 TEST(DiscWinPanels, APanelDeletedDuringItsCallLivesUntilTheCallReturns) {
     ClearProfile();
-    CDiscWinBase frame(0x204);  // a frame without a view of its own
+    EmptyFrame frame(0x204);
     ASSERT_TRUE(frame.CreateFrame(nullptr, "Recording Window"));
     auto* view = new ProbeWin();
     ASSERT_TRUE(view->CreateView(&frame, 0x104));

@@ -15,6 +15,13 @@
 
 namespace panelrig {
 
+// A Recording Window frame that makes no view of its own: the test's view
+// goes in.
+struct EmptyFrame : CDiscWinBase {
+    explicit EmptyFrame(int flags) : CDiscWinBase(flags) {}
+    int OnCreate() override { return 0; }
+};
+
 inline void ClearProfile() {
     reg::Registry::Instance().DeleteKey(reg::Hive::CurrentUser, profile::kTessalyRoot);
 }
@@ -63,7 +70,7 @@ struct Rig {
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
 
-    CDiscWinBase frame{0x204};
+    EmptyFrame frame{0x204};
     SourceWin* view = nullptr;
 };
 

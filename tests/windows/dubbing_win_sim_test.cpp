@@ -1,0 +1,406 @@
+// The Recording Window over the simulated system: the main bar's Rec button
+// opens it with the changer on the left and MD deck A on the right; its
+// geometry, the routing of hints, clicks and drops by side; three changer
+// tracks dropped on the deck's track list and recorded from the window's
+// Rec while the window follows the run; the record-mode box and its
+// refusals; the disc modes; the close questions; copy and paste; pictures.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "link/device_cmd.h"
+#include "model/cd_player.h"
+#include "model/md_deck.h"
+#include "model/orvalis_doc.h"
+#include "model/rec_registration.h"
+#include "model/update_hint.h"
+#include "platform/gui/menu.h"
+#include "tests/support/test_pictures.h"
+#include "tests/windows/program_rig.h"
+#include "ui/track_list_pane.h"
+#include "windows/caption_pane.h"
+#include "windows/disc_panel.h"
+#include "windows/dubbing_win.h"
+#include "windows/source_panel.h"
+#include "windows/transport_panel.h"
+
+class RecRegistrationTestAccess {
+public:
+    static void SetState(CRecRegistration& r, int state) { r.m_state = state; }
+};
+
+namespace {
+
+using apptest::Text;
+
+sim::Scenario CdAndBlankMd() {
+    sim::Scenario s = apptest::ModelScenario("QX-A230", sim::Transport::kSerial);
+    s.system.state[0] = 0x02;  // the CD input
+    sim::Disc cd;
+    cd.slot = 1;
+    cd.seconds = {6, 5, 7, 4};
+    cd.hasText1 = true;
+    cd.text1.title = "Harbour Lights";
+    cd.text1.tracks = {"One", "Two", "Three", "Four"};
+    s.cdDiscs = {cd};
+    sim::MdDisc md;
+    md.slot = 1;
+    md.titleA = "Blank";
+    md.recordableS = 600;
+    s.mdA.discs = {md};
+    s.mdA.info[1] = 1;
+    return s;
+}
+
+POINT Middle(const RECT& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+struct Program : wintest::Program {
+    Program() : wintest::Program(CdAndBlankMd()) {}
+
+    // The Rec button of the main bar; the dubbing window's view.
+    CDubbingWin* OpenRecording() {
+        PressToolbar(COrvalisView::kRowRecWindow);
+        CDiscWinBase* rec = app.m_pRecWindow;
+        return rec != nullptr ? dynamic_cast<CDubbingWin*>(rec->m_pView) : nullptr;
+    }
+    void Resize(int cx, int cy) {
+        CDiscWinBase* rec = app.m_pRecWindow;
+        RECT r;
+        rec->GetWindowRect(&r);
+        rec->MoveWindow(r.left, r.top, cx, cy);
+        Settle();
+    }
+    void Broadcast(int target, int code, int value) {
+        CUpdateHint h;
+        h.target = target;
+        h.code = code;
+        h.value = value;
+        app.GetDocument()->UpdateAllViews(nullptr, 1, &h);
+    }
+    void Select(CComponent* c, int disc, std::initializer_list<int> tracks) {
+        for (int t = 1; t <= c->GetTrackCount(disc); ++t) {
+            WORD w = static_cast<WORD>(c->GetTrackWord(t, disc) & ~CComponent::kTrackSelected);
+            for (int s : tracks) {
+                if (s == t) {
+                    w |= CComponent::kTrackSelected;
+                }
+            }
+            c->SetTrackWord(t, w, disc);
+        }
+    }
+    bool CdRead() {
+        CComponent* cd = app.GetDocument()->GetCdPlayer();
+        return PumpUntil([&] { return cd->GetTrackCount(1) == 4; }, 15000);
+    }
+};
+
+TEST(DubbingWinSim, TheRecButtonOpensItAndItsSidesShareTheWidth) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(p.app.m_pRecWindow->IsWindowVisible());
+    EXPECT_EQ(p.app.GetDubbingView(), static_cast<CDubbingView*>(view));
+    EXPECT_EQ(view->GetKind(), 0);
+    EXPECT_EQ(view->GetTargetKind(), 1);
+    EXPECT_EQ(view->GetTargetViewCode(), 3);
+    ASSERT_NE(view->GetTargetSourcePanel(), nullptr);
+    ASSERT_NE(view->GetTargetDisplayPanel(), nullptr);
+    ASSERT_NE(view->GetTargetTransportPanel(), nullptr);
+
+    p.Resize(800, 373);
+    const int cy = view->GetClientRect().bottom;
+    EXPECT_EQ(view->GetSideRect(), (RECT{0, 0, 371, cy}));
+    EXPECT_EQ(view->GetDividerRect(), (RECT{371, 0, 429, cy}));
+    EXPECT_EQ(view->GetTargetRect(), (RECT{429, 0, 800, cy}));
+    EXPECT_EQ(view->GetRecButtonRect(), (RECT{504, cy - 25, 517, cy - 14}));
+    // Each side keeps its panels within itself.
+    EXPECT_LE(view->GetDisplayPanel()->GetRect().right, 371);
+    EXPECT_GE(view->GetTargetSourcePanel()->GetRect().left, 429);
+    EXPECT_EQ(view->GetTargetDisplayPanel()->GetDisplayArea().right, 800 - 1);
+    // The registration buttons stand in the divider.
+    ASSERT_EQ(view->GetTargetTransportPanel()->IsButtonShown(19), 1);
+    const RECT add = view->GetTargetTransportPanel()->GetButton(19).GetRect();
+    EXPECT_GE(add.left, 371);
+    EXPECT_LE(add.right, 429);
+    // Hit tests by side.
+    const RECT targetColumn = view->GetTargetSourcePanel()->GetListFrameRect();
+    EXPECT_EQ(view->HitTest(Middle(targetColumn)), CDiscWin::kAreaSource);
+    const RECT targetList = view->GetTargetDisplayPanel()->GetListRect();
+    EXPECT_EQ(view->HitTest(Middle(targetList)), CDiscWin::kAreaDisplay | 2);
+    EXPECT_EQ(view->GetActiveComponent(Middle(targetList)),
+              p.app.GetDocument()->GetMdDeckA());
+    const RECT sourceList = view->GetDisplayPanel()->GetListRect();
+    EXPECT_EQ(view->HitTest(Middle(sourceList)), CDiscWin::kAreaDisplay | 2);
+    EXPECT_EQ(view->GetActiveComponent(Middle(sourceList)), p.app.GetDocument()->GetCdPlayer());
+
+    // The close hint of the other windows leaves it open.
+    p.Broadcast(CUpdateHint::kSystem, 19, 0);
+    EXPECT_TRUE(p.app.m_pRecWindow->IsWindowVisible());
+
+    // Pictures at two sizes.
+    for (const auto& [cx, cy2, name] : {std::tuple{800, 373, "dubbing-win-800x373"},
+                                         std::tuple{960, 469, "dubbing-win-960x469"}}) {
+        p.Resize(cx, cy2);
+        view->RedrawWindow();
+        p.Settle();
+        const QImage shot = view->BackBuffer().copy(view->rect());
+        EXPECT_FALSE(testpictures::Save(shot, QString::fromUtf8(name)).isEmpty());
+        EXPECT_EQ(shot.pixel(view->GetRecTextRect().left + 1, view->GetRecTextRect().top + 1),
+                  qRgb(0xCC, 0xCC, 0xCC));
+    }
+}
+
+TEST(DubbingWinSim, HintsReachTheSidesTheirTargetNames) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(p.CdRead());
+    p.Settle();
+    struct Case {
+        int target;
+        int disc;
+        bool source;
+        bool targetSide;
+    };
+    // Code 7 shows a disc: the side the hint names takes it.
+    const Case cases[] = {
+        {3, 1, false, true},
+        {CUpdateHint::kSystem, 1, true, true},
+        {1, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        view->SetCurrentDisc(-1, CDiscWin::kDubbingSource);
+        view->SetCurrentDisc(-1, CDubbingWin::kDubbingTarget);
+        ASSERT_EQ(view->GetTargetCurrentDisc(), -1);
+        p.Broadcast(c.target, 7, c.disc);
+        EXPECT_EQ(view->GetCurrentDisc() == c.disc, c.source);
+        EXPECT_EQ(view->GetTargetCurrentDisc() == c.disc, c.targetSide);
+    }
+
+    // Hint 25 with 0 holds the clicks until hint 15 with 1, or timer 11.
+    p.Broadcast(3, 25, 0);
+    EXPECT_EQ(view->IsRecordingIdle(), 0);
+    p.Broadcast(3, 15, 1);
+    EXPECT_EQ(view->IsRecordingIdle(), 1);
+    p.Broadcast(3, 25, 0);
+    view->SendMessage(WM_TIMER, CDubbingWin::kTimerRecordStart, 0);
+    EXPECT_EQ(view->IsRecordingIdle(), 1);
+    // While the start is pending a click on the target list does nothing.
+    view->BeginRecordStart();
+    CTrackListPane* targetTracks = view->GetTargetDisplayPanel()->GetTrackList();
+    view->GetTargetDisplayPanel()->SetTimeMenuFlags(CDubbingWin::kTargetFlags);
+    const POINT inList = Middle(view->GetTargetDisplayPanel()->GetListRect());
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inList.x, inList.y));
+    EXPECT_EQ(view->GetTargetDisplayPanel()->GetTimeMenuFlags(), CDubbingWin::kTargetFlags);
+    view->SendMessage(WM_TIMER, CDubbingWin::kTimerRecordStart, 0);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inList.x, inList.y));
+    EXPECT_EQ(view->GetTargetDisplayPanel()->GetTimeMenuFlags(), 0);
+    (void)targetTracks;
+    // The erase pause holds them for 5.5 s.
+    view->BeginErasePause();
+    EXPECT_EQ(view->IsErasePauseOver(), 0);
+    view->GetTargetDisplayPanel()->SetTimeMenuFlags(CDubbingWin::kTargetFlags);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inList.x, inList.y));
+    EXPECT_EQ(view->GetTargetDisplayPanel()->GetTimeMenuFlags(), CDubbingWin::kTargetFlags);
+    EXPECT_TRUE(p.PumpUntil([&] { return view->IsErasePauseOver() != 0; }, 8000));
+    // Hint 26 turns the mouse off and on.
+    p.Broadcast(3, 26, 0);
+    EXPECT_EQ(view->IsInputEnabled(), 0);
+    p.Broadcast(3, 26, 1);
+    EXPECT_EQ(view->IsInputEnabled(), 1);
+}
+
+TEST(DubbingWinSim, ThreeChangerTracksDroppedOnTheDeckAreRecordedFromTheWindowsRec) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(p.CdRead());
+    COrvalisDoc* doc = p.app.GetDocument();
+    CCdPlayer* cd = doc->GetCdPlayer();
+    CMdDeck* md = doc->GetMdDeckA();
+    CRecRegistration* reg = doc->GetRecRegistration();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
+    p.Resize(800, 405);
+    p.Settle();
+    view->SyncCurrentDiscs();
+
+    // The drag host answers for the target list under the point.
+    const RECT targetList = view->GetTargetDisplayPanel()->GetListRect();
+    const POINT drop{targetList.left + 20, targetList.top + 4};
+    CDragHost* host = view;
+    EXPECT_EQ(host->HitTest(drop.x, drop.y), CDragTracker::kZoneTrackList);
+    EXPECT_TRUE(host->AcceptsDrop(drop.x, drop.y));
+    EXPECT_EQ(host->GetComponentAt(drop.x, drop.y), md);
+
+    p.Select(cd, 1, {1, 2, 3});
+    CTrackListPane* sourceTracks = view->GetDisplayPanel()->GetTrackList();
+    ASSERT_NE(sourceTracks, nullptr);
+    ASSERT_EQ(sourceTracks->GetDisc(), 1);
+    p.answers.box = {IDOK};  // the synchro recording's announcement
+    sourceTracks->OnDrop(1, {CTrackListPane::kZoneTrackList, host->GetDropValue(drop.x, drop.y, 2),
+                             md, drop});
+    ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+    EXPECT_EQ(md->GetTrackCount(1), 3);
+    EXPECT_TRUE(view->IsSynchroAnnounced());
+    p.Settle();
+
+    // The record-mode button reacts while only registered.
+    view->SetRecModeButtonState(CDubbingWin::kButtonHover);
+    EXPECT_EQ(view->GetRecModeButtonBitmap(), 621);
+    view->SetRecModeButtonState(CDubbingWin::kButtonNormal);
+
+    // The window's Rec starts the run; clicks wait for the deck's report.
+    CTransportPanel* buttons = view->GetTargetTransportPanel();
+    ASSERT_EQ(buttons->IsButtonShown(19), 1);
+    gui::SetKeyDown(VK_LBUTTON, false);
+    const RECT rec = buttons->GetButton(19).GetRect();
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Middle(rec).x, Middle(rec).y));
+    EXPECT_GE(reg->GetState(), CRecRegistration::kStateStarting);
+    EXPECT_EQ(view->GetTargetDisplayPanel()->GetTimeDisplay() != nullptr, true);
+    ASSERT_TRUE(p.PumpUntil([&] { return view->IsAnimationRunning(); }, 30000));
+    EXPECT_EQ(view->IsRecordingIdle(), 1);
+    // Locked while the run lasts: neither hover nor the menu.
+    view->SetRecModeButtonState(CDubbingWin::kButtonHover);
+    EXPECT_EQ(view->GetRecModeButtonBitmap(), 736);
+    EXPECT_EQ(view->IsRecModeButtonLocked(), 1);
+    {
+        const QImage shot = view->BackBuffer().copy(view->rect());
+        EXPECT_FALSE(testpictures::Save(shot, "dubbing-win-run").isEmpty());
+    }
+    ASSERT_TRUE(p.PumpUntil([&] { return reg->GetState() == 0; }, 120000));
+    p.Settle();
+    EXPECT_FALSE(view->IsAnimationRunning());
+    const sim::Scenario after = p.system.simulator.GetState();
+    ASSERT_EQ(after.dubbing.received.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(after.dubbing.received[static_cast<std::size_t>(i)].track, i + 1);
+    }
+    ASSERT_EQ(after.mdA.discs[0].tracks.size(), 3u);
+    EXPECT_EQ(after.mdA.discs[0].tracks[2].titleA, "Three");
+    // Idle again: the next hover shows.
+    view->SetRecModeButtonState(CDubbingWin::kButtonHover);
+    EXPECT_EQ(view->GetRecModeButtonBitmap(), 621);
+    EXPECT_EQ(view->IsRecModeButtonLocked(), 0);
+}
+
+TEST(DubbingWinSim, TheRecordModeBoxAsksTheDeckAndShowsItsRefusals) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    COrvalisDoc* doc = p.app.GetDocument();
+    CMdDeck* md = doc->GetMdDeckA();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
+    p.Settle();
+    auto& log = p.system.simulator.Log();
+    // The menu: its current mode checked, the chosen one requested.
+    UINT checked = 0;
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+        for (UINT id : {32818u, 32819u, 32829u, 32830u}) {
+            if ((call.menu->GetMenuState(id, MF_BYCOMMAND) & MF_CHECKED) != 0) {
+                checked = id;
+            }
+        }
+        return 32829u;
+    });
+    gui::SetKeyDown(VK_LBUTTON, false);
+    const POINT button = Middle(view->GetRecButtonRect());
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(button.x, button.y));
+    gui::SetMenuScript(nullptr);
+    EXPECT_EQ(checked, 32818u);
+    p.Settle();
+    p.Settle();
+    EXPECT_EQ(view->GetRecMode() & 0x0F, 2);
+    EXPECT_EQ(view->GetRecModeButtonState(), CDubbingWin::kButtonNormal);
+
+    // LP2 again: no request.
+    const std::size_t before = log.Records().size();
+    view->SendMessage(WM_COMMAND, CDubbingWin::kCmdLp2, 0);
+    p.Settle();
+    const std::size_t fromProgram =
+        log.Count([](const sim::FrameRecord& r) { return r.direction == sim::Direction::kFromProgram; },
+                  before);
+    EXPECT_EQ(fromProgram, 0u);
+    EXPECT_EQ(view->GetRecMode() & 0x0F, 2);
+
+    // In a record pause the deck refuses: MONO names the recording, STEREO
+    // has the deck's text.
+    p.system.simulator.Modify([](sim::Scenario& s) { s.mdA.status[4] = 22; });
+    p.answers.boxes.clear();
+    p.answers.box = {IDOK, IDOK};
+    view->SendMessage(WM_COMMAND, CDubbingWin::kCmdMono, 0);
+    p.Settle();
+    ASSERT_EQ(p.answers.boxes.size(), 1u);
+    EXPECT_EQ(p.answers.boxes[0].text, Text(61335));
+    view->SendMessage(WM_COMMAND, CDubbingWin::kCmdStereo, 0);
+    p.Settle();
+    ASSERT_EQ(p.answers.boxes.size(), 2u);
+    std::string refused;
+    md->GetErrorText(CDeviceCmd::kErrRefused, refused);
+    EXPECT_EQ(p.answers.boxes[1].text, refused);
+    EXPECT_EQ(view->GetRecMode() & 0x0F, 2);
+    p.system.simulator.Modify([](sim::Scenario& s) { s.mdA.status[4] = 16; });
+
+    // The disc modes of the recording deck (bit 3 of its options).
+    const bool allDiscs = (md->GetRecordOptions() & 0x08) != 0;
+    view->MarkTargetPlayModeMenu();
+    view->SendMessage(WM_COMMAND, allDiscs ? CDiscWin::kCmdOneDisc : CDiscWin::kCmdAllDiscs, 0);
+    EXPECT_TRUE(p.PumpUntil([&] { return ((md->GetRecordOptions() & 0x08) != 0) != allDiscs; }));
+    EXPECT_EQ((view->GetRecMode() & CDubbingWin::kOneDiscBit) != 0, allDiscs);
+}
+
+TEST(DubbingWinSim, ClosingAsksByTheRegistrationState) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    CDiscWinBase* frame = p.app.m_pRecWindow;
+    CRecRegistration* reg = p.app.GetDocument()->GetRecRegistration();
+    struct Case {
+        int state;
+        UINT question;  // 0 none
+        int answer;
+        bool closes;
+    };
+    const Case cases[] = {
+        {0, 0, 0, true},
+        {2, 61328, IDNO, false},
+        {3, 61328, IDYES, true},
+        {-1, 61328, IDNO, false},
+        {-2, 61329, IDNO, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        frame->ShowWindow(SW_SHOW);
+        p.Settle();
+        RecRegistrationTestAccess::SetState(*reg, c.state);
+        p.answers.boxes.clear();
+        p.answers.box = {c.answer};
+        view->OnCloseButton();
+        RecRegistrationTestAccess::SetState(*reg, 0);
+        ASSERT_EQ(p.answers.boxes.size(), c.question != 0 ? 1u : 0u);
+        if (c.question != 0) {
+            EXPECT_EQ(p.answers.boxes[0].text, Text(c.question));
+        }
+        EXPECT_EQ(!frame->IsWindowVisible(), c.closes);
+    }
+    // The function changed under a registration: told, then closed.
+    frame->ShowWindow(SW_SHOW);
+    p.Settle();
+    RecRegistrationTestAccess::SetState(*reg, 1);
+    p.answers.boxes.clear();
+    p.answers.box = {IDOK};
+    p.Broadcast(CUpdateHint::kSystem, CUpdateHint::kFunctionChanged, 2);
+    RecRegistrationTestAccess::SetState(*reg, 0);
+    ASSERT_GE(p.answers.boxes.size(), 1u);
+    EXPECT_EQ(p.answers.boxes[0].text, Text(61279));
+    EXPECT_FALSE(frame->IsWindowVisible());
+}
+
+}  // namespace
