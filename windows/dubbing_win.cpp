@@ -83,10 +83,6 @@ int RegistrationState() {
     return reg != nullptr ? reg->GetState() : 0;
 }
 
-bool IsWindowedKind(int kind) {
-    return kind == 0 || kind == 1 || kind == 2 || kind == 9 || kind == 10;
-}
-
 }  // namespace
 
 CDubbingWin::CDubbingWin() {

@@ -50,10 +50,6 @@ int RegistrationState() {
     return reg != nullptr ? reg->GetState() : 0;
 }
 
-bool IsWindowedKind(int kind) {
-    return kind == 0 || kind == 1 || kind == 2 || kind == 9 || kind == 10;
-}
-
 bool SameSide(int a, int b) {
     return a != 0 && (a & kSideBits) == (b & kSideBits);
 }
