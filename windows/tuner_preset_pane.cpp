@@ -14,6 +14,7 @@
 #include "ui/list_pane_owner.h"
 #include "ui/title_edit.h"
 #include "ui/ui_app.h"
+#include "windows/dubbing_win.h"
 
 namespace {
 
@@ -338,11 +339,10 @@ void CTunerPresetPane::OpenTitleEditor(int row, int line, BOOL editable) {
     if (row < 1 || line < 0) {
         return;
     }
-    if ((m_flags & kDubbingWindow) != 0) {
+    if (auto* dubbing = dynamic_cast<CDubbingWin*>(m_owner);
+        dubbing != nullptr && (m_flags & kDubbingWindow) != 0) {
         // Ends the target side's caption edit.
-        if (CListPaneOwner* host = Host()) {
-            host->ResetLists(m_flags, 2);
-        }
+        dubbing->EndTargetListEdit(m_flags);
     }
     int first = 0;
     int last = 0;
@@ -481,11 +481,19 @@ void CTunerPresetPane::StartDrag(UINT flags, int x, int y) {
         host->SetDragCursorState(-1);
         host->UpdateCursor();
     }
+    if (tracked) {
+        DropOnTarget(drop);
+    }
+}
+
+void CTunerPresetPane::DropOnTarget(const DropOutcome& drop) {
     m_tuner = GetTunerUnit();
     const bool onTarget = drop.zone == kZoneCaption || drop.zone == kZoneTrackList;
-    if (!tracked || !onTarget || drop.target == nullptr || m_tuner == nullptr) {
+    if (!onTarget || drop.target == nullptr || m_tuner == nullptr) {
         return;
     }
+    std::weak_ptr<int> alive = m_alive;
+    CListPaneOwner* host = Host();
     const int disc = host != nullptr ? host->GetTargetUnit() : 0;
     const int present = drop.target->IsDiscPresent(disc);
     if (present == 0 || present == -1) {

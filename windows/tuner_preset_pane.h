@@ -51,6 +51,9 @@ public:
     void OpenTitleEditor(int row, int line, BOOL editable) override;
     int OnLButtonUp(UINT flags, int x, int y) override;
     void StartDrag(UINT flags, int x, int y) override;
+    // The end of a drag: onto the dubbing window's MD side it registers the
+    // tuner as the recording source.
+    void DropOnTarget(const DropOutcome& drop);
 
     // Preset count and item count from the tuner's current band.
     void UpdateRowCount();

@@ -25,6 +25,7 @@
 #include "ui/scroll_bar_ex.h"
 #include "ui/title_edit.h"
 #include "windows/component_list.h"
+#include "windows/dubbing_win.h"
 #include "windows/source_panel.h"
 #include "windows/tuner_band_pane.h"
 #include "windows/tuner_disc_panel.h"
@@ -671,6 +672,48 @@ TEST(TunerWindowSim, APresetDraggedOntoTheDubbingTargetPreparesTheRecording) {
         // A made registration leaves the tuner's preset remembered.
         EXPECT_EQ(p.tuner->GetRememberedPreset(), c.hints || c.zone == kCaption ? 2 : 0);
     }
+}
+
+TEST(TunerWindowSim, APresetDroppedOnTheRecordingWindowsDeckPutsItInRecordStandby) {
+    Tuner p;
+    ASSERT_NE(p.Presets(), nullptr);
+    p.tuner->SendCommand51(kFm, 2);
+    ASSERT_TRUE(p.TunedTo(kFm, 2));
+    p.stations->SetPresetName(2, kFm, "Coast FM");
+    CMdDeck* deck = p.app.GetDocument()->GetMdDeckA();
+    ASSERT_TRUE(p.PumpUntil([&] { return deck->GetSlotEntry(1) != 0; }, 15000));
+    // The Rec button: the Recording Window with the tuner on its source side.
+    p.PressToolbar(COrvalisView::kRowRecWindow);
+    auto* view = p.app.m_pRecWindow != nullptr
+                     ? dynamic_cast<CDubbingWin*>(p.app.m_pRecWindow->m_pView)
+                     : nullptr;
+    ASSERT_NE(view, nullptr);
+    RECT r;
+    p.app.m_pRecWindow->GetWindowRect(&r);
+    p.app.m_pRecWindow->MoveWindow(r.left, r.top, 800, 405);
+    p.Settle();
+    view->SyncCurrentDiscs();
+    CTunerDiscPanel* display = view->GetTunerDisplayPanel();
+    ASSERT_NE(display, nullptr);
+    CTunerPresetPane* presets = display->GetPresetPane();
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(presets->GetFlags() & CComponentPane::kDubbingWindow, CComponentPane::kDubbingWindow);
+
+    const RECT targetList = view->GetTargetDisplayPanel()->GetListRect();
+    const POINT drop{targetList.left + 20, targetList.top + 4};
+    CDragHost* host = view;
+    ASSERT_EQ(host->HitTest(drop.x, drop.y), CDragTracker::kZoneTrackList);
+    ASSERT_EQ(host->GetComponentAt(drop.x, drop.y), deck);
+    p.tuner->ForgetRememberedPreset();
+    p.answers.boxes.clear();
+    presets->DropOnTarget(
+        {CTrackListPane::kZoneTrackList, host->GetDropValue(drop.x, drop.y, 2), deck, drop});
+    EXPECT_TRUE(p.answers.boxes.empty());
+    // The deck waits in record standby for the tuner, whose preset is kept.
+    ASSERT_TRUE(
+        p.PumpUntil([&] { return deck->GetPlayState() == CComponent::kStateRecordPause; }, 15000));
+    EXPECT_EQ(p.tuner->GetRememberedPreset(), 2);
+    EXPECT_EQ(p.tuner->GetRememberedBand() & 0x0F, kFm);
 }
 
 }  // namespace
