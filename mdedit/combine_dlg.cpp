@@ -71,10 +71,7 @@ bool CCombineDlg::OnInitDialog() {
         QPointer<CCombineDlg> self(this);
         const int rc = md->BeginCombine(m_first, m_second);
         if (self && rc != 0) {
-            ShowDeckError(md, rc);
-            if (self) {
-                OnCancel();
-            }
+            CancelOnError(md, rc);
         }
     }
     return true;
@@ -152,10 +149,7 @@ void CCombineDlg::OnOK() {
         EndDialog(IDOK);
         return;
     }
-    ShowDeckError(md, rc);
-    if (self) {
-        OnCancel();
-    }
+    CancelOnError(md, rc);
 }
 
 LRESULT CCombineDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

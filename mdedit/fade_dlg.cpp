@@ -68,10 +68,7 @@ bool CFadeDlg::OnInitDialog() {
     }
     m_busy = false;
     if (rc != 0) {
-        ShowDeckError(md, rc);
-        if (self) {
-            FadeOnCancel();
-        }
+        CancelOnError(md, rc);
         return true;
     }
     m_record.field[8] = kCurveCodes[m_curve];
@@ -228,10 +225,7 @@ void CFadeDlg::OnOK() {
     }
     if (rc != 0) {
         // Nothing was carried out: no progress to follow.
-        ShowDeckError(md, rc);
-        if (self) {
-            FadeOnCancel();
-        }
+        CancelOnError(md, rc);
         return;
     }
     SetEditStarted(false);

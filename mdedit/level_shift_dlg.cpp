@@ -94,10 +94,7 @@ bool CLevelShiftDlg::OnInitDialog() {
         return true;
     }
     if (rc != 0) {
-        ShowDeckError(md, rc);
-        if (self) {
-            OnCancel();
-        }
+        CancelOnError(md, rc);
         return true;
     }
     m_record.field[8] = 0;
@@ -226,10 +223,7 @@ void CLevelShiftDlg::OnOK() {
     }
     if (rc != 0) {
         // Nothing was carried out: no progress to follow.
-        ShowDeckError(md, rc);
-        if (self) {
-            OnCancel();
-        }
+        CancelOnError(md, rc);
         return;
     }
     SetEditStarted(false);

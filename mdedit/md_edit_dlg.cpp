@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <QPointer>
+
 #include "model/component.h"
 #include "model/md_deck.h"
 #include "model/orvalis_doc.h"
@@ -144,4 +146,12 @@ void CMdEditDlg::ShowDeckError(CComponent* component, int result) {
     std::string text;
     component->GetErrorText(result, text);
     CErrorBox().Show(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CMdEditDlg::CancelOnError(CComponent* component, int result) {
+    QPointer<CMdEditDlg> self(this);
+    ShowDeckError(component, result);
+    if (self) {
+        OnCancel();
+    }
 }

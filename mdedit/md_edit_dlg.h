@@ -108,6 +108,8 @@ protected:
     void SetEditStarted(bool started) { m_editStarted = started; }
     // A non-zero result as the component's error text; nothing for 0.
     void ShowDeckError(CComponent* component, int result);
+    // A refusal shown, then the dialog cancelled unless it went meanwhile.
+    void CancelOnError(CComponent* component, int result);
     // The text font; null before MakeTextFont.
     Font* GetTextFont() { return m_font.IsValid() ? &m_font : nullptr; }
     void MakeTextFont();
