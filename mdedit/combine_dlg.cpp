@@ -79,13 +79,10 @@ bool CCombineDlg::OnInitDialog() {
 
 void CCombineDlg::OnPaint() {
     PaintDc dc(this);
-    Font* font = GetTextFont();
-    if (font == nullptr) {
+    Font* old = SelectTextStyle(&dc);
+    if (old == nullptr) {
         return;
     }
-    Font* old = dc.SelectObject(font);
-    dc.SetBkColor(kTextBackground);
-    dc.SetTextColor(kTextColour);
     const std::string texts[6] = {res::LoadString(kTextCombining), std::to_string(m_first),
                                   res::LoadString(kTextAnd),       std::to_string(m_second),
                                   res::LoadString(kTextInto),      std::to_string(m_result)};

@@ -8,6 +8,7 @@
 #include "model/md_deck.h"
 #include "model/orvalis_doc.h"
 #include "model/system_unit.h"
+#include "platform/gui/dc.h"
 #include "ui/dialog_handlers.h"
 #include "ui/error_box.h"
 #include "ui/ui_app.h"
@@ -154,4 +155,15 @@ void CMdEditDlg::CancelOnError(CComponent* component, int result) {
     if (self) {
         OnCancel();
     }
+}
+
+Font* CMdEditDlg::SelectTextStyle(Dc* dc) {
+    Font* font = GetTextFont();
+    if (font == nullptr) {
+        return nullptr;
+    }
+    Font* old = dc->SelectObject(font);
+    dc->SetBkColor(kTextBackground);
+    dc->SetTextColor(kTextColour);
+    return old;
 }

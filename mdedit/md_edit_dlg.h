@@ -37,6 +37,7 @@
 
 class CComponent;
 class CMdDeck;
+class Dc;
 
 class CMdEditDlg : public Dialog {
 public:
@@ -113,6 +114,9 @@ protected:
     // The text font; null before MakeTextFont.
     Font* GetTextFont() { return m_font.IsValid() ? &m_font : nullptr; }
     void MakeTextFont();
+    // The text font and colours into dc: the font they replaced, to select
+    // back; null before MakeTextFont, when there is nothing to draw.
+    Font* SelectTextStyle(Dc* dc);
     BitmapButton& OkButton() { return m_ok; }
     BitmapButton& CancelButton() { return m_cancel; }
 

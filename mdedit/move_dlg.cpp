@@ -68,13 +68,10 @@ bool CMoveDlg::OnInitDialog() {
 
 void CMoveDlg::OnPaint() {
     PaintDc dc(this);
-    Font* font = GetTextFont();
-    if (font == nullptr) {
+    Font* old = SelectTextStyle(&dc);
+    if (old == nullptr) {
         return;
     }
-    Font* old = dc.SelectObject(font);
-    dc.SetBkColor(kTextBackground);
-    dc.SetTextColor(kTextColour);
     RECT number = m_numberRect;
     dc.DrawText(std::to_string(m_source), &number, DT_RIGHT | DT_SINGLELINE);
     // The labels may be a little wider than their places in this font;

@@ -55,13 +55,10 @@ bool CUndoDlg::OnInitDialog() {
 
 void CUndoDlg::OnPaint() {
     PaintDc dc(this);
-    Font* font = GetTextFont();
-    if (font == nullptr) {
+    Font* old = SelectTextStyle(&dc);
+    if (old == nullptr) {
         return;
     }
-    Font* old = dc.SelectObject(font);
-    dc.SetBkColor(kTextBackground);
-    dc.SetTextColor(kTextColour);
     RECT r = m_textRect;
     dc.DrawText(PromptText(), &r, DT_CENTER | DT_VCENTER);
     dc.SelectObject(old);
