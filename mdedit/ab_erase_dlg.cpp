@@ -6,7 +6,6 @@
 #include "link/device_records.h"
 #include "link/event_store.h"
 #include "model/md_deck.h"
-#include "platform/gui/client_dc.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/paint_dc.h"
 #include "ui/a_point_wnd.h"
@@ -239,39 +238,11 @@ void CABEraseDlg::OnPaint() {
     }
 }
 
-void CABEraseDlg::Search(CSkinPart& button, bool forward) {
-    CMdDeck* md = GetMdDeck();
-    CUiApp* app = GetUiApp();
-    if (md == nullptr || app == nullptr) {
-        return;
-    }
-    {
-        ClientDc dc(this);
-        button.SetPressed(&dc, 1);
-    }
-    QPointer<CABEraseDlg> self(this);
-    if (forward) {
-        md->FastForward();
-    } else {
-        md->FastReverse();
-    }
-    while (self && app->PumpMessageWhileLButtonDown()) {
-    }
-    if (!self) {
-        return;
-    }
-    md->EndSearch();
-    if (self) {
-        ClientDc dc(this);
-        button.SetPressed(&dc, 0);
-    }
-}
-
 void CABEraseDlg::OnLButtonDown(UINT flags, POINT pt) {
     for (CSkinPart* button : {&m_back, &m_forward}) {
         // Hidden or disabled buttons take no hits.
         if (button->HitTest(pt)) {
-            Search(*button, button == &m_forward);
+            HoldSearch(*button, button == &m_forward);
             return;
         }
     }

@@ -99,8 +99,6 @@ private:
     void OnPointReport(LPARAM key);
     void OnPlayTime();
     void SendReportedPoint();
-    // A press and hold on a search button.
-    void Search(CSkinPart& button, bool forward);
     void RestoreTimeMode();
 
     CSkinPart m_back;

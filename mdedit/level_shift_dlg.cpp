@@ -161,39 +161,14 @@ void CLevelShiftDlg::OnPaint() {
     m_searchForward.Draw(&dc);
 }
 
-void CLevelShiftDlg::RunSearch(CSkinPart& button, bool forward) {
-    CMdDeck* md = GetMdDeck();
-    QPointer<CLevelShiftDlg> self(this);
-    {
-        ClientDc dc(this);
-        button.SetPressed(&dc, 1);
-    }
-    if (forward) {
-        md->FastForward();
-    } else {
-        md->FastReverse();
-    }
-    CUiApp* app = GetUiApp();
-    while (self && app != nullptr && app->PumpMessageWhileLButtonDown()) {
-    }
-    if (!self) {
-        return;
-    }
-    md->EndSearch();
-    if (self) {
-        ClientDc dc(this);
-        button.SetPressed(&dc, 0);
-    }
-}
-
 void CLevelShiftDlg::OnLButtonDown(UINT flags, POINT pt) {
     if (GetMdDeck() != nullptr) {
         if (m_searchBack.HitTest(pt)) {
-            RunSearch(m_searchBack, false);
+            HoldSearch(m_searchBack, false);
             return;
         }
         if (m_searchForward.HitTest(pt)) {
-            RunSearch(m_searchForward, true);
+            HoldSearch(m_searchForward, true);
             return;
         }
     }

@@ -52,9 +52,6 @@ protected:
 
 private:
     void PlaceSearchButtons();
-    // Holds the search button down while the mouse button is, the deck
-    // searching meanwhile.
-    void RunSearch(CSkinPart& button, bool forward);
     CMdDeck* DeckA() const;
 
     CSkinPart m_searchBack;

@@ -8,9 +8,11 @@
 #include "model/md_deck.h"
 #include "model/orvalis_doc.h"
 #include "model/system_unit.h"
+#include "platform/gui/client_dc.h"
 #include "platform/gui/dc.h"
 #include "ui/dialog_handlers.h"
 #include "ui/error_box.h"
+#include "ui/skin_part.h"
 #include "ui/ui_app.h"
 
 namespace {
@@ -166,4 +168,32 @@ Font* CMdEditDlg::SelectTextStyle(Dc* dc) {
     dc->SetBkColor(kTextBackground);
     dc->SetTextColor(kTextColour);
     return old;
+}
+
+void CMdEditDlg::HoldSearch(CSkinPart& button, bool forward) {
+    CMdDeck* md = GetMdDeck();
+    CUiApp* app = GetUiApp();
+    if (md == nullptr || app == nullptr) {
+        return;
+    }
+    {
+        ClientDc dc(this);
+        button.SetPressed(&dc, 1);
+    }
+    QPointer<CMdEditDlg> self(this);
+    if (forward) {
+        md->FastForward();
+    } else {
+        md->FastReverse();
+    }
+    while (self && app->PumpMessageWhileLButtonDown()) {
+    }
+    if (!self) {
+        return;
+    }
+    md->EndSearch();
+    if (self) {
+        ClientDc dc(this);
+        button.SetPressed(&dc, 0);
+    }
 }

@@ -37,6 +37,7 @@
 
 class CComponent;
 class CMdDeck;
+class CSkinPart;
 class Dc;
 
 class CMdEditDlg : public Dialog {
@@ -117,6 +118,9 @@ protected:
     // The text font and colours into dc: the font they replaced, to select
     // back; null before MakeTextFont, when there is nothing to draw.
     Font* SelectTextStyle(Dc* dc);
+    // A search button held: pressed, the deck searching its way until the
+    // mouse button is let go, then released.
+    void HoldSearch(CSkinPart& button, bool forward);
     BitmapButton& OkButton() { return m_ok; }
     BitmapButton& CancelButton() { return m_cancel; }
 
