@@ -57,7 +57,7 @@ POINT Middle(const RECT& r) {
 }
 
 struct Program : wintest::Program {
-    Program() : wintest::Program(CdAndBlankMd()) {}
+    explicit Program(sim::Scenario s = CdAndBlankMd()) : wintest::Program(std::move(s)) {}
 
     // The Rec button of the main bar; the dubbing window's view.
     CDubbingWin* OpenRecording() {
@@ -401,6 +401,59 @@ TEST(DubbingWinSim, ClosingAsksByTheRegistrationState) {
     ASSERT_GE(p.answers.boxes.size(), 1u);
     EXPECT_EQ(p.answers.boxes[0].text, Text(61279));
     EXPECT_FALSE(frame->IsWindowVisible());
+}
+
+TEST(DubbingWinSim, ClosingWhileRegisteredAndAnsweringYesEndsTheRegistration) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(p.CdRead());
+    COrvalisDoc* doc = p.app.GetDocument();
+    CMdDeck* md = doc->GetMdDeckA();
+    CRecRegistration* reg = doc->GetRecRegistration();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
+    p.Select(doc->GetCdPlayer(), 1, {2});
+    ASSERT_EQ(reg->Register(doc->GetCdPlayer(), FALSE, 1, 1), 0);
+    ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+    p.answers.boxes.clear();
+    p.answers.box = {IDNO};
+    view->OnCloseButton();
+    EXPECT_TRUE(p.app.m_pRecWindow->IsWindowVisible());
+    EXPECT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+    p.answers.box = {IDYES};
+    view->OnCloseButton();
+    ASSERT_EQ(p.answers.boxes.size(), 2u);
+    EXPECT_EQ(p.answers.boxes[1].text, Text(61329));
+    EXPECT_EQ(reg->GetState(), 0);
+    EXPECT_FALSE(p.app.m_pRecWindow->IsWindowVisible());
+    EXPECT_EQ(md->GetTrackCount(1), 0);
+}
+
+TEST(DubbingWinSim, TheTargetsCopyIsPastedInTheSingleWindow) {
+    sim::Scenario s = CdAndBlankMd();
+    s.mdA.discs[0].tracks.push_back({30, 0, "Morning", {}});
+    Program p(s);
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    p.app.CreateSubWindow(0x104);
+    ASSERT_NE(p.app.m_pSubWindow, nullptr);
+    CDiscWin* single = p.app.m_pSubWindow->m_pView;
+    ASSERT_NE(single, nullptr);
+    COrvalisDoc* doc = p.app.GetDocument();
+    CMdDeck* md = doc->GetMdDeckA();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
+    p.Settle();
+    view->SyncCurrentDiscs();
+    ASSERT_EQ(view->GetTargetCurrentDisc(), 1);
+    const RECT list = view->GetTargetDisplayPanel()->GetListRect();
+    ASSERT_TRUE(view->PreparePopup(Middle(list)));
+    EXPECT_EQ(view->GetPopupSide(), 1);
+    view->SendMessage(WM_COMMAND, CDiscWin::kCmdCopyAllText, 0);
+    EXPECT_TRUE(view->IsCopiedDiscValid());
+    EXPECT_EQ(single->GetCopiedDisc().record, md->GetDiscDbIndex(1));
+    EXPECT_TRUE(single->IsCopiedDiscValid());
 }
 
 }  // namespace
