@@ -41,20 +41,9 @@ BOOL CDiscListPane::IsOwnerHidden() {
 }
 
 void CDiscListPane::UpdateRowCount() {
-    if (m_kind == kKindTuner) {
-        return;
+    if (!CountRowsOfSource()) {
+        m_rowCount = std::max(m_component->GetSlotCount(), 0);
     }
-    m_component = GetComponent(m_kind);
-    if (!m_component) {
-        m_rowCount = 0;
-        return;
-    }
-    if (CAudioFileDeck* files = Files()) {
-        CItemPane* items = SourceList();
-        m_rowCount = items ? files->CountAlbumEntries(items->GetCurrentRecord()) : 0;
-        return;
-    }
-    m_rowCount = std::max(m_component->GetSlotCount(), 0);
 }
 
 int CDiscListPane::SetKind(int kind) {

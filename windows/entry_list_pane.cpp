@@ -60,6 +60,23 @@ CAudioFileDeck* CEntryListPane::Files() const {
     return m_kind == kKindFiles ? dynamic_cast<CAudioFileDeck*>(m_component) : nullptr;
 }
 
+BOOL CEntryListPane::CountRowsOfSource() {
+    if (m_kind == kKindTuner) {
+        return TRUE;
+    }
+    m_component = GetComponent(m_kind);
+    if (!m_component) {
+        m_rowCount = 0;
+        return TRUE;
+    }
+    if (CAudioFileDeck* files = Files()) {
+        CItemPane* items = SourceList();
+        m_rowCount = items ? files->CountAlbumEntries(items->GetCurrentRecord()) : 0;
+        return TRUE;
+    }
+    return FALSE;
+}
+
 CItemPane* CEntryListPane::SourceList() const {
     CListPaneOwner* host = Host();
     return host ? host->GetSourceItemPane() : nullptr;

@@ -170,6 +170,10 @@ protected:
     static bool IsShiftDown();
 
     CAudioFileDeck* Files() const;
+    // The count's part the panes share: the tuner keeps its count, no
+    // component counts none, the file deck the chosen album's entries.
+    // FALSE where the component's slots are for the pane to count.
+    BOOL CountRowsOfSource();
     CItemPane* SourceList() const;
     int Side() const;
     BOOL IsFiles() const { return m_kind == kKindFiles ? TRUE : FALSE; }

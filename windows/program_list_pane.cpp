@@ -12,20 +12,9 @@ CProgramListPane::CProgramListPane(int kind, Wnd* owner, int flags)
 CProgramListPane::~CProgramListPane() = default;
 
 void CProgramListPane::UpdateRowCount() {
-    if (m_kind == kKindTuner) {
-        return;
+    if (!CountRowsOfSource()) {
+        m_rowCount = std::max(m_rowCount, m_component->GetSlotCount());
     }
-    m_component = GetComponent(m_kind);
-    if (!m_component) {
-        m_rowCount = 0;
-        return;
-    }
-    if (CAudioFileDeck* files = Files()) {
-        CItemPane* items = SourceList();
-        m_rowCount = items ? files->CountAlbumEntries(items->GetCurrentRecord()) : 0;
-        return;
-    }
-    m_rowCount = std::max(m_rowCount, m_component->GetSlotCount());
 }
 
 int CProgramListPane::SetKind(int kind) {
