@@ -302,8 +302,8 @@ void CFileMediaTree::CommitTitleEdit() {
 }
 
 void CFileMediaTree::OnLButtonDown(UINT flags, int x, int y) {
-    const int row = HitTestRow(x, y);
-    const ListItem* chosen = GetItem(row > 0 ? FindItemByRow(row) : 0);
+    int row = 0;
+    const ListItem* chosen = ItemAt(x, y, &row);
     if (chosen == nullptr) {
         CRowList::OnLButtonDown(flags, x, y);
         return;
@@ -330,8 +330,8 @@ void CFileMediaTree::OnLButtonDown(UINT flags, int x, int y) {
 }
 
 void CFileMediaTree::OnLButtonDblClk(UINT, int x, int y) {
-    const int row = HitTestRow(x, y);
-    const ListItem* it = GetItem(row > 0 ? FindItemByRow(row) : 0);
+    int row = 0;
+    const ListItem* it = ItemAt(x, y, &row);
     if (it == nullptr) {
         return;
     }

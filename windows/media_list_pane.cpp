@@ -268,8 +268,8 @@ void CMediaListPane::Broadcast(int code, int value) {
 }
 
 void CMediaListPane::OnLButtonDown(UINT flags, int x, int y) {
-    const int row = HitTestRow(x, y);
-    const ListItem* chosen = GetItem(row > 0 ? FindItemByRow(row) : 0);
+    int row = 0;
+    const ListItem* chosen = ItemAt(x, y, &row);
     if (chosen == nullptr) {
         CRowList::OnLButtonDown(flags, x, y);
         return;
@@ -299,8 +299,8 @@ void CMediaListPane::OnLButtonDown(UINT flags, int x, int y) {
 }
 
 void CMediaListPane::OnLButtonDblClk(UINT, int x, int y) {
-    const int row = HitTestRow(x, y);
-    const ListItem* it = GetItem(row > 0 ? FindItemByRow(row) : 0);
+    int row = 0;
+    const ListItem* it = ItemAt(x, y, &row);
     if (it == nullptr || row != m_currentRow || it->firstChild == 0 ||
         (m_flags & kDubbingWindow) != 0 || !IsSourceSide()) {
         return;

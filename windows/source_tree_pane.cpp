@@ -20,6 +20,11 @@ int CSourceTreePane::CurrentItem() const {
     return FindItemByRow(m_currentRow);
 }
 
+const ListItem* CSourceTreePane::ItemAt(int x, int y, int* row) const {
+    *row = HitTestRow(x, y);
+    return GetItem(*row > 0 ? FindItemByRow(*row) : 0);
+}
+
 int CSourceTreePane::GetCurrentItemLevel() {
     const ListItem* it = GetItem(CurrentItem());
     return it != nullptr ? it->level : 0;

@@ -41,6 +41,8 @@ protected:
     void CreateRows(COLORREF scrollColour);
     // The item on the current row; 0 without one.
     int CurrentItem() const;
+    // The item under a point, its row into *row; null off the items.
+    const ListItem* ItemAt(int x, int y, int* row) const;
     // The item an item hangs under; 0 for a top-level item.
     int ParentOf(int item) const;
     // Folds or unfolds an item and renumbers the rows, drawing nothing.
