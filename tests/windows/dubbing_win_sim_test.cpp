@@ -6,10 +6,14 @@
 // refusals; the disc modes; the close questions; copy and paste; pictures.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <QImage>
 
 #include "link/device_cmd.h"
 #include "model/cd_player.h"
+#include "model/doc_view.h"
 #include "model/md_deck.h"
 #include "model/orvalis_doc.h"
 #include "model/rec_registration.h"
@@ -319,10 +323,21 @@ TEST(DubbingWinSim, TheRecordModeBoxAsksTheDeckAndShowsItsRefusals) {
     EXPECT_EQ(view->GetRecMode() & 0x0F, 2);
     EXPECT_EQ(view->GetRecModeButtonState(), CDubbingWin::kButtonNormal);
 
-    // LP2 again: no request.
+    // LP2 again: no request, and the windows are told nothing changed.
+    struct HintLog : CDocView {
+        void OnUpdate(CDocView*, LPARAM, const CUpdateHint* h) override {
+            if (h != nullptr && h->code == 10) {
+                values.push_back({h->target, h->value});
+            }
+        }
+        std::vector<std::pair<int, int>> values;
+    } hints;
+    doc->AddView(&hints);
     const std::size_t before = log.Records().size();
     view->SendMessage(WM_COMMAND, CDubbingWin::kCmdLp2, 0);
     p.Settle();
+    doc->RemoveView(&hints);
+    EXPECT_EQ(hints.values, (std::vector<std::pair<int, int>>{{3, -1}}));
     const std::size_t fromProgram =
         log.Count([](const sim::FrameRecord& r) { return r.direction == sim::Direction::kFromProgram; },
                   before);
