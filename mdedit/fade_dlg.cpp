@@ -13,7 +13,6 @@ namespace {
 
 // The answer of MD deck A to a range request sent without wait.
 constexpr WPARAM kRangeAnswerA = 0xB890;
-constexpr int kSettleMs = 200;
 constexpr RECT kStartPointRect{0, 0, 321, 90};
 constexpr RECT kRateRect{0, 0, 321, 210};
 constexpr int kCurveBitmapsIn[3] = {680, 681, 682};
@@ -48,19 +47,12 @@ bool CFadeDlg::OnInitDialog() {
     m_rate = std::make_unique<CFadeRateCtrl>(m_kind, 0);
     m_rate->Create(kRateRect, this);
 
-    TrackSelection selection;
-    const int track =
-        md->GetSelectedTracks(selection, 0) > 0 ? selection.tracks[0] : md->GetCurrentTrack();
-    QPointer<CFadeDlg> self(this);
-    // The deck rehearses on the track it stands on.
-    if (md->GetCurrentTrack() != 0 && md->GetCurrentTrack() != track) {
-        md->Stop();
-        CComponent::PumpMessagesFor(kSettleMs);
-        if (!self) {
-            return true;
-        }
+    const std::optional<int> track = SettleOnEditTrack(md);
+    if (!track) {
+        return true;
     }
-    m_record = OpeningRecord(track);
+    QPointer<CFadeDlg> self(this);
+    m_record = OpeningRecord(*track);
     m_busy = true;
     const int rc = md->SendRangeEdit(m_record, TRUE);
     if (!self) {
@@ -72,7 +64,7 @@ bool CFadeDlg::OnInitDialog() {
         return true;
     }
     m_record.field[8] = kCurveCodes[m_curve];
-    const int seconds = md->GetTrackLengthAndAttr(0, track, m_recordMode);
+    const int seconds = md->GetTrackLengthAndAttr(0, *track, m_recordMode);
     m_trackLength = seconds * 10000;
     TakeOpeningAnswer();
     m_default = true;

@@ -16,7 +16,6 @@ namespace {
 constexpr WPARAM kLevelReportA = 0xB8C2;
 constexpr WPARAM kRangeAnswerA = 0xB890;
 constexpr int kReportSize = 5;
-constexpr int kSettleMs = 200;
 constexpr int kSearchBitmap = 571;
 constexpr int kSearchWidth = 24;
 constexpr int kSearchHeight = 19;
@@ -77,18 +76,12 @@ bool CLevelShiftDlg::OnInitDialog() {
     m_spin.ShowWindow(SW_SHOW);
     m_spin.SetRepeatInterval(kSpinRepeatMs);
 
-    TrackSelection selection;
-    const int track =
-        md->GetSelectedTracks(selection, 0) > 0 ? selection.tracks[0] : md->GetCurrentTrack();
-    QPointer<CLevelShiftDlg> self(this);
-    if (md->GetCurrentTrack() != 0 && md->GetCurrentTrack() != track) {
-        md->Stop();
-        CComponent::PumpMessagesFor(kSettleMs);
-        if (!self) {
-            return true;
-        }
+    const std::optional<int> track = SettleOnEditTrack(md);
+    if (!track) {
+        return true;
     }
-    m_record.field = {0, track, 0, 0, 0, 0xFFFF, 0xFF, 0xFF, 0};
+    QPointer<CLevelShiftDlg> self(this);
+    m_record.field = {0, *track, 0, 0, 0, 0xFFFF, 0xFF, 0xFF, 0};
     const int rc = md->SendRangeEdit(m_record, TRUE);
     if (!self) {
         return true;

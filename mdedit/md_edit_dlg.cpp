@@ -21,6 +21,8 @@ constexpr UINT kOkUp = 444;
 constexpr UINT kOkDown = 443;
 constexpr UINT kCancelUp = 435;
 constexpr UINT kCancelDown = 436;
+// How long a stopped deck is given before a range edit on another track.
+constexpr int kSettleMs = 200;
 
 }  // namespace
 
@@ -149,6 +151,21 @@ void CMdEditDlg::ShowDeckError(CComponent* component, int result) {
     std::string text;
     component->GetErrorText(result, text);
     CErrorBox().Show(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::optional<int> CMdEditDlg::SettleOnEditTrack(CMdDeck* md) {
+    TrackSelection selection;
+    const int track =
+        md->GetSelectedTracks(selection, 0) > 0 ? selection.tracks[0] : md->GetCurrentTrack();
+    if (md->GetCurrentTrack() != 0 && md->GetCurrentTrack() != track) {
+        QPointer<CMdEditDlg> self(this);
+        md->Stop();
+        CComponent::PumpMessagesFor(kSettleMs);
+        if (!self) {
+            return std::nullopt;
+        }
+    }
+    return track;
 }
 
 void CMdEditDlg::CancelOnError(CComponent* component, int result) {

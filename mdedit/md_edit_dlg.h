@@ -30,6 +30,8 @@
 // A derived dialog overrides OnInitDialog (calling this one first),
 // OnDeviceNotify (calling this one for what it leaves), OnOK, and
 // OnDestroy (calling this one last).
+#include <optional>
+
 #include "platform/core/types.h"
 #include "platform/gui/bitmap_button.h"
 #include "platform/gui/dialog.h"
@@ -110,6 +112,11 @@ protected:
     void SetEditStarted(bool started) { m_editStarted = started; }
     // A non-zero result as the component's error text; nothing for 0.
     void ShowDeckError(CComponent* component, int result);
+    // The track a range edit works on: the first selected, else the current
+    // one. A deck standing on another track is stopped and given a moment
+    // first, so that it rehearses on this one. Empty where the dialog went
+    // meanwhile.
+    std::optional<int> SettleOnEditTrack(CMdDeck* md);
     // A refusal shown, then the dialog cancelled unless it went meanwhile.
     void CancelOnError(CComponent* component, int result);
     // The text font; null before MakeTextFont.
