@@ -210,18 +210,7 @@ void CFadeDlg::OnOK() {
         PutBackPlaceholders();
     }
     md->SetRemoteEditMode(0);
-    QPointer<CFadeDlg> self(this);
-    const int rc = md->SendRangeEditNoReply(m_record);
-    if (!self) {
-        return;
-    }
-    if (rc != 0) {
-        // Nothing was carried out: no progress to follow.
-        CancelOnError(md, rc);
-        return;
-    }
-    SetEditStarted(false);
-    EndDialog(IDOK);
+    CarryOutRange(md, m_record);
 }
 
 void CFadeDlg::FadeOnCancel() {

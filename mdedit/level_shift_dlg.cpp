@@ -179,23 +179,12 @@ void CLevelShiftDlg::OnOK() {
         OnCancel();
         return;
     }
-    QPointer<CLevelShiftDlg> self(this);
     md->SetRemoteEditMode(0);
     md->SendC2(0, kLevelsAny);
     m_record.field[5] = 0xFFFF;
     m_record.field[6] = 0xFF;
     m_record.field[7] = 0xFF;
-    const int rc = md->SendRangeEditNoReply(m_record);
-    if (!self) {
-        return;
-    }
-    if (rc != 0) {
-        // Nothing was carried out: no progress to follow.
-        CancelOnError(md, rc);
-        return;
-    }
-    SetEditStarted(false);
-    EndDialog(IDOK);
+    CarryOutRange(md, m_record);
 }
 
 void CLevelShiftDlg::OnCancel() {

@@ -168,6 +168,20 @@ std::optional<int> CMdEditDlg::SettleOnEditTrack(CMdDeck* md) {
     return track;
 }
 
+void CMdEditDlg::CarryOutRange(CMdDeck* md, const MdRangeRecord& record) {
+    QPointer<CMdEditDlg> self(this);
+    const int rc = md->SendRangeEditNoReply(record);
+    if (!self) {
+        return;
+    }
+    if (rc != 0) {
+        CancelOnError(md, rc);
+        return;
+    }
+    SetEditStarted(false);
+    EndDialog(IDOK);
+}
+
 void CMdEditDlg::CancelOnError(CComponent* component, int result) {
     QPointer<CMdEditDlg> self(this);
     ShowDeckError(component, result);

@@ -40,6 +40,7 @@
 class CComponent;
 class CMdDeck;
 class CSkinPart;
+struct MdRangeRecord;
 class Dc;
 
 class CMdEditDlg : public Dialog {
@@ -117,6 +118,10 @@ protected:
     // first, so that it rehearses on this one. Empty where the dialog went
     // meanwhile.
     std::optional<int> SettleOnEditTrack(CMdDeck* md);
+    // OK's last step for a range edit: carried out with no answer awaited,
+    // the dialog ends; a refusal carried nothing out, so it is shown and
+    // the dialog cancelled, with no progress to follow.
+    void CarryOutRange(CMdDeck* md, const MdRangeRecord& record);
     // A refusal shown, then the dialog cancelled unless it went meanwhile.
     void CancelOnError(CComponent* component, int result);
     // The text font; null before MakeTextFont.
