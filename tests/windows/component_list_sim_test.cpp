@@ -62,6 +62,21 @@ size_t FunctionRequests(System& system, size_t awaited = 0) {
     return system.simulator.Log().Count(select);
 }
 
+// Pumps until the link has been still for a while (at most 3 s): the
+// reports of a selection made before the test's own clicks have all been
+// taken, so none of them arrives after a click on a busy machine.
+void Quiet(System& system) {
+    size_t frames = system.simulator.Log().Size();
+    for (int round = 0; round < 15; ++round) {
+        msg::PumpFor(200);
+        const size_t now = system.simulator.Log().Size();
+        if (now == frames) {
+            return;
+        }
+        frames = now;
+    }
+}
+
 // A PC CD-ROM drive with a disc, for the systems that list it.
 struct PcDrive {
     PcDrive() {
@@ -95,18 +110,24 @@ TEST(ComponentListSim, RowsAndTextsFollowTheSystemTheSideAndTheConfiguration) {
         std::vector<std::pair<int, std::string>> sides;
     };
     const Case cases[] = {
-        {"every input, system unit", EveryInput(), CSystemUnit::kConfigSystem,
+        {"every input, system unit",
+         EveryInput(),
+         CSystemUnit::kConfigSystem,
          {{kWindow, cd + "|" + md + "|" + tuner + "|" + inputs},
           {kSource, cd + "|" + tuner + "|" + inputs},
           {kTarget, md}}},
         // Without the system unit the component window lists no inputs; the
         // dubbing source side still does.
-        {"every input, MD deck A switching", hub, CSystemUnit::kConfigMdHub,
+        {"every input, MD deck A switching",
+         hub,
+         CSystemUnit::kConfigMdHub,
          {{kWindow, md + "|PC-CD"},
           {kSource, "ANALOG1 IN|ANALOG2 IN|OPTICAL1 IN|OPTICAL2 IN|COAXIAL1 IN|PC-CD"},
           {kTarget, md}}},
         // One slot: no header; one band.
-        {"single slots", single, CSystemUnit::kConfigSystem,
+        {"single slots",
+         single,
+         CSystemUnit::kConfigSystem,
          {{kWindow, "CD|MD|TUNER|.FM|ANALOG IN|OPTICAL IN|TAPE"},
           {kSource, "CD|TUNER|.FM|ANALOG IN|OPTICAL IN|TAPE"},
           {kTarget, "MD"}}},
@@ -160,6 +181,7 @@ TEST(ComponentListSim, TheTargetSideMarksFollowTheRegistration) {
     ASSERT_TRUE(reg != nullptr && deck != nullptr);
     // CD 1's tracks registered for MD 1, the deck's loaded disc.
     ASSERT_EQ(system.doc.GetSystemUnit()->SelectFunction(0), 0);
+    Quiet(system);
     ASSERT_EQ(reg->Register(system.doc.GetCdPlayer(), TRUE, 1, 1), 0);
     ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
 
@@ -173,7 +195,7 @@ TEST(ComponentListSim, TheTargetSideMarksFollowTheRegistration) {
         std::vector<int> flags;  // MD header, MD1 .. MD5
     };
     const Case cases[] = {
-        {1, {0, M, C, 0, 0, 0}}, {3, {0, M, C, 0, 0, 0}}, {0, {0, 0, C, 0, 0, 0}},
+        {1, {0, M, C, 0, 0, 0}}, {3, {0, M, C, 0, 0, 0}},  {0, {0, 0, C, 0, 0, 0}},
         {4, {0, 0, C, 0, 0, 0}}, {-1, {0, 0, M, 0, 0, 0}}, {6, {0, 0, M, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -189,6 +211,7 @@ TEST(ComponentListSim, TheTargetSideMarksFollowTheRegistration) {
 TEST(ComponentListSim, ARowClickSwitchesTheFunction) {
     System system(EveryInput());
     ASSERT_EQ(system.doc.GetSystemUnit()->SelectFunction(0), 0);
+    Quiet(system);
     Host host(0);
     const int cd1 = host.RowOf(0, 1);
     const int tape = host.RowOf(3, 0);
@@ -198,6 +221,7 @@ TEST(ComponentListSim, ARowClickSwitchesTheFunction) {
     system.hints.clear();
     host.Click(tape);
     EXPECT_EQ(FunctionRequests(system, before + 1), before + 1);
+    msg::GetPump().WaitWhilePumping([&] { return system.CurrentFunction() == 3; }, 3000);
     EXPECT_EQ(system.CurrentFunction(), 3);
     EXPECT_TRUE(system.HasHint({20, 22, 3}));
     // The window follows the function and the list marks the TAPE row.
@@ -241,6 +265,7 @@ TEST(ComponentListSim, ChoosingAnotherFunctionDuringARegistrationAsks) {
     System system(EveryInput());
     CRecRegistration* reg = system.doc.GetRecRegistration();
     ASSERT_EQ(system.doc.GetSystemUnit()->SelectFunction(0), 0);
+    Quiet(system);
     ASSERT_EQ(reg->Register(system.doc.GetCdPlayer(), TRUE, 1, 1), 0);
     Host host(0);
     const int optical = host.RowOf(7, 0);
@@ -286,6 +311,7 @@ TEST(ComponentListSim, ADeckThatKeepsItsInputOnlyTellsTheWindows) {
     System system(s);
     ASSERT_EQ(system.doc.GetMdDeckA()->CanSelectInput(), FALSE);
     ASSERT_EQ(system.doc.GetSystemUnit()->SelectFunction(0), 0);
+    Quiet(system);
     Host host(0);
     const size_t before = FunctionRequests(system);
     system.hints.clear();
@@ -298,6 +324,7 @@ TEST(ComponentListSim, ADeckThatKeepsItsInputOnlyTellsTheWindows) {
 TEST(ComponentListSim, ADoubleClickOnAnotherDiscPlaysItFromTheFirstTrack) {
     System system(EveryInput());
     ASSERT_EQ(system.doc.GetSystemUnit()->SelectFunction(0), 0);
+    Quiet(system);
     CCdPlayer* cd = system.doc.GetCdPlayer();
     ASSERT_EQ(cd->PlayTrack(1, 3), 0);
     ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
@@ -330,6 +357,7 @@ TEST(ComponentListSim, TheTurningIconEndsWithTheDiscChangeOrAfterThirtySeconds) 
     // The system's 30 s pass in a third of a second.
     System system(EveryInput(), 100.0);
     ASSERT_EQ(system.doc.GetSystemUnit()->SelectFunction(0), 0);
+    Quiet(system);
     Host host(0);
     CComponentList* list = host.List();
     auto hint = [&](int code, int value) {
