@@ -429,7 +429,10 @@ TEST(TunerWindowSim, PresetUpFromAnotherFunctionSwitchesToTheTunerFirst) {
     EXPECT_EQ(function, CTunerPanel::kFunctionTuner);
     const long up = p.system.simulator.Log().Find(sim::FromProgram(TunerFrame({0x08})), mark);
     ASSERT_GE(up, 0);
-    // The system unit was told first, at least 100 ms of the program's time before.
+    // The system unit was told first, 100 ms of the program's time before;
+    // the simulator stamps a frame when it reads it, so a late read of the
+    // first shortens the gap by as much.
+    constexpr unsigned kStampSlack = 25;
     const long input =
         p.system.simulator.Log().Find(sim::FromProgram(Bytes{0x07, 0x00, 0x60, 0xC0, 0x50}), mark);
     ASSERT_GE(input, 0);
@@ -437,7 +440,7 @@ TEST(TunerWindowSim, PresetUpFromAnotherFunctionSwitchesToTheTunerFirst) {
     const auto& records = p.system.simulator.Log().Records();
     EXPECT_GE(records[static_cast<std::size_t>(up)].timeMs -
                   records[static_cast<std::size_t>(input)].timeMs,
-              100u);
+              100u - kStampSlack);
 }
 
 TEST(TunerWindowSim, BandStepsToTheNextBandAndBuildsTheWindowAgain) {
