@@ -21,6 +21,7 @@
 #include "ui/ui_app.h"
 #include "windows/disc_panel.h"
 #include "windows/disc_track_panel.h"
+#include "windows/track_pane.h"
 #include "windows/source_panel.h"
 #include "windows/transport_panel.h"
 #include "windows/tuner_disc_panel.h"
@@ -632,25 +633,46 @@ void CDiscWin::ClearListSelection() {
     }
 }
 
-void CDiscWin::PrintLabel() {
+bool CDiscWin::GetLabelDisc(CDiscDatabase** database, int* nameMode, int* disc, int* record) {
     if (!m_display) {
-        return;
+        return false;
     }
+    if (GetViewMode() == 2) {
+        // The Disc Library's track list names its own database and the
+        // record chosen in the media list; the disc is 1.
+        auto* library = dynamic_cast<CDiscTrackPanel*>(m_display.get());
+        CTrackPane* pane = library != nullptr ? library->GetTrackPane() : nullptr;
+        if (pane == nullptr || pane->GetDatabase() == nullptr || pane->GetDiscRecord() < 0) {
+            return false;
+        }
+        *database = pane->GetDatabase();
+        *nameMode = pane->GetNameMode();
+        *disc = 1;
+        *record = pane->GetDiscRecord();
+        return true;
+    }
+    CTrackListPane* list = m_display->GetTrackList();
+    CComponent* component = GetComponent();
+    if (list == nullptr || component == nullptr) {
+        return false;
+    }
+    *database = component->GetDiscDatabase();
+    *nameMode = list->GetNameMode();
+    *disc = list->GetDisc();
+    *record = component->GetDiscDbIndex(*disc);
+    return true;
+}
+
+void CDiscWin::PrintLabel() {
     COrvalisDoc* doc = Document();
     CLabelPrinter* printer = doc != nullptr ? doc->GetLabelPrinter() : nullptr;
-    CTrackListPane* list = m_display->GetTrackList();
-    if (printer == nullptr || list == nullptr) {
-        return;
+    CDiscDatabase* database = nullptr;
+    int nameMode = 0;
+    int disc = 0;
+    int record = -1;
+    if (printer != nullptr && GetLabelDisc(&database, &nameMode, &disc, &record)) {
+        printer->PrintLabel(database, nameMode, disc, record);
     }
-    // The Disc Library's track list names its own database and record;
-    // its label comes with that list.
-    CComponent* component = GetComponent();
-    if (component == nullptr || GetViewMode() == 2) {
-        return;
-    }
-    const int disc = list->GetDisc();
-    printer->PrintLabel(component->GetDiscDatabase(), list->GetNameMode(), disc,
-                        component->GetDiscDbIndex(disc));
 }
 
 int CDiscWin::SetNameMode(int mode) {

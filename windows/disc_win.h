@@ -320,6 +320,9 @@ protected:
     void ApplyPlayMode(int type, int value);
     void OnEditorCommand(UINT command);
     void SaveCsv();
+    // What the label printer is handed for the shown disc: database, name
+    // mode, disc and record; false when nothing is shown.
+    bool GetLabelDisc(CDiscDatabase** database, int* nameMode, int* disc, int* record);
     void RegisterDroppedFiles(HDROP drop, POINT pt);
     bool OnMenuCommand(UINT command);
 

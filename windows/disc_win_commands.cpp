@@ -103,9 +103,9 @@ void CDiscWin::ApplyNameMode(UINT command) {
                                                  : kNameBoth;
     if (tracks->GetNameMode() != mode) {
         CCaptionPane* caption = m_display->GetCaptionPane();
-        for (CListPane* list : {static_cast<CListPane*>(tracks),
-                                static_cast<CListPane*>(m_display->GetProgramList()),
-                                static_cast<CListPane*>(m_display->GetDiscList())}) {
+        for (CListPane* list :
+             {static_cast<CListPane*>(tracks), static_cast<CListPane*>(m_display->GetProgramList()),
+              static_cast<CListPane*>(m_display->GetDiscList())}) {
             if (list == nullptr) {
                 continue;
             }
@@ -256,23 +256,27 @@ void CDiscWin::SaveCsv() {
     }
     COrvalisDoc* doc = Document();
     CLabelPrinter* printer = doc != nullptr ? doc->GetLabelPrinter() : nullptr;
-    CTrackListPane* list = m_display->GetTrackList();
-    CComponent* component = GetComponent();
-    // The Disc Library's track list names its own database and record;
-    // its export comes with that list.
-    if (printer == nullptr || list == nullptr || component == nullptr || library) {
-        return;
+    CDiscDatabase* database = nullptr;
+    int nameMode = 0;
+    int disc = 0;
+    int record = -1;
+    if (printer != nullptr && GetLabelDisc(&database, &nameMode, &disc, &record)) {
+        printer->ExportCsv(database, nameMode, disc, record);
     }
-    const int disc = list->GetDisc();
-    printer->ExportCsv(component->GetDiscDatabase(), list->GetNameMode(), disc,
-                       component->GetDiscDbIndex(disc));
 }
 
 void CDiscWin::OnCopyAllText() {
     CopiedDisc copied;
-    // The Disc Library's track list names its own database and record; it
-    // is copied with that list.
-    if (GetViewMode() != 2 && CComponentPane::IsDiscOrFileKind(m_kind)) {
+    if (GetViewMode() == 2) {
+        CDiscDatabase* database = nullptr;
+        int nameMode = 0;
+        int disc = 0;
+        int record = -1;
+        if (GetLabelDisc(&database, &nameMode, &disc, &record)) {
+            copied.database = database;
+            copied.record = record;
+        }
+    } else if (CComponentPane::IsDiscOrFileKind(m_kind)) {
         copied.database = DatabaseOfKind(m_kind);
         CComponent* component = GetComponent();
         if (m_kind == CComponentPane::kKindFiles) {
@@ -297,8 +301,8 @@ bool CDiscWin::IsCopiedDiscValid() const {
         return false;
     }
     DiscRecord rec;
-    return m_copied.database->ReadRecord(m_copied.record, rec) == 0 &&
-           rec.type == m_copied.type && rec.key == m_copied.key;
+    return m_copied.database->ReadRecord(m_copied.record, rec) == 0 && rec.type == m_copied.type &&
+           rec.key == m_copied.key;
 }
 
 void CDiscWin::OnPasteAllText() {
@@ -378,7 +382,8 @@ void CDiscWin::OnContextMenu(Wnd* wnd, POINT screenPt) {
         return;
     }
     CTrackListPane* tracks = m_display->GetTrackList();
-    const bool trackListShown = tracks != nullptr && m_display->GetListMode() == CDiscPanel::kTrackList;
+    const bool trackListShown =
+        tracks != nullptr && m_display->GetListMode() == CDiscPanel::kTrackList;
     bool hasTracks = false;
     if (trackListShown) {
         if (library) {

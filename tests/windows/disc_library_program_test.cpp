@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "app/disc_info_dlg.h"
 #include "app/orvalis_view.h"
@@ -13,6 +15,7 @@
 #include "model/disc_database.h"
 #include "model/orvalis_doc.h"
 #include "platform/core/folders.h"
+#include "platform/gui/file_dialog.h"
 #include "tests/windows/program_rig.h"
 #include "ui/tree_list.h"
 #include "windows/db_item_pane.h"
@@ -185,6 +188,53 @@ TEST(DiscLibraryProgram, DiscPropertyWritesTheRecordAndTheHeaderShowsItAtOnce) {
     EXPECT_EQ(panel->GetDiscHeader(), header);
     EXPECT_EQ(header->GetArtist(), "New artist");
     Dialog::SetModalHook(nullptr);
+}
+
+// The text popup's commands on a stored disc: "Copy all text data"
+// remembers the Disc Library's database and record, and the CSV export
+// writes that record's titles.
+TEST(DiscLibraryProgram, TheStoredDiscIsCopiedAndSavedAsCsv) {
+    wintest::Program p(FiveDiscs());
+    ASSERT_TRUE(p.started);
+    CDiscDatabase* db = p.app.GetDocument()->GetDiscDatabase(COrvalisDoc::kDbCd);
+    DiscInfo info;
+    CopyText(info.titleA, "Stored A");
+    CopyText(info.titleB, "Stored B");
+    const int stored = db->AddDisc(info);
+    ASSERT_GE(stored, 0);
+    ASSERT_GE(db->InsertBlankTrack(stored, 0), 0);
+    ASSERT_EQ(db->SetTrackTitle(stored, 1, 0, "Lone Track"), 0);
+    ASSERT_EQ(db->SetTrackTitle(stored, 1, 1, "Lone Track"), 0);
+
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowCd);
+    ASSERT_NE(view, nullptr);
+    view = p.PressToolbar(COrvalisView::kRowLibrary);
+    ASSERT_NE(view, nullptr);
+    p.Settle();
+    CItemPane* media = view->GetSourcePanel()->GetShownList();
+    ASSERT_NE(media, nullptr);
+    ASSERT_GT(RowOf(*media, 1, stored), 0);
+    Click(*media, RowOf(*media, 1, stored));
+    p.Settle();
+
+    view->SendMessage(WM_COMMAND, CDiscWin::kCmdCopyAllText);
+    EXPECT_EQ(view->GetCopiedDisc().database, db);
+    EXPECT_EQ(view->GetCopiedDisc().record, stored);
+    EXPECT_TRUE(view->IsCopiedDiscValid());
+
+    const std::filesystem::path csv =
+        std::filesystem::path(::testing::TempDir()) / "disc-library-export.csv";
+    std::error_code ec;
+    std::filesystem::remove(csv, ec);
+    gui::SetFileDialogScript(
+        [&](const gui::FileDialogCall&) { return std::vector<std::string>{csv.string()}; });
+    view->SendMessage(WM_COMMAND, CDiscWin::kCmdSaveCsv);
+    gui::SetFileDialogScript(nullptr);
+    std::ifstream in(csv, std::ios::binary);
+    ASSERT_TRUE(in.good());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Lone Track"), std::string::npos) << text.str();
 }
 
 }  // namespace
