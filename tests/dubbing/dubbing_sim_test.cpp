@@ -119,8 +119,9 @@ sim::Scenario System(std::vector<sim::Disc> cds, std::vector<sim::MdDisc> mds, i
 // timer ticks; it notes which notifications the controller claimed.
 class Rig : public simtest::SimLink {
 public:
-    explicit Rig(const sim::Scenario& scenario, std::shared_ptr<cdaudio::SimulatedDrive> drive = {})
-        : SimLink(scenario, kSpeed),
+    explicit Rig(const sim::Scenario& scenario, std::shared_ptr<cdaudio::SimulatedDrive> drive = {},
+                 double speed = kSpeed)
+        : SimLink(scenario, speed),
           m_drive(std::move(drive)),
           frame([this](UINT m, WPARAM w, LPARAM l) { return OnMessage(m, w, l); }) {
         doctest::UseProgramProfile();
@@ -880,7 +881,10 @@ TEST(PcDubbing, RegisteredTracksAreRecordedWhereverTheDriveStood) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig(PcSystem(), PcDisc({5, 3, 7}));
+        // At a quarter of the usual pace: a track's end is found by the
+        // drive's timer ticks, which a loaded machine delays, and the
+        // lengths must tell the tracks apart within a second.
+        Rig rig(PcSystem(), PcDisc({5, 3, 7}), kSpeed / 4);
         CPcCdDrive* pc = rig.doc->GetPcCdDrive();
         ASSERT_EQ(rig.SelectPcCd(), 0);
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
