@@ -294,6 +294,15 @@ void CDiscWin::OnCopyAllText() {
     copied.type = rec.type;
     copied.key = rec.key;
     m_copied = copied;
+    // The dubbing window pastes what the single window copied.
+    if ((m_flags & kDubbingWindow) == 0) {
+        CUiApp* app = GetUiApp();
+        if (auto* dubbing =
+                dynamic_cast<CDiscWin*>(app != nullptr ? app->GetDubbingView() : nullptr);
+            dubbing != nullptr && dubbing != this) {
+            dubbing->SetCopiedDisc(copied);
+        }
+    }
 }
 
 bool CDiscWin::IsCopiedDiscValid() const {

@@ -191,8 +191,8 @@ TEST(DiscLibraryProgram, DiscPropertyWritesTheRecordAndTheHeaderShowsItAtOnce) {
 }
 
 // The text popup's commands on a stored disc: "Copy all text data"
-// remembers the Disc Library's database and record, and the CSV export
-// writes that record's titles.
+// remembers the Disc Library's database and record (so does the Recording
+// Window), and the CSV export writes that record's titles.
 TEST(DiscLibraryProgram, TheStoredDiscIsCopiedAndSavedAsCsv) {
     wintest::Program p(FiveDiscs());
     ASSERT_TRUE(p.started);
@@ -206,6 +206,10 @@ TEST(DiscLibraryProgram, TheStoredDiscIsCopiedAndSavedAsCsv) {
     ASSERT_EQ(db->SetTrackTitle(stored, 1, 0, "Lone Track"), 0);
     ASSERT_EQ(db->SetTrackTitle(stored, 1, 1, "Lone Track"), 0);
 
+    // The Recording Window open beside it takes the same copy.
+    p.PressToolbar(COrvalisView::kRowRecWindow);
+    auto* dubbing = dynamic_cast<CDiscWin*>(p.app.GetDubbingView());
+    ASSERT_NE(dubbing, nullptr);
     CDiscWin* view = p.PressToolbar(COrvalisView::kRowCd);
     ASSERT_NE(view, nullptr);
     view = p.PressToolbar(COrvalisView::kRowLibrary);
@@ -221,6 +225,8 @@ TEST(DiscLibraryProgram, TheStoredDiscIsCopiedAndSavedAsCsv) {
     EXPECT_EQ(view->GetCopiedDisc().database, db);
     EXPECT_EQ(view->GetCopiedDisc().record, stored);
     EXPECT_TRUE(view->IsCopiedDiscValid());
+    EXPECT_EQ(dubbing->GetCopiedDisc().record, stored);
+    EXPECT_TRUE(dubbing->IsCopiedDiscValid());
 
     const std::filesystem::path csv =
         std::filesystem::path(::testing::TempDir()) / "disc-library-export.csv";
