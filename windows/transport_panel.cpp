@@ -761,11 +761,10 @@ void CTransportPanel::LayoutButtons(BOOL redraw) {
     };
     if (IsTargetSide()) {
         // The registration column stands left of the target area.
+        // Each button has its own place there, so the hidden ones are placed
+        // too: a page switch shows them without laying the panel out again.
         const RECT column{m_rect.left - 58, m_rect.top, m_rect.left, m_rect.bottom};
         for (int c = 19; c <= 30; ++c) {
-            if (!IsButtonShown(c)) {
-                continue;
-            }
             const Button& b = m_table[c];
             const bool fromTop = c == 19 || c == 22 || c == 23 || c == 24 || c == 28;
             place(c, column.left + b.x + 5, fromTop ? column.top + b.y : column.bottom + b.y - 370);
@@ -773,9 +772,7 @@ void CTransportPanel::LayoutButtons(BOOL redraw) {
     }
     const RECT source = SourceRect();
     for (int c = 34; c <= 38; ++c) {
-        if (IsButtonShown(c)) {
-            place(c, source.left + m_table[c].x, source.bottom - 37);
-        }
+        place(c, source.left + m_table[c].x, source.bottom - 37);
     }
 }
 

@@ -403,10 +403,16 @@ TEST(TransportPanelSim, TheTargetSidesPageButtonsSwitchTheRows) {
     panel.LayoutButtons(FALSE);
     panel.UpdateButtonStates();
     panel.LayoutButtons(TRUE);
-    // The page buttons switch between the synchro and the manual rows.
+    // The page buttons switch between the synchro and the manual rows; the
+    // manual row shows at its places in the registration column (58 px
+    // left of the panel) without another layout.
     Click(panel, 21);
     EXPECT_TRUE(panel.IsButtonShown(28));
     EXPECT_FALSE(panel.IsButtonShown(23));
+    EXPECT_EQ(panel.GetButton(28).GetRect().left, 70 - 58 + 5 + 5);
+    EXPECT_EQ(panel.GetButton(28).GetRect().top, 50);
+    EXPECT_EQ(panel.GetButton(30).GetRect().left, 70 - 58 + 5 + 5);
+    EXPECT_EQ(panel.GetButton(30).GetRect().top, 405 + 340 - 370);
     Click(panel, 20);
     EXPECT_TRUE(panel.IsButtonShown(23));
     EXPECT_FALSE(panel.IsButtonShown(28));
