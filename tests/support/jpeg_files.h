@@ -14,7 +14,7 @@
 
 namespace jpegfiles {
 
-struct JpegSpec {
+struct JpegPicture {
     int width = 16;
     int height = 16;
     // 1 grey, 3 colour (YCbCr in the file), 4 CMYK.
@@ -33,7 +33,7 @@ inline unsigned char Sample(int x, int y, int c) {
     return static_cast<unsigned char>(v & 0xFF);
 }
 
-inline std::string Encode(const JpegSpec& spec) {
+inline std::string Encode(const JpegPicture& picture) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -41,27 +41,27 @@ inline std::string Encode(const JpegSpec& spec) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(spec.width);
-    cinfo.image_height = static_cast<JDIMENSION>(spec.height);
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.components == 1   ? JCS_GRAYSCALE
-                           : spec.components == 4 ? JCS_CMYK
-                                                  : JCS_RGB;
+    cinfo.image_width = static_cast<JDIMENSION>(picture.width);
+    cinfo.image_height = static_cast<JDIMENSION>(picture.height);
+    cinfo.input_components = picture.components;
+    cinfo.in_color_space = picture.components == 1   ? JCS_GRAYSCALE
+                           : picture.components == 4 ? JCS_CMYK
+                                                     : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    cinfo.density_unit = static_cast<UINT8>(spec.densityUnit);
-    cinfo.X_density = static_cast<UINT16>(spec.xDensity);
-    cinfo.Y_density = static_cast<UINT16>(spec.yDensity);
-    if (spec.progressive) {
+    jpeg_set_quality(&cinfo, picture.quality, TRUE);
+    cinfo.density_unit = static_cast<UINT8>(picture.densityUnit);
+    cinfo.X_density = static_cast<UINT16>(picture.xDensity);
+    cinfo.Y_density = static_cast<UINT16>(picture.yDensity);
+    if (picture.progressive) {
         jpeg_simple_progression(&cinfo);
     }
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(spec.width) * spec.components);
+    std::vector<unsigned char> row(static_cast<std::size_t>(picture.width) * picture.components);
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < spec.width; ++x) {
-            for (int c = 0; c < spec.components; ++c) {
-                row[static_cast<std::size_t>(x) * spec.components + c] = Sample(x, y, c);
+        for (int x = 0; x < picture.width; ++x) {
+            for (int c = 0; c < picture.components; ++c) {
+                row[static_cast<std::size_t>(x) * picture.components + c] = Sample(x, y, c);
             }
         }
         JSAMPROW rows[1] = {row.data()};

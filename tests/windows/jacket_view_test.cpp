@@ -103,9 +103,9 @@ fs::path Pictures() {
     return folder;
 }
 
-std::string WriteJpeg(const std::string& name, const jpegfiles::JpegSpec& spec) {
+std::string WriteJpeg(const std::string& name, const jpegfiles::JpegPicture& picture) {
     const fs::path path = Pictures() / name;
-    EXPECT_TRUE(jpegfiles::WriteFile(path, jpegfiles::Encode(spec)));
+    EXPECT_TRUE(jpegfiles::WriteFile(path, jpegfiles::Encode(picture)));
     return folders::TextFromPath(path);
 }
 

@@ -16,7 +16,7 @@
 namespace fs = std::filesystem;
 using jpegfiles::Get2;
 using jpegfiles::Get4;
-using jpegfiles::JpegSpec;
+using jpegfiles::JpegPicture;
 
 namespace {
 
@@ -70,7 +70,7 @@ std::string WithSize(std::string jpeg, int width, int height) {
 TEST(JpegToBmpTest, HeadersPaletteAndPaddingAndRowsAsDjpeg) {
     struct Case {
         const char* name;
-        JpegSpec spec;
+        JpegPicture picture;
         std::uint32_t rowWidth;
         unsigned bits;
         std::uint32_t offset;
@@ -87,20 +87,20 @@ TEST(JpegToBmpTest, HeadersPaletteAndPaddingAndRowsAsDjpeg) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path jpeg =
-            WriteJpeg(folder, std::string(c.name) + ".jpg", jpegfiles::Encode(c.spec));
+            WriteJpeg(folder, std::string(c.name) + ".jpg", jpegfiles::Encode(c.picture));
         const fs::path bmp = folder / (std::string(c.name) + ".bmp");
         std::string error;
         ASSERT_EQ(ConvertJpegToBmp(jpeg, bmp, error), kJpegConverted);
         EXPECT_EQ(error, "");
         const std::string b = jpegfiles::ReadFile(bmp);
-        const auto height = static_cast<std::uint32_t>(c.spec.height);
+        const auto height = static_cast<std::uint32_t>(c.picture.height);
         ASSERT_EQ(b.size(), c.offset + c.rowWidth * height);
         EXPECT_EQ(b.substr(0, 2), "BM");
         EXPECT_EQ(Get4(b, 2), b.size());
         EXPECT_EQ(Get4(b, 6), 0u);
         EXPECT_EQ(Get4(b, 10), c.offset);
         EXPECT_EQ(Get4(b, 14), 40u);
-        EXPECT_EQ(Get4(b, 18), static_cast<std::uint32_t>(c.spec.width));
+        EXPECT_EQ(Get4(b, 18), static_cast<std::uint32_t>(c.picture.width));
         EXPECT_EQ(Get4(b, 22), height);  // positive: bottom-up
         EXPECT_EQ(Get2(b, 26), 1u);
         EXPECT_EQ(Get2(b, 28), c.bits);
@@ -113,7 +113,7 @@ TEST(JpegToBmpTest, HeadersPaletteAndPaddingAndRowsAsDjpeg) {
                 ASSERT_EQ(Get4(b, 54 + 4 * i), i | i << 8 | i << 16) << "palette entry " << i;
             }
         }
-        const std::uint32_t dataWidth = static_cast<std::uint32_t>(c.spec.width) * (c.bits / 8);
+        const std::uint32_t dataWidth = static_cast<std::uint32_t>(c.picture.width) * (c.bits / 8);
         for (std::uint32_t row = 0; row < height; ++row) {
             for (std::uint32_t pad = dataWidth; pad < c.rowWidth; ++pad) {
                 ASSERT_EQ(b[c.offset + row * c.rowWidth + pad], 0) << "row " << row;
