@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -76,20 +77,38 @@ const ini::Storage kIniInMemory{[](const fs::path& file, std::string& bytes) {
                                 },
                                 Write};
 
+// The checks below are the oracle, not the program: their branches would
+// only steer the fuzzer towards inputs that differ in ways the program never
+// looks at, and instrumented they cost more than the steps they check. They
+// walk the bytes with plain loops, so that nothing of the string library is
+// drawn in with its instrumentation.
+#if defined(__clang__) && __has_attribute(no_sanitize_coverage)
+#define TESSALY_ORACLE __attribute__((no_sanitize_coverage))
+#else
+#define TESSALY_ORACLE
+#endif
+
 // Whether a line, spaces and line break aside, is the program's own. Its
 // own lines are ASCII, so no line with a double-byte character is one.
-bool IsOwnLine(std::string_view line, std::string_view own) {
-    const auto first = line.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return false;
+TESSALY_ORACLE bool IsOwnLine(const char* line, std::size_t n, std::string_view own) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t first = 0;
+    while (first < n && blank(line[first])) {
+        ++first;
     }
-    const auto last = line.find_last_not_of(" \t\r\n");
-    if (last - first + 1 != own.size()) {
+    std::size_t last = n;
+    while (last > first && blank(line[last - 1])) {
+        --last;
+    }
+    if (last - first != own.size() || own.empty()) {
         return false;
     }
     for (std::size_t i = 0; i < own.size(); ++i) {
-        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (fold(line[first + i]) != fold(own[i])) {
+        char c = line[first + i];
+        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        char o = own[i];
+        o = o >= 'A' && o <= 'Z' ? char(o - 'A' + 'a') : o;
+        if (c != o) {
             return false;
         }
     }
@@ -98,46 +117,73 @@ bool IsOwnLine(std::string_view line, std::string_view own) {
 
 // A file's text without the program's own lines, and how many there were.
 struct Stripped {
-    std::optional<std::string> kept;  // nullopt: no file
+    bool present = false;  // false: no file
+    std::string kept;
     int own = 0;
 };
 
-Stripped Strip(const std::optional<std::string>& text, std::string_view own) {
-    Stripped out;
-    if (!text) {
-        return out;
+// Runs of lines that are not the program's go over in one piece.
+TESSALY_ORACLE void Strip(const std::string* text, std::string_view own, Stripped& out) {
+    out.present = text != nullptr;
+    out.kept.clear();
+    out.own = 0;
+    if (text == nullptr) {
+        return;
     }
-    out.kept.emplace();
-    for (std::size_t at = 0; at < text->size();) {
-        const std::size_t nl = text->find('\n', at);
-        const std::size_t end = nl == std::string::npos ? text->size() : nl + 1;
-        const std::string_view line = std::string_view(*text).substr(at, end - at);
-        if (IsOwnLine(line, own)) {
+    const char* bytes = text->data();
+    const std::size_t size = text->size();
+    std::size_t run = 0;
+    for (std::size_t at = 0; at < size;) {
+        const void* nl = std::memchr(bytes + at, '\n', size - at);
+        const std::size_t end =
+            nl == nullptr ? size : std::size_t(static_cast<const char*>(nl) - bytes) + 1;
+        if (IsOwnLine(bytes + at, end - at, own)) {
+            out.kept.append(bytes + run, at - run);
+            run = end;
             ++out.own;
-        } else {
-            *out.kept += line;
         }
         at = end;
     }
-    return out;
+    out.kept.append(bytes + run, size - run);
 }
 
 // after holds what before held, give or take the program's own lines and
 // the line break a last header line gains when a line goes after it.
-void CheckOnlyOwnLines(const Stripped& before, const Stripped& after, const char* what) {
-    Check(before.kept.has_value() == after.kept.has_value(), what);
-    if (!before.kept) {
+TESSALY_ORACLE void CheckOnlyOwnLines(const Stripped& before, const Stripped& after,
+                                      const char* what) {
+    Check(before.present == after.present, what);
+    if (!before.present) {
         return;
     }
-    const std::string& a = *before.kept;
-    const std::string& b = *after.kept;
+    const std::string& a = before.kept;
+    const std::string& b = after.kept;
+    if (b.size() == a.size()) {
+        Check(std::memcmp(a.data(), b.data(), a.size()) == 0, what);
+        return;
+    }
     const bool brokenLast = !a.empty() && a.back() != '\n' && b.size() == a.size() + 2 &&
-                            b.compare(0, a.size(), a) == 0 && b.compare(a.size(), 2, "\r\n") == 0;
-    Check(b == a || brokenLast, what);
+                            std::memcmp(a.data(), b.data(), a.size()) == 0 &&
+                            b[a.size()] == '\r' && b[a.size() + 1] == '\n';
+    Check(brokenLast, what);
+}
+
+// The stored file, or nullptr.
+const std::string* Peek(const fs::path& file) {
+    auto it = g_files.find(file);
+    return it == g_files.end() ? nullptr : &it->second;
+}
+
+TESSALY_ORACLE bool SameFile(const std::string* stored, const std::optional<std::string>& expected) {
+    if (stored == nullptr || !expected) {
+        return stored == nullptr && !expected;
+    }
+    return stored->size() == expected->size() &&
+           std::memcmp(stored->data(), expected->data(), stored->size()) == 0;
 }
 
 struct Folders {
     fs::path windows, program;
+    fs::path systemIni, winIni, systemCopy, firstWinCopy;
 };
 
 const Folders& UseMemoryFolders() {
@@ -155,11 +201,25 @@ const Folders& UseMemoryFolders() {
         setenv("TESSALY_WINDIR", (root + "/windows").c_str(), 1);
         mp3alias::SetStorage(&kInMemory);
         ini::SetStorage(&kIniInMemory);
-        Folders f{folders::WindowsFolder(), root + "/program"};
+        Folders f;
+        f.windows = folders::WindowsFolder();
+        f.program = root + "/program";
+        f.systemIni = f.windows / "System.ini";
+        f.winIni = f.windows / "Win.ini";
+        f.systemCopy = f.program / "System.ini";
+        f.firstWinCopy = f.program / "Win0.ini";
         fs::create_directories(f.program, ec);
         return f;
     }();
     return folders;
+}
+
+// What an input left behind goes with it: libFuzzer takes a run that
+// allocates more than it frees for a leak and runs it again to look.
+void Forget() {
+    g_files.clear();
+    g_values.clear();
+    ini::ForgetParsedFiles();
 }
 
 }  // namespace
@@ -171,23 +231,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Folders& f = UseMemoryFolders();
     const unsigned flags = data[0];
     const std::size_t split = std::min<std::size_t>(size - 3, std::size_t(data[1]) << 8 | data[2]);
-    const std::string systemBytes(reinterpret_cast<const char*>(data) + 3, split);
-    const std::string winBytes(reinterpret_cast<const char*>(data) + 3 + split, size - 3 - split);
+    const char* const systemBytes = reinterpret_cast<const char*>(data) + 3;
+    const char* const winBytes = systemBytes + split;
+    const std::size_t winSize = size - 3 - split;
 
     // Each input starts from its own files alone, parsed afresh.
-    g_files.clear();
-    g_values.clear();
-    ini::ForgetParsedFiles();
-    const fs::path systemIni = f.windows / "System.ini";
-    const fs::path winIni = f.windows / "Win.ini";
+    Forget();
     std::optional<std::string> system, win;
     if (!(flags & 4)) {
-        g_files[systemIni] = systemBytes;
-        system = systemBytes;
+        system.emplace(systemBytes, split);
+        g_files[f.systemIni] = *system;
     }
     if (!(flags & 8)) {
-        g_files[winIni] = winBytes;
-        win = winBytes;
+        win.emplace(winBytes, winSize);
+        g_files[f.winIni] = *win;
     }
     static constexpr int kFound[] = {-1, 1, 2, 255};
     const int found = kFound[flags & 3];
@@ -195,38 +252,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         g_values["INI_FILE"] = found;
     }
 
-    const std::optional<std::string> originalWin = win;
-    const Stripped systemBefore = Strip(system, kAliasLine);
-    Stripped winBefore = Strip(win, kExtensionLine);
+    Stripped systemBefore, winBefore, now;
+    Strip(system ? &*system : nullptr, kAliasLine, systemBefore);
+    Strip(win ? &*win : nullptr, kExtensionLine, winBefore);
     for (int start = 0; start < 2; ++start) {
-        const std::optional<std::string> winAtStart = Read(winIni);
+        const std::optional<std::string> winAtStart = Read(f.winIni);
         mp3alias::BackupIniFiles(f.program);
         mp3alias::RegisterMciDriver();
         mp3alias::RegisterExtension();
         const int decided = kInMemory.getInt("INI_FILE", 255);
         Check(decided == 1 || decided == 2 || decided == 255, "INI_FILE undecided");
 
-        const Stripped systemNow = Strip(Read(systemIni), kAliasLine);
-        CheckOnlyOwnLines(systemBefore, systemNow, "System.ini changed beyond the alias");
+        Strip(Peek(f.systemIni), kAliasLine, now);
+        CheckOnlyOwnLines(systemBefore, now, "System.ini changed beyond the alias");
         // Decided once: one line at most over both starts.
-        Check(systemNow.own <= systemBefore.own + 1, "the alias line added twice");
-        Check(systemNow.own == systemBefore.own || decided == 2,
-              "an alias line without INI_FILE 2");
-        CheckOnlyOwnLines(winBefore, Strip(Read(winIni), kExtensionLine),
-                          "Win.ini changed beyond the extension");
-        if (system && originalWin) {
-            Check(Read(f.program / "System.ini") == system, "System.ini backup differs");
-            Check(Read(f.program / "Win0.ini") == originalWin, "Win0.ini backup differs");
+        Check(now.own <= systemBefore.own + 1, "the alias line added twice");
+        Check(now.own == systemBefore.own || decided == 2, "an alias line without INI_FILE 2");
+        Strip(Peek(f.winIni), kExtensionLine, now);
+        CheckOnlyOwnLines(winBefore, now, "Win.ini changed beyond the extension");
+        if (system && win) {
+            Check(SameFile(Peek(f.systemCopy), system), "System.ini backup differs");
+            Check(SameFile(Peek(f.firstWinCopy), win), "Win0.ini backup differs");
             const int n = std::max(1, kInMemory.getInt("regbkup", 1));
-            Check(Read(f.program / ("Win" + std::to_string(n) + ".ini")) == winAtStart,
+            Check(SameFile(Peek(f.program / ("Win" + std::to_string(n) + ".ini")), winAtStart),
                   "Win<n>.ini backup differs");
         }
 
         mp3alias::RestoreWinIni();
-        const Stripped winAfter = Strip(Read(winIni), kExtensionLine);
-        CheckOnlyOwnLines(winBefore, winAfter, "Win.ini changed at exit");
-        Check(decided != 2 || winAfter.own == 0, "the extension line left after the exit");
-        winBefore = winAfter;
+        Strip(Peek(f.winIni), kExtensionLine, now);
+        CheckOnlyOwnLines(winBefore, now, "Win.ini changed at exit");
+        Check(decided != 2 || now.own == 0, "the extension line left after the exit");
+        std::swap(winBefore, now);
     }
+    Forget();
     return 0;
 }
