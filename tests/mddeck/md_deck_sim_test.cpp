@@ -1106,7 +1106,10 @@ TEST(MdDeckOnItsOwn, AnEditAtTheDeckRunsItsEditStatesAndTheProgramIsToldTheDiscC
         Hints hints;               // (3, 1), (3, 7), (20, 28) and (20, 31), in order
         std::vector<int> lengths;  // once the data are updated
         std::string title;
-    } const cases[] = {
+    };
+    // A vector, not an array: g++ -O3 takes the array's strings for
+    // uninitialised at their destruction.
+    const std::vector<Case> cases = {
         {"erase",
          {Kind::kErase, 2, 0, 0, {}},
          with({{20, 28, -8041}, {3, 7, 1}}),
