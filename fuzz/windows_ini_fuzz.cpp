@@ -162,8 +162,8 @@ TESSALY_ORACLE void CheckOnlyOwnLines(const Stripped& before, const Stripped& af
         return;
     }
     const bool brokenLast = !a.empty() && a.back() != '\n' && b.size() == a.size() + 2 &&
-                            std::memcmp(a.data(), b.data(), a.size()) == 0 &&
-                            b[a.size()] == '\r' && b[a.size() + 1] == '\n';
+                            std::memcmp(a.data(), b.data(), a.size()) == 0 && b[a.size()] == '\r' &&
+                            b[a.size() + 1] == '\n';
     Check(brokenLast, what);
 }
 
@@ -173,7 +173,8 @@ const std::string* Peek(const fs::path& file) {
     return it == g_files.end() ? nullptr : &it->second;
 }
 
-TESSALY_ORACLE bool SameFile(const std::string* stored, const std::optional<std::string>& expected) {
+TESSALY_ORACLE bool SameFile(const std::string* stored,
+                             const std::optional<std::string>& expected) {
     if (stored == nullptr || !expected) {
         return stored == nullptr && !expected;
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -118,7 +119,9 @@ double CpuPercentOfCore(Fn fn) {
 // counted as the program's: it serves until the parent closes the pipe.
 class SimProcess {
 public:
-    explicit SimProcess(const sim::Scenario& scenario) {
+    // exportPath: the device path goes into the environment, where the
+    // link's open looks for it.
+    explicit SimProcess(const sim::Scenario& scenario, bool exportPath = true) {
         int toParent[2], toChild[2];
         if (pipe(toParent) != 0 || pipe(toChild) != 0) {
             return;
@@ -151,7 +154,10 @@ public:
         ::close(toParent[0]);
         const std::size_t eq = line.find('=');
         if (eq != std::string::npos) {
-            setenv(line.substr(0, eq).c_str(), line.substr(eq + 1).c_str(), 1);
+            m_path = line.substr(eq + 1);
+            if (exportPath) {
+                setenv(line.substr(0, eq).c_str(), m_path.c_str(), 1);
+            }
             m_started = true;
         }
     }
@@ -164,8 +170,10 @@ public:
         }
     }
     bool Started() const { return m_started; }
+    const std::string& Path() const { return m_path; }
 
 private:
+    std::string m_path;
     pid_t m_child = -1;
     int m_control = -1;
     bool m_started = false;
@@ -204,7 +212,8 @@ struct SimLink {
 // pause before each write (20 ms serial, 10 ms USB); what is above it is the
 // link's own cost. Each round trip is followed by one of the floor (the same
 // pause, write and reply with none of the program's code, against a peer
-// that answers at once), so that both see the same load.
+// that answers at once) and one against a second simulator with none of the
+// program's code, so that all three see the same load.
 void BM_RoundTrip(benchmark::State& state) {
     SimLink link(state);
     if (!link.Open(state)) {
@@ -218,9 +227,19 @@ void BM_RoundTrip(benchmark::State& state) {
         state.SkipWithError("floor peer did not start");
         return;
     }
+    // A simulator of its own, since each takes one client.
+    sim::Scenario scenario;
+    scenario.transport = link.usb ? sim::Transport::kUsb : sim::Transport::kSerial;
+    SimProcess simAlone(scenario, false);
+    SimPeerFloor simFloor(link.usb, simAlone.Path());
+    if (!simAlone.Started() || !simFloor.Ready()) {
+        state.SkipWithError("second simulator did not start");
+        return;
+    }
+    const BYTE frame[] = {0x04, 0x00, 0x60, 0xC0, 0x6A};
     const int pauseMs = link.usb ? 10 : 20;
     BYTE reply[CommDriver::kReceiveBufferSize];
-    std::vector<double> ms, afterSend, floorMs;
+    std::vector<double> ms, afterSend, floorMs, simFloorMs;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         driver.EnterWait(0);
@@ -241,6 +260,14 @@ void BM_RoundTrip(benchmark::State& state) {
         floorMs.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - floorStart)
                 .count());
+        const auto simStart = std::chrono::steady_clock::now();
+        if (!simFloor.RoundTrip(pauseMs, frame, sizeof frame, 0xC8)) {
+            state.SkipWithError("round trip with the simulator alone failed");
+            break;
+        }
+        simFloorMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - simStart)
+                .count());
         state.ResumeTiming();
     }
     const auto percentile = [](std::vector<double>& v, std::size_t per100) {
@@ -260,6 +287,12 @@ void BM_RoundTrip(benchmark::State& state) {
     state.counters["floor_median_ms"] = percentile(floorMs, 50);
     state.counters["floor_p99_ms"] = floorP99;
     state.counters["p99_above_floor_ms"] = p99 - floorP99;
+    // The simulated units answer with code of their own: what stands above
+    // the floor with them as the peer and none of the program's code.
+    const double simFloorP99 = percentile(simFloorMs, 99);
+    state.counters["sim_floor_median_ms"] = percentile(simFloorMs, 50);
+    state.counters["sim_floor_p99_ms"] = simFloorP99;
+    state.counters["p99_above_sim_floor_ms"] = p99 - simFloorP99;
 }
 BENCHMARK(BM_RoundTrip)
     ->Arg(0)

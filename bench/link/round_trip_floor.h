@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 class RoundTripFloor {
 public:
@@ -28,4 +29,26 @@ private:
     std::size_t m_replyBytes;
     int m_near = -1;  // the program's end
     pid_t m_peer = -1;
+};
+
+// The same pause, write and read against the simulated units, still with
+// none of the program's code: what the simulator's own answer adds to the
+// floor. device is the simulator's serial line (a pty) or its USB socket.
+class SimPeerFloor {
+public:
+    SimPeerFloor(bool usb, const std::string& device);
+    ~SimPeerFloor();
+    SimPeerFloor(const SimPeerFloor&) = delete;
+    SimPeerFloor& operator=(const SimPeerFloor&) = delete;
+
+    bool Ready() const { return m_fd >= 0; }
+    // Sleeps pauseMs, writes the frame and returns once a whole frame from
+    // replyAddress is read (anything else the units send is passed over);
+    // false when the line failed or nothing came within two seconds.
+    bool RoundTrip(int pauseMs, const unsigned char* frame, std::size_t length,
+                   unsigned char replyAddress);
+
+private:
+    bool m_usb;
+    int m_fd = -1;
 };
