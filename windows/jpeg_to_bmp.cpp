@@ -7,6 +7,7 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -109,14 +110,31 @@ int JpegReadByte(j_decompress_ptr cinfo) {
 
 // COM and APP12 markers carry only text: skipped. The length counts its own
 // two bytes, so one below 2 is corrupt, never a skip of nearly 64 KiB.
+// Skipped a buffer at a time. A marker that runs past the end of the file
+// ends the skip there: past it the source hands out one made-up end marker
+// per refill, two bytes and a read of the file each, and the first end
+// marker the decoder then reads is one of those as well.
 boolean SkipJpegTextMarker(j_decompress_ptr cinfo) {
     int length = JpegReadByte(cinfo) << 8;
     length += JpegReadByte(cinfo);
     if (length < 2) {
         ERREXIT(cinfo, JERR_BAD_LENGTH);
     }
-    for (length -= 2; length > 0; --length) {
-        JpegReadByte(cinfo);
+    std::FILE* const input = reinterpret_cast<JpegErrorManager*>(cinfo->err)->input;
+    jpeg_source_mgr* src = cinfo->src;
+    for (std::size_t left = std::size_t(length) - 2; left > 0;) {
+        if (src->bytes_in_buffer == 0) {
+            if (input != nullptr && std::feof(input)) {
+                break;
+            }
+            if (!(*src->fill_input_buffer)(cinfo)) {
+                ERREXIT(cinfo, JERR_CANT_SUSPEND);
+            }
+        }
+        const std::size_t n = std::min(left, src->bytes_in_buffer);
+        src->next_input_byte += n;
+        src->bytes_in_buffer -= n;
+        left -= n;
     }
     return TRUE;
 }
