@@ -32,7 +32,13 @@ constexpr std::size_t kFuzzMemoryLimit = std::size_t{16} << 20;
 
 const fs::path& Folder() {
     static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "tessaly-jpeg-fuzz-XXXXXX").string();
+        // In memory where the system has it: every input is a file written,
+        // read and converted into another, which on a disk file system costs
+        // more than the decoding.
+        std::error_code shm;
+        const fs::path base =
+            fs::is_directory("/dev/shm", shm) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "tessaly-jpeg-fuzz-XXXXXX").string();
         Check(::mkdtemp(pattern.data()) != nullptr);
         std::atexit([] {
             std::error_code ec;
