@@ -1,5 +1,7 @@
 #include "mdedit/fade_dlg.h"
 
+#include <algorithm>
+
 #include <QPointer>
 
 #include "link/comm_driver.h"
@@ -77,19 +79,23 @@ void CFadeDlg::SetPoint(int field, int cluster, int sector, int group) {
     m_record.field[static_cast<std::size_t>(field) + 2] = group;
 }
 
-void CFadeDlg::SetStartPoint(int t) {
-    // A group of a track not in stereo lasts twice as long.
-    const unsigned time = static_cast<unsigned>(m_recordMode != 0 ? t / 2 : t);
+void CFadeDlg::SetTimePoint(int field, int t) {
+    // Once, to the nearest sound group at the track's own rate: a time that
+    // came from a point of the deck (the track's end) gives that point again;
+    // cut down a second time it would fall a group short, and the fade would
+    // leave the last group at full level.
     int cluster = 0, sector = 0, group = 0;
-    CMdDeck::TimeToAddress(time, cluster, sector, group);
-    SetPoint(2, cluster, sector, group);
+    CMdDeck::TimeToNearestAddress(static_cast<unsigned>(std::max(t, 0)), m_recordMode, cluster,
+                                  sector, group);
+    SetPoint(field, cluster, sector, group);
+}
+
+void CFadeDlg::SetStartPoint(int t) {
+    SetTimePoint(2, t);
 }
 
 void CFadeDlg::SetEndPoint(int t) {
-    const unsigned time = static_cast<unsigned>(m_recordMode != 0 ? t / 2 : t);
-    int cluster = 0, sector = 0, group = 0;
-    CMdDeck::TimeToAddress(time, cluster, sector, group);
-    SetPoint(5, cluster, sector, group);
+    SetTimePoint(5, t);
 }
 
 int CFadeDlg::TimeOfPoint(int field) const {

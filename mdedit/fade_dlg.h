@@ -87,6 +87,7 @@ protected:
     // Times into the record's points, and a point of it as a time.
     void SetStartPoint(int t);
     void SetEndPoint(int t);
+    void SetTimePoint(int field, int t);
     void SetPoint(int field, int cluster, int sector, int group);
     int TimeOfPoint(int field) const;
 

@@ -1882,13 +1882,30 @@ void CMdDeck::TimeToAddress(unsigned time, int& cluster, int& sector, int& group
     GroupsToAddress(static_cast<int>(groups), cluster, sector, group);
 }
 
+namespace {
+
+unsigned ModeFactor(int mode) {
+    return mode == 1 || mode == 2 ? 2u : mode == 3 ? 4u : 1u;
+}
+
+}  // namespace
+
+void CMdDeck::TimeToNearestAddress(unsigned time, int mode, int& cluster, int& sector,
+                                   int& group) {
+    // Rounded, not cut: a time GroupsToTime gave (cut down) comes back to its
+    // own group.
+    const std::uint64_t units = std::uint64_t{kGroupUnits} * ModeFactor(mode);
+    const std::uint64_t groups = (std::uint64_t{time} * 10u + units / 2) / units;
+    GroupsToAddress(static_cast<int>(groups), cluster, sector, group);
+}
+
 void CMdDeck::GroupsToTime(int cluster, int sector, int group, unsigned& out, int mode) const {
     int groups = 0;
     AddressToGroups(cluster, sector, group, groups);
     if (mode < 0) {
         mode = m_status.p6 == 1 || m_status.p6 == 2 ? 1 : m_status.p6 == 3 ? 3 : 0;
     }
-    const unsigned factor = mode == 1 || mode == 2 ? 2u : mode == 3 ? 4u : 1u;
+    const unsigned factor = ModeFactor(mode);
     // In 64 bits, so that every position of the address range has its time.
     out = static_cast<unsigned>(static_cast<std::uint64_t>(groups) * kGroupUnits * factor / 10u);
 }

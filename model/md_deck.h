@@ -262,6 +262,10 @@ public:
     static void AddressToGroups(int cluster, int sector, int group, int& out);
     static void GroupsToAddress(int groups, int& cluster, int& sector, int& group);
     static void TimeToAddress(unsigned time, int& cluster, int& sector, int& group);
+    // The sound group nearest to a time, counted at the rate of record mode
+    // 0-3 (as GroupsToTime counts it): the way back from GroupsToTime.
+    static void TimeToNearestAddress(unsigned time, int mode, int& cluster, int& sector,
+                                     int& group);
     void GroupsToTime(int cluster, int sector, int group, unsigned& out, int mode) const;
     static int AddressToClock(int cluster, int sector, int group, MdClock& out);
 

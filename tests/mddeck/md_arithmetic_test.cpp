@@ -76,6 +76,36 @@ TEST(MdArithmetic, TimesOfGroupsAndAddressesOfTimes) {
     }
 }
 
+TEST(MdArithmetic, TheNearestGroupOfATimeInEachMode) {
+    CMdDeck deck(0xB0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    // Every group's time, in each mode's groups, comes back to that group
+    // (cut down once more, the group before).
+    for (const int mode : {0, 1, 2, 3}) {
+        for (int groups = 0; groups < 32768 * 176; groups += 1013) {
+            int c = 0, s = 0, g = 0;
+            CMdDeck::GroupsToAddress(groups, c, s, g);
+            unsigned time = 0;
+            deck.GroupsToTime(c, s, g, time, mode);
+            int cluster = -1, sector = -1, group = -1, back = -1;
+            CMdDeck::TimeToNearestAddress(time, mode, cluster, sector, group);
+            CMdDeck::AddressToGroups(cluster, sector, group, back);
+            ASSERT_EQ(back, groups) << "mode " << mode;
+        }
+    }
+    // Half a group and more goes up, less goes down.
+    struct Case {
+        unsigned time;
+        int mode, groups;
+    } const cases[] = {{58, 0, 0},  {59, 0, 1},  {174, 0, 1}, {175, 0, 2},
+                       {116, 1, 0}, {117, 1, 1}, {232, 3, 0}, {233, 3, 1}};
+    for (const Case& c : cases) {
+        int cluster = -1, sector = -1, group = -1, back = -1;
+        CMdDeck::TimeToNearestAddress(c.time, c.mode, cluster, sector, group);
+        CMdDeck::AddressToGroups(cluster, sector, group, back);
+        EXPECT_EQ(back, c.groups) << c.time << " mode " << c.mode;
+    }
+}
+
 TEST(MdArithmetic, PositionsAsClocks) {
     struct Case {
         int cluster, sector, group;
