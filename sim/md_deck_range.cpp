@@ -26,6 +26,18 @@ int Cluster(const Bytes& args, std::size_t at) {
     return args[at] << 8 | args[at + 1];
 }
 
+// A range counts the track's sound groups at its own rate: a group of a mono
+// or LP2 track lasts twice the stereo one, of an LP4 track four times.
+std::uint32_t RateFactor(std::uint8_t mode) {
+    return mode == 1 || mode == 2 ? 2 : mode == 3 ? 4 : 1;
+}
+
+// The first group of the track's rate at or after a second.
+std::uint32_t GroupsOfAtRate(std::uint32_t seconds, std::uint8_t mode) {
+    const std::uint32_t f = RateFactor(mode);
+    return (GroupsOf(seconds) + f - 1) / f;
+}
+
 }  // namespace
 
 bool CMdDeck::RangeRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoing>& out) {
@@ -66,8 +78,9 @@ void CMdDeck::RehearseRange(const Bytes& args, std::vector<Outgoing>& out) {
         Refuse(0x90, out);  // no such track, or one recorded in LP mode
         return;
     }
-    const std::uint32_t end = GroupsOf(disc->tracks[static_cast<std::size_t>(track - 1)].seconds);
-    const std::uint32_t fade = std::min(GroupsOf(kPlacedFadeS), end);
+    const MdTrack& edited = disc->tracks[static_cast<std::size_t>(track - 1)];
+    const std::uint32_t end = GroupsOfAtRate(edited.seconds, edited.mode);
+    const std::uint32_t fade = std::min(GroupsOfAtRate(kPlacedFadeS, edited.mode), end);
     const int startCluster = Cluster(args, 2);
     const int endCluster = Cluster(args, 6);
     const auto given = [end](int cluster, int sector, int group) {

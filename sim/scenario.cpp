@@ -548,6 +548,41 @@ bool SetCdKey(Scenario& s, const std::string& field, const std::string& value, s
     return true;
 }
 
+// "slot mode mode ...": the record modes of an MD's tracks from the first,
+// as numbers 0-3 or by name; tracks not named stay in stereo.
+bool SetTrackModes(const std::string& value, MdDeckState& deck, std::string& why) {
+    static const char* const kNames[] = {"stereo", "mono", "lp2", "lp4"};
+    const std::vector<std::string> words = Split(value);
+    long slot = 0;
+    auto disc = deck.discs.end();
+    if (!words.empty() && ParseNumber(words[0], 1, 400, slot)) {
+        disc = std::find_if(deck.discs.begin(), deck.discs.end(),
+                            [slot](const MdDisc& d) { return d.slot == slot; });
+    }
+    if (disc == deck.discs.end() || words.size() - 1 > disc->tracks.size()) {
+        why = "modes is: slot mode ... (after the disc, at most one a track)";
+        return false;
+    }
+    std::vector<std::uint8_t> modes;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        long mode = -1;
+        for (long m = 0; m < 4; ++m) {
+            if (words[i] == kNames[m]) {
+                mode = m;
+            }
+        }
+        if (mode < 0 && !ParseNumber(words[i], 0, 3, mode)) {
+            why = "a mode is 0-3 or stereo, mono, lp2, lp4";
+            return false;
+        }
+        modes.push_back(static_cast<std::uint8_t>(mode));
+    }
+    for (std::size_t i = 0; i < disc->tracks.size(); ++i) {
+        disc->tracks[i].mode = i < modes.size() ? modes[i] : 0;
+    }
+    return true;
+}
+
 bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::string& why) {
     if (key == "builtin") {
         Scenario fresh;
@@ -660,6 +695,9 @@ bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::
             std::erase_if(deck.discs, [&](const MdDisc& d) { return d.slot == md.slot; });
             deck.discs.push_back(md);
             return true;
+        }
+        if (field == "modes") {
+            return SetTrackModes(value, deck, why);
         }
         if (field == "change") {
             return SetNumber(value, 0, 60000, deck.changeMs);

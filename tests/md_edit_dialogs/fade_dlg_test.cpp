@@ -6,6 +6,7 @@
 
 #include "mdedit/fade_in_dlg.h"
 #include "mdedit/fade_out_dlg.h"
+#include "platform/gui/test_input.h"
 #include "model/disc_database.h"
 #include "tests/md_edit_dialogs/md_dialog_rig.h"
 #include "tests/support/test_pictures.h"
@@ -255,6 +256,71 @@ TEST(FadeDlgs, ARefusedOpenAndAnExecuteThatCannotGoOut) {
     // Shown, and no progress box follows.
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(rig.boxes.size(), 1u);
+}
+
+// The last range record of an op (after from) on the line, in or out:
+// [kind][track][start: 4 bytes][end: 4 bytes][curve].
+Bytes LastRange(Rig& rig, sim::Direction direction, std::uint8_t op, std::size_t from) {
+    Bytes last;
+    const std::vector<sim::FrameRecord> records = rig.simulator.Log().Records();
+    for (std::size_t i = from; i < records.size(); ++i) {
+        const sim::FrameRecord& r = records[i];
+        if (r.direction == direction && r.kind == sim::RecordKind::kFrame &&
+            r.bytes.size() >= 16 && r.bytes[4] == op) {
+            last.assign(r.bytes.begin() + 5, r.bytes.begin() + 16);
+        }
+    }
+    return last;
+}
+
+Bytes EndOf(const Bytes& record) {
+    return record.size() == 11 ? Bytes(record.begin() + 6, record.begin() + 10) : Bytes{};
+}
+
+// A fade out whose start handle the user drags earlier: its end stays on
+// the end the deck answered, to the sound group, and the deck carries it
+// out there; on a mono track the deck counts its own, longer groups.
+TEST(FadeOutDlg, AStartDraggedEarlierKeepsTheEndTheDeckAnswered) {
+    struct Case {
+        int track;
+        Bytes end;  // 4:06 in the track's groups: [cluster hi][lo][sector][group]
+    } const cases[] = {{1, {0x00, 0x78, 0x0C, 0x03}}, {2, {0x00, 0x3C, 0x06, 0x02}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.track);
+        Rig rig(mdtest::FourModes());
+        rig.md()->SetTrackWord(c.track, CComponent::kTrackSelected, 0);
+        CFadeOutDlg dlg(3, nullptr);
+        std::size_t dragged = 0;
+        const int result = rig.Run(dlg, [&](Dialog&) {
+            EXPECT_EQ(EndOf(LastRange(rig, sim::Direction::kToProgram, 0x90, 0)), c.end);
+            // The track's end, where the deck put it: not twice as far.
+            EXPECT_EQ(dlg.GetTrackEnd() / 10000, 246);
+            dragged = rig.Mark();
+            CFadeRateCtrl* rate = dlg.GetRateCtrl();
+            const RECT knob = rate->GetStartKnobRect();
+            const POINT from{(knob.left + knob.right) / 2, (knob.top + knob.bottom) / 2};
+            gui::test::Drag(rate, from, {from.x - 41, from.y});
+            ASSERT_TRUE(rig.PumpUntil(
+                [&] { return !LastRange(rig, sim::Direction::kToProgram, 0x90, dragged).empty(); }));
+            EXPECT_EQ(dlg.GetLength(), 75000);
+            Press(dlg, IDOK);
+        });
+        EXPECT_EQ(result, IDOK);
+        const Bytes sent = LastRange(rig, sim::Direction::kFromProgram, 0x90, dragged);
+        ASSERT_EQ(sent.size(), 11u);
+        EXPECT_EQ(sent[1], c.track);
+        EXPECT_EQ(EndOf(sent), c.end);
+        // The start 7.5 s before that end, in the same groups.
+        int endGroups = 0, startGroups = 0;
+        CMdDeck::AddressToGroups(c.end[0] << 8 | c.end[1], c.end[2], c.end[3], endGroups);
+        CMdDeck::AddressToGroups(sent[2] << 8 | sent[3], sent[4], sent[5], startGroups);
+        const int groupUnits = c.track == 1 ? 1161 : 2322;
+        EXPECT_NEAR((endGroups - startGroups) * groupUnits / 10, 75000, groupUnits / 10);
+        EXPECT_EQ(EndOf(LastRange(rig, sim::Direction::kToProgram, 0x90, dragged)), c.end);
+        ASSERT_TRUE(rig.PumpUntil(
+            [&] { return !LastRange(rig, sim::Direction::kFromProgram, 0x91, dragged).empty(); }));
+        EXPECT_EQ(LastRange(rig, sim::Direction::kFromProgram, 0x91, dragged), sent);
+    }
 }
 
 TEST(FadeInDlg, Picture) {

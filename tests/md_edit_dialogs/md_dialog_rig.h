@@ -50,6 +50,19 @@ inline sim::Scenario Disc(std::vector<std::uint32_t> seconds, int track = 0,
     return s;
 }
 
+// Deck A with the shipped MD whose four 4:06 tracks are in stereo, mono,
+// LP2 and LP4, standing on `track` in `state` at `position` seconds.
+inline sim::Scenario FourModes(int track = 0, std::uint8_t state = 16, std::uint32_t position = 0) {
+    sim::Scenario s;
+    std::string error;
+    EXPECT_EQ(sim::LoadScenario(TESSALY_SIM_SCENARIOS "/md-record-modes.txt", s, &error), 0)
+        << error;
+    s.mdA.status[2] = static_cast<std::uint8_t>(track);
+    s.mdA.status[4] = state;
+    s.mdA.positionS = position;
+    return s;
+}
+
 // A request frame of deck A as it goes out on the line.
 inline Bytes Req(Bytes opAndArgs) {
     Bytes frame{static_cast<std::uint8_t>(opAndArgs.size() + 3), 0x00, 0x60, 0xB0};

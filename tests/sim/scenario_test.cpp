@@ -115,6 +115,11 @@ TEST(Scenario, ParsesEveryKindOfLine) {
                     d.recordableS == 74 * 60 - 90 && s.mdB.changeMs == 500 &&
                     s.mdB.recordTrackS == 240;
          }},
+        {"md_a.disc = 1 60 61 62 63\nmd_a.modes = 1 mono 2 lp4",
+         [](const Scenario& s) {
+             const auto& t = s.mdA.discs.at(0).tracks;
+             return t[0].mode == 1 && t[1].mode == 2 && t[2].mode == 3 && t[3].mode == 0;
+         }},
         {"md_a.sf_edit_step = 500\nmd_a.sf_edit_end = silence\nmd_a.divide_report = no",
          [](const Scenario& s) {
              return s.mdA.sfEditStepMs == 500 && s.mdA.sfEditEnd == sim::SfEditEnd::kSilence &&
@@ -188,6 +193,10 @@ TEST(Scenario, RejectsBadLinesWithTheirNumberAndKeepsTheScenario) {
         {"md_a.sf_edit_end = late", "line 1: bad value for md_a.sf_edit_end"},
         {"cd.disc = 1 3:75", "line 1: a disc is: slot [\"title\"] m:ss ..."},
         {"builtin = QX-Z1", "line 1: unknown model"},
+        {"md_a.modes = 1 mono", "line 1: modes is: slot mode ... (after the disc, at most one a track)"},
+        {"md_a.disc = 1 60\nmd_a.modes = 1 mono lp2",
+         "line 2: modes is: slot mode ... (after the disc, at most one a track)"},
+        {"md_a.disc = 1 60\nmd_a.modes = 1 lp3", "line 2: a mode is 0-3 or stereo, mono, lp2, lp4"},
         {"cd.text = 4 1 \"x\"", "line 1: no disc in that slot (cd.disc first)"},
         {"cd.disc = 4 60\ncd.text = 4 3 \"x\"",
          "line 2: cd.text is: slot block \"title\" \"artist\" \"track\" ..."},
