@@ -63,6 +63,18 @@ constexpr std::array<int, 3> kStart{0, 0, 0};
 constexpr std::array<int, 3> kPlaced{0xFFFE, 0, 0};
 constexpr std::array<int, 3> kEnd{0xFFFF, 0xFF, 0xFF};
 
+// Requests of an op to deck A (after from), whatever their length.
+std::size_t Sent(Rig& rig, std::uint8_t op, std::size_t from = 0) {
+    std::size_t n = 0;
+    const std::vector<sim::FrameRecord> records = rig.simulator.Log().Records();
+    for (std::size_t i = from; i < records.size(); ++i) {
+        const sim::FrameRecord& r = records[i];
+        n += r.direction == sim::Direction::kFromProgram && r.kind == sim::RecordKind::kFrame &&
+             r.bytes.size() > 4 && r.bytes[3] == 0xB0 && r.bytes[4] == op;
+    }
+    return n;
+}
+
 LPARAM Arrow(int later, int start) {
     return MAKELPARAM(static_cast<WORD>(later), static_cast<WORD>(start));
 }
@@ -147,7 +159,7 @@ TEST(FadeInDlg, CurveButtonsSendOnlyAChange) {
         const std::size_t again = rig.Mark();
         Click(dlg, dlg.GetCurveRect(0));  // Curve1 while it is checked
         msg::PumpFor(500);
-        EXPECT_EQ(rig.simulator.Log().Count(sim::FromProgram(mdtest::Req({0x90})), again), 0u);
+        EXPECT_EQ(Sent(rig, 0x90, again), 0u);
         Press(dlg, IDCANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
@@ -201,7 +213,7 @@ TEST(FadeDlgs, TheStartPointPlacesTheWindowInLongTracksOnly) {
             const std::size_t mark = rig.Mark();
             dlg.SendMessage(WM_USER + 4, 100, 245);
             msg::PumpFor(300);
-            EXPECT_EQ(rig.simulator.Log().Count(sim::FromProgram(mdtest::Req({0x90})), mark), 0u);
+            EXPECT_EQ(Sent(rig, 0x90, mark), 0u);
             EXPECT_EQ(dlg.GetStart(), 0);
             Press(dlg, IDCANCEL);
         });
@@ -244,7 +256,7 @@ TEST(FadeDlgs, ARefusedOpenAndAnExecuteThatCannotGoOut) {
         EXPECT_EQ(rig.Run(dlg, [](Dialog&) { FAIL() << "still open"; }), IDCANCEL);
         EXPECT_EQ(rig.boxes, std::vector<std::string>{
                                  "You cannot do an S.F EDIT on a track recorded in LP mode."});
-        EXPECT_EQ(rig.simulator.Log().Count(sim::FromProgram(mdtest::Req({0x90}))), 0u);
+        EXPECT_EQ(Sent(rig, 0x90), 0u);
     }
     Rig rig(Tracks({100, 200, 100}));
     SelectSecond(rig);
@@ -320,6 +332,31 @@ TEST(FadeOutDlg, AStartDraggedEarlierKeepsTheEndTheDeckAnswered) {
         ASSERT_TRUE(rig.PumpUntil(
             [&] { return !LastRange(rig, sim::Direction::kFromProgram, 0x91, dragged).empty(); }));
         EXPECT_EQ(LastRange(rig, sim::Direction::kFromProgram, 0x91, dragged), sent);
+    }
+}
+
+// The deck does no S.F Edit on a long-play track: the fade is refused with
+// its text and nothing is rehearsed; on the mono track the fade in opens.
+TEST(FadeDlgs, OnLongPlayTracksTheFadeIsRefusedAndOnAMonoOneItOpens) {
+    for (const int track : {2, 3, 4}) {
+        SCOPED_TRACE(track);
+        Rig rig(mdtest::FourModes());
+        rig.md()->SetTrackWord(track, CComponent::kTrackSelected, 0);
+        CFadeInDlg dlg(3, nullptr);
+        bool opened = false;
+        const int result = rig.Run(dlg, [&](Dialog&) {
+            opened = true;
+            EXPECT_EQ(dlg.GetEnd(), 50000);
+            Press(dlg, IDCANCEL);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(opened, track == 2);
+        EXPECT_EQ(rig.boxes, track == 2 ? std::vector<std::string>{}
+                                        : std::vector<std::string>{"You cannot do an S.F EDIT on "
+                                                                   "a track recorded in LP mode."});
+        EXPECT_EQ(Sent(rig, 0x90),
+                  track == 2 ? 1u : 0u);
+        EXPECT_FALSE(rig.simulator.GetState().mdA.discs.at(0).tracks.empty());
     }
 }
 

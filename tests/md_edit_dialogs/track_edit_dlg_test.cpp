@@ -8,6 +8,7 @@
 #include "mdedit/combine_dlg.h"
 #include "mdedit/divide_dlg.h"
 #include "mdedit/move_dlg.h"
+#include "platform/gui/test_input.h"
 #include "tests/support/test_pictures.h"
 #include "tests/md_edit_dialogs/md_dialog_rig.h"
 #include "ui/divide_point_wnd.h"
@@ -262,6 +263,48 @@ TEST(DivideDlg, ABackwardStepTheDeckDoesNotAnswerIsSentBack) {
         EXPECT_EQ(result, IDCANCEL);
         EXPECT_TRUE(rig.Saw({0x34}));
         EXPECT_EQ(rig.DeckLengths(), kFive);
+    }
+}
+
+// On a mono or long-play track the divide point counts the deck's sound
+// groups at the stereo rate, as on a stereo one: the slider let go at 55 s
+// and one arrow step (of the mode's width) divide the track at 55 s.
+TEST(DivideDlg, OnMonoAndLongPlayTracksThePointLiesWhereTheSliderAndArrowsPutIt) {
+    struct Case {
+        int track, width;
+    } const cases[] = {{1, 1}, {2, 2}, {3, 2}, {4, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.track);
+        Rig rig(mdtest::FourModes(c.track, 18, 30));
+        CDivideDlg dlg(3, nullptr);
+        const int result = rig.Run(dlg, [&](Dialog&) {
+            EXPECT_EQ(dlg.GetRecordMode(), c.track - 1);
+            EXPECT_EQ(GroupsOf(dlg.GetReportedPoint()), (30 * 100000 + 1160) / 1161);
+            // The knob from 30 s to 55 s of the 246 s track.
+            CTimeSlider* slider = dlg.GetSlider();
+            const RECT knob = slider->GetKnobRect();
+            const POINT from{(knob.left + knob.right) / 2, (knob.top + knob.bottom) / 2};
+            const int to = (55 * 259 + 245) / 246;
+            gui::test::Drag(slider, from, {from.x + to - slider->GetKnobPosition(), from.y});
+            const int atSlider = 55 * 100000 / 1161;
+            ASSERT_TRUE(rig.PumpUntil([&] { return dlg.GetGroupPosition() == atSlider; }));
+            CDividePointWnd* point = dlg.GetPointWindow();
+            const RECT arrow = point->GetRightArrowRect();
+            gui::test::Click(point, (arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2);
+            const mdtest::Bytes step = PointBytes(atSlider + c.width);
+            EXPECT_TRUE(rig.PumpUntil(
+                [&] { return rig.Asked({0x46, step[0], step[1], step[2], step[3]}) == 1; }));
+            ASSERT_TRUE(
+                rig.PumpUntil([&] { return dlg.GetGroupPosition() == atSlider + c.width; }));
+            EXPECT_EQ(dlg.GetPosition() / 10000, 55);
+            Press(dlg, IDOK);
+        });
+        EXPECT_EQ(result, IDOK);
+        std::vector<std::uint32_t> lengths{246, 246, 246, 246};
+        lengths[static_cast<std::size_t>(c.track - 1)] = 55;
+        lengths.insert(lengths.begin() + c.track, 191);
+        EXPECT_EQ(rig.DeckLengths(), lengths);
+        EXPECT_EQ(rig.DeckDisc().tracks.at(static_cast<std::size_t>(c.track)).mode, c.track - 1);
     }
 }
 
