@@ -4,7 +4,8 @@
 // a slot that is not read, Cancel writes nothing back), a click whose panels
 // are rebuilt while it pumps, the target-side page buttons, Erase opening
 // its dialog, music files refused while playing, New folder and New album
-// of the File Media window, and pictures of the MD window and the
+// of the File Media window, FADE OUT of the MD window editing deck A with
+// the progress box following deck A, and pictures of the MD window and the
 // target-side pages.
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@
 #include "platform/gui/dc.h"
 #include "platform/gui/file_dialog.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/test_input.h"
+#include "platform/gui/dialog.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/test_pictures.h"
 #include "tests/windows/program_rig.h"
@@ -70,6 +73,7 @@ sim::Scenario OnInput(std::uint8_t code) {
 
 struct Program : wintest::Program {
     explicit Program(std::uint8_t input = kCodeMd) : wintest::Program(OnInput(input)) {}
+    explicit Program(sim::Scenario scenario) : wintest::Program(std::move(scenario)) {}
     // A press on a button of the panel, released at once or after `holdMs`
     // of the program's clock.
     void Press(CDiscWin* view, int code, int holdMs = 0) {
@@ -149,6 +153,64 @@ TEST(TransportPanelSim, TheMdWindowsButtonsFollowTheDeckAndTheSelection) {
         for (int f : {14, 15, 16}) {
             EXPECT_EQ(Enabled(panel, f), c.fades) << f;
         }
+    }
+}
+
+// Requests of an op that went to a unit.
+std::size_t RequestsTo(apptest::SimSystem& system, std::uint8_t address, std::uint8_t op) {
+    std::size_t n = 0;
+    for (const sim::FrameRecord& r : system.simulator.Log().Records()) {
+        n += r.direction == sim::Direction::kFromProgram && r.kind == sim::RecordKind::kFrame &&
+             r.bytes.size() > 4 && r.bytes[3] == address && r.bytes[4] == op;
+    }
+    return n;
+}
+
+// The fades and Level Shift are offered in the MD window only, which is MD
+// deck A's even with deck B on the bus: FADE OUT and its OK edit deck A, and
+// the S.F Edit progress box that follows runs with deck A's reports to their
+// end, with no box and nothing told to deck B.
+TEST(TransportPanelSim, TheMdWindowsFadeEditsDeckAAndItsProgressBoxFollowsDeckA) {
+    sim::Scenario s = OnInput(kCodeMd);
+    s.units |= sim::kUnitMdB;
+    s.mdB.discs = s.mdA.discs;
+    s.mdB.info[1] = 1;
+    s.mdB.status[1] = 1;
+    Program p(s);
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowMd);
+    ASSERT_NE(view, nullptr);
+    CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
+    ASSERT_NE(md, nullptr);
+    ASSERT_NE(p.app.GetDocument()->GetMdDeckB(), nullptr);
+    EXPECT_EQ(view->GetComponent(), md);
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));
+    md->SetTrackWord(2, md->GetTrackWord(2, md->GetCurrentDisc()) | CComponent::kTrackSelected,
+                     md->GetCurrentDisc());
+    CTransportPanel* panel = view->GetTransportPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->UpdateButtonStates();
+    ASSERT_TRUE(Enabled(panel, 15));
+    std::vector<UINT> opened;
+    Dialog::SetModalHook([&](Dialog& d) {
+        opened.push_back(d.GetTemplateId());
+        if (d.GetTemplateId() == 114) {
+            gui::test::ClickItem(&d, IDOK);
+        }
+    });
+    p.Press(view, 15);
+    Dialog::SetModalHook(nullptr);
+    EXPECT_EQ(opened, (std::vector<UINT>{114, 117}));
+    // Deck A ran the fade out on track 2 to its end; the box took that end
+    // and closed, without its watchdog's text or cancel.
+    EXPECT_GE(p.system.simulator.Log().Find(
+                  sim::ToProgram({0x07, 0x00, 0x60, 0xB8, 0x91, 0x02, 0x02, 0xFF})),
+              0);
+    EXPECT_TRUE(p.answers.boxes.empty());
+    EXPECT_EQ(RequestsTo(p.system, 0xB0, 0x91), 1u);
+    EXPECT_EQ(RequestsTo(p.system, 0xB0, 0x34), 0u);  // not cancelled by a watchdog
+    for (const std::uint8_t op : {0x90, 0x91, 0x34}) {
+        EXPECT_EQ(RequestsTo(p.system, 0xB1, op), 0u) << int{op};
     }
 }
 
