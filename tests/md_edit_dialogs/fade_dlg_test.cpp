@@ -53,9 +53,10 @@ Bytes Range(std::uint8_t op, std::uint8_t kind, std::array<int, 3> a, std::array
             curve};
 }
 
+// The point of a time on a stereo track: its nearest sound group.
 std::array<int, 3> At(int time) {
     std::array<int, 3> p{};
-    CMdDeck::TimeToAddress(static_cast<unsigned>(time), p[0], p[1], p[2]);
+    CMdDeck::TimeToNearestAddress(static_cast<unsigned>(time), 0, p[0], p[1], p[2]);
     return p;
 }
 
