@@ -1890,8 +1890,7 @@ unsigned ModeFactor(int mode) {
 
 }  // namespace
 
-void CMdDeck::TimeToNearestAddress(unsigned time, int mode, int& cluster, int& sector,
-                                   int& group) {
+void CMdDeck::TimeToNearestAddress(unsigned time, int mode, int& cluster, int& sector, int& group) {
     // Rounded, not cut: a time GroupsToTime gave (cut down) comes back to its
     // own group.
     const std::uint64_t units = std::uint64_t{kGroupUnits} * ModeFactor(mode);

@@ -363,7 +363,7 @@ Scenario Builtin(const std::string& model);
 //   md_a.ef = yes | no | early | late   whether and when the deck sends its 0xEF
 //                                after a reset (yes: inside the program's wait)
 //   md_a.disc = 1 "Title" 3:45 250   an MD in the deck's slot (slot, title A, track times)
-//   md_a.modes = 1 stereo mono lp2 lp4   the record modes (or 0-3) of that MD's tracks, after it
+//   md_a.modes = 1 stereo mono lp2 lp4   that MD's tracks' record modes (or 0-3), after it
 //   md_a.change = ms   a changer's disc load   md_a.record_track = s   length of a recorded track
 //   md_a.sf_edit_step = ms   md_a.sf_edit_end = done | failure | silence   md_a.divide_report = yes | no
 //   tuner.info = 7 bytes (the 0x22 answer)   tuner.band = 0-4   tuner.preset = N

@@ -278,8 +278,8 @@ Bytes LastRange(Rig& rig, sim::Direction direction, std::uint8_t op, std::size_t
     const std::vector<sim::FrameRecord> records = rig.simulator.Log().Records();
     for (std::size_t i = from; i < records.size(); ++i) {
         const sim::FrameRecord& r = records[i];
-        if (r.direction == direction && r.kind == sim::RecordKind::kFrame &&
-            r.bytes.size() >= 16 && r.bytes[4] == op) {
+        if (r.direction == direction && r.kind == sim::RecordKind::kFrame && r.bytes.size() >= 16 &&
+            r.bytes[4] == op) {
             last.assign(r.bytes.begin() + 5, r.bytes.begin() + 16);
         }
     }
@@ -313,8 +313,9 @@ TEST(FadeOutDlg, AStartDraggedEarlierKeepsTheEndTheDeckAnswered) {
             const RECT knob = rate->GetStartKnobRect();
             const POINT from{(knob.left + knob.right) / 2, (knob.top + knob.bottom) / 2};
             gui::test::Drag(rate, from, {from.x - 41, from.y});
-            ASSERT_TRUE(rig.PumpUntil(
-                [&] { return !LastRange(rig, sim::Direction::kToProgram, 0x90, dragged).empty(); }));
+            ASSERT_TRUE(rig.PumpUntil([&] {
+                return !LastRange(rig, sim::Direction::kToProgram, 0x90, dragged).empty();
+            }));
             EXPECT_EQ(dlg.GetLength(), 75000);
             Press(dlg, IDOK);
         });
@@ -355,8 +356,7 @@ TEST(FadeDlgs, OnLongPlayTracksTheFadeIsRefusedAndOnAMonoOneItOpens) {
         EXPECT_EQ(rig.boxes, track == 2 ? std::vector<std::string>{}
                                         : std::vector<std::string>{"You cannot do an S.F EDIT on "
                                                                    "a track recorded in LP mode."});
-        EXPECT_EQ(Sent(rig, 0x90),
-                  track == 2 ? 1u : 0u);
+        EXPECT_EQ(Sent(rig, 0x90), track == 2 ? 1u : 0u);
         EXPECT_FALSE(rig.simulator.GetState().mdA.discs.at(0).tracks.empty());
     }
 }

@@ -292,8 +292,9 @@ TEST(DivideDlg, OnMonoAndLongPlayTracksThePointLiesWhereTheSliderAndArrowsPutIt)
             const RECT arrow = point->GetRightArrowRect();
             gui::test::Click(point, (arrow.left + arrow.right) / 2, (arrow.top + arrow.bottom) / 2);
             const mdtest::Bytes step = PointBytes(atSlider + c.width);
-            EXPECT_TRUE(rig.PumpUntil(
-                [&] { return rig.Asked({0x46, step[0], step[1], step[2], step[3]}) == 1; }));
+            EXPECT_TRUE(rig.PumpUntil([&] {
+                return rig.Asked({0x46, step[0], step[1], step[2], step[3]}) == 1;
+            }));
             ASSERT_TRUE(
                 rig.PumpUntil([&] { return dlg.GetGroupPosition() == atSlider + c.width; }));
             EXPECT_EQ(dlg.GetPosition() / 10000, 55);
