@@ -338,7 +338,9 @@ TEST(FadeOutDlg, AStartDraggedEarlierKeepsTheEndTheDeckAnswered) {
 }
 
 // The deck does no S.F Edit on a long-play track: the fade is refused with
-// its text and nothing is rehearsed; on the mono track the fade in opens.
+// its text and nothing is rehearsed. On the mono track the fade in opens,
+// and its end, a tenth later by the arrow, goes to the nearest of the
+// track's own groups (5.1 s: 219.6 groups of 23.22 ms).
 TEST(FadeDlgs, OnLongPlayTracksTheFadeIsRefusedAndOnAMonoOneItOpens) {
     for (const int track : {2, 3, 4}) {
         SCOPED_TRACE(track);
@@ -349,6 +351,13 @@ TEST(FadeDlgs, OnLongPlayTracksTheFadeIsRefusedAndOnAMonoOneItOpens) {
         const int result = rig.Run(dlg, [&](Dialog&) {
             opened = true;
             EXPECT_EQ(dlg.GetEnd(), 50000);
+            CFadeRateCtrl* rate = dlg.GetRateCtrl();
+            const RECT plus = rate->GetArrowRect(CFadeRateCtrl::kEndPlus);
+            gui::test::Click(rate, (plus.left + plus.right) / 2, (plus.top + plus.bottom) / 2);
+            ASSERT_TRUE(rig.PumpUntil([&] { return Sent(rig, 0x90) == 2; }));
+            EXPECT_EQ(dlg.GetEnd(), 51000);
+            EXPECT_EQ(EndOf(LastRange(rig, sim::Direction::kFromProgram, 0x90, 0)),
+                      (Bytes{0x00, 0x01, 0x08, 0x00}));  // group 220
             Press(dlg, IDCANCEL);
         });
         EXPECT_EQ(result, IDCANCEL);
@@ -356,7 +365,7 @@ TEST(FadeDlgs, OnLongPlayTracksTheFadeIsRefusedAndOnAMonoOneItOpens) {
         EXPECT_EQ(rig.boxes, track == 2 ? std::vector<std::string>{}
                                         : std::vector<std::string>{"You cannot do an S.F EDIT on "
                                                                    "a track recorded in LP mode."});
-        EXPECT_EQ(Sent(rig, 0x90), track == 2 ? 1u : 0u);
+        EXPECT_EQ(Sent(rig, 0x90), track == 2 ? 2u : 0u);
         EXPECT_FALSE(rig.simulator.GetState().mdA.discs.at(0).tracks.empty());
     }
 }
