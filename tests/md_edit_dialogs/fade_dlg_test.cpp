@@ -1,7 +1,8 @@
 // The Fade in and Fade out dialogs against the simulated deck: the range
 // records on the wire from the open to the execute, the Start Point and
 // Rate reports, the curve buttons, a change the deck refuses taken back,
-// the refused open and the execute that cannot go out; a picture.
+// the refused open and the execute that cannot go out, the points of a
+// mono track and the refusal on long-play ones; a picture.
 #include <gtest/gtest.h>
 
 #include "mdedit/fade_in_dlg.h"

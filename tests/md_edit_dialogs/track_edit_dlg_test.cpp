@@ -1,6 +1,7 @@
 // The Move, Divide and Combine dialogs against the simulated deck: the
 // numbers they start from, what they send, the deck's disc afterwards, the
-// closes and refusals, the divide point's steps, reports and re-send.
+// closes and refusals, the divide point's steps, reports and re-send, on
+// tracks of every record mode.
 #include <gtest/gtest.h>
 
 #include <QPointer>
