@@ -1,12 +1,25 @@
 #include "platform/gui/test_input.h"
 
+#include <memory>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
+#include "platform/core/messages.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/qt_text.h"
+
+// Qt's own entry for input from the window system (QtGui exports it for its
+// test library): events through it are stamped and paired into double clicks.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button,
+                                      QEvent::Type type, Qt::KeyboardModifiers mods,
+                                      int timestamp);
 
 namespace gui::test {
 namespace {
@@ -61,6 +74,72 @@ void DoubleClick(QWidget* w, int x, int y) {
     Click(w, x, y);
     SendMouse(w, QEvent::MouseButtonDblClick, x, y, Qt::LeftButton, Qt::LeftButton, {});
     MouseUp(w, x, y);
+}
+
+namespace {
+
+struct ClickSeries {
+    QPointer<QWidget> widget;
+    QPoint local;  // in the top-level window
+    QPoint global;
+    int left = 0;
+    int gapMs = 0;
+    int stamp = 0;
+    bool done = false;
+};
+
+// Far apart from one series to the next, so that none pairs with the last.
+int g_stamp = 1000000;
+
+void SendStamped(ClickSeries& s, QEvent::Type type, int stamp) {
+    QWidget* top = s.widget ? s.widget->window() : nullptr;
+    QWindow* window = top != nullptr ? top->windowHandle() : nullptr;
+    if (window == nullptr) {
+        return;
+    }
+    const Qt::MouseButtons state = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    qt_handleMouseEvent(window, QPointF(s.local), QPointF(s.global), state, Qt::LeftButton, type, {},
+                        stamp);
+}
+
+void NextClick(const std::shared_ptr<ClickSeries>& s) {
+    if (s->left <= 0 || !s->widget) {
+        s->done = true;
+        msg::GetPump().Wake();
+        return;
+    }
+    --s->left;
+    const int press = s->stamp;
+    s->stamp += s->gapMs;
+    // The next click follows once the press returned and the release went.
+    auto pending = std::make_shared<int>(2);
+    auto step = [s, pending] {
+        if (--*pending == 0) {
+            QTimer::singleShot(0, [s] { NextClick(s); });
+        }
+    };
+    QTimer::singleShot(0, [s, step, press] {
+        SendStamped(*s, QEvent::MouseButtonRelease, press + s->gapMs / 2);
+        step();
+    });
+    SendStamped(*s, QEvent::MouseButtonPress, press);
+    step();
+}
+
+}  // namespace
+
+bool UserClicks(QWidget* w, int x, int y, int count, int gapMs) {
+    auto s = std::make_shared<ClickSeries>();
+    s->widget = w;
+    s->local = w->mapTo(w->window(), QPoint(x, y));
+    s->global = w->mapToGlobal(QPoint(x, y));
+    s->left = count;
+    s->gapMs = gapMs;
+    g_stamp += 100000;
+    s->stamp = g_stamp;
+    g_stamp += count * gapMs;
+    QTimer::singleShot(0, [s] { NextClick(s); });
+    return msg::GetPump().WaitWhilePumping([s] { return s->done; }, 20000);
 }
 
 void Drag(QWidget* w, POINT from, POINT to, int steps) {

@@ -13,6 +13,12 @@ void MouseUp(QWidget* w, int x, int y, bool right = false, Qt::KeyboardModifiers
 void MouseMove(QWidget* w, int x, int y, bool leftHeld, Qt::KeyboardModifiers mods = {});
 void Click(QWidget* w, int x, int y, bool right = false, Qt::KeyboardModifiers mods = {});
 void DoubleClick(QWidget* w, int x, int y);
+// count clicks at a point, delivered as the window system delivers a user's:
+// each press and release with its own time stamp, a click every gapMs, so
+// that Qt makes a second quick press a double click. Each event is sent from
+// the event loop, so a press that holds on (a repeat loop) gets its release
+// while it waits. Returns once all were sent, false when that took too long.
+bool UserClicks(QWidget* w, int x, int y, int count, int gapMs = 120);
 // Press at from, moves in steps, release at to.
 void Drag(QWidget* w, POINT from, POINT to, int steps = 4);
 void Wheel(QWidget* w, int x, int y, int delta);
