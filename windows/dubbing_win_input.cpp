@@ -622,9 +622,15 @@ void CDubbingWin::OnLButtonDown(UINT flags, POINT pt) {
         return;
     }
     resetTarget();
-    if (self) {
-        PostToFrame(WM_NCLBUTTONDOWN, HTCAPTION, pt);
+    if (!self) {
+        return;
     }
+    // The window's close button sits on this side.
+    if (PtInRect(m_closeRect, pt)) {
+        TrackCloseButton();
+        return;
+    }
+    PostToFrame(WM_NCLBUTTONDOWN, HTCAPTION, pt);
 }
 
 void CDubbingWin::OnMouseMove(UINT flags, POINT pt) {

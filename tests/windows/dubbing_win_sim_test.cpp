@@ -19,6 +19,7 @@
 #include "model/rec_registration.h"
 #include "model/update_hint.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/test_input.h"
 #include "tests/support/test_pictures.h"
 #include "tests/windows/program_rig.h"
 #include "ui/track_list_pane.h"
@@ -443,6 +444,50 @@ TEST(DubbingWinSim, ClosingWhileRegisteredAndAnsweringYesEndsTheRegistration) {
     EXPECT_EQ(reg->GetState(), 0);
     EXPECT_FALSE(p.app.m_pRecWindow->IsWindowVisible());
     EXPECT_EQ(md->GetTrackCount(1), 0);
+}
+
+TEST(DubbingWinSim, ItsCloseButtonPressedAndReleasedAsksAndClosesTheWindow) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(p.CdRead());
+    p.Resize(800, 373);
+    COrvalisDoc* doc = p.app.GetDocument();
+    CMdDeck* md = doc->GetMdDeckA();
+    CRecRegistration* reg = doc->GetRecRegistration();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
+    CDiscWinBase* frame = p.app.m_pRecWindow;
+    // The button sits on the target side, at the top right.
+    const POINT close = Middle(view->GetCloseRect());
+    ASSERT_TRUE(PtInRect(view->GetTargetRect(), close));
+    struct Case {
+        bool registered;
+        int answer;  // 0 no question
+        bool closes;
+    };
+    const Case cases[] = {{true, IDNO, false}, {true, IDYES, true}, {false, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.registered << " " << c.answer);
+        frame->ShowWindow(SW_SHOW);
+        p.Settle();
+        if (c.registered && reg->GetState() == 0) {
+            p.Select(doc->GetCdPlayer(), 1, {2});
+            ASSERT_EQ(reg->Register(doc->GetCdPlayer(), FALSE, 1, 1), 0);
+        }
+        p.answers.boxes.clear();
+        p.answers.box = {c.answer};
+        ASSERT_TRUE(gui::test::UserClicks(view, close.x, close.y, 1));
+        p.Settle();
+        if (c.answer != 0) {
+            ASSERT_EQ(p.answers.boxes.size(), 1u);
+            EXPECT_EQ(p.answers.boxes[0].text, Text(61329));
+        } else {
+            EXPECT_TRUE(p.answers.boxes.empty());
+        }
+        EXPECT_EQ(!frame->IsWindowVisible(), c.closes);
+        EXPECT_EQ(reg->GetState(), c.closes ? 0 : CRecRegistration::kStateRegistered);
+    }
 }
 
 TEST(DubbingWinSim, TheTargetsCopyIsPastedInTheSingleWindow) {
