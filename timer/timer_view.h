@@ -29,7 +29,8 @@ public:
     // The row head (box and row number) ends where the row band begins.
     static constexpr int kBandLeft = 34;
 
-    explicit CTimerView(CTimerWin* window) : m_window(window) {}
+    // Its rows open their program dialogs on a double click.
+    explicit CTimerView(CTimerWin* window) : m_window(window) { SetClassStyle(CS_DBLCLKS); }
     ~CTimerView() override;
 
     // A child pane of the window with the given id, hidden until shown.

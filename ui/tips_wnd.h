@@ -14,7 +14,8 @@ class CTipsWnd : public Wnd {
 public:
     static constexpr int kTips = 20;
 
-    CTipsWnd() = default;
+    // A double click on a tip is the list's under it.
+    CTipsWnd() { SetClassStyle(CS_DBLCLKS); }
     ~CTipsWnd() override;
 
     bool Create(Wnd* owner);

@@ -73,6 +73,8 @@ CDiscWin::PanelCall::~PanelCall() {
 }
 
 CDiscWin::CDiscWin() {
+    // Its lists and rows take double clicks; its buttons take them as presses.
+    SetClassStyle(CS_DBLCLKS);
     m_frameSkin.Load(this, m_frameCells, kFrameRows, 8);
     m_accelerators = ResourceStore::Get().LoadAccelerators(kAcceleratorTable);
 }

@@ -367,6 +367,11 @@ void CDiscWin::OnLButtonDblClk(UINT flags, POINT pt) {
     if (m_inputEnabled == 0 || IsListBusy() || IsInputLocked()) {
         return;
     }
+    // The buttons know no double click: a quick second press is a press.
+    if (HitTest(pt) == kAreaButton) {
+        OnLButtonDown(flags, pt);
+        return;
+    }
     PanelCall call(this);
     const bool library = GetViewMode() == 2;
     const bool windowed = IsWindowedKind(m_kind);

@@ -703,6 +703,12 @@ void CDubbingWin::OnLButtonDblClk(UINT flags, POINT pt) {
     if (m_recordingIdle == 0 || m_inputEnabled == 0 || IsListBusy() || IsInputLocked()) {
         return;
     }
+    // The buttons of both sides know no double click: a quick second press
+    // is a press.
+    if (HitTest(pt) == kAreaButton) {
+        OnLButtonDown(flags, pt);
+        return;
+    }
     if (!InTarget(pt)) {
         CDiscWin::OnLButtonDblClk(flags, pt);
         return;

@@ -73,6 +73,11 @@ enum : UINT {
     DT_END_ELLIPSIS = 0x8000,
 };
 
+// Window class styles.
+enum : UINT {
+    CS_DBLCLKS = 0x0008,
+};
+
 // Window styles.
 enum : DWORD {
     WS_OVERLAPPED = 0x00000000,

@@ -1012,6 +1012,11 @@ void Wnd::RouteMouse(UINT message, QMouseEvent* e) {
                                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
         }
     }
+    // A window whose class does not ask for double clicks takes the second
+    // quick press as a press, so that no click is lost.
+    if (target && message == WM_LBUTTONDBLCLK && (target->m_classStyle & CS_DBLCLKS) == 0) {
+        message = WM_LBUTTONDOWN;
+    }
     if (target) {
         target->SendMessage(message, flags, MAKELPARAM(local.x(), local.y()));
     }

@@ -47,6 +47,9 @@ public:
     static Wnd* FromHandle(HWND hwnd);
     DWORD GetStyle() const { return m_style; }
     DWORD GetExStyle() const { return m_exStyle; }
+    // The class style: with CS_DBLCLKS a second quick press comes as
+    // WM_LBUTTONDBLCLK, without it as another WM_LBUTTONDOWN.
+    UINT GetClassStyle() const { return m_classStyle; }
     UINT GetDlgCtrlID() const { return m_id; }
     void SetDlgCtrlID(UINT id) { m_id = id; }
     // The parent of a child window, the owner of a top-level one.
@@ -194,6 +197,8 @@ protected:
     bool m_destroying = false;
     // Changes the style bits under mask, as a control's own style message does.
     void SetStyleBits(DWORD mask, DWORD bits) { m_style = (m_style & ~mask) | (bits & mask); }
+    // Set by the constructor of a class that registers its own class style.
+    void SetClassStyle(UINT style) { m_classStyle = style; }
 
 private:
     void RouteMouse(UINT message, QMouseEvent* e);
@@ -207,6 +212,7 @@ private:
     HWND m_hwnd = nullptr;
     DWORD m_style = 0;
     DWORD m_exStyle = 0;
+    UINT m_classStyle = 0;
     UINT m_id = 0;
     QImage m_buffer;
     QRegion m_invalid;

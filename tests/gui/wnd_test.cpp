@@ -1,5 +1,6 @@
 // Windows: input as messages, the back buffer and painting, posted and sent
 // messages across threads, timers, pumping waits, capture and body drags.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -61,6 +62,7 @@ public:
         }
         return out;
     }
+    using Wnd::SetClassStyle;
     bool CreateAt(int x, int y, int w, int h) {
         return Create(nullptr, {x, y, x + w, y + h}, WS_POPUP | WS_VISIBLE);
     }
@@ -84,11 +86,38 @@ TEST(WndInput, MouseArrivesAsMessagesWithFlagsAndClientCoordinates) {
     };
     EXPECT_EQ(w.log, want);
 
-    w.log.clear();
-    gui::test::DoubleClick(&w, 3, 4);
-    EXPECT_EQ(w.Messages(),
-              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
-    EXPECT_FALSE(gui::GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+    // A double click is one only for a class that asks for it; any other
+    // window takes the second press as a press.
+    for (const UINT style : {0u, static_cast<UINT>(CS_DBLCLKS)}) {
+        SCOPED_TRACE(style);
+        w.SetClassStyle(style);
+        w.log.clear();
+        gui::test::DoubleClick(&w, 3, 4);
+        const UINT second = style != 0 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+        EXPECT_EQ(w.Messages(),
+                  (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, second, WM_LBUTTONUP}));
+        EXPECT_FALSE(gui::GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+    }
+}
+
+TEST(WndInput, TenQuickClicksAreTenPressesUnlessTheClassAsksForDoubleClicks) {
+    for (const UINT style : {0u, static_cast<UINT>(CS_DBLCLKS)}) {
+        SCOPED_TRACE(style);
+        Recorder w;
+        w.SetClassStyle(style);
+        ASSERT_TRUE(w.CreateAt(100, 100, 80, 60));
+        w.log.clear();
+        ASSERT_TRUE(gui::test::UserClicks(&w, 10, 20, 10));
+        const auto n = [&](UINT m) {
+            const std::vector<UINT> got = w.Messages();
+            return std::count(got.begin(), got.end(), m);
+        };
+        // Qt pairs them: every second press is a double click.
+        EXPECT_EQ(n(WM_LBUTTONDOWN), style != 0 ? 5 : 10);
+        EXPECT_EQ(n(WM_LBUTTONDBLCLK), style != 0 ? 5 : 0);
+        EXPECT_EQ(n(WM_LBUTTONUP), 10);
+        EXPECT_FALSE(gui::GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+    }
 }
 
 TEST(WndInput, KeysArriveAsVirtualKeysAndCodePageCharacters) {

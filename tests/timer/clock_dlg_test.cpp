@@ -223,6 +223,21 @@ TEST(DateClockDlg, AMonthStepCutsTheDayAndOkSendsTheDateWithoutWeekday) {
     EXPECT_EQ(rig.simulator.GetState().timer.weekday, 2);
 }
 
+TEST(DateClockDlg, TenQuickClicksOnTheYearsUpArrowStepTenYears) {
+    Rig rig(true);
+    CDateClockDlg dialog(rig.timer.get());
+    rig.Run<CDateClockDlg>(dialog, [&](CDateClockDlg& d) {
+        CDateField& year = d.GetYearField();
+        ASSERT_EQ(year.GetText(), "2000");
+        const RECT up = year.GetUpArrowRect();
+        // A click every 0.12 s, as a user clicks who wants ten years on.
+        ASSERT_TRUE(gui::test::UserClicks(&year, (up.left + up.right) / 2,
+                                          (up.top + up.bottom) / 2, 10));
+        EXPECT_EQ(year.GetText(), "2010");
+        ClickOk(d, CDateClockDlg::kCancelId);
+    });
+}
+
 TEST(DateClockDlg, TypedDatesAreCutOrAcceptedOnOk) {
     struct Case {
         const char* year;

@@ -129,6 +129,15 @@ TEST(ScrollBarEx, HeldArrowRepeatsPausesOffTheArrowAndResumes) {
     EXPECT_EQ(bar.GetPos(), 4);
 }
 
+TEST(ScrollBarEx, TenQuickClicksOnAnArrowStepTenTimes) {
+    BarFixture f(1, 30, 6, 25);
+    CScrollBarEx& bar = f.bar;
+    ASSERT_TRUE(gui::test::UserClicks(&bar, 8, 124, 10));  // lower arrow
+    EXPECT_EQ(bar.GetPos(), 11);
+    EXPECT_EQ(bar.GetPress(), CScrollBarEx::kPressNone);
+    EXPECT_EQ(Wnd::GetCapture(), nullptr);
+}
+
 TEST(ScrollBarEx, PageAreaStepsStopAtTheLastPosition) {
     BarFixture f;
     CScrollBarEx& bar = f.bar;

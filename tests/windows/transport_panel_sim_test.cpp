@@ -253,6 +253,26 @@ TEST(TransportPanelSim, HeldNextStepsAtThePressAndEvery500Ms) {
     EXPECT_FALSE(view->GetTransportPanel()->GetButton(6).IsPressed());
 }
 
+TEST(TransportPanelSim, TenQuickClicksOnNextStepTenTimes) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowMd);
+    ASSERT_NE(view, nullptr);
+    CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));
+    view->GetTransportPanel()->UpdateButtonStates();
+    p.Settle();
+    const std::size_t from = p.system.simulator.Log().Records().size();
+    const RECT next = view->GetTransportPanel()->GetButton(6).GetRect();
+    ASSERT_TRUE(gui::test::UserClicks(view, (next.left + next.right) / 2,
+                                      (next.top + next.bottom) / 2, 10));
+    const auto steps = [&] { return p.system.simulator.Log().Count(sim::FromProgram(kMdNext), from); };
+    EXPECT_TRUE(p.PumpUntil([&] { return steps() >= 10; }));
+    p.Settle();
+    EXPECT_EQ(steps(), 10u);
+    EXPECT_FALSE(view->GetTransportPanel()->GetButton(6).IsPressed());
+}
+
 TEST(TransportPanelSim, FastForwardEndsWithTheEndSearchAtTheRelease) {
     Program p;
     ASSERT_TRUE(p.started);
