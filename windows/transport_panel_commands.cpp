@@ -287,7 +287,13 @@ void CTransportPanel::AddToRegistration() {
     if (reg == nullptr || source == nullptr) {
         return;
     }
-    const int sourceDisc = source->GetCurrentDisc();
+    // The disc the source side shows, as a drag from its list registers,
+    // which need not be the one the source has loaded.
+    CDubbingWin* dubbing = TargetView();
+    const int sourceDisc = dubbing != nullptr ? dubbing->GetCurrentDisc() : source->GetCurrentDisc();
+    if (sourceDisc < 0) {
+        return;
+    }
     TrackSelection selection;
     if (source->GetSelectedTracks(selection, sourceDisc) == 0) {
         return;

@@ -24,6 +24,7 @@
 #include "tests/windows/program_rig.h"
 #include "ui/track_list_pane.h"
 #include "windows/caption_pane.h"
+#include "windows/component_list.h"
 #include "windows/disc_panel.h"
 #include "windows/dubbing_win.h"
 #include "windows/source_panel.h"
@@ -488,6 +489,79 @@ TEST(DubbingWinSim, ItsCloseButtonPressedAndReleasedAsksAndClosesTheWindow) {
         EXPECT_EQ(!frame->IsWindowVisible(), c.closes);
         EXPECT_EQ(reg->GetState(), c.closes ? 0 : CRecRegistration::kStateRegistered);
     }
+}
+
+TEST(DubbingWinSim, AddRegistersTheSelectedTracksOfTheShownDisc) {
+    sim::Scenario s = CdAndBlankMd();
+    sim::Disc second;
+    second.slot = 2;
+    second.seconds = {9, 8, 11};
+    s.cdDiscs.push_back(second);
+    Program p(s);
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(p.CdRead());
+    COrvalisDoc* doc = p.app.GetDocument();
+    CCdPlayer* cd = doc->GetCdPlayer();
+    CMdDeck* md = doc->GetMdDeckA();
+    CRecRegistration* reg = doc->GetRecRegistration();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
+    p.Resize(800, 405);
+    CTrackListPane* tracks = view->GetDisplayPanel()->GetTrackList();
+    CComponentList* list = view->GetSourcePanel()->GetComponentList();
+    ASSERT_NE(list, nullptr);
+    auto clickAt = [&](POINT pt, int clicks) {
+        ASSERT_TRUE(gui::test::UserClicks(view, pt.x, pt.y, clicks));
+        p.Settle();
+    };
+    auto trackPoint = [&](int row) {
+        RECT r;
+        tracks->GetRowRect(row, &r);
+        return POINT{r.left + 20, (r.top + r.bottom) / 2};
+    };
+    auto discPoint = [&](int disc) {
+        int row = 0;
+        for (std::size_t i = 0; i < list->GetRows().size(); ++i) {
+            const CComponentList::Row& r = list->GetRows()[i];
+            if (r.kind == CComponentPane::kKindCd && r.sub == disc) {
+                row = static_cast<int>(i) + 1;
+            }
+        }
+        EXPECT_GT(row, 0) << disc;
+        RECT r;
+        list->GetRowRect(row, &r);
+        return POINT{r.left + 40, (r.top + r.bottom) / 2};
+    };
+    // CD2 played from its row, then stopped: the changer's current disc.
+    clickAt(discPoint(2), 2);
+    ASSERT_TRUE(p.PumpUntil([&] { return cd->GetCurrentDisc() == 2 && cd->GetTrackCount(2) == 3; },
+                            15000));
+    p.Settle();
+    clickAt(Middle(view->GetTransportPanel()->GetButton(4).GetRect()), 1);
+    ASSERT_TRUE(p.PumpUntil([&] { return cd->GetPlayState() == CComponent::kStateStopped; }, 15000));
+    ASSERT_EQ(view->GetCurrentDisc(), 2);
+    // Its track 3 picked; then CD1 shown and its track 2 picked.
+    clickAt(trackPoint(3), 1);
+    ASSERT_NE(cd->GetTrackWord(3, 2) & CComponent::kTrackSelected, 0);
+    clickAt(discPoint(1), 1);
+    ASSERT_EQ(view->GetCurrentDisc(), 1);
+    ASSERT_EQ(tracks->GetDisc(), 1);
+    EXPECT_EQ(cd->GetCurrentDisc(), 2);
+    clickAt(trackPoint(2), 1);
+    ASSERT_NE(cd->GetTrackWord(2, 1) & CComponent::kTrackSelected, 0);
+
+    // ADD on the synchro page of the target side: the shown disc's track.
+    CTransportPanel* buttons = view->GetTargetTransportPanel();
+    ASSERT_EQ(buttons->IsButtonShown(23), 1);
+    p.answers.box = {IDOK};
+    clickAt(Middle(buttons->GetButton(23).GetRect()), 1);
+    ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+    std::vector<int> discs;
+    reg->GetRegisteredSourceDiscs(cd, discs);
+    EXPECT_EQ(discs, std::vector<int>{1});
+    EXPECT_EQ(reg->GetPendingCount(1), 1);
+    EXPECT_EQ(md->GetTrackCount(1), 1);
 }
 
 TEST(DubbingWinSim, TheTargetsCopyIsPastedInTheSingleWindow) {
