@@ -114,10 +114,16 @@ public:
     void OpenDbSearch();
     void OnFileRegistration();
     void ShowNewFileMediaEntry();
-    void RestoreTunerPreset();
+    // Recalls the tuner's remembered preset; 0, or the tuner's failure.
+    int RestoreTunerPreset();
+    // Rec with the tuner as the dubbing source.
+    void RecordTuner(int state);
     int IsSelectionUnregistrable(int disc, int kind);
 
 private:
+    // A remembered preset, if any, recalled and forgotten; false when the
+    // tuner refused it (its message shown).
+    bool TakeRememberedPreset();
     bool IsTargetSide() const;
     int RegistrationState() const;
     int CurrentFunction() const;

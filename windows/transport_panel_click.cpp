@@ -229,9 +229,12 @@ void CTransportPanel::PressAction(int code, int& direction, bool& endSearch, boo
             c->Eject(m_disc);
             return;
         case 2: {
-            if (tunerOn && tuner->GetRememberedPreset() != 255) {
-                RestoreTunerPreset();
-                tuner->ForgetRememberedPreset();
+            if (tunerOn && !TakeRememberedPreset()) {
+                return;
+            }
+            if (alive.expired() || Superseded()) {
+                stillHere = false;
+                return;
             }
             if (c == nullptr) {
                 return;
@@ -259,9 +262,12 @@ void CTransportPanel::PressAction(int code, int& direction, bool& endSearch, boo
             }
             if (tunerOn) {
                 if (OnCurrentDisc()) {
-                    if (tuner->GetRememberedPreset() != 255) {
-                        RestoreTunerPreset();
-                        tuner->ForgetRememberedPreset();
+                    if (!TakeRememberedPreset()) {
+                        return;
+                    }
+                    if (alive.expired() || Superseded()) {
+                        stillHere = false;
+                        return;
                     }
                     c->Pause();
                 }
@@ -406,20 +412,7 @@ void CTransportPanel::ReleaseAction(int code, int direction) {
         case 19: {
             const int g = RegistrationState();
             if (GetDubbingSourceKind() == kKindTuner) {
-                CTunerUnit* tuner = doc != nullptr ? doc->GetTuner() : nullptr;
-                if (tuner != nullptr && tuner->GetRememberedPreset() != 255) {
-                    RestoreTunerPreset();
-                    tuner->ForgetRememberedPreset();
-                    if (m_component != nullptr) {
-                        m_component->Play();
-                    }
-                } else if (g == -2) {
-                    if (m_component != nullptr) {
-                        m_component->Play();
-                    }
-                } else {
-                    StartRecording(g);
-                }
+                RecordTuner(g);
             } else if (g != -2) {
                 StartRecording(g);
             }

@@ -461,22 +461,78 @@ int CTransportPanel::IsSelectionUnregistrable(int disc, int kind) {
     return 0;
 }
 
-void CTransportPanel::RestoreTunerPreset() {
+int CTransportPanel::RestoreTunerPreset() {
     COrvalisDoc* doc = Document();
     CTunerUnit* tuner = doc != nullptr ? doc->GetTuner() : nullptr;
     if (tuner == nullptr) {
-        return;
+        return 0;
     }
     const int band = tuner->GetRememberedBand();
     const int preset = tuner->GetRememberedPreset();
     if (band == tuner->GetBand() && preset == tuner->GetPresetNumber()) {
-        return;
+        return 0;
     }
     if (CurrentFunction() != kFunctionTuner) {
         tuner->SelectBand(band);
     }
-    tuner->SendCommand51(band, preset);
+    const int result = tuner->SendCommand51(band, preset);
+    if (result != 0) {
+        return result;
+    }
     CComponent::PumpMessagesFor(kTunerSettleMs);
+    // The recall awaits no answer: a tuner that refused it still stands
+    // where it was once it had the time to settle.
+    TunerStatus now;
+    tuner->GetStatus(&now);
+    if (now.presetBand != band || now.presetNumber != preset) {
+        return CDeviceCmd::kErrRefused;
+    }
+    return 0;
+}
+
+bool CTransportPanel::TakeRememberedPreset() {
+    COrvalisDoc* doc = Document();
+    CTunerUnit* tuner = doc != nullptr ? doc->GetTuner() : nullptr;
+    // Presets count from 1: none is remembered while it reads 0.
+    if (tuner == nullptr || tuner->GetRememberedPreset() == 0) {
+        return true;
+    }
+    std::weak_ptr<int> alive = m_alive;
+    const int result = RestoreTunerPreset();
+    if (result != 0) {
+        if (!alive.expired()) {
+            std::string text;
+            tuner->GetErrorText(result, text);
+            CErrorBox().Show(text, MB_OK | MB_ICONEXCLAMATION);
+        }
+        return false;
+    }
+    tuner->ForgetRememberedPreset();
+    return !alive.expired();
+}
+
+void CTransportPanel::RecordTuner(int state) {
+    std::weak_ptr<int> alive = m_alive;
+    QPointer<Wnd> owner(m_owner);
+    if (!TakeRememberedPreset() || alive.expired() || !owner) {
+        return;
+    }
+    if (CDubbingWin* dubbing = TargetView()) {
+        dubbing->SyncCurrentDiscs();
+        if (alive.expired() || !owner) {
+            return;
+        }
+    }
+    // A deck waiting in record pause starts recording on its Play; any
+    // other deck would play its first track instead, so it is put into
+    // record standby on the tuner's input, ready for the next Rec.
+    if (m_component != nullptr && m_component->GetPlayState() == CComponent::kStateRecordPause) {
+        m_component->Play();
+        return;
+    }
+    if (state != CRecRegistration::kStateAfterLastPause) {
+        StartRecording(state);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -6,9 +6,12 @@
 // and pictures of both lists.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <QImage>
 #include <QTimer>
 
+#include "link/device_cmd.h"
 #include "model/component.h"
 #include "model/md_deck.h"
 #include "model/orvalis_doc.h"
@@ -20,17 +23,20 @@
 #include "model/update_hint.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/test_input.h"
 #include "tests/support/test_pictures.h"
 #include "tests/windows/program_rig.h"
 #include "ui/scroll_bar_ex.h"
 #include "ui/title_edit.h"
 #include "windows/component_list.h"
+#include "windows/disc_panel.h"
 #include "windows/dubbing_win.h"
 #include "windows/source_panel.h"
 #include "windows/tuner_band_pane.h"
 #include "windows/tuner_disc_panel.h"
 #include "windows/tuner_panel.h"
 #include "windows/tuner_preset_pane.h"
+#include "windows/transport_panel.h"
 
 namespace {
 
@@ -62,6 +68,18 @@ sim::Scenario WithShortWave() {
     return s;
 }
 
+// The same with deck A a changer holding a second, recorded MD.
+sim::Scenario WithMdChanger() {
+    sim::Scenario s = WithShortWave();
+    sim::MdDisc other;
+    other.slot = 2;
+    other.titleA = "Old Tapes";
+    other.tracks.push_back({180, 0, "Attic", {}});
+    s.mdA.discs.push_back(other);
+    s.mdA.info[1] = 0x05;
+    return s;
+}
+
 Bytes TunerFrame(std::initializer_list<std::uint8_t> request) {
     Bytes frame{static_cast<std::uint8_t>(request.size() + 3), 0x00, 0x60, 0xC1};
     frame.insert(frame.end(), request);
@@ -69,7 +87,7 @@ Bytes TunerFrame(std::initializer_list<std::uint8_t> request) {
 }
 
 struct Tuner : wintest::Program {
-    Tuner() : wintest::Program(WithShortWave()) {
+    explicit Tuner(sim::Scenario s = WithShortWave()) : wintest::Program(std::move(s)) {
         if (!started) {
             return;
         }
@@ -717,6 +735,118 @@ TEST(TunerWindowSim, APresetDroppedOnTheRecordingWindowsDeckPutsItInRecordStandb
         p.PumpUntil([&] { return deck->GetPlayState() == CComponent::kStateRecordPause; }, 15000));
     EXPECT_EQ(p.tuner->GetRememberedPreset(), 2);
     EXPECT_EQ(p.tuner->GetRememberedBand() & 0x0F, kFm);
+}
+
+// Requests of a unit by its code, whatever their data.
+sim::FrameMatch Request(std::uint8_t address, std::uint8_t code) {
+    return [address, code](const sim::FrameRecord& r) {
+        return r.direction == sim::Direction::kFromProgram && r.kind == sim::RecordKind::kFrame &&
+               r.bytes.size() >= 5 && r.bytes[3] == address && r.bytes[4] == code;
+    };
+}
+
+// The Recording Window with the tuner on its source side, the deck's disc
+// read, and a press of its target side's buttons by code.
+struct TunerRecording : Tuner {
+    TunerRecording() : Tuner(WithMdChanger()) {
+        deck = app.GetDocument()->GetMdDeckA();
+        tuner->SendCommand51(kFm, 2);
+        EXPECT_TRUE(TunedTo(kFm, 2));
+        EXPECT_TRUE(PumpUntil([&] { return deck->GetSlotEntry(1) != 0; }, 15000));
+        PressToolbar(COrvalisView::kRowRecWindow);
+        rec = app.m_pRecWindow != nullptr ? dynamic_cast<CDubbingWin*>(app.m_pRecWindow->m_pView)
+                                           : nullptr;
+        if (rec == nullptr) {
+            return;
+        }
+        RECT r;
+        app.m_pRecWindow->GetWindowRect(&r);
+        app.m_pRecWindow->MoveWindow(r.left, r.top, 800, 405);
+        Settle();
+        rec->SyncCurrentDiscs();
+    }
+    void Press(int code) {
+        CTransportPanel* buttons = rec->GetTargetTransportPanel();
+        ASSERT_EQ(buttons->IsButtonShown(code), 1) << code;
+        const RECT r = buttons->GetButton(code).GetRect();
+        ASSERT_TRUE(gui::test::UserClicks(rec, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 1));
+        Settle();
+    }
+    std::size_t Count(std::uint8_t address, std::uint8_t code, std::size_t from) {
+        return system.simulator.Log().Count(Request(address, code), from);
+    }
+    bool DeckIn(int state) {
+        return PumpUntil([&] { return deck->GetPlayState() == state; }, 15000);
+    }
+    CMdDeck* deck = nullptr;
+    CDubbingWin* rec = nullptr;
+};
+
+TEST(TunerWindowSim, RecOnTheManualPageRecordsTheTunerWithoutARecallOrAPlay) {
+    TunerRecording p;
+    ASSERT_NE(p.rec, nullptr);
+    ASSERT_EQ(p.rec->GetKind(), CComponentPane::kKindTuner);
+    p.Press(21);  // Manual
+    ASSERT_EQ(p.rec->GetTargetTransportPanel()->GetRecordingPage(), 0);
+    const std::size_t from = p.Mark();
+    p.answers.boxes.clear();
+    // The first Rec readies the deck on the tuner's input, the second
+    // starts the recording.
+    p.Press(19);
+    ASSERT_TRUE(p.DeckIn(CComponent::kStateRecordPause));
+    p.Press(19);
+    ASSERT_TRUE(p.DeckIn(CComponent::kStateRecording));
+    EXPECT_EQ(p.Count(0xC1, 0x51, from), 0u);
+    EXPECT_EQ(p.Count(0xB0, 0x50, from), 0u);
+    EXPECT_TRUE(p.answers.boxes.empty());
+    EXPECT_EQ(p.system.simulator.GetState().mdA.status[4], CComponent::kStateRecording);
+}
+
+TEST(TunerWindowSim, APresetDroppedOnTheDeckThenRecRecordsTheTuner) {
+    TunerRecording p;
+    ASSERT_NE(p.rec, nullptr);
+    CTunerPresetPane* presets = p.rec->GetTunerDisplayPanel()->GetPresetPane();
+    ASSERT_NE(presets, nullptr);
+    const RECT list = p.rec->GetTargetDisplayPanel()->GetListRect();
+    const POINT drop{list.left + 20, list.top + 4};
+    CDragHost* host = p.rec;
+    p.answers.boxes.clear();
+    presets->DropOnTarget(
+        {CTrackListPane::kZoneTrackList, host->GetDropValue(drop.x, drop.y, 2), p.deck, drop});
+    ASSERT_TRUE(p.DeckIn(CComponent::kStateRecordPause));
+    ASSERT_EQ(p.tuner->GetRememberedPreset(), 2);
+    const std::size_t from = p.Mark();
+    p.Press(19);
+    ASSERT_TRUE(p.DeckIn(CComponent::kStateRecording));
+    // The remembered preset recalled, then forgotten; the deck not played.
+    EXPECT_EQ(p.Count(0xB0, 0x50, from), 0u);
+    EXPECT_EQ(p.tuner->GetRememberedPreset(), 0);
+    EXPECT_TRUE(p.answers.boxes.empty());
+}
+
+TEST(TunerWindowSim, ARefusedRecallEndsRecWithTheTunersMessage) {
+    TunerRecording p;
+    ASSERT_NE(p.rec, nullptr);
+    // Remembered on preset 2, then tuned to preset 3: Rec recalls 2, which
+    // the tuner refuses.
+    int band = 0;
+    int preset = 0;
+    p.tuner->RememberCurrentPreset(band, preset);
+    p.tuner->SendCommand51(kFm, 3);
+    ASSERT_TRUE(p.TunedTo(kFm, 3));
+    p.system.simulator.SetRefusal(0xC1, 0x51, 0x0F);
+    const std::size_t from = p.Mark();
+    p.answers.boxes.clear();
+    p.Press(19);
+    ASSERT_EQ(p.answers.boxes.size(), 1u);
+    std::string text;
+    p.tuner->GetErrorText(CDeviceCmd::kErrRefused, text);
+    EXPECT_EQ(p.answers.boxes[0].text, text);
+    EXPECT_EQ(p.Count(0xC1, 0x51, from), 1u);
+    p.Settle();
+    EXPECT_EQ(p.Count(0xB0, 0x50, from), 0u);
+    EXPECT_EQ(p.Count(0xB0, 0x07, from), 0u);
+    EXPECT_EQ(p.deck->GetPlayState(), CComponent::kStateStopped);
 }
 
 }  // namespace
