@@ -367,7 +367,7 @@ void CTransportPanel::StartRecording(int state) {
     std::weak_ptr<int> alive = m_alive;
     QPointer<Wnd> owner(m_owner);
     const int sourceKind = GetDubbingSourceKind();
-    if (state >= 6 || state == -2) {
+    if (state >= 6) {
         if (m_component != nullptr) {
             m_component->Pause();
         }
@@ -379,6 +379,13 @@ void CTransportPanel::StartRecording(int state) {
         if (alive.expired() || !owner) {
             return;
         }
+    }
+    if (state == CRecRegistration::kStateAfterLastPause) {
+        if (m_component != nullptr) {
+            m_component->Pause();
+        }
+        ResumeSourceIfPaused();
+        return;
     }
     auto showError = [&](int result) {
         std::string text;

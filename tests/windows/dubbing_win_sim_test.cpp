@@ -564,6 +564,35 @@ TEST(DubbingWinSim, AddRegistersTheSelectedTracksOfTheShownDisc) {
     EXPECT_EQ(md->GetTrackCount(1), 1);
 }
 
+// No click reaches this: the Rec button leaves a run waiting after the
+// last track alone (and the lists keep their discs meanwhile), so the
+// operation itself is asked.
+TEST(DubbingWinSim, RecordingWhileWaitingAfterTheLastTrackShowsTheCurrentDiscsFirst) {
+    sim::Scenario s = CdAndBlankMd();
+    sim::Disc second;
+    second.slot = 2;
+    second.seconds = {9, 8, 11};
+    s.cdDiscs.push_back(second);
+    Program p(s);
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(p.CdRead());
+    COrvalisDoc* doc = p.app.GetDocument();
+    CMdDeck* md = doc->GetMdDeckA();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
+    p.Settle();
+    view->SyncCurrentDiscs();
+    ASSERT_EQ(doc->GetCdPlayer()->GetCurrentDisc(), 1);
+    view->SetCurrentDisc(2, CDiscWin::kDubbingSource);
+    ASSERT_EQ(view->GetCurrentDisc(), 2);
+    CRecRegistration* reg = doc->GetRecRegistration();
+    RecRegistrationTestAccess::SetState(*reg, CRecRegistration::kStateAfterLastPause);
+    view->GetTargetTransportPanel()->StartRecording(CRecRegistration::kStateAfterLastPause);
+    RecRegistrationTestAccess::SetState(*reg, 0);
+    EXPECT_EQ(view->GetCurrentDisc(), 1);
+}
+
 TEST(DubbingWinSim, TheTargetsCopyIsPastedInTheSingleWindow) {
     sim::Scenario s = CdAndBlankMd();
     s.mdA.discs[0].tracks.push_back({30, 0, "Morning", {}});
