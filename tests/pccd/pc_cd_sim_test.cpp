@@ -3,7 +3,9 @@
 // database, and playing switches the system to the PC CD input first.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "model/disc_database.h"
 #include "model/orvalis_doc.h"
@@ -13,6 +15,7 @@
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
 #include "platform/devices/cd_audio_sim.h"
+#include "sim/scenario.h"
 #include "sim/simulator.h"
 #include "tests/core/test_env.h"
 #include "tests/sim/sim_link.h"
@@ -67,6 +70,36 @@ TEST(PcCdOnTheLink, StartsEntersItsDiscAndPlaysOnThePcCdInput) {
 
     doc.reset();
     cdaudio::SetDriveSource({});
+}
+
+// The system tools/run offers for the PC's CD drive, with the drive it
+// describes: the drive shows, holding its four-track disc.
+TEST(PcCdOnTheLink, TheScenarioForThePcCdShowsTheDriveOfToolsRun) {
+    coretest::Root();
+    reg::Registry::Instance().Reset();
+    profile::SetRoot(profile::kTessalyRoot);
+    sim::Scenario scenario;
+    std::string error;
+    ASSERT_EQ(sim::LoadScenario(std::string(TESSALY_SOURCE_DIR) + "/sim/scenarios/pc-cd.txt",
+                                scenario, &error),
+              0)
+        << error;
+    simtest::SimLink link(scenario);
+    ASSERT_EQ(link.CheckPresence(), 0);
+    cdaudio::SetDriveSource({});
+    ::setenv("TESSALY_CDROM", "sim:245,312,198,d600", 1);
+    msg::QueueTarget frame([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    auto doc = std::make_unique<COrvalisDoc>();
+    doc->SetMainWindow(frame.Handle());
+    doc->SetConnection(&link.driver, link.driver.GetAttendFlags());
+    ASSERT_EQ(doc->CreateComponents(), 0);
+    CPcCdDrive* pc = doc->GetPcCdDrive();
+    ASSERT_NE(pc, nullptr);
+    EXPECT_NE(doc->GetSystemUnit()->GetFlags() & CSystemUnit::kFlagPcCd, 0u);
+    EXPECT_EQ(pc->GetTrackCount(0), 4);
+    EXPECT_NE(doc->GetMdDeckA(), nullptr);
+    doc.reset();
+    ::unsetenv("TESSALY_CDROM");
 }
 
 }  // namespace
