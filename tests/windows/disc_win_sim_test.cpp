@@ -6,6 +6,9 @@
 // a bound window at two sizes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include <QImage>
 
 #include "app/main_frame.h"
@@ -14,12 +17,20 @@
 #include "model/cd_player.h"
 #include "model/md_deck.h"
 #include "model/orvalis_doc.h"
+#include "model/pc_cd_drive.h"
 #include "model/system_unit.h"
 #include "platform/gui/cursor.h"
+#include "platform/devices/cd_audio.h"
+#include "sim/scenario.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/test_pictures.h"
 #include "tests/windows/program_rig.h"
+#include "model/rec_registration.h"
+#include "platform/gui/test_input.h"
+#include "windows/dubbing_win.h"
+#include "windows/transport_panel.h"
 #include "ui/skin_part.h"
+#include "ui/track_list_pane.h"
 #include "windows/disc_panel.h"
 #include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
@@ -188,6 +199,69 @@ TEST(DiscWinSim, PicturesOfABoundWindowAtTwoSizes) {
         EXPECT_EQ(display.right, s.cx - 1);
         EXPECT_EQ(display.bottom, s.cy - 31);
     }
+}
+
+// The system tools/run offers for the PC's CD drive, with a simulated drive
+// (short tracks): the bar's PC CD button opens the drive's window on its
+// disc, and the Recording Window dubs a track of it picked with the mouse.
+TEST(DiscWinSim, ThePcCdScenarioShowsThePcCdAndDubsATrackOfIt) {
+    sim::Scenario s;
+    std::string error;
+    ASSERT_EQ(sim::LoadScenario(std::string(TESSALY_SOURCE_DIR) + "/sim/scenarios/pc-cd.txt", s,
+                                &error),
+              0)
+        << error;
+    s.transport = sim::Transport::kSerial;
+    cdaudio::SetDriveSource({});
+    ::setenv("TESSALY_CDROM", "sim:6,5,d600", 1);
+    {
+        wintest::Program p(s);
+        ASSERT_TRUE(p.started);
+        COrvalisDoc* doc = p.app.GetDocument();
+        CPcCdDrive* pc = doc->GetPcCdDrive();
+        ASSERT_NE(pc, nullptr);
+        CDiscWin* view = p.PressToolbar(COrvalisView::kRowPcCd);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->GetKind(), CComponentPane::kKindPcCd);
+        ASSERT_TRUE(p.PumpUntil([&] { return pc->GetTrackCount(0) == 3; }));
+        ASSERT_NE(view->GetDisplayPanel(), nullptr);
+        EXPECT_EQ(view->GetDisplayPanel()->GetTrackList()->GetDisc(), 1);
+        CMdDeck* md = doc->GetMdDeckA();
+        ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
+
+        p.PressToolbar(COrvalisView::kRowRecWindow);
+        auto* rec = p.app.m_pRecWindow != nullptr
+                        ? dynamic_cast<CDubbingWin*>(p.app.m_pRecWindow->m_pView)
+                        : nullptr;
+        ASSERT_NE(rec, nullptr);
+        ASSERT_EQ(rec->GetKind(), CComponentPane::kKindPcCd);
+        RECT r;
+        p.app.m_pRecWindow->GetWindowRect(&r);
+        p.app.m_pRecWindow->MoveWindow(r.left, r.top, 800, 405);
+        p.Settle();
+        rec->SyncCurrentDiscs();
+        auto click = [&](POINT pt) {
+            ASSERT_TRUE(gui::test::UserClicks(rec, pt.x, pt.y, 1));
+            p.Settle();
+        };
+        CTrackListPane* tracks = rec->GetDisplayPanel()->GetTrackList();
+        tracks->GetRowRect(1, &r);
+        click({r.left + 20, (r.top + r.bottom) / 2});
+        ASSERT_NE(pc->GetTrackWord(1, 1) & CComponent::kTrackSelected, 0);
+        CTransportPanel* buttons = rec->GetTargetTransportPanel();
+        const RECT add = buttons->GetButton(23).GetRect();
+        p.answers.box = {IDOK};
+        click({(add.left + add.right) / 2, (add.top + add.bottom) / 2});
+        CRecRegistration* reg = doc->GetRecRegistration();
+        ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+        const RECT go = buttons->GetButton(19).GetRect();
+        click({(go.left + go.right) / 2, (go.top + go.bottom) / 2});
+        ASSERT_TRUE(p.PumpUntil([&] { return reg->GetState() == 0; }, 120000));
+        const sim::Scenario after = p.system.simulator.GetState();
+        ASSERT_EQ(after.mdA.discs[0].tracks.size(), 1u);
+        EXPECT_NEAR(after.mdA.discs[0].tracks[0].seconds, 6, 2);
+    }
+    ::unsetenv("TESSALY_CDROM");
 }
 
 }  // namespace
