@@ -290,7 +290,8 @@ void CTransportPanel::AddToRegistration() {
     // The disc the source side shows, as a drag from its list registers,
     // which need not be the one the source has loaded.
     CDubbingWin* dubbing = TargetView();
-    const int sourceDisc = dubbing != nullptr ? dubbing->GetCurrentDisc() : source->GetCurrentDisc();
+    const int sourceDisc =
+        dubbing != nullptr ? dubbing->GetCurrentDisc() : source->GetCurrentDisc();
     if (sourceDisc < 0) {
         return;
     }

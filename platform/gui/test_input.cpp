@@ -18,8 +18,7 @@
 // test library): events through it are stamped and paired into double clicks.
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
                                       Qt::MouseButtons state, Qt::MouseButton button,
-                                      QEvent::Type type, Qt::KeyboardModifiers mods,
-                                      int timestamp);
+                                      QEvent::Type type, Qt::KeyboardModifiers mods, int timestamp);
 
 namespace gui::test {
 namespace {
@@ -98,8 +97,8 @@ void SendStamped(ClickSeries& s, QEvent::Type type, int stamp) {
         return;
     }
     const Qt::MouseButtons state = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-    qt_handleMouseEvent(window, QPointF(s.local), QPointF(s.global), state, Qt::LeftButton, type, {},
-                        stamp);
+    qt_handleMouseEvent(window, QPointF(s.local), QPointF(s.global), state, Qt::LeftButton, type,
+                        {}, stamp);
 }
 
 void NextClick(const std::shared_ptr<ClickSeries>& s) {

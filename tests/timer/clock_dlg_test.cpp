@@ -231,8 +231,8 @@ TEST(DateClockDlg, TenQuickClicksOnTheYearsUpArrowStepTenYears) {
         ASSERT_EQ(year.GetText(), "2000");
         const RECT up = year.GetUpArrowRect();
         // A click every 0.12 s, as a user clicks who wants ten years on.
-        ASSERT_TRUE(gui::test::UserClicks(&year, (up.left + up.right) / 2,
-                                          (up.top + up.bottom) / 2, 10));
+        ASSERT_TRUE(
+            gui::test::UserClicks(&year, (up.left + up.right) / 2, (up.top + up.bottom) / 2, 10));
         EXPECT_EQ(year.GetText(), "2010");
         ClickOk(d, CDateClockDlg::kCancelId);
     });

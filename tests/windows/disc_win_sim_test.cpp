@@ -207,9 +207,9 @@ TEST(DiscWinSim, PicturesOfABoundWindowAtTwoSizes) {
 TEST(DiscWinSim, ThePcCdScenarioShowsThePcCdAndDubsATrackOfIt) {
     sim::Scenario s;
     std::string error;
-    ASSERT_EQ(sim::LoadScenario(std::string(TESSALY_SOURCE_DIR) + "/sim/scenarios/pc-cd.txt", s,
-                                &error),
-              0)
+    ASSERT_EQ(
+        sim::LoadScenario(std::string(TESSALY_SOURCE_DIR) + "/sim/scenarios/pc-cd.txt", s, &error),
+        0)
         << error;
     s.transport = sim::Transport::kSerial;
     cdaudio::SetDriveSource({});

@@ -535,11 +535,12 @@ TEST(DubbingWinSim, AddRegistersTheSelectedTracksOfTheShownDisc) {
     };
     // CD2 played from its row, then stopped: the changer's current disc.
     clickAt(discPoint(2), 2);
-    ASSERT_TRUE(p.PumpUntil([&] { return cd->GetCurrentDisc() == 2 && cd->GetTrackCount(2) == 3; },
-                            15000));
+    ASSERT_TRUE(
+        p.PumpUntil([&] { return cd->GetCurrentDisc() == 2 && cd->GetTrackCount(2) == 3; }, 15000));
     p.Settle();
     clickAt(Middle(view->GetTransportPanel()->GetButton(4).GetRect()), 1);
-    ASSERT_TRUE(p.PumpUntil([&] { return cd->GetPlayState() == CComponent::kStateStopped; }, 15000));
+    ASSERT_TRUE(
+        p.PumpUntil([&] { return cd->GetPlayState() == CComponent::kStateStopped; }, 15000));
     ASSERT_EQ(view->GetCurrentDisc(), 2);
     // Its track 3 picked; then CD1 shown and its track 2 picked.
     clickAt(trackPoint(3), 1);

@@ -266,7 +266,9 @@ TEST(TransportPanelSim, TenQuickClicksOnNextStepTenTimes) {
     const RECT next = view->GetTransportPanel()->GetButton(6).GetRect();
     ASSERT_TRUE(gui::test::UserClicks(view, (next.left + next.right) / 2,
                                       (next.top + next.bottom) / 2, 10));
-    const auto steps = [&] { return p.system.simulator.Log().Count(sim::FromProgram(kMdNext), from); };
+    const auto steps = [&] {
+        return p.system.simulator.Log().Count(sim::FromProgram(kMdNext), from);
+    };
     EXPECT_TRUE(p.PumpUntil([&] { return steps() >= 10; }));
     p.Settle();
     EXPECT_EQ(steps(), 10u);

@@ -755,7 +755,7 @@ struct TunerRecording : Tuner {
         EXPECT_TRUE(PumpUntil([&] { return deck->GetSlotEntry(1) != 0; }, 15000));
         PressToolbar(COrvalisView::kRowRecWindow);
         rec = app.m_pRecWindow != nullptr ? dynamic_cast<CDubbingWin*>(app.m_pRecWindow->m_pView)
-                                           : nullptr;
+                                          : nullptr;
         if (rec == nullptr) {
             return;
         }
