@@ -90,8 +90,12 @@ TEST(DiscWinSim, TheMainBarOpensHidesAndShowsTheSubWindow) {
     ASSERT_NE(view->GetDisplayPanel(), nullptr);
     EXPECT_NE(view->GetTransportPanel(), nullptr);
 
-    // Closed by its button: hidden, and the components are told.
-    view->OnCloseButton();
+    // Closed by a press and release on its button: hidden, and the
+    // components are told.
+    const RECT close = view->GetCloseRect();
+    ASSERT_TRUE(gui::test::UserClicks(view, (close.left + close.right) / 2,
+                                      (close.top + close.bottom) / 2, 1));
+    p.Settle();
     EXPECT_FALSE(sub->IsWindowVisible());
     EXPECT_EQ(sub->IsViewHidden(), 1);
     EXPECT_EQ(p.Owners(cd) & 0x100, 0);
