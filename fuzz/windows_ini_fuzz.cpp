@@ -24,6 +24,7 @@
 #include <system_error>
 
 #include "app/mp3_alias.h"
+#include "fuzz/fuzz_scratch.h"
 #include "platform/core/folders.h"
 #include "platform/core/ini_file.h"
 
@@ -192,13 +193,8 @@ const Folders& UseMemoryFolders() {
         // Only the program folder must be there on disk; nothing is written
         // to it.
         std::error_code ec;
-        char tmpl[] = "/tmp/tessaly-fuzz-XXXXXX";
-        Check(mkdtemp(tmpl) != nullptr, "no temporary folder");
-        static std::string root = tmpl;
-        std::atexit([] {
-            std::error_code e;
-            fs::remove_all(root, e);
-        });
+        const std::string root = fuzzscratch::MakeFolder("tessaly-fuzz");
+        Check(!root.empty(), "no temporary folder");
         setenv("TESSALY_WINDIR", (root + "/windows").c_str(), 1);
         mp3alias::SetStorage(&kInMemory);
         ini::SetStorage(&kIniInMemory);

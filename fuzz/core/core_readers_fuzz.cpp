@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "fuzz/fuzz_scratch.h"
 #include "platform/core/folders.h"
 #include "platform/core/ini_file.h"
 #include "platform/core/log.h"
@@ -116,17 +117,8 @@ void UseTemporaryFolders() {
     static const bool done = [] {
         // In memory where the system has it: every input writes and syncs
         // files, which on a disk would make the run wait on the disk.
-        std::error_code shm;
-        char tmpl[] = "/dev/shm/tessaly-fuzz-XXXXXX";
-        if (!std::filesystem::is_directory("/dev/shm", shm)) {
-            std::strcpy(tmpl, "/tmp/tessaly-fuzz-XXXXXX");
-        }
-        Check(mkdtemp(tmpl) != nullptr);
-        static std::string root = tmpl;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(root, ec);
-        });
+        const std::string root = fuzzscratch::MakeFolder("tessaly-fuzz");
+        Check(!root.empty());
         setenv("TESSALY_HOME", (root + "/home").c_str(), 1);
         setenv("TESSALY_WINDIR", (root + "/windows").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);

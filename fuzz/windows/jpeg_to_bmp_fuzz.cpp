@@ -1,7 +1,8 @@
 // Arbitrary bytes as a JPEG file dropped on a jacket: the conversion must
 // end, stay inside its memory bound, and either write a whole BMP whose
 // header matches its size or leave no file and say why.
-#include <stdlib.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,11 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 
+#include "fuzz/fuzz_scratch.h"
 #include "windows/jpeg_to_bmp.h"
 
 namespace fs = std::filesystem;
@@ -26,68 +26,80 @@ void Check(bool ok) {
     }
 }
 
-// Small enough that a picture whose bytes promise huge dimensions is refused
-// quickly instead of being decoded row by grey row.
-constexpr std::size_t kFuzzMemoryLimit = std::size_t{16} << 20;
+// Far below the program's: a picture of a million pixels decodes row by row
+// into a whole image, and the inputs that promise one are most of what the
+// mutator makes from a header. 4 MB still takes every seed's picture.
+constexpr std::size_t kFuzzMemoryLimit = std::size_t{4} << 20;
 
-const fs::path& Folder() {
-    static const fs::path folder = [] {
-        // In memory where the system has it: every input is a file written,
-        // read and converted into another, which on a disk file system costs
-        // more than the decoding.
-        std::error_code shm;
-        const fs::path base =
-            fs::is_directory("/dev/shm", shm) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "tessaly-jpeg-fuzz-XXXXXX").string();
-        Check(::mkdtemp(pattern.data()) != nullptr);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(Folder(), ec);
-        });
-        return fs::path(pattern);
+struct Files {
+    fs::path jpeg;
+    int jpegFd = -1;
+    fs::path bmp;
+};
+
+const Files& TheFiles() {
+    static const Files files = [] {
+        Files f;
+        const std::string folder = fuzzscratch::MakeFolder("tessaly-jpeg-fuzz");
+        Check(!folder.empty());
+        f.bmp = fs::path(folder) / "out.bmp";
+        // The input is a file only in memory that goes with the process,
+        // however it ends; the converter opens it by its name.
+        f.jpegFd = ::memfd_create("in.jpg", MFD_CLOEXEC);
+        if (f.jpegFd >= 0) {
+            f.jpeg = "/proc/self/fd/" + std::to_string(f.jpegFd);
+        } else {
+            f.jpeg = fs::path(folder) / "in.jpg";
+            f.jpegFd = ::open(f.jpeg.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        }
+        Check(f.jpegFd >= 0);
+        return f;
     }();
-    return folder;
+    return files;
 }
 
-std::uint32_t Get4(const std::string& b, std::size_t at) {
-    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
-           std::uint32_t(std::uint8_t(b[at + 2])) << 16 |
-           std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+std::uint32_t Get4(const unsigned char* b) {
+    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+           std::uint32_t(b[3]) << 24;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fs::path jpeg = Folder() / "in.jpg";
-    const fs::path bmp = Folder() / "out.bmp";
-    {
-        std::ofstream out(jpeg, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        Check(static_cast<bool>(out));
+    const Files& f = TheFiles();
+    Check(::ftruncate(f.jpegFd, 0) == 0);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::pwrite(f.jpegFd, data + done, size - done, off_t(done));
+        Check(n > 0);
+        done += std::size_t(n);
     }
     std::string error;
-    const int result = ConvertJpegToBmp(jpeg, bmp, error, kFuzzMemoryLimit);
+    const int result = ConvertJpegToBmp(f.jpeg, f.bmp, error, kFuzzMemoryLimit);
     std::error_code ec;
     if (result != kJpegConverted) {
         Check(result == kJpegNotDecoded && !error.empty());
-        Check(!fs::exists(bmp, ec));
+        Check(!fs::exists(f.bmp, ec));
         return 0;
     }
     Check(error.empty());
-    std::string b;
-    {
-        std::ifstream in(bmp, std::ios::binary);
-        b.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    Check(b.size() >= 54 && b[0] == 'B' && b[1] == 'M');
-    Check(Get4(b, 2) == b.size());
-    const std::uint32_t offset = Get4(b, 10);
-    const std::uint32_t width = Get4(b, 18);
-    const std::uint32_t height = Get4(b, 22);
-    const std::uint32_t bits = Get4(b, 28) & 0xFFFF;
+    // The header and the file's size say all the oracle checks: reading the
+    // rows back would cost more than the decoding.
+    const std::uintmax_t fileSize = fs::file_size(f.bmp, ec);
+    Check(!ec);
+    unsigned char b[54];
+    std::FILE* in = std::fopen(f.bmp.c_str(), "rbe");
+    Check(in != nullptr);
+    const bool whole = std::fread(b, 1, sizeof b, in) == sizeof b;
+    std::fclose(in);
+    Check(whole && b[0] == 'B' && b[1] == 'M');
+    Check(Get4(b + 2) == fileSize);
+    const std::uint32_t offset = Get4(b + 10);
+    const std::uint32_t width = Get4(b + 18);
+    const std::uint32_t height = Get4(b + 22);
+    const std::uint32_t bits = Get4(b + 28) & 0xFFFF;
     Check((bits == 24 && offset == 54) || (bits == 8 && offset == 54 + 1024));
     const std::uint64_t rowWidth = (std::uint64_t{width} * (bits / 8) + 3) & ~std::uint64_t{3};
-    Check(offset + rowWidth * height == b.size());
-    fs::remove(bmp, ec);
+    Check(offset + rowWidth * height == fileSize);
+    fs::remove(f.bmp, ec);
     return 0;
 }
