@@ -52,6 +52,7 @@ struct JpegErrorManager {
     // Open files, closed by the error exit; null once closed.
     std::FILE* input;
     std::FILE* output;
+    boolean (*stdioFill)(j_decompress_ptr);
     char message[JMSG_LENGTH_MAX];
 };
 
@@ -108,24 +109,31 @@ int JpegReadByte(j_decompress_ptr cinfo) {
     return *src->next_input_byte++;
 }
 
-// COM and APP12 markers carry only text: skipped. The length counts its own
-// two bytes, so one below 2 is corrupt, never a skip of nearly 64 KiB.
-// Skipped a buffer at a time. A marker that runs past the end of the file
-// ends the skip there: past it the source hands out one made-up end marker
-// per refill, two bytes and a read of the file each, and the first end
-// marker the decoder then reads is one of those as well.
-boolean SkipJpegTextMarker(j_decompress_ptr cinfo) {
-    int length = JpegReadByte(cinfo) << 8;
-    length += JpegReadByte(cinfo);
-    if (length < 2) {
-        ERREXIT(cinfo, JERR_BAD_LENGTH);
+// Past the end of the file libjpeg's stdio source hands out one made-up end
+// marker per refill, two bytes and another read of the file each: a marker
+// whose length runs past the end took up to 32 000 reads to skip. So once
+// the file is at its end the refill makes that marker without reading, and
+// a skip ends there; the first end marker the decoder then reads is one of
+// those made-up ones, as before.
+boolean FillInputBuffer(j_decompress_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    if (err->input == nullptr || !std::feof(err->input)) {
+        return (*err->stdioFill)(cinfo);
     }
+    static const JOCTET kMadeUpEnd[2] = {0xFF, JPEG_EOI};
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    cinfo->src->next_input_byte = kMadeUpEnd;
+    cinfo->src->bytes_in_buffer = sizeof kMadeUpEnd;
+    return TRUE;
+}
+
+void SkipBytes(j_decompress_ptr cinfo, std::size_t left) {
     std::FILE* const input = reinterpret_cast<JpegErrorManager*>(cinfo->err)->input;
     jpeg_source_mgr* src = cinfo->src;
-    for (std::size_t left = std::size_t(length) - 2; left > 0;) {
+    while (left > 0) {
         if (src->bytes_in_buffer == 0) {
             if (input != nullptr && std::feof(input)) {
-                break;
+                return;
             }
             if (!(*src->fill_input_buffer)(cinfo)) {
                 ERREXIT(cinfo, JERR_CANT_SUSPEND);
@@ -136,6 +144,24 @@ boolean SkipJpegTextMarker(j_decompress_ptr cinfo) {
         src->bytes_in_buffer -= n;
         left -= n;
     }
+}
+
+// The markers the decoder skips itself (APPn it does not read, unknown ones).
+void SkipInputData(j_decompress_ptr cinfo, long count) {
+    if (count > 0) {
+        SkipBytes(cinfo, std::size_t(count));
+    }
+}
+
+// COM and APP12 markers carry only text: skipped. The length counts its own
+// two bytes, so one below 2 is corrupt, never a skip of nearly 64 KiB.
+boolean SkipJpegTextMarker(j_decompress_ptr cinfo) {
+    int length = JpegReadByte(cinfo) << 8;
+    length += JpegReadByte(cinfo);
+    if (length < 2) {
+        ERREXIT(cinfo, JERR_BAD_LENGTH);
+    }
+    SkipBytes(cinfo, std::size_t(length) - 2);
     return TRUE;
 }
 
@@ -313,6 +339,9 @@ void DecodeToBmp(j_decompress_ptr cinfo, JpegErrorManager* err, long memoryLimit
     jpeg_set_marker_processor(cinfo, JPEG_COM, SkipJpegTextMarker);
     jpeg_set_marker_processor(cinfo, JPEG_APP0 + 12, SkipJpegTextMarker);
     jpeg_stdio_src(cinfo, err->input);
+    err->stdioFill = cinfo->src->fill_input_buffer;
+    cinfo->src->fill_input_buffer = FillInputBuffer;
+    cinfo->src->skip_input_data = SkipInputData;
     jpeg_read_header(cinfo, TRUE);
     BmpWriter* dest = CreateBmpWriter(cinfo, FALSE);
     dest->output = err->output;

@@ -240,10 +240,11 @@ TEST(JpegToBmpTest, TruncatedConvertsAsDjpeg) {
     }
 }
 
-// A text marker whose length runs past the end of the file: the skip ends
-// there and the picture converts with the scans before it, as djpeg does; a
-// file that ends so before its first scan has no picture.
-TEST(JpegToBmpTest, ATextMarkerRunningPastTheEndConvertsAsDjpeg) {
+// A marker the decoder skips (text, or an APPn it does not read) whose
+// length runs past the end of the file: the skip ends there and the picture
+// converts with the scans before it, as djpeg does; a file that ends so
+// before its first scan has no picture.
+TEST(JpegToBmpTest, ASkippedMarkerRunningPastTheEndConvertsAsDjpeg) {
     const fs::path folder = Folder("textpastend");
     const std::string whole = jpegfiles::Encode({.width = 64, .height = 48, .progressive = true});
     const std::string sos("\xFF\xDA", 2);
@@ -251,16 +252,21 @@ TEST(JpegToBmpTest, ATextMarkerRunningPastTheEndConvertsAsDjpeg) {
     ASSERT_NE(first, std::string::npos);
     const std::size_t second = whole.find(sos, first + 2);
     ASSERT_NE(second, std::string::npos);
-    const std::string runaway("\xFF\xFE\xFF\xFFsome text", 13);
-    const fs::path jpeg = WriteJpeg(folder, "scan.jpg", whole.substr(0, second) + runaway);
-    std::string error;
-    ASSERT_EQ(ConvertJpegToBmp(jpeg, folder / "scan.bmp", error), kJpegConverted);
-    EXPECT_EQ(error, "");
-    EXPECT_EQ(jpegfiles::PixelRows(jpegfiles::ReadFile(folder / "scan.bmp")),
-              jpegfiles::PixelRows(Djpeg(jpeg, folder / "scan.djpeg.bmp")));
+    for (const char marker : {'\xFE', '\xEC', '\xE1', '\xEF'}) {
+        const std::string name = std::to_string(static_cast<unsigned char>(marker));
+        SCOPED_TRACE(name);
+        const std::string runaway = std::string("\xFF") + marker + "\xFF\xFFsome text";
+        const fs::path jpeg =
+            WriteJpeg(folder, name + "scan.jpg", whole.substr(0, second) + runaway);
+        std::string error;
+        ASSERT_EQ(ConvertJpegToBmp(jpeg, folder / (name + "scan.bmp"), error), kJpegConverted);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(jpegfiles::PixelRows(jpegfiles::ReadFile(folder / (name + "scan.bmp"))),
+                  jpegfiles::PixelRows(Djpeg(jpeg, folder / (name + "scan.djpeg.bmp"))));
 
-    const fs::path early = WriteJpeg(folder, "early.jpg", whole.substr(0, 2) + runaway);
-    EXPECT_EQ(ConvertJpegToBmp(early, folder / "early.bmp", error), kJpegNotDecoded);
-    EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(fs::exists(folder / "early.bmp"));
+        const fs::path early = WriteJpeg(folder, name + "early.jpg", whole.substr(0, 2) + runaway);
+        EXPECT_EQ(ConvertJpegToBmp(early, folder / (name + "early.bmp"), error), kJpegNotDecoded);
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(fs::exists(folder / (name + "early.bmp")));
+    }
 }
