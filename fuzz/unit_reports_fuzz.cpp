@@ -6,21 +6,31 @@
 // read or write outside them, and every wait must end.
 //
 // No thread, no line and no real wait: the clock moves only when something
-// sleeps or a wait runs out (at once), and the answering stub hands each
-// request's answer to the driver as the receive thread would.
+// sleeps, a wait runs out or the input says time passes in one, and the
+// answering stub hands each request's answer to the driver as the receive
+// thread would.
 //
 // Input: [units][records...]. Units: bit 0 the CD changer, 1 MD deck A, 2 MD
 // deck B, 3 the tuner answered the attention request, 5 the system unit did
 // not; bit 4 the kit is on USB. A record is [n][n payload bytes: address, code, data] (n at most
 // 62). Each request takes the records up to the next empty one (n = 0) as its answer; once start-up
-// is done, every further record is a report.
+// is done, every further record is a report, or, with the address 0xFF, what the user does
+// next: [FF][action][arguments] (Act), whose requests take their answers from the records that
+// follow, as start-up's do. A wait that its answers did not meet takes the records up to the
+// next empty one as what the units sent while it lasted, [FE][ms low][ms high] the time passing
+// between them. So a run goes on from a report into a registration and its dubbing run, an MD
+// edit and the re-read of the TOC after it, and the disc titles read back after the deck said
+// it changed them (the main view does that once its message is answered).
 //
 // The seeds are runs against the simulated units, recorded by this target:
 //   TESSALY_FUZZ_RECORD=<file> TESSALY_FUZZ_SCENARIO=<scenario file>
 //   unit_reports_fuzz <any file>
 // writes what the simulator answered and reported in a run on that scenario
-// (a QX-A230 without one). Each seed <name>.bin is the run on
-// sim/scenarios/fuzz-<name>.txt, md-changer.bin on md-changer.txt.
+// (a QX-A230 without one). A line "# script: <step>; <step>..." of the
+// scenario file gives what the user does and how long the units play
+// (RecordingSource); without one the units play as the first seeds had them.
+// Each seed <name>.bin is the run on sim/scenarios/fuzz-<name>.txt,
+// md-changer.bin on md-changer.txt.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -31,22 +41,31 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_scratch.h"
 #include "link/comm_driver.h"
 #include "link/link_transport.h"
 #include "link/link_ui.h"
 #include "link/notify_table.h"
+#include "model/cd_player.h"
 #include "model/db_storage.h"
 #include "model/device_factory.h"
 #include "model/disc_database.h"
+#include "model/doc_view.h"
+#include "model/hint_codes.h"
+#include "model/md_deck.h"
 #include "model/orvalis_doc.h"
 #include "model/pc_cd_drive.h"
+#include "model/rec_registration.h"
 #include "model/station_database.h"
+#include "model/system_unit.h"
+#include "model/update_hint.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
@@ -62,6 +81,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<BYTE>;
 
 constexpr int kMaxPayload = 62;
+// The address of a record that is the user's next action.
+constexpr BYTE kUserAction = 0xFF;
 constexpr UINT kMsgNotify = WM_USER;
 constexpr UINT kMsgQuit = WM_USER + 13;
 constexpr BYTE kTimerUnit = 0xCA;
@@ -82,9 +103,11 @@ private:
 
 StillClock g_clock;
 
-// Nothing arrives while a wait runs: what the units send came with the
-// request (the stub) or comes between the steps of a report. So a wait
-// dispatches what is pending, looks once, and otherwise has run out.
+// What the units send while a wait runs that is not met at once (Run).
+bool WaitOnUnits(const std::function<bool()>& done, int timeoutMs);
+
+// A wait dispatches what is pending and looks; what the units send while it
+// lasts comes from the source (WaitOnUnits), and otherwise it has run out.
 class StillPump : public msg::Pump {
 public:
     bool DispatchPending() override { return msg::DispatchQueued(); }
@@ -93,9 +116,7 @@ public:
         if (done()) {
             return true;
         }
-        g_clock.Advance(timeoutMs > 0 ? static_cast<std::uint64_t>(timeoutMs) : 1);
-        DispatchPending();
-        return done();
+        return WaitOnUnits(done, timeoutMs);
     }
     void Wake() override {}
 };
@@ -111,7 +132,19 @@ public:
     virtual void Answer(const BYTE* frame, int length, const Deliver& deliver) = 0;
     // The next report once start-up is done; false when there is none.
     virtual bool NextReport(Bytes& payload) = 0;
+    // What the units send while the program waits up to timeoutMs for done,
+    // and the time passing meanwhile (elapse). Returns whether done was met.
+    // give hands a payload over and says whether that met the wait; once
+    // it has, the rest are handed over with queue, as they came.
+    using Give = std::function<bool(const BYTE* payload, std::size_t length)>;
+    using Elapse = std::function<void(std::uint64_t ms)>;
+    virtual bool DuringWait(const std::function<bool()>& done, std::uint64_t timeoutMs,
+                            const Give& give, const Deliver& queue, const Elapse& elapse) = 0;
 };
+
+// Input records in a wait: one with this address is time passing, [FE][ms
+// low][ms high]; the others are what the units sent.
+constexpr BYTE kTimePasses = 0xFE;
 
 // The input's records.
 class InputSource : public Source {
@@ -135,6 +168,34 @@ public:
         }
         return false;
     }
+    // The records up to the next empty one; the time they give is bounded
+    // by the wait's.
+    bool DuringWait(const std::function<bool()>& done, std::uint64_t timeoutMs, const Give& give,
+                    const Deliver& queue, const Elapse& elapse) override {
+        std::uint64_t waited = 0;
+        bool met = false;
+        const BYTE* record;
+        std::size_t n;
+        while (Next(record, n) && n > 0) {
+            if (record[0] == kTimePasses) {
+                const std::uint64_t ms = std::min<std::uint64_t>(
+                    timeoutMs - waited, (n > 1 ? record[1] : 0) | (n > 2 ? record[2] << 8 : 0));
+                waited += ms;
+                if (!met) {
+                    elapse(ms);
+                }
+            } else if (met) {
+                queue(record, n);
+            } else {
+                met = give(record, n);
+            }
+        }
+        if (met || done()) {
+            return true;
+        }
+        elapse(timeoutMs - waited);
+        return done();
+    }
 
 private:
     // The next record, where it stands in the input.
@@ -155,16 +216,32 @@ private:
     std::size_t m_at = 0;
 };
 
+// What the user does (the second byte of a user's record, modulo their count;
+// the arguments follow).
+enum Action : BYTE {
+    kActRegister,  // [whole disc][CD disc][MD disc][tracks 1-8 selected, a bit each]
+    kActStartRun,  // the registration's run
+    kActEndRegistration,
+    kActErase,    // [track] (0: every track) of deck A's disc
+    kActMove,     // [from][to]
+    kActCombine,  // [first][second]
+    kActDivide,   // at the point the deck offers
+    kActUndo,
+    kActFunction,  // [function] the system unit's input
+    kActionCount
+};
+
 // The simulated units, for making seeds: each answer and report is written
 // down as the input that replays this run.
 class RecordingSource : public Source {
 public:
-    RecordingSource(sim::Scenario scenario, const std::string& out)
+    RecordingSource(sim::Scenario scenario, const std::string& out, const std::string& script)
         : m_scenario(std::move(scenario)), m_bus(m_scenario), m_out(std::fopen(out.c_str(), "wb")) {
         if (m_out == nullptr) {
             std::fprintf(stderr, "unit_reports_fuzz: cannot write %s\n", out.c_str());
             std::exit(2);
         }
+        ParseScript(script);
     }
     ~RecordingSource() override { std::fclose(m_out); }
     int Units() const {
@@ -174,8 +251,11 @@ public:
                ((u & sim::kUnitSystem) ? 0 : 0x20);
     }
     void WriteUnits() { std::fputc(Units(), m_out); }
+    // What the units sent since the last request comes with the answer: the
+    // units move on as the program's time does while it waits.
     void Answer(const BYTE* frame, int length, const Deliver& deliver) override {
         std::vector<sim::Outgoing> out;
+        CatchUp(out);
         m_bus.OnFrame(sim::Bytes(frame, frame + length), out);
         for (const Bytes& p : Payloads(out)) {
             Write(p);
@@ -183,24 +263,37 @@ public:
         }
         std::fputc(0, m_out);
     }
-    // The units play for a while, as they do once started: the changer plays
-    // its second disc, deck A plays, the tuner seeks; what they send
-    // meanwhile is reported.
+    // What the units sent meanwhile, then the script's next step: the user's
+    // action, or the units playing on for a while.
     bool NextReport(Bytes& payload) override {
-        if (!m_started) {
-            m_started = true;
-            std::vector<sim::Outgoing> out;
-            for (const Bytes& request :
-                 {Bytes{0x04, 0x00, 0x60, 0x90, 0x00}, Bytes{0x04, 0x00, 0x60, 0xB0, 0x00},
-                  Bytes{0x04, 0x00, 0x60, 0xC1, 0x04}}) {
-                m_bus.OnFrame(sim::Bytes(request.begin(), request.end()), out);
+        while (m_pending.empty() && !m_steps.empty()) {
+            Step step = m_steps.front();
+            if (step.kind == Step::kAction) {
+                m_steps.pop_front();
+                payload = step.action;
+                Write(payload);
+                return true;
             }
-            Queue(out);
-        }
-        while (m_pending.empty() && m_played < kPlayMs) {
-            m_played += kStepMs;
+            if (step.kind == Step::kUnitsPlay) {
+                m_steps.pop_front();
+                std::vector<sim::Outgoing> out;
+                for (const Bytes& request :
+                     {Bytes{0x04, 0x00, 0x60, 0x90, 0x00}, Bytes{0x04, 0x00, 0x60, 0xB0, 0x00},
+                      Bytes{0x04, 0x00, 0x60, 0xC1, 0x04}}) {
+                    m_bus.OnFrame(sim::Bytes(request.begin(), request.end()), out);
+                }
+                Queue(out);
+                continue;
+            }
+            // Waiting: the units move on a step at a time.
+            const std::uint64_t stepMs = std::min<std::uint64_t>(kStepMs, step.ms);
+            m_steps.front().ms -= stepMs;
+            if (m_steps.front().ms == 0) {
+                m_steps.pop_front();
+            }
+            m_played += stepMs;
             std::vector<sim::Outgoing> out;
-            m_bus.Advance(m_played, out);
+            CatchUp(out);
             Queue(out);
         }
         if (m_pending.empty()) {
@@ -212,10 +305,128 @@ public:
         return true;
     }
 
+    // The units move on to their next change, or to the end of the wait,
+    // and what they send is handed over at once.
+    bool DuringWait(const std::function<bool()>& done, std::uint64_t timeoutMs, const Give& give,
+                    const Deliver& queue, const Elapse& elapse) override {
+        std::uint64_t waited = 0;
+        std::uint64_t unwritten = 0;
+        bool met = false;
+        while (waited < timeoutMs && !met) {
+            const std::uint64_t next = m_bus.NextChangeMs();
+            std::uint64_t ms = timeoutMs - waited;
+            if (next > m_busNow && next - m_busNow < ms) {
+                ms = next - m_busNow;
+            }
+            ms = std::min<std::uint64_t>(ms, 0xFFFF - unwritten);
+            elapse(ms);
+            waited += ms;
+            unwritten += ms;
+            std::vector<sim::Outgoing> out;
+            CatchUp(out);
+            const std::vector<Bytes> payloads = Payloads(out);
+            if (!payloads.empty() || unwritten == 0xFFFF) {
+                WriteTime(unwritten);
+                unwritten = 0;
+            }
+            for (const Bytes& p : payloads) {
+                Write(p);
+                if (met) {
+                    queue(p.data(), p.size());
+                } else {
+                    met = give(p.data(), p.size());
+                }
+            }
+            met = met || done();
+        }
+        if (met && unwritten > 0) {
+            WriteTime(unwritten);
+        }
+        std::fputc(0, m_out);
+        return met;
+    }
+
 private:
-    static constexpr std::uint64_t kPlayMs = 8000;
     static constexpr std::uint64_t kStepMs = 250;
 
+    void WriteTime(std::uint64_t ms) {
+        Write(Bytes{kTimePasses, static_cast<BYTE>(ms & 0xFF), static_cast<BYTE>(ms >> 8)});
+    }
+
+    struct Step {
+        enum Kind { kAction, kUnitsPlay, kWait } kind = kWait;
+        Bytes action;
+        std::uint64_t ms = 0;
+    };
+
+    // "units play" (the user starts them at the units: the changer plays its
+    // second disc, deck A plays, the tuner seeks), "wait <ms>", or
+    // an action and its arguments: "register <whole> <cd disc> <md disc>
+    // <track bits>", "start", "end", "erase <track>", "move <from> <to>",
+    // "combine <a> <b>", "divide", "undo", "function <n>".
+    void ParseScript(const std::string& script) {
+        static const struct {
+            const char* word;
+            Action action;
+        } kWords[] = {
+            {"register", kActRegister}, {"start", kActStartRun}, {"end", kActEndRegistration},
+            {"erase", kActErase},       {"move", kActMove},      {"combine", kActCombine},
+            {"divide", kActDivide},     {"undo", kActUndo},      {"function", kActFunction}};
+        std::size_t at = 0;
+        while (at < script.size()) {
+            std::size_t end = script.find(';', at);
+            if (end == std::string::npos) {
+                end = script.size();
+            }
+            std::vector<std::string> words;
+            std::string word;
+            for (std::size_t i = at; i <= end; ++i) {
+                if (i == end || script[i] == ' ') {
+                    if (!word.empty()) {
+                        words.push_back(word);
+                    }
+                    word.clear();
+                } else {
+                    word += script[i];
+                }
+            }
+            at = end + 1;
+            if (words.empty()) {
+                continue;
+            }
+            Step step;
+            if (words[0] == "units" && words.size() == 2 && words[1] == "play") {
+                step.kind = Step::kUnitsPlay;
+            } else if (words[0] == "wait" && words.size() == 2) {
+                step.ms = std::strtoull(words[1].c_str(), nullptr, 0);
+            } else {
+                step.kind = Step::kAction;
+                for (const auto& w : kWords) {
+                    if (words[0] == w.word) {
+                        step.action = {kUserAction, w.action};
+                    }
+                }
+                if (step.action.empty()) {
+                    std::fprintf(stderr, "unit_reports_fuzz: script step \"%s\"?\n",
+                                 words[0].c_str());
+                    std::exit(2);
+                }
+                for (std::size_t i = 1; i < words.size(); ++i) {
+                    step.action.push_back(
+                        static_cast<BYTE>(std::strtoul(words[i].c_str(), nullptr, 0)));
+                }
+            }
+            m_steps.push_back(std::move(step));
+        }
+    }
+    // The units' time: the script's waits and the program's own.
+    void CatchUp(std::vector<sim::Outgoing>& out) {
+        const std::uint64_t now = m_played + (g_clock.Now() - m_clockStart);
+        if (now > m_busNow) {
+            m_busNow = now;
+            m_bus.Advance(now, out);
+        }
+    }
     static std::vector<Bytes> Payloads(const std::vector<sim::Outgoing>& out) {
         std::vector<Bytes> payloads;
         for (const sim::Outgoing& o : out) {
@@ -240,8 +451,10 @@ private:
     sim::CBus m_bus;
     std::FILE* m_out;
     std::deque<Bytes> m_pending;
-    bool m_started = false;
+    std::deque<Step> m_steps;
     std::uint64_t m_played = 0;
+    std::uint64_t m_clockStart = g_clock.Now();
+    std::uint64_t m_busNow = 0;
 };
 
 // ---- The link --------------------------------------------------------------------
@@ -360,19 +573,10 @@ const Surroundings& SetUp() {
     static const Surroundings s = [] {
         // In memory where the system has it: the profile is read at start-up
         // and written at exit, which on a disk would wait on the disk.
-        std::error_code shm;
-        char tmpl[] = "/dev/shm/tessaly-fuzz-XXXXXX";
-        if (!fs::is_directory("/dev/shm", shm)) {
-            std::strcpy(tmpl, "/tmp/tessaly-fuzz-XXXXXX");
-        }
-        if (mkdtemp(tmpl) == nullptr) {
+        const std::string root = fuzzscratch::MakeFolder("tessaly-fuzz");
+        if (root.empty()) {
             std::abort();
         }
-        static std::string root = tmpl;
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(root, ec);
-        });
         setenv("TESSALY_HOME", (root + "/home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         setenv("TMPDIR", root.c_str(), 1);
@@ -396,6 +600,102 @@ const Surroundings& SetUp() {
 
 // ---- One run ------------------------------------------------------------------------
 
+// What the main view does with the document's hints that start requests of
+// their own: once the message that deck A changed disc titles is answered,
+// they are read back.
+class AnsweringView : public CDocView {
+public:
+    explicit AnsweringView(COrvalisDoc& doc) : m_doc(doc) {}
+    void OnUpdate(CDocView*, LPARAM, const CUpdateHint* h) override {
+        if (h != nullptr && h->code == hint::kDiscNameChanged) {
+            if (CMdDeck* deck = m_doc.GetMdDeckA()) {
+                deck->WriteBackTitles();
+            }
+        }
+    }
+
+private:
+    COrvalisDoc& m_doc;
+};
+
+// The user's action of a record [FF][action][arguments]. Tracks and discs
+// are ones the windows offer: the numbers are taken modulo what there is.
+void Act(COrvalisDoc& doc, const Bytes& p) {
+    auto arg = [&](std::size_t i) -> int { return i + 2 < p.size() ? p[i + 2] : 0; };
+    CRecRegistration* reg = doc.GetRecRegistration();
+    CMdDeck* md = doc.GetMdDeckA();
+    CCdPlayer* cd = doc.GetCdPlayer();
+    const int mdTracks = md != nullptr ? md->GetTrackCount(0) : 0;
+    auto mdTrack = [&](int value) { return mdTracks > 0 ? 1 + value % mdTracks : 1; };
+    switch (p[1] % kActionCount) {
+        case kActRegister:
+            if (reg != nullptr && cd != nullptr) {
+                const int disc = arg(1) % (CRecRegistration::kSlots + 1);
+                const int tracks = cd->GetTrackCount(disc);
+                for (int t = 1; t <= std::min(tracks, 8); ++t) {
+                    const WORD word = cd->GetTrackWord(t, disc);
+                    const bool on = ((arg(3) >> (t - 1)) & 1) != 0;
+                    cd->SetTrackWord(t,
+                                     static_cast<WORD>(on ? word | CComponent::kTrackSelected
+                                                          : word & ~CComponent::kTrackSelected),
+                                     disc);
+                }
+                reg->Register(cd, (arg(0) & 1) ? TRUE : FALSE, disc,
+                              arg(2) % (CRecRegistration::kSlots + 1));
+            }
+            break;
+        case kActStartRun:
+            if (reg != nullptr && reg->GetState() == CRecRegistration::kStateRegistered) {
+                reg->StartDubbing();
+            }
+            break;
+        case kActEndRegistration:
+            if (reg != nullptr && reg->GetState() != CRecRegistration::kStateIdle) {
+                reg->EndRegistration();
+            }
+            break;
+        case kActErase:
+            if (md != nullptr) {
+                md->EraseTrack(arg(0) == 0 ? 0 : mdTrack(arg(0) - 1), 0);
+            }
+            break;
+        case kActMove:
+            if (md != nullptr && mdTracks > 0) {
+                md->MoveTrack(mdTrack(arg(0)), mdTrack(arg(1)));
+            }
+            break;
+        case kActCombine:
+            if (md != nullptr && mdTracks > 1) {
+                const int a = mdTrack(arg(0));
+                const int b = mdTrack(arg(1));
+                if (a != b && md->BeginCombine(a, b) == 0) {
+                    md->Combine(a, b);
+                }
+            }
+            break;
+        case kActDivide:
+            if (md != nullptr) {
+                DividePoint point{};
+                if (md->BeginDivide(point) == 0) {
+                    md->Divide();
+                }
+            }
+            break;
+        case kActUndo:
+            if (md != nullptr) {
+                md->Undo();
+            }
+            break;
+        case kActFunction:
+            if (CSystemUnit* unit = doc.GetSystemUnit()) {
+                unit->SelectFunction(arg(0) % CSystemUnit::kFunctionCount);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
 constexpr int kPresentSystem = 0x10;
 
 // Receive-thread passes: each dispatches up to ten queued payloads, then the
@@ -414,11 +714,19 @@ void Pass(CommDriver& driver, int passes) {
     }
 }
 
+// The run under way, for the waits.
+struct CurrentRun {
+    Source* source = nullptr;
+    CommDriver* driver = nullptr;
+};
+CurrentRun g_run;
+
 void Run(Source& source, int units) {
     const Surroundings& s = SetUp();
     auto stub = std::make_unique<AnsweringStub>(source, (units & 0x10) != 0);
     AnsweringStub* link = stub.get();
     CommDriver driver(0);
+    g_run = {&source, &driver};
     link->SetDriver(&driver);
     driver.Attach(std::move(stub));
     driver.SetNotifyClasses(0x5B);
@@ -464,6 +772,8 @@ void Run(Source& source, int units) {
     }
     MemoryFactory factory(std::move(images));
     doc = std::make_unique<COrvalisDoc>(&factory);
+    AnsweringView view(*doc);
+    doc->AddView(&view);
     doc->SetMainWindow(frame.Handle());
     doc->SetConnection(&driver, presence);
 
@@ -476,16 +786,49 @@ void Run(Source& source, int units) {
         driver.SetNotifyMode(1);
         Bytes payload;
         while (!quit && source.NextReport(payload)) {
-            HandOver(driver, payload.data(), payload.size());
+            if (payload.size() >= 2 && payload[0] == kUserAction) {
+                Act(*doc, payload);
+            } else {
+                HandOver(driver, payload.data(), payload.size());
+            }
             Pass(driver, 1);
         }
         // What is still queued is dispatched in later passes.
         Pass(driver, 26);
     }
     driver.SetNotifyMode(0);
+    doc->RemoveView(&view);
     doc.reset();
     msg::DispatchQueued();
     driver.SetNotifyWindow(nullptr);
+    g_run = {};
+}
+
+bool WaitOnUnits(const std::function<bool()>& done, int timeoutMs) {
+    const std::uint64_t timeout = timeoutMs > 0 ? static_cast<std::uint64_t>(timeoutMs) : 1;
+    if (g_run.source == nullptr) {
+        g_clock.Advance(timeout);
+        msg::DispatchQueued();
+        return done();
+    }
+    CommDriver& driver = *g_run.driver;
+    // A payload the wait takes (a reply) stays queued for it; any other is
+    // dispatched as the receive thread would.
+    return g_run.source->DuringWait(
+        done, timeout,
+        [&driver, &done](const BYTE* payload, std::size_t n) {
+            HandOver(driver, payload, n);
+            if (done()) {
+                return true;
+            }
+            Pass(driver, 26);
+            return done();
+        },
+        [&driver](const BYTE* payload, std::size_t n) { HandOver(driver, payload, n); },
+        [](std::uint64_t ms) {
+            g_clock.Advance(ms);
+            msg::DispatchQueued();
+        });
 }
 
 }  // namespace
@@ -499,7 +842,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::fprintf(stderr, "unit_reports_fuzz: %s: %s\n", file, error.c_str());
             std::exit(2);
         }
-        RecordingSource source(std::move(scenario), out);
+        std::string script = "units play; wait 8000";
+        if (const char* file = std::getenv("TESSALY_FUZZ_SCENARIO")) {
+            std::ifstream in(file);
+            for (std::string line; std::getline(in, line);) {
+                if (line.rfind("# script:", 0) == 0) {
+                    script = line.substr(9);
+                }
+            }
+        }
+        RecordingSource source(std::move(scenario), out, script);
         source.WriteUnits();
         Run(source, source.Units());
         return 0;
