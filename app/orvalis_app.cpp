@@ -244,15 +244,22 @@ void COrvalisApp::ReadMainBarSettings() {
         m_barY = work.top;
     }
 
+    // Every file of the program folder lives in the one folder the
+    // environment names, the databases' folder: a folder stored by a run
+    // from another home is written over, so that genre.ini, the presets and
+    // the backups do not stay behind in the old one.
+    const std::string programFolder =
+        WithSeparator(folders::TextFromPath(folders::ProgramFolder()));
     m_appPath = profile::GetProfileString(kMainBar, "AppPath");
-    if (m_appPath.empty()) {
-        m_appPath = WithSeparator(folders::TextFromPath(folders::ProgramFolder()));
+    if (m_appPath != programFolder) {
+        m_appPath = programFolder;
         profile::WriteProfileString(kMainBar, "AppPath", m_appPath);
     }
     m_dbPath = m_appPath + "Database/";
+    const std::string jacketFolder = m_appPath + "Jacket/";
     m_jacketPath = profile::GetProfileString(kMainBar, "JacketPath");
-    if (m_jacketPath.empty()) {
-        m_jacketPath = m_appPath + "Jacket/";
+    if (m_jacketPath != jacketFolder) {
+        m_jacketPath = jacketFolder;
         profile::WriteProfileString(kMainBar, "JacketPath", m_jacketPath);
     }
 }

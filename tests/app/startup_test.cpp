@@ -32,6 +32,7 @@
 #include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
 #include "tests/app/app_test_support.h"
+#include "tests/core/test_env.h"
 #include "timer/timer_win.h"
 #include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
@@ -377,7 +378,11 @@ TEST(StartupKeys, ShiftAndCtrlChooseTheLinkStartModeAndInsertFlipsTheSoundSwitch
     }
 }
 
-TEST(StartupProfile, PositionAndFoldersAsStored) {
+// A profile written by a run from another home keeps its bar position; the
+// folders it names are written over with the program folder, so that every
+// file of the program folder (databases, genre.ini, presets, backups,
+// jackets) is kept in the one folder.
+TEST(StartupProfile, PositionAsStoredAndTheFoldersOfAnotherHomeWrittenOver) {
     struct Case {
         const char* position;
         int y;
@@ -389,12 +394,20 @@ TEST(StartupProfile, PositionAndFoldersAsStored) {
         Start s(ModelScenario("QX-A190", sim::Transport::kSerial));
         s.NoKit();
         profile::WriteProfileString("MainBar", "Position", c.position);
-        profile::WriteProfileString("MainBar", "AppPath", "/elsewhere/tessaly/");
+        const std::filesystem::path old = coretest::Root() / "old-home";
+        const std::string oldText = folders::TextFromPath(old) + "/";
+        profile::WriteProfileString("MainBar", "AppPath", oldText);
+        profile::WriteProfileString("MainBar", "JacketPath", oldText + "Jacket/");
         EXPECT_FALSE(s.app.InitInstance());
         EXPECT_EQ(s.app.m_barY, std::max(c.y, top));
-        EXPECT_EQ(s.app.m_appPath, "/elsewhere/tessaly/");
-        EXPECT_EQ(s.app.m_dbPath, "/elsewhere/tessaly/Database/");
-        EXPECT_EQ(s.app.m_jacketPath, "/elsewhere/tessaly/Jacket/");
+        const std::string home = folders::TextFromPath(folders::ProgramFolder()) + "/";
+        EXPECT_EQ(s.app.m_appPath, home);
+        EXPECT_EQ(s.app.m_dbPath, home + "Database/");
+        EXPECT_EQ(s.app.m_jacketPath, home + "Jacket/");
+        EXPECT_EQ(profile::GetProfileString("MainBar", "AppPath"), home);
+        EXPECT_EQ(profile::GetProfileString("MainBar", "JacketPath"), home + "Jacket/");
+        EXPECT_TRUE(std::filesystem::exists(folders::ProgramFolder() / "genre.ini"));
+        EXPECT_FALSE(std::filesystem::exists(old));
         s.app.OnMainWindowClosed();
         s.app.ExitInstance();
         EXPECT_EQ(profile::GetProfileString("MainBar", "Position"),
