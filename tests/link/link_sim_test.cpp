@@ -20,6 +20,10 @@ namespace {
 using namespace linktest;
 
 constexpr double kSpeed = 10.0;  // the system's time runs ten times faster
+// What a wait for the link's threads or the simulator's allows: ten seconds
+// of real time, far above what a loaded machine needs; the wait ends as soon
+// as it is met.
+constexpr int kPatienceMs = static_cast<int>(10'000 * kSpeed);
 
 struct SimLink {
     explicit SimLink(sim::Scenario scenario = {}, int logLevel = 0)
@@ -39,7 +43,7 @@ struct SimLink {
         clk::Set(nullptr);
     }
     // Pumps until n messages came or the time is up.
-    std::vector<Posted> WaitPosted(size_t n, int ms = 3000) {
+    std::vector<Posted> WaitPosted(size_t n, int ms = kPatienceMs) {
         msg::GetPump().WaitWhilePumping(
             [&] {
                 for (const Posted& p : window.Take()) {
@@ -55,11 +59,11 @@ struct SimLink {
     void Settle(int ms = 300) {
         msg::GetPump().WaitWhilePumping([] { return false; }, ms);
     }
-    bool WaitFromProgram(const Bytes& prefix, int ms = 3000) {
+    bool WaitFromProgram(const Bytes& prefix, int ms = kPatienceMs) {
         return simulator.Log().WaitFor(sim::FromProgram(prefix), static_cast<std::uint32_t>(ms)) >=
                0;
     }
-    Bytes WaitReply(BYTE replyAddress, int ms = 3000) {
+    Bytes WaitReply(BYTE replyAddress, int ms = kPatienceMs) {
         BYTE buffer[CommDriver::kReceiveBufferSize] = {};
         int n = 0;
         msg::GetPump().WaitWhilePumping(

@@ -16,6 +16,11 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
+constexpr double kSpeed = 100.0;  // the system's time runs a hundred times faster
+// What a wait for the port's read thread allows: ten seconds of real time,
+// far above what a loaded machine needs; the wait ends as soon as it is met.
+constexpr int kPatienceMs = static_cast<int>(10'000 * kSpeed);
+
 class FakePipe : public dev::UsbPipe {
 public:
     struct State {
@@ -76,7 +81,7 @@ public:
     std::function<bool()> settled;
 
 private:
-    clk::ScaledClock m_base{100.0};
+    clk::ScaledClock m_base{kSpeed};
 };
 
 struct FakeKit {
@@ -112,7 +117,7 @@ struct FakeKit {
                 }
                 return got.size() >= n;
             },
-            500);
+            kPatienceMs);
         return got;
     }
 

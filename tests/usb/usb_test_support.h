@@ -16,6 +16,10 @@ namespace usbtest {
 using Bytes = std::vector<BYTE>;
 
 constexpr double kSpeed = 10.0;
+// What a wait for the program's threads or the simulator's allows: ten
+// seconds of real time, far above what a loaded machine needs; the wait
+// ends as soon as it is met.
+constexpr int kPatienceMs = static_cast<int>(10'000 * kSpeed);
 
 inline sim::Scenario UsbScenario() {
     sim::Scenario s;
@@ -36,12 +40,12 @@ struct KitSim {
         unsetenv("TESSALY_USB_SOCKET");
         clk::Set(nullptr);
     }
-    bool Pump(const std::function<bool()>& done, int ms = 3000) {
+    bool Pump(const std::function<bool()>& done, int ms = kPatienceMs) {
         return msg::GetPump().WaitWhilePumping(done, ms);
     }
     // The first record at or after `from` that the program wrote with these
     // bytes exactly, whatever the simulator made of them; -1 when none came.
-    long WaitWritten(const Bytes& bytes, std::size_t from = 0, int ms = 3000) {
+    long WaitWritten(const Bytes& bytes, std::size_t from = 0, int ms = kPatienceMs) {
         return simulator.Log().WaitFor(
             [bytes](const sim::FrameRecord& r) {
                 return r.direction == sim::Direction::kFromProgram && r.bytes == bytes;
@@ -84,7 +88,7 @@ public:
         return out;
     }
     // Pumps until n entries have come (or the time is up) and hands them over.
-    std::vector<Got> Wait(std::size_t n, int ms = 3000) {
+    std::vector<Got> Wait(std::size_t n, int ms = kPatienceMs) {
         std::vector<Got> all;
         msg::GetPump().WaitWhilePumping(
             [&] {
