@@ -586,6 +586,8 @@ int CRecRegistration::EndRegistration() {
         m_undo.source = GetSourceComponent();
         m_undo.cancelProgram = m_mode == kModeCdSynchro && CancelsCdProgram();
         m_undo.playMode = m_playModeSaved != 0 && m_cd != nullptr && m_cd->IsDubbingActive() != 0;
+        const CRegTrackList* list = List(LoadedDisc());
+        m_undo.readBackFrom = list != nullptr ? list->GetOffset() + 1 : 1;
     }
     m_state = kStateIdle;
     DeleteLists();

@@ -272,8 +272,20 @@ private:
         CComponent* source = nullptr;
         bool cancelProgram = false;
         bool playMode = false;
+        int readBackFrom = 1;  // the first track the run may have recorded
     };
     RunUndo m_undo;
+    // A deck that did not answer the stop of an early end: it is stopped,
+    // its record options put back and its disc read back once it is heard
+    // from again.
+    struct DeckUndo {
+        bool due = false;
+        int readBackFrom = 1;
+    };
+    DeckUndo m_deckUndo;
+    // The deck's side of an early end: 0, or the stop's failure.
+    int UndoDeck(int readBackFrom);
+    void UndoSilentDeck();
     // Steps of the run under way (entry points nest through the pumps).
     int m_stepDepth = 0;
     class StepScope {
