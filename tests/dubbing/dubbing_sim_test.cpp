@@ -814,6 +814,15 @@ void ExpectRunUndone(Rig& rig, Source source, CComponent* src) {
     EXPECT_EQ(src->GetPlayState(), CComponent::kStateStopped);
     EXPECT_EQ(DubbingModeOf(rig, source), 0);
     EXPECT_EQ(rig.log.Count(20, hint::kRegistrationEnded, 1), 1);
+    // The lists show what the deck holds, each piece with its length.
+    const sim::MdDisc disc = rig.DeckDisc();
+    EXPECT_EQ(rig.md->GetTrackCount(0), static_cast<int>(disc.tracks.size()));
+    for (std::size_t i = 0; i < disc.tracks.size(); ++i) {
+        EXPECT_EQ(rig.md->GetTrackLength(0, static_cast<int>(i) + 1),
+                  static_cast<int>(disc.tracks[i].seconds))
+            << i;
+    }
+    EXPECT_EQ(rig.md->GetRecordableSeconds(1), static_cast<int>(disc.recordableS));
     if (source == Source::kCd) {
         EXPECT_EQ(st.cd.playState, CComponent::kStateStopped);
         EXPECT_FALSE(st.dubbing.running);
