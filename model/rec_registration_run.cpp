@@ -22,8 +22,6 @@ namespace {
 
 // Settling pauses after the stop, function and play-mode requests.
 constexpr int kSettleMs = 200;
-// Before a cued PC source is released once the deck records.
-constexpr int kReleaseSourceMs = 1000;
 // The status polls of the record pause and of the digital input.
 constexpr int kPollMs = 1000;
 constexpr int kMorePolls = 11;
@@ -738,7 +736,9 @@ void CRecRegistration::OnMdStatus(const BYTE* p) {
         ContinueDubbing();
     }
     if (releaseSource && (m_state == 3 || m_state == 4)) {
-        clk::Sleep(kReleaseSourceMs);
+        // The deck counts the new track from the moment it records: a source
+        // released any later would leave that much silence at its start, and
+        // every track would be longer on the MD than what it holds.
         if (CComponent* s = GetSourceComponent(); s != nullptr && m_state > 0) {
             s->Pause();  // the cued source plays
         }

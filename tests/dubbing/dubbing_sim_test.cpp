@@ -749,7 +749,7 @@ fs::path Song(int n) {
 // These tracks of the source's disc (three tracks of 6 s) registered for
 // MD deck A, with the system's input on the source.
 CComponent* RegisterTracks(Rig& rig, Source source, ClockPlayers& players,
-                           std::initializer_list<int> tracks) {
+                           std::initializer_list<int> tracks, const int* fileSeconds = nullptr) {
     switch (source) {
         case Source::kCd:
             rig.Select(rig.cd, 1, tracks);
@@ -770,7 +770,7 @@ CComponent* RegisterTracks(Rig& rig, Source source, ClockPlayers& players,
             const std::string tone = filetest::ReadBytes(filetest::Fixture("tone.mp3"));
             for (int n = 1; n <= 3; ++n) {
                 filetest::WriteBytes(Song(n), tone);
-                players.lengths[Song(n)] = 6000;
+                players.lengths[Song(n)] = fileSeconds != nullptr ? fileSeconds[n - 1] * 1000L : 6000;
                 EXPECT_EQ(files->AddFileToAlbum(folders::TextFromPath(Song(n)), album), 0);
             }
             EXPECT_EQ(rig.SelectFunction(CSystemUnit::kFunctionFileMedia), 0);
@@ -932,6 +932,37 @@ TEST(DubbingEndedEarly, AStoppedSynchroRunAndTheNextOneTitleEachTrackAsWhatItHol
     }
     EXPECT_EQ(rig.md->GetTrackCount(0), 3);
     EXPECT_TRUE(rig.log.Errors().empty());
+}
+
+// Each track is as long on the MD as it plays from its source: the source
+// starts as the deck records and the deck pauses at the track's end.
+TEST(DubbingLengths, EachTrackIsAsLongOnTheMdAsOnItsSource) {
+    const int seconds[] = {7, 9, 13};
+    for (Source kind : {Source::kFiles, Source::kPcCd, Source::kCd}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        ClockPlayers players;
+        // At a quarter of the usual pace, so that a second of the lengths
+        // stands well above the time a loaded machine takes to answer.
+        std::unique_ptr<Rig> rig;
+        if (kind == Source::kCd) {
+            rig = std::make_unique<Rig>(
+                System({Cd(1, {7, 9, 13}, {"A", "B", "C"})}, {Md(1, 0)}), nullptr, kSpeed / 4);
+        } else {
+            rig = std::make_unique<Rig>(PcSystem(), PcDisc({7, 9, 13}), kSpeed / 4);
+        }
+        CComponent* source = RegisterTracks(*rig, kind, players, {1, 2, 3}, seconds);
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(rig->reg->StartDubbing(), 0);
+        ASSERT_TRUE(rig->WaitIdle());
+        const sim::MdDisc disc = rig->DeckDisc();
+        const std::size_t first = disc.tracks.size() - 3;
+        ASSERT_GE(disc.tracks.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(disc.tracks[first + i].seconds, static_cast<std::uint32_t>(seconds[i]));
+        }
+        EXPECT_TRUE(rig->log.Errors().empty());
+    }
 }
 
 // The source's stop made by the run's own start, or by the end of a run
