@@ -166,6 +166,12 @@ private:
     // Stops the source (recognised as the controller's own stop) and the deck.
     void StopDubbingDevices();
     void DeleteLists();
+    // The source's selection marks the tracks registered from it: a track
+    // that is registered no more loses its mark, so that the next drag of
+    // the selection does not register it again.
+    void UnmarkSourceTrack(int srcDisc, WORD trackWord);
+    void UnmarkAllSourceTracks();
+    int SourceHintTarget() const;
     // The pending flags and the saved play mode of a run, once it is over.
     void ClearRunFlags();
     CRegTrackList* List(int slot) const;

@@ -363,6 +363,68 @@ TEST(DubbingWinSim, OnlyADropThatChangesToSynchroModeIsAnnounced) {
     doc->GetRecRegistration()->EndRegistration();
 }
 
+// The source's marks are its tracks registered as the registration stands:
+// UNDO takes the mark of the track it removes, STOP every mark, and ADD
+// then registers nothing twice.
+TEST(DubbingWinSim, TheSourcesMarksFollowTheRegistrationAfterEachRemoval) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(p.CdRead());
+    COrvalisDoc* doc = p.app.GetDocument();
+    CCdPlayer* cd = doc->GetCdPlayer();
+    CMdDeck* md = doc->GetMdDeckA();
+    CRecRegistration* reg = doc->GetRecRegistration();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
+    p.Resize(800, 405);
+    p.Settle();
+    view->SyncCurrentDiscs();
+    CTransportPanel* buttons = view->GetTargetTransportPanel();
+    auto press = [&](int code) {
+        ASSERT_EQ(buttons->IsButtonShown(code), 1) << code;
+        gui::SetKeyDown(VK_LBUTTON, false);
+        const POINT m = Middle(buttons->GetButton(code).GetRect());
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(m.x, m.y));
+        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(m.x, m.y));
+        p.Settle();
+    };
+    auto marked = [&] {
+        std::vector<int> out;
+        for (int t = 1; t <= cd->GetTrackCount(1); ++t) {
+            if ((cd->GetTrackWord(t, 1) & CComponent::kTrackSelected) != 0) {
+                out.push_back(t);
+            }
+        }
+        return out;
+    };
+    p.Select(cd, 1, {1, 2});
+    press(23);  // ADD
+    ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+    ASSERT_EQ(md->GetTrackCount(1), 2);
+    EXPECT_EQ(marked(), (std::vector<int>{1, 2}));
+    // UNDO of the second registered track.
+    p.Select(md, 1, {2});
+    press(24);
+    ASSERT_EQ(md->GetTrackCount(1), 1);
+    EXPECT_EQ(marked(), (std::vector<int>{1}));
+    // STOP ends the registration: no mark is left, and ADD adds nothing.
+    press(4);
+    ASSERT_EQ(reg->GetState(), 0);
+    EXPECT_EQ(marked(), std::vector<int>{});
+    press(23);
+    EXPECT_EQ(reg->GetState(), 0);
+    EXPECT_EQ(md->GetTrackCount(1), 0);
+    // Registered again, the one track is there once.
+    p.Select(cd, 1, {3});
+    press(23);
+    ASSERT_EQ(md->GetTrackCount(1), 1);
+    std::string title;
+    md->GetTrackTitle(CComponent::kTitleA, 1, title, 1);
+    EXPECT_EQ(title, "Three");
+    reg->EndRegistration();
+}
+
 TEST(DubbingWinSim, TheRecordModeBoxAsksTheDeckAndShowsItsRefusals) {
     Program p;
     ASSERT_TRUE(p.started);
