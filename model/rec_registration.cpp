@@ -468,7 +468,7 @@ int CRecRegistration::RemoveTracks(int trackNo, int mdDisc) {
     const int srcDisc = list->GetWord(CRegTrackList::kColSourceDisc, trackNo);
     const WORD trackWord = static_cast<WORD>(list->GetWord(CRegTrackList::kColTrackWord, trackNo));
     list->RemoveTrack(trackNo);
-    UnmarkSourceTrack(srcDisc, trackWord);
+    UnmarkSourceTrack(srcDisc, trackWord, true);
     list->SetStepCount(std::max(0, list->GetStepCount() - 1));
     m_pendingCounts[Index(md)] = std::max(0, m_pendingCounts[Index(md)] - 1);
     const bool anyLeft = std::any_of(m_lists.begin(), m_lists.end(), [](const auto& l) {
@@ -614,7 +614,7 @@ int CRecRegistration::EndRegistration() {
     return 0;
 }
 
-void CRecRegistration::UnmarkSourceTrack(int srcDisc, WORD trackWord) {
+void CRecRegistration::UnmarkSourceTrack(int srcDisc, WORD trackWord, bool tell) {
     CComponent* source = GetSourceComponent();
     if (source == nullptr || trackWord == 0 || (trackWord & 0xFF) == 0xAC) {
         return;  // a whole disc was registered without a selection
@@ -635,12 +635,15 @@ void CRecRegistration::UnmarkSourceTrack(int srcDisc, WORD trackWord) {
     if ((word & CComponent::kTrackSelected) != 0) {
         source->SetTrackWord(trackWord, static_cast<WORD>(word & ~CComponent::kTrackSelected),
                              srcDisc);
-        SendHint(SourceHintTarget(), hint::kDiscListChanged, 0);
+        if (tell) {
+            SendHint(SourceHintTarget(), hint::kDiscListChanged, 0);
+        }
     }
 }
 
 void CRecRegistration::UnmarkAllSourceTracks() {
-    // The lists go: no track stays registered.
+    // The lists go: no track stays registered. The end's own hint has the
+    // source's list drawn again.
     std::vector<std::pair<int, WORD>> entries;
     for (const std::unique_ptr<CRegTrackList>& list : m_lists) {
         if (list == nullptr) {
@@ -654,7 +657,7 @@ void CRecRegistration::UnmarkAllSourceTracks() {
     }
     DeleteLists();
     for (const auto& [disc, word] : entries) {
-        UnmarkSourceTrack(disc, word);
+        UnmarkSourceTrack(disc, word, false);
     }
 }
 

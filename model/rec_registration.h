@@ -169,7 +169,8 @@ private:
     // The source's selection marks the tracks registered from it: a track
     // that is registered no more loses its mark, so that the next drag of
     // the selection does not register it again.
-    void UnmarkSourceTrack(int srcDisc, WORD trackWord);
+    // tell: the source's views are told to draw its list again.
+    void UnmarkSourceTrack(int srcDisc, WORD trackWord, bool tell);
     void UnmarkAllSourceTracks();
     int SourceHintTarget() const;
     // The pending flags and the saved play mode of a run, once it is over.
