@@ -318,6 +318,12 @@ public:
     // The disc's remaining recordable time into its recordable seconds; on
     // a failure they stay as they were.
     int ReadRemainingTime(int disc);
+    // After a run that ended before its end: the current disc read back as
+    // the deck holds it (its TOC, a record entry for every track on it, its
+    // key, its remaining time, and the lengths and titles of the tracks from
+    // firstTrack on), so that the lists and the next registration count from
+    // what was recorded. 0, or the code of the request that failed.
+    int ReadBackRecorded(int firstTrack);
     // A new blank track n in the current disc's record and track words.
     void InsertTrackAfter(int track);
     // Track n out of the current disc's record and track words.

@@ -4,6 +4,7 @@
 
 #include "link/device_cmd.h"
 #include "model/disc_database.h"
+#include "model/hint_codes.h"
 #include "model/md_deck.h"
 #include "platform/core/log.h"
 
@@ -49,6 +50,48 @@ int CMdDeck::ReadRemainingTime(int disc) {
     if (rc == 0) {
         m_recordable[static_cast<std::size_t>(slot - 1)] = seconds;
     }
+    return rc;
+}
+
+int CMdDeck::ReadBackRecorded(int firstTrack) {
+    const int slot = SlotOf(0);
+    if (slot == 0) {
+        return CDeviceCmd::kErrClosed;
+    }
+    if (const int rc = ReadToc(slot); rc != 0) {
+        return rc;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const int last = m_toc[i].last;
+    // The run enters a track when its TOC comes; a stop may come first.
+    const int record = m_dbIndex[i];
+    int entered = static_cast<int>(TrackWords(slot).size()) - 1;
+    if (m_database != nullptr && record >= 0) {
+        entered = m_database->GetTrackCount(record);
+    }
+    for (int t = std::max(entered, 0) + 1; t <= last; ++t) {
+        InsertTrackAfter(t);
+    }
+    for (int t = entered; t > last && t >= 1; --t) {
+        DropTrackEntry(t);
+    }
+    StoreDiscKey();
+    m_recordedExtra.fill(0);
+    int rc = ReadRemainingTime(0);
+    for (int t = std::max(firstTrack, 1); t <= last; ++t) {
+        if (const int r = RefreshTrackLengths(t); r != 0 && rc == 0) {
+            rc = r;
+        }
+        std::string title;
+        int request = 0;
+        ReadTitleAAnswered(t, title, 0, request);
+        if (request == 0) {
+            CComponent::SetTrackTitle(kTitleA, t, title, 0);
+        }
+    }
+    UpdateEditable(slot);
+    SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
+    SendHint(Target(), hint::kSlotChanged, m_currentDisc);
     return rc;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "model/audio_file_deck.h"
 #include "model/cd_player.h"
@@ -10,6 +12,7 @@
 #include "model/pc_cd_drive.h"
 #include "model/system_unit.h"
 #include "model/title_text.h"
+#include "model/update_hint.h"
 #include "model/update_sink.h"
 #include "platform/core/clock.h"
 
@@ -462,7 +465,10 @@ int CRecRegistration::RemoveTracks(int trackNo, int mdDisc) {
     }
     const int length = list->GetWord(CRegTrackList::kColLength, trackNo);
     m_target->SetRegisteredSeconds(md, std::max(0, m_target->GetRegisteredSeconds(md) - length));
+    const int srcDisc = list->GetWord(CRegTrackList::kColSourceDisc, trackNo);
+    const WORD trackWord = static_cast<WORD>(list->GetWord(CRegTrackList::kColTrackWord, trackNo));
     list->RemoveTrack(trackNo);
+    UnmarkSourceTrack(srcDisc, trackWord, true);
     list->SetStepCount(std::max(0, list->GetStepCount() - 1));
     m_pendingCounts[Index(md)] = std::max(0, m_pendingCounts[Index(md)] - 1);
     const bool anyLeft = std::any_of(m_lists.begin(), m_lists.end(), [](const auto& l) {
@@ -586,8 +592,11 @@ int CRecRegistration::EndRegistration() {
         m_undo.source = GetSourceComponent();
         m_undo.cancelProgram = m_mode == kModeCdSynchro && CancelsCdProgram();
         m_undo.playMode = m_playModeSaved != 0 && m_cd != nullptr && m_cd->IsDubbingActive() != 0;
+        const CRegTrackList* list = List(LoadedDisc());
+        m_undo.readBackFrom = list != nullptr ? list->GetOffset() + 1 : 1;
     }
     m_state = kStateIdle;
+    UnmarkAllSourceTracks();
     DeleteLists();
     for (int slot = 1; slot <= kSlots; ++slot) {
         m_target->SetRegisteredSeconds(slot, 0);
@@ -603,6 +612,64 @@ int CRecRegistration::EndRegistration() {
         UndoRun();
     }
     return 0;
+}
+
+void CRecRegistration::UnmarkSourceTrack(int srcDisc, WORD trackWord, bool tell) {
+    CComponent* source = GetSourceComponent();
+    if (source == nullptr || trackWord == 0 || (trackWord & 0xFF) == 0xAC) {
+        return;  // a whole disc was registered without a selection
+    }
+    for (const std::unique_ptr<CRegTrackList>& list : m_lists) {
+        if (list == nullptr) {
+            continue;
+        }
+        const int first = list->GetOffset() + 1;
+        for (int t = first; t < first + list->GetEntryCount(); ++t) {
+            if (list->GetWord(CRegTrackList::kColSourceDisc, t) == srcDisc &&
+                list->GetWord(CRegTrackList::kColTrackWord, t) == trackWord) {
+                return;  // still registered
+            }
+        }
+    }
+    const WORD word = source->GetTrackWord(trackWord, srcDisc);
+    if ((word & CComponent::kTrackSelected) != 0) {
+        source->SetTrackWord(trackWord, static_cast<WORD>(word & ~CComponent::kTrackSelected),
+                             srcDisc);
+        if (tell) {
+            SendHint(SourceHintTarget(), hint::kDiscListChanged, 0);
+        }
+    }
+}
+
+void CRecRegistration::UnmarkAllSourceTracks() {
+    // The lists go: no track stays registered. The end's own hint has the
+    // source's list drawn again.
+    std::vector<std::pair<int, WORD>> entries;
+    for (const std::unique_ptr<CRegTrackList>& list : m_lists) {
+        if (list == nullptr) {
+            continue;
+        }
+        const int first = list->GetOffset() + 1;
+        for (int t = first; t < first + list->GetEntryCount(); ++t) {
+            entries.emplace_back(list->GetWord(CRegTrackList::kColSourceDisc, t),
+                                 static_cast<WORD>(list->GetWord(CRegTrackList::kColTrackWord, t)));
+        }
+    }
+    DeleteLists();
+    for (const auto& [disc, word] : entries) {
+        UnmarkSourceTrack(disc, word, false);
+    }
+}
+
+int CRecRegistration::SourceHintTarget() const {
+    switch (m_sourceKind) {
+        case CDevice::kKindPcCdDrive:
+            return CUpdateHint::kPcCdDrive;
+        case CDevice::kKindAudioFileDeck:
+            return CUpdateHint::kAudioFileDeck;
+        default:
+            return CUpdateHint::kCdChanger;
+    }
 }
 
 void CRecRegistration::ClearRunFlags() {

@@ -166,6 +166,13 @@ private:
     // Stops the source (recognised as the controller's own stop) and the deck.
     void StopDubbingDevices();
     void DeleteLists();
+    // The source's selection marks the tracks registered from it: a track
+    // that is registered no more loses its mark, so that the next drag of
+    // the selection does not register it again.
+    // tell: the source's views are told to draw its list again.
+    void UnmarkSourceTrack(int srcDisc, WORD trackWord, bool tell);
+    void UnmarkAllSourceTracks();
+    int SourceHintTarget() const;
     // The pending flags and the saved play mode of a run, once it is over.
     void ClearRunFlags();
     CRegTrackList* List(int slot) const;
@@ -272,8 +279,20 @@ private:
         CComponent* source = nullptr;
         bool cancelProgram = false;
         bool playMode = false;
+        int readBackFrom = 1;  // the first track the run may have recorded
     };
     RunUndo m_undo;
+    // A deck that did not answer the stop of an early end: it is stopped,
+    // its record options put back and its disc read back once it is heard
+    // from again.
+    struct DeckUndo {
+        bool due = false;
+        int readBackFrom = 1;
+    };
+    DeckUndo m_deckUndo;
+    // The deck's side of an early end: 0, or the stop's failure.
+    int UndoDeck(int readBackFrom);
+    void UndoSilentDeck();
     // Steps of the run under way (entry points nest through the pumps).
     int m_stepDepth = 0;
     class StepScope {

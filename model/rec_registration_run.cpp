@@ -22,8 +22,6 @@ namespace {
 
 // Settling pauses after the stop, function and play-mode requests.
 constexpr int kSettleMs = 200;
-// Before a cued PC source is released once the deck records.
-constexpr int kReleaseSourceMs = 1000;
 // The status polls of the record pause and of the digital input.
 constexpr int kPollMs = 1000;
 constexpr int kMorePolls = 11;
@@ -81,15 +79,14 @@ void CRecRegistration::UndoRun() {
     if (undo.cancelProgram) {
         m_cd->ControlDubbing(m_unitNumber, 0);
     }
-    m_target->Stop();
-    // The stop reports were held back while the requests waited; they still
-    // show the run's play mode, so they are taken under the dubbing flag
-    // before the saved mode goes back.
-    CComponent::PumpMessagesFor(kSettleMs);
+    const int deck = UndoDeck(undo.readBackFrom);
     if (undo.playMode) {
         RestoreCdPlayMode();
     }
-    SwitchRecordOptions(1);
+    if (deck == CDeviceCmd::kErrNoReply) {
+        m_deckUndo.due = true;
+        m_deckUndo.readBackFrom = undo.readBackFrom;
+    }
     if (undo.mode == kModePc && undo.source != nullptr) {
         undo.source->LeaveDubbing();
     }
@@ -98,6 +95,36 @@ void CRecRegistration::UndoRun() {
     }
     // The stop reports come to an idle registration, which ignores them.
     m_sourceStopPending = 0;
+}
+
+int CRecRegistration::UndoDeck(int readBackFrom) {
+    m_target->Stop();
+    // The stop reports were held back while the requests waited; they still
+    // show the run's play mode, so they are taken under the dubbing flag
+    // before the saved mode goes back.
+    CComponent::PumpMessagesFor(kSettleMs);
+    // The stop has no answer: the status tells whether the deck heard it.
+    BYTE state = 0;
+    BYTE input = 0;
+    if (const int rc = m_target->PollStatus(state, input); rc == CDeviceCmd::kErrNoReply) {
+        return rc;  // the rest would wait for nothing
+    }
+    SwitchRecordOptions(1);
+    // What the run recorded is on the disc: the lists show it as at a
+    // run's own end, and the next registration counts from it.
+    m_target->ReadBackRecorded(readBackFrom);
+    return 0;
+}
+
+void CRecRegistration::UndoSilentDeck() {
+    if (!m_deckUndo.due || m_state > kStateRegistered) {
+        return;
+    }
+    m_deckUndo.due = false;
+    StepScope step(*this);
+    if (UndoDeck(m_deckUndo.readBackFrom) == CDeviceCmd::kErrNoReply) {
+        m_deckUndo.due = true;  // silent once more
+    }
 }
 
 void CRecRegistration::RestoreCdPlayMode() {
@@ -166,6 +193,8 @@ int CRecRegistration::StartDubbing() {
     if (m_target == nullptr) {
         return 0;
     }
+    // A deck left recording by an earlier run is stopped before this one.
+    UndoSilentDeck();
     StepScope step(*this);
     switch (m_sourceKind) {
         case CDevice::kKindCdChanger:
@@ -343,7 +372,13 @@ void CRecRegistration::ContinueDubbing() {
 // ---- Reports -------------------------------------------------------------------
 
 int CRecRegistration::OnDeviceEvent(UINT code, LPARAM key) {
-    if (m_state == 0 || m_target == nullptr) {
+    if (m_target == nullptr) {
+        return 0;
+    }
+    if (m_deckUndo.due && (static_cast<int>(code >> 8) & ~0x08) == m_target->GetAddress()) {
+        UndoSilentDeck();
+    }
+    if (m_state == 0) {
         return 0;
     }
     StepScope step(*this);
@@ -701,7 +736,9 @@ void CRecRegistration::OnMdStatus(const BYTE* p) {
         ContinueDubbing();
     }
     if (releaseSource && (m_state == 3 || m_state == 4)) {
-        clk::Sleep(kReleaseSourceMs);
+        // The deck counts the new track from the moment it records: a source
+        // released any later would leave that much silence at its start, and
+        // every track would be longer on the MD than what it holds.
         if (CComponent* s = GetSourceComponent(); s != nullptr && m_state > 0) {
             s->Pause();  // the cued source plays
         }

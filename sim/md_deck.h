@@ -153,6 +153,10 @@ private:
     bool RecordingRequest(std::uint8_t op, const Bytes& args, std::vector<Outgoing>& out);
     void Synchro(const Bytes& args, std::vector<Outgoing>& out);
     void AdvanceRecording(std::uint64_t nowMs, std::vector<Outgoing>& out);
+    // The seconds recorded up to nowMs added to the newest track: a pause,
+    // an end or the next track that comes with a second due loses none.
+    // True when the session must end (the disc filled up or went).
+    bool CountRecorded(std::uint64_t nowMs, std::vector<Outgoing>& out);
     std::uint64_t RecordingChangeMs() const;
     // Title writes wait while the deck writes the TOC of a new track; a
     // deck that records or stands by outside a session refuses them.

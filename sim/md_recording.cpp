@@ -192,6 +192,11 @@ void CMdDeck::OnSynchro(SynchroEvent event, std::vector<Outgoing>& out) {
 
 void CMdDeck::StartTrack(std::vector<Outgoing>& out) {
     MdDeckState& deck = Deck();
+    // The track before keeps every second recorded up to this moment.
+    if (CountRecorded(m_host.Now(), out)) {
+        EndSession(out);
+        return;
+    }
     MdDisc* d = Recorded();
     if (d == nullptr || d->recordableS == 0 || d->tracks.size() >= 255) {
         if (d != nullptr) {
@@ -217,6 +222,10 @@ void CMdDeck::StartTrack(std::vector<Outgoing>& out) {
 }
 
 void CMdDeck::PauseTrack(std::vector<Outgoing>& out) {
+    if (CountRecorded(m_host.Now(), out)) {
+        EndSession(out);
+        return;
+    }
     Deck().status[4] = kRecordPause;
     const int unlockAfter = State().dubbing.inputUnlocksAfterTracks;
     if (unlockAfter != 0 && m_sessionTracks == unlockAfter) {
@@ -228,6 +237,7 @@ void CMdDeck::PauseTrack(std::vector<Outgoing>& out) {
 }
 
 void CMdDeck::EndSession(std::vector<Outgoing>& out) {
+    CountRecorded(m_host.Now(), out);
     MdDeckState& deck = Deck();
     const bool synchro = m_synchro;
     m_session = false;
@@ -252,18 +262,14 @@ void CMdDeck::EndSession(std::vector<Outgoing>& out) {
     }
 }
 
-void CMdDeck::AdvanceRecording(std::uint64_t nowMs, std::vector<Outgoing>& out) {
+bool CMdDeck::CountRecorded(std::uint64_t nowMs, std::vector<Outgoing>& out) {
     MdDeckState& deck = Deck();
-    if (m_readyDueMs <= nowMs) {
-        m_readyDueMs = kNever;
-        ReportSynchro(1, kSynchroReady, out);
-    }
     while (m_session && deck.status[4] == kRecording && m_recordTickMs <= nowMs) {
         m_recordTickMs += kTickMs;
         MdDisc* d = Recorded();
         if (d == nullptr || d->tracks.empty()) {
-            EndSession(out);
-            break;
+            m_recordTickMs = kNever;
+            return true;
         }
         MdTrack& track = d->tracks.back();
         ++track.seconds;
@@ -277,8 +283,20 @@ void CMdDeck::AdvanceRecording(std::uint64_t nowMs, std::vector<Outgoing>& out) 
         }
         if (d->recordableS == 0) {  // the disc filled up
             d->protection = static_cast<std::uint8_t>(d->protection | kDiscFull);
-            EndSession(out);
+            m_recordTickMs = kNever;
+            return true;
         }
+    }
+    return false;
+}
+
+void CMdDeck::AdvanceRecording(std::uint64_t nowMs, std::vector<Outgoing>& out) {
+    if (m_readyDueMs <= nowMs) {
+        m_readyDueMs = kNever;
+        ReportSynchro(1, kSynchroReady, out);
+    }
+    if (CountRecorded(nowMs, out)) {
+        EndSession(out);
     }
     if (m_tocDueMs <= nowMs) {
         m_tocDueMs = kNever;

@@ -824,13 +824,18 @@ void CTrackListPane::OnDrop(int draggedRow, const DropOutcome& drop) {
 void CTrackListPane::DubbingDrop(const DropOutcome& drop, BOOL skipWhileRecording) {
     CListPaneOwner* host = Host();
     const int unit = host ? host->GetTargetUnit() : 0;
-    if (host && !host->IsSynchroAnnounced() &&
-        !(skipWhileRecording && IsRecordingState(drop.target))) {
-        ShowMessage(kTextSynchro, MB_OK | MB_ICONINFORMATION);
-        host->SetSynchroAnnounced(TRUE);
-        host->UpdateTransportButtons(CListPaneOwner::kTargetSide);
+    const bool change = host && !host->IsSynchroAnnounced() &&
+                        !(skipWhileRecording && IsRecordingState(drop.target));
+    // Told only once the registration took the tracks: a refused one
+    // changes no mode.
+    if (!RegisterDrop(m_component, drop.target, m_disc, unit) || !change) {
+        return;
     }
-    RegisterDrop(m_component, drop.target, m_disc, unit);
+    if (CListPaneOwner* owner = Host(); owner != nullptr && !owner->IsSynchroAnnounced()) {
+        ShowMessage(kTextSynchro, MB_OK | MB_ICONINFORMATION);
+        owner->SetSynchroAnnounced(TRUE);
+        owner->UpdateTransportButtons(CListPaneOwner::kTargetSide);
+    }
 }
 
 BOOL CTrackListPane::IsListEditable() {
@@ -888,44 +893,48 @@ void CTrackListPane::ReorderDrop(int dragged, const DropOutcome& drop) {
     }
 }
 
-void CTrackListPane::RegisterDrop(CComponent* source, CComponent* target, int disc,
+bool CTrackListPane::RegisterDrop(CComponent* source, CComponent* target, int disc,
                                   int targetUnit) {
     COrvalisDoc* doc = Document();
     if (!doc || !target) {
-        return;
+        return false;
     }
     if (target == doc->GetMdDeckA()) {
         if (m_kind == kKindFiles) {
             disc = m_disc;  // the shown album
         }
         if (CheckSelectedForDubbing(disc) == 1) {
-            return;
+            return false;
         }
         if (const int result = RegisterTracks(source, disc, targetUnit); result != 0) {
             ShowComponentError(target, result);
-        } else if (GetRegistrationState() == 1) {
+            return false;
+        }
+        if (GetRegistrationState() == 1) {
             Broadcast(CUpdateHint::kSystem, 10, 0);
             Broadcast(CUpdateHint::kSystem, 1, 22);
         }
-        return;
+        return true;
     }
     if (target == doc->GetMdDeckB() && source) {
         TrackSelection selection;
         if (source->GetSelectedTracks(selection, disc) <= 0) {
-            return;
+            return false;
         }
         const int track = selection.tracks[0];
         std::string title;
         source->GetTrackTitle(CComponent::kTitleB, track, title, disc);
         if (const int result = PrepareRecording(targetUnit, title); result != 0) {
             ShowComponentError(target, result);
-            return;
+            return false;
         }
         source->Stop();
         source->PauseAt(disc, track);
         Broadcast(CUpdateHint::kMdDeckB, 10, 0);
         Broadcast(CUpdateHint::kMdDeckB, 1, 22);
+        return true;
     }
+    return false;
 }
 
 int CTrackListPane::CheckSelectedForDubbing(int disc) {

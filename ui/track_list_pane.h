@@ -147,7 +147,8 @@ public:
     // The drop actions after a drag; public so that a drag that ends
     // elsewhere can hand its outcome on.
     void OnDrop(int draggedRow, const DropOutcome& drop);
-    void RegisterDrop(CComponent* source, CComponent* target, int disc, int targetUnit);
+    // True when the target took the tracks.
+    bool RegisterDrop(CComponent* source, CComponent* target, int disc, int targetUnit);
     int MoveSelectedToAlbum(CComponent* same, int targetItem);
     int CheckSelectedForDubbing(int disc);
     // The reorder target of a drop on row `target` at pane offset y.

@@ -814,18 +814,20 @@ void CCaptionPane::OnDiscDrop(const DiscDrop& drop) {
                 return;
             }
             const int unit = host != nullptr ? host->GetTargetUnit() : 0;
-            if (host != nullptr && !host->IsSynchroAnnounced()) {
+            const bool change = host != nullptr && !host->IsSynchroAnnounced();
+            // Told only once the registration took the disc: a refused one
+            // changes no mode.
+            if (!DropDisc(m_component, drop.target, m_disc, unit) || alive.expired() || !change) {
+                return;
+            }
+            if (CListPaneOwner* owner = Host(); owner != nullptr && !owner->IsSynchroAnnounced()) {
                 ShowMessage(kTextSynchro, MB_OK | MB_ICONINFORMATION);
                 if (alive.expired()) {
                     return;
                 }
-                host->SetSynchroAnnounced(TRUE);
-                host->UpdateTransportButtons(CListPaneOwner::kTargetSide);
-                if (alive.expired()) {
-                    return;
-                }
+                owner->SetSynchroAnnounced(TRUE);
+                owner->UpdateTransportButtons(CListPaneOwner::kTargetSide);
             }
-            DropDisc(m_component, drop.target, m_disc, unit);
             return;
         }
         case CDragTracker::kZoneTransport: {
@@ -857,41 +859,44 @@ void CCaptionPane::OnDiscDrop(const DiscDrop& drop) {
     }
 }
 
-void CCaptionPane::DropDisc(CComponent* source, CComponent* target, int disc, int targetUnit) {
+bool CCaptionPane::DropDisc(CComponent* source, CComponent* target, int disc, int targetUnit) {
     COrvalisDoc* doc = Document();
     if (doc == nullptr || target == nullptr) {
-        return;
+        return false;
     }
     CRecRegistration* reg = doc->GetRecRegistration();
     if (target == doc->GetMdDeckA()) {
         if (CheckUnregistrable(disc) || reg == nullptr) {
-            return;
+            return false;
         }
         if (const int result = reg->Register(source, TRUE, disc, targetUnit); result != 0) {
             ShowComponentError(target, result);
-        } else if (RegistrationState() == 1) {
+            return false;
+        }
+        if (RegistrationState() == 1) {
             Broadcast(CUpdateHint::kSystem, 10, 0);
             Broadcast(CUpdateHint::kSystem, 1, 22);
         }
-        return;
+        return true;
     }
     if (target == doc->GetMdDeckB()) {
         if (source == nullptr || reg == nullptr) {
-            return;
+            return false;
         }
         std::string title;
         source->GetTrackTitle(CComponent::kTitleB, 1, title, disc);
         if (const int result = reg->PrepareRecording(targetUnit, title); result != 0) {
             ShowComponentError(target, result);
-            return;
+            return false;
         }
         source->Stop();
         source->PauseAt(disc, 1);
         Broadcast(CUpdateHint::kMdDeckB, 10, 0);
         Broadcast(CUpdateHint::kMdDeckB, 1, 22);
-        return;
+        return true;
     }
     ShowComponentError(target, 1);
+    return false;
 }
 
 BOOL CCaptionPane::CheckUnregistrable(int disc) {

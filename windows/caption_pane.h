@@ -87,7 +87,8 @@ public:
     void BeginEdit(int disc, int line, BOOL mayWrite);
     // A disc dropped from source onto target: registered whole on MD deck
     // A, readied for recording on MD deck B.
-    void DropDisc(CComponent* source, CComponent* target, int disc, int targetUnit);
+    // True when the target took the disc.
+    bool DropDisc(CComponent* source, CComponent* target, int disc, int targetUnit);
     // TRUE, after saying why, when a PC CD or music-file disc holds a track
     // that cannot be registered for dubbing.
     BOOL CheckUnregistrable(int disc);

@@ -889,6 +889,17 @@ void CDubbingWin::UpdateTransportButtons(int side) {
     CDiscWin::UpdateTransportButtons(side);
 }
 
+BOOL CDubbingWin::IsSynchroAnnounced() const {
+    return m_targetTransport != nullptr && m_targetTransport->GetRecordingPage() != 0 ? TRUE
+                                                                                   : FALSE;
+}
+
+void CDubbingWin::SetSynchroAnnounced(BOOL on) {
+    if (m_targetTransport) {
+        m_targetTransport->SetRecordingPage(on ? 1 : 0);
+    }
+}
+
 void CDubbingWin::OpenEraseDialog(int side) {
     CTransportPanel* panel = side == kTargetSide ? m_targetTransport.get() : m_transport.get();
     if (panel != nullptr) {

@@ -149,8 +149,10 @@ public:
     void ResetLists(int flags, int which) override;
     int GetNameMode(int flags) override;
     void UpdateTransportButtons(int side) override;
-    BOOL IsSynchroAnnounced() const override { return m_synchroAnnounced; }
-    void SetSynchroAnnounced(BOOL on) override { m_synchroAnnounced = on; }
+    // The target side is in synchro mode while its transport panel shows
+    // the synchro page: only a drop that changes to it is announced.
+    BOOL IsSynchroAnnounced() const override;
+    void SetSynchroAnnounced(BOOL on) override;
     int GetTargetUnit() override;
     void OpenEraseDialog(int side) override;
     void ShowDropFeedback(int x, int y, BOOL on, int zone) override;
@@ -242,7 +244,6 @@ private:
     ImageSetCell m_lowerCells[3];
     CSkinImageSet m_recButtonSet;
     ImageSetCell m_recButtonCell[1];
-    BOOL m_synchroAnnounced = FALSE;
     int m_targetPlayModeMenu = 0;
     int m_targetJacketMenu = 0;
     int m_closing = 0;

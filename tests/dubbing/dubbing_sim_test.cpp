@@ -582,10 +582,26 @@ TEST(PcDubbing, ADeckThatNeverStandsByOrStopsAnsweringOrAnInputThatNeverLocksEnd
         ASSERT_TRUE(rig.WaitIdle(60000));
         msg::PumpFor(1000);
         EXPECT_EQ(rig.log.Errors(), std::vector<int>{c.code});
-        // A deck that no longer answers could not be told to stop.
+        // A deck that no longer answers could not be told to stop; once it
+        // is heard from again it is stopped and its options put back, once.
         EXPECT_EQ(rig.simulator.GetState().mdA.status[4],
                   c.silent ? CComponent::kStateRecording : CComponent::kStateStopped);
         EXPECT_EQ(rig.simulator.GetState().mdA.status[8], c.silent ? 0x00 : 0x0B);
+        if (c.silent) {
+            const std::size_t mark = rig.simulator.Log().Size();
+            rig.simulator.SetSilent(0xB0, false);
+            ASSERT_TRUE(rig.PumpUntil([&] {
+                const sim::Scenario st = rig.simulator.GetState();
+                return st.mdA.status[4] == CComponent::kStateStopped && st.mdA.status[8] == 0x0B &&
+                       rig.md->GetTrackCount(0) == 2;
+            }, 30000));
+            msg::PumpFor(5000);
+            EXPECT_EQ(rig.Sent({0x04, 0x00, 0x60, 0xB0, 0x01}, mark), 1u);
+            EXPECT_EQ(rig.md->GetRecordOptions(), 0x0B);
+            // What it recorded meanwhile is on the lists with its length.
+            EXPECT_EQ(rig.md->GetTrackLength(0, 2),
+                      static_cast<int>(rig.DeckDisc().tracks[1].seconds));
+        }
         EXPECT_EQ(pc->IsDubbingMode(), 0);
         EXPECT_EQ(pc->GetPlayState(), CComponent::kStateStopped);
         EXPECT_EQ(rig.log.Count(20, hint::kRegistrationEnded, 1), 1);
@@ -733,7 +749,7 @@ fs::path Song(int n) {
 // These tracks of the source's disc (three tracks of 6 s) registered for
 // MD deck A, with the system's input on the source.
 CComponent* RegisterTracks(Rig& rig, Source source, ClockPlayers& players,
-                           std::initializer_list<int> tracks) {
+                           std::initializer_list<int> tracks, const int* fileSeconds = nullptr) {
     switch (source) {
         case Source::kCd:
             rig.Select(rig.cd, 1, tracks);
@@ -754,7 +770,7 @@ CComponent* RegisterTracks(Rig& rig, Source source, ClockPlayers& players,
             const std::string tone = filetest::ReadBytes(filetest::Fixture("tone.mp3"));
             for (int n = 1; n <= 3; ++n) {
                 filetest::WriteBytes(Song(n), tone);
-                players.lengths[Song(n)] = 6000;
+                players.lengths[Song(n)] = fileSeconds != nullptr ? fileSeconds[n - 1] * 1000L : 6000;
                 EXPECT_EQ(files->AddFileToAlbum(folders::TextFromPath(Song(n)), album), 0);
             }
             EXPECT_EQ(rig.SelectFunction(CSystemUnit::kFunctionFileMedia), 0);
@@ -798,6 +814,15 @@ void ExpectRunUndone(Rig& rig, Source source, CComponent* src) {
     EXPECT_EQ(src->GetPlayState(), CComponent::kStateStopped);
     EXPECT_EQ(DubbingModeOf(rig, source), 0);
     EXPECT_EQ(rig.log.Count(20, hint::kRegistrationEnded, 1), 1);
+    // The lists show what the deck holds, each piece with its length.
+    const sim::MdDisc disc = rig.DeckDisc();
+    EXPECT_EQ(rig.md->GetTrackCount(0), static_cast<int>(disc.tracks.size()));
+    for (std::size_t i = 0; i < disc.tracks.size(); ++i) {
+        EXPECT_EQ(rig.md->GetTrackLength(0, static_cast<int>(i) + 1),
+                  static_cast<int>(disc.tracks[i].seconds))
+            << i;
+    }
+    EXPECT_EQ(rig.md->GetRecordableSeconds(1), static_cast<int>(disc.recordableS));
     if (source == Source::kCd) {
         EXPECT_EQ(st.cd.playState, CComponent::kStateStopped);
         EXPECT_FALSE(st.dubbing.running);
@@ -841,6 +866,101 @@ TEST(DubbingEndedEarly, EveryEndStopsTheSourceAndTheDeckAndPutsBackWhatTheRunCha
         ASSERT_TRUE(rig->WaitIdle(30000));
         ExpectRunUndone(*rig, c.source, source);
         EXPECT_EQ(rig->boxes.size(), static_cast<std::size_t>(c.box));
+        EXPECT_TRUE(rig->log.Errors().empty());
+    }
+}
+
+// A synchro run stopped on the MD side partway: the deck's disc is read
+// back as at a run's end (its remaining time, its TOC, the stopped piece's
+// length), and the next run titles each new track after what it recorded.
+TEST(DubbingEndedEarly, AStoppedSynchroRunAndTheNextOneTitleEachTrackAsWhatItHolds) {
+    sim::Scenario s = System({Cd(1, {40, 30}, {"Sunrise", "Midday"})}, {Md(1, 0)});
+    s.cd.playMode = kCdPlayMode;
+    Rig rig(s);
+    rig.Select(rig.cd, 1, {1, 2});
+    ASSERT_EQ(rig.reg->Register(rig.cd, FALSE, 1, 1), 0);
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.DeckDisc().tracks.size() == 1 &&
+                                           rig.DeckDisc().tracks[0].seconds >= 8; }));
+    const std::size_t mark = rig.simulator.Log().Size();
+    rig.reg->EndRegistration();  // STOP on the MD side
+    ASSERT_TRUE(rig.WaitIdle(30000));
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.md->GetTrackCount(0) == 1; }, 10000));
+    msg::PumpFor(3000);
+    const sim::MdDisc stopped = rig.DeckDisc();
+    ASSERT_EQ(stopped.tracks.size(), 1u);
+    EXPECT_EQ(stopped.tracks[0].titleA, "Sunrise");
+    EXPECT_LT(stopped.tracks[0].seconds, 20u);
+    // The disc is read back: its TOC, its remaining time, the piece's length.
+    for (BYTE op : {0x0E, 0x54, 0x45}) {
+        EXPECT_GE(rig.simulator.Log().Count(
+                      [op](const sim::FrameRecord& r) {
+                          return r.direction == sim::Direction::kFromProgram &&
+                                 r.bytes.size() > 4 && r.bytes[3] == 0xB0 && r.bytes[4] == op;
+                      },
+                      mark),
+                  1u)
+            << std::hex << int{op};
+    }
+    EXPECT_EQ(rig.md->GetTrackCount(0), 1);
+    EXPECT_EQ(rig.md->GetTrackLength(0, 1), static_cast<int>(stopped.tracks[0].seconds));
+    EXPECT_EQ(rig.md->GetRecordableSeconds(1), static_cast<int>(stopped.recordableS));
+    std::string title;
+    rig.md->GetTrackTitle(CComponent::kTitleA, 1, title, 0);
+    EXPECT_EQ(title, "Sunrise");
+    EXPECT_EQ(rig.cd->IsDubbingActive(), 0);
+    EXPECT_EQ(rig.simulator.GetState().cd.playMode, kCdPlayMode);
+
+    // ADD again with the same two tracks: they follow the stopped piece.
+    rig.Select(rig.cd, 1, {1, 2});
+    ASSERT_EQ(rig.reg->Register(rig.cd, FALSE, 1, 1), 0);
+    ASSERT_EQ(rig.md->GetTrackCount(0), 3);
+    EXPECT_EQ(rig.md->GetTrackLength(0, 2), 40);
+    EXPECT_EQ(rig.md->GetTrackLength(0, 3), 30);
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.WaitIdle());
+    const sim::MdDisc disc = rig.DeckDisc();
+    ASSERT_EQ(disc.tracks.size(), 3u);
+    const char* titles[] = {"Sunrise", "Sunrise", "Midday"};
+    const std::uint32_t lengths[] = {stopped.tracks[0].seconds, 40, 30};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(disc.tracks[i].titleA, titles[i]);
+        EXPECT_NEAR(disc.tracks[i].seconds, lengths[i], 1);
+        EXPECT_EQ(rig.md->GetTrackLength(0, static_cast<int>(i) + 1),
+                  static_cast<int>(disc.tracks[i].seconds));
+    }
+    EXPECT_EQ(rig.md->GetTrackCount(0), 3);
+    EXPECT_TRUE(rig.log.Errors().empty());
+}
+
+// Each track is as long on the MD as it plays from its source: the source
+// starts as the deck records and the deck pauses at the track's end.
+TEST(DubbingLengths, EachTrackIsAsLongOnTheMdAsOnItsSource) {
+    const int seconds[] = {7, 9, 13};
+    for (Source kind : {Source::kFiles, Source::kPcCd, Source::kCd}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        ClockPlayers players;
+        // At a quarter of the usual pace, so that a second of the lengths
+        // stands well above the time a loaded machine takes to answer.
+        std::unique_ptr<Rig> rig;
+        if (kind == Source::kCd) {
+            rig = std::make_unique<Rig>(
+                System({Cd(1, {7, 9, 13}, {"A", "B", "C"})}, {Md(1, 0)}), nullptr, kSpeed / 4);
+        } else {
+            rig = std::make_unique<Rig>(PcSystem(), PcDisc({7, 9, 13}), kSpeed / 4);
+        }
+        CComponent* source = RegisterTracks(*rig, kind, players, {1, 2, 3}, seconds);
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(rig->reg->StartDubbing(), 0);
+        ASSERT_TRUE(rig->WaitIdle());
+        const sim::MdDisc disc = rig->DeckDisc();
+        const std::size_t first = disc.tracks.size() - 3;
+        ASSERT_GE(disc.tracks.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(disc.tracks[first + i].seconds, static_cast<std::uint32_t>(seconds[i]));
+        }
         EXPECT_TRUE(rig->log.Errors().empty());
     }
 }

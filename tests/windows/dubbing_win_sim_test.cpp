@@ -295,6 +295,136 @@ TEST(DubbingWinSim, ThreeChangerTracksDroppedOnTheDeckAreRecordedFromTheWindowsR
     EXPECT_EQ(view->IsRecModeButtonLocked(), 0);
 }
 
+// "Changing to Synchro-recording mode." comes only with a registration that
+// changes the target side from its manual page to its synchro page.
+TEST(DubbingWinSim, OnlyADropThatChangesToSynchroModeIsAnnounced) {
+    sim::Scenario s = CdAndBlankMd();
+    s.mdA.discs[0].recordableS = 12;
+    Program p(s);
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(p.CdRead());
+    COrvalisDoc* doc = p.app.GetDocument();
+    CCdPlayer* cd = doc->GetCdPlayer();
+    CMdDeck* md = doc->GetMdDeckA();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
+    p.Resize(800, 405);
+    p.Settle();
+    view->SyncCurrentDiscs();
+    CTransportPanel* buttons = view->GetTargetTransportPanel();
+    CTrackListPane* sourceTracks = view->GetDisplayPanel()->GetTrackList();
+    const RECT targetList = view->GetTargetDisplayPanel()->GetListRect();
+    const POINT at{targetList.left + 20, targetList.top + 4};
+    CDragHost* host = view;
+    auto drop = [&](std::initializer_list<int> tracks) {
+        p.Select(cd, 1, tracks);
+        sourceTracks->OnDrop(
+            1, {CTrackListPane::kZoneTrackList, host->GetDropValue(at.x, at.y, 2), md, at});
+        p.Settle();
+    };
+    auto press = [&](int code) {
+        gui::SetKeyDown(VK_LBUTTON, false);
+        const POINT m = Middle(buttons->GetButton(code).GetRect());
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(m.x, m.y));
+        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(m.x, m.y));
+        p.Settle();
+    };
+    auto announced = [&] {
+        int n = 0;
+        for (const auto& b : p.answers.boxes) {
+            n += b.text == Text(63163) ? 1 : 0;
+        }
+        return n;
+    };
+    p.answers.box = {IDOK, IDOK, IDOK, IDOK};
+    // The manual page, then a drop the capacity refuses: its message alone.
+    ASSERT_EQ(buttons->GetRecordingPage(), 1);
+    press(21);
+    ASSERT_EQ(buttons->GetRecordingPage(), 0);
+    drop({1, 2, 3});
+    EXPECT_EQ(md->GetTrackCount(1), 0);
+    ASSERT_EQ(p.answers.boxes.size(), 1u);
+    std::string capacity;
+    md->GetErrorText(CRecRegistration::kErrCapacity, capacity);
+    EXPECT_EQ(p.answers.boxes[0].text, capacity);
+    EXPECT_EQ(buttons->GetRecordingPage(), 0);
+    // A drop that is registered changes the mode, and says so once.
+    drop({4});
+    EXPECT_EQ(md->GetTrackCount(1), 1);
+    EXPECT_EQ(announced(), 1);
+    EXPECT_EQ(buttons->GetRecordingPage(), 1);
+    EXPECT_EQ(buttons->IsButtonShown(23), 1);  // Add, on the synchro page
+    // Already in synchro mode: registered without the notice.
+    drop({2});
+    EXPECT_EQ(md->GetTrackCount(1), 2);
+    EXPECT_EQ(announced(), 1);
+    EXPECT_EQ(p.answers.boxes.size(), 2u);
+    doc->GetRecRegistration()->EndRegistration();
+}
+
+// The source's marks are its tracks registered as the registration stands:
+// UNDO takes the mark of the track it removes, STOP every mark, and ADD
+// then registers nothing twice.
+TEST(DubbingWinSim, TheSourcesMarksFollowTheRegistrationAfterEachRemoval) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(p.CdRead());
+    COrvalisDoc* doc = p.app.GetDocument();
+    CCdPlayer* cd = doc->GetCdPlayer();
+    CMdDeck* md = doc->GetMdDeckA();
+    CRecRegistration* reg = doc->GetRecRegistration();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
+    p.Resize(800, 405);
+    p.Settle();
+    view->SyncCurrentDiscs();
+    CTransportPanel* buttons = view->GetTargetTransportPanel();
+    auto press = [&](int code) {
+        ASSERT_EQ(buttons->IsButtonShown(code), 1) << code;
+        gui::SetKeyDown(VK_LBUTTON, false);
+        const POINT m = Middle(buttons->GetButton(code).GetRect());
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(m.x, m.y));
+        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(m.x, m.y));
+        p.Settle();
+    };
+    auto marked = [&] {
+        std::vector<int> out;
+        for (int t = 1; t <= cd->GetTrackCount(1); ++t) {
+            if ((cd->GetTrackWord(t, 1) & CComponent::kTrackSelected) != 0) {
+                out.push_back(t);
+            }
+        }
+        return out;
+    };
+    p.Select(cd, 1, {1, 2});
+    press(23);  // ADD
+    ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+    ASSERT_EQ(md->GetTrackCount(1), 2);
+    EXPECT_EQ(marked(), (std::vector<int>{1, 2}));
+    // UNDO of the second registered track.
+    p.Select(md, 1, {2});
+    press(24);
+    ASSERT_EQ(md->GetTrackCount(1), 1);
+    EXPECT_EQ(marked(), (std::vector<int>{1}));
+    // STOP ends the registration: no mark is left, and ADD adds nothing.
+    press(4);
+    ASSERT_EQ(reg->GetState(), 0);
+    EXPECT_EQ(marked(), std::vector<int>{});
+    press(23);
+    EXPECT_EQ(reg->GetState(), 0);
+    EXPECT_EQ(md->GetTrackCount(1), 0);
+    // Registered again, the one track is there once.
+    p.Select(cd, 1, {3});
+    press(23);
+    ASSERT_EQ(md->GetTrackCount(1), 1);
+    std::string title;
+    md->GetTrackTitle(CComponent::kTitleA, 1, title, 1);
+    EXPECT_EQ(title, "Three");
+    reg->EndRegistration();
+}
+
 TEST(DubbingWinSim, TheRecordModeBoxAsksTheDeckAndShowsItsRefusals) {
     Program p;
     ASSERT_TRUE(p.started);
