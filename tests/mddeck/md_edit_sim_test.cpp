@@ -95,6 +95,8 @@ public:
         doc.hints.clear();
     }
     ~Rig() {
+        // A test's handler captures its own locals, gone by now.
+        onMessage = nullptr;
         md.reset();
         unit.reset();
         driver.Close();
