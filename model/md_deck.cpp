@@ -1033,6 +1033,16 @@ void CMdDeck::DecodeStatus(const BYTE* p) {
         m_discRange = (status.playMode >> 5) & 1;
         SendHint(Target(), hint::kPlayOrder, m_discRange);
     }
+    // A changer on another disc whose load was never reported (its first
+    // statuses lost): the disc is read as at the end of a change, so that
+    // its titles, the database record and the windows follow it.
+    if (discChanged && m_info.slotCount > 1 && m_discChangePending == 0 &&
+        status.discLoad == old.discLoad && !(old.ready == 1 && status.ready == 2) &&
+        status.playState != kStateChangingDiscs && status.discLoad != 3 &&
+        status.discLoad != 4) {
+        ReadCurrentDisc();
+        SendHint(Target(), hint::kSlotChanged, m_currentDisc);
+    }
 }
 
 void CMdDeck::OnTrackNumberChanged(int oldState, BYTE oldInput) {
@@ -1242,10 +1252,11 @@ void CMdDeck::ReadCurrentDisc() {
         return;
     }
     const std::size_t i = static_cast<std::size_t>(slot - 1);
+    if (m_slotState[i] != kSlotRead && m_info.slotCount > 1 && m_pendingDisc != 0) {
+        PumpMessagesFor(kReadSettleMs);
+    }
+    // A report handled during the pause may have read the disc already.
     if (m_slotState[i] != kSlotRead) {
-        if (m_info.slotCount > 1 && m_pendingDisc != 0) {
-            PumpMessagesFor(kReadSettleMs);
-        }
         if (ReadToc(slot) != 0) {
             m_slotState[i] = kSlotChanged;
         } else if (m_toc[i].loaded == 0 || m_toc[i].loaded == 0xFF) {

@@ -390,8 +390,20 @@ bool CMdDeck::MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgo
             const int disc = Number(args) == 0 ? CurrentDisc() : Number(args);
             const MdDisc* d = DiscAt(disc);
             const int track = args[2] == 0 ? 1 : args[2];
-            if (d != nullptr && args[2] == 0 && d->tracks.empty() && state != kRecording &&
-                state != kRecordPause) {
+            const bool blank = d != nullptr && args[2] == 0 && d->tracks.empty();
+            // Another disc of a changer is loaded as a change at the deck is:
+            // a blank one to stand stopped at it.
+            if (d != nullptr && disc != CurrentDisc() && SlotCount() > 1 && deck.loadReports &&
+                (blank || track <= static_cast<int>(d->tracks.size()))) {
+                const MdAfterChange then = blank             ? MdAfterChange::kStop
+                                           : args[3] == 0x01 ? MdAfterChange::kCue
+                                                             : MdAfterChange::kPlay;
+                if (!ChangeDisc(disc, then, track, out)) {
+                    Refuse(op, out);
+                }
+                return true;
+            }
+            if (blank && state != kRecording && state != kRecordPause) {
                 // A blank disc is only loaded: the deck stands stopped at it.
                 deck.status[0] = static_cast<std::uint8_t>(disc >> 8);
                 deck.status[1] = static_cast<std::uint8_t>(disc & 0xFF);
