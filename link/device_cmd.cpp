@@ -199,6 +199,7 @@ int CDeviceCmd::RunWait(const BYTE* request, int length, BYTE replyCode, BYTE* r
         std::snprintf(line, sizeof line, "## ERROR : Timeout occured(%02x:%02x)\r\n", replyAddress,
                       replyCode);
         Log(line);
+        ++m_noReplyCount;
         return leave(kErrNoReply);
     }
 }

@@ -219,6 +219,11 @@ int CCdPlayer::Init() {
     if (const int rc = ReadStatus(); rc != 0) {
         return rc;
     }
+    // A changer that leaves a request unanswered is asked nothing more here:
+    // its unread discs stay unread until a report or the user asks for them,
+    // and the start-up goes on with the next unit at once.
+    const int unanswered = cmd->GetNoReplyCount();
+    const auto silent = [cmd, unanswered] { return cmd->GetNoReplyCount() != unanswered; };
     // 2. The changer settles.
     const bool listed = m_systemUnit != nullptr && !m_systemUnit->IsUnlisted();
     const int listResult = ReadDiscListOf(m_discCount);
@@ -226,7 +231,8 @@ int CCdPlayer::Init() {
         return listResult;
     }
     auto settled = [this] { return (m_status.changer & 0xF0) == 0x20; };
-    bool wait = listed ? listResult == 0 && m_discList[0] != 0 && !settled()
+    bool wait = silent()   ? false
+                : listed ? listResult == 0 && m_discList[0] != 0 && !settled()
                        : CurrentFunction() == kFunctionCd &&
                              m_status.playState != kStateChangingDiscs && !settled() &&
                              m_discList[0] != 0;
@@ -267,12 +273,18 @@ int CCdPlayer::Init() {
     }
     TakePlayModeByte(m_status.playMode);
     // 4. Only Continue is kept.
-    if (m_playOrder != 0) {
+    if (m_playOrder != 0 && !silent()) {
         StopAndResetPlayOrder(m_status.playState != kStateStopped, kStopSettleMs);
     }
     // 5. The discs.
     for (int slot = 1; slot <= m_discCount; ++slot) {
         const std::size_t i = static_cast<std::size_t>(slot - 1);
+        if (silent()) {
+            if (!IsSlotPresent(slot)) {
+                m_slotState[i] = kSlotEmpty;
+            }
+            continue;
+        }
         const int rc = ReadToc(slot);
         if (!IsSlotPresent(slot)) {
             m_slotState[i] = kSlotEmpty;
@@ -300,7 +312,9 @@ int CCdPlayer::Init() {
         SetTrackMark3(m_currentTrack, 1, 0);
     }
     cmd->AnnounceComponent(1);
-    ReadStatus();
+    if (!silent()) {
+        ReadStatus();
+    }
     if (m_status.track == 0) {
         m_currentTrack = 0;
     }

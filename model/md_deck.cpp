@@ -338,9 +338,19 @@ int CMdDeck::Init() {
     }
     m_currentDisc = m_status.disc;
     m_currentTrack = m_status.track;
+    // A deck that leaves a request unanswered is asked nothing more here:
+    // its unread discs stay unread, and the start-up goes on at once.
+    const int unanswered = cmd->GetNoReplyCount();
+    const auto silent = [cmd, unanswered] { return cmd->GetNoReplyCount() != unanswered; };
     // 6. The discs.
     for (int slot = 1; slot <= m_info.slotCount; ++slot) {
         const std::size_t i = static_cast<std::size_t>(slot - 1);
+        if (silent()) {
+            if (!IsSlotPresent(slot)) {
+                m_slotState[i] = kSlotEmpty;
+            }
+            continue;
+        }
         const int rc = ReadToc(slot);
         if (!IsSlotPresent(slot)) {
             m_slotState[i] = kSlotEmpty;
@@ -377,19 +387,22 @@ int CMdDeck::Init() {
     // 7. Announcement, the mode bit, the fades and the level.
     cmd->AnnounceComponent(1);
     int mode = 0;
-    m_playModeBit6 = (m_info.byte5 & 0x01) != 0 && cmd->GetMdMode(mode) == 0 && mode != 0 ? 1 : 0;
-    if (int value = 0; cmd->GetFadeTime(1, value) == 0) {
+    m_playModeBit6 = (m_info.byte5 & 0x01) != 0 && !silent() && cmd->GetMdMode(mode) == 0 &&
+                             mode != 0
+                         ? 1
+                         : 0;
+    if (int value = 0; !silent() && cmd->GetFadeTime(1, value) == 0) {
         m_fadeIn = value;
     }
-    if (int value = 0; cmd->GetFadeTime(2, value) == 0) {
+    if (int value = 0; !silent() && cmd->GetFadeTime(2, value) == 0) {
         m_fadeOut = value;
     }
-    if (int value = 0; cmd->GetRecordLevel(value) == 0) {
+    if (int value = 0; !silent() && cmd->GetRecordLevel(value) == 0) {
         m_recordLevel = static_cast<BYTE>(value);
     }
     // 8. The record options of the start-up status, then the status again.
     TakeRecordOptions(startOptions);
-    if (ReadStatus(m_status) == 0) {
+    if (!silent() && ReadStatus(m_status) == 0) {
         m_repeatMode = m_status.playMode & 0x07;
         m_discRange = (m_status.playMode >> 5) & 0x01;
         m_playOrder = (m_status.playMode >> 3) & 0x03;

@@ -262,6 +262,38 @@ TEST(MdDeckInit, AChangerReadsTheCurrentDiscAndLeavesTheOthersForLater) {
     EXPECT_EQ(rig.Sent({0x06, 0x00, 0x60, 0xB0, 0x54}), 2u);
 }
 
+// Silent after its disc list: the first TOC read goes unanswered (its
+// re-send included) and the deck is asked nothing more at start-up.
+TEST(MdDeckInit, AChangerThatFallsSilentIsAskedNothingMoreAfterItsFirstUnansweredRead) {
+    sim::Scenario s = Deck({Md(1, {Track(100)}), Md(2, {Track(100)}), Md(4, {Track(300)})}, 5, 2);
+    sim::PartwaySwitch silent;
+    silent.after = 0x72;
+    silent.silent = true;
+    s.controls[0xB0].switches.push_back(silent);
+    Rig rig(s, 100.0);
+    const std::size_t mark = rig.Mark();
+    const std::uint64_t start = clk::Now();
+    ASSERT_EQ(rig.Init(), 0);
+    const std::uint64_t took = clk::Now() - start;
+    EXPECT_GE(took, 2u * CDeviceCmd::kDefaultTimeoutMs);
+    EXPECT_LT(took, 3u * CDeviceCmd::kDefaultTimeoutMs);
+    EXPECT_EQ(rig.States(), (std::vector<int>{kUnread, kUnread, kEmpty, kUnread, kEmpty}));
+    EXPECT_EQ(rig.Sent({0x06, 0x00, 0x60, 0xB0, 0x0E}, mark), 2u);  // slot 1's, sent twice
+    // After the re-send only the announcement, which asks for no answer.
+    const auto toc = sim::FromProgram({0x06, 0x00, 0x60, 0xB0, 0x0E});
+    const long first = rig.simulator.Log().Find(toc, mark);
+    const long resent = rig.simulator.Log().Find(toc, static_cast<std::size_t>(first + 1));
+    ASSERT_GE(resent, 0);
+    const auto records = rig.simulator.Log().Records();
+    for (std::size_t i = static_cast<std::size_t>(resent + 1); i < records.size(); ++i) {
+        const sim::FrameRecord& r = records[i];
+        if (r.direction == sim::Direction::kFromProgram && r.bytes.size() >= 5 &&
+            r.bytes[3] == 0xB0) {
+            EXPECT_EQ(r.bytes[4], 0x25) << i;
+        }
+    }
+}
+
 TEST(MdDeckInit, ADeckThatNeverGetsReadyFailsTheStartUp) {
     sim::Scenario s = Deck({Md(1, {Track(100)})});
     s.mdA.status[11] = 1;
