@@ -784,6 +784,7 @@ int CCdPlayer::OnNotify(WPARAM code, LPARAM key) {
     if (CDevice::OnNotify(code, key) == 0) {
         return 0;
     }
+    m_silenceTold = false;  // it answers again
     BYTE data[DeviceEvent::kMaxData] = {};
     auto fetch = [&]() -> int {
         return m_driver != nullptr ? m_driver->GetEventData(static_cast<WORD>(key), data) : -1;
@@ -892,7 +893,35 @@ int CCdPlayer::PlayTrack(int disc, int track) {
             return rc;
         }
     }
-    return CComponent::PlayTrack(disc, track);
+    return ConfirmDiscRequest(disc, CComponent::PlayTrack(disc, track));
+}
+
+int CCdPlayer::GetCurrentDisc() {
+    return m_requestedDisc != 0 ? m_requestedDisc : CComponent::GetCurrentDisc();
+}
+
+int CCdPlayer::ConfirmDiscRequest(int disc, int sent) {
+    CDeviceCmd* cmd = Command();
+    if (sent != 0 || cmd == nullptr || disc < 1 || disc > kSlotCount || disc == m_status.disc ||
+        m_requestedDisc != 0) {
+        return sent;
+    }
+    m_requestedDisc = disc;
+    SendHint(CUpdateHint::kCdChanger, hint::kSlotChanged, disc);
+    // Only whether it answers: its reports carry the change.
+    CdPlayState reply;
+    const int rc = cmd->GetCdPlayState(reply);
+    m_requestedDisc = 0;
+    if (rc == 0) {
+        m_silenceTold = false;
+        return 0;
+    }
+    if (rc == CDeviceCmd::kErrNoReply && !m_silenceTold) {
+        m_silenceTold = true;
+        SendHint(CUpdateHint::kSystem, hint::kError, rc);
+    }
+    SendHint(CUpdateHint::kCdChanger, hint::kSlotChanged, m_currentDisc);
+    return rc;
 }
 
 int CCdPlayer::Pause() {
@@ -917,7 +946,7 @@ int CCdPlayer::PauseAt(int disc, int track) {
     if (IsPlayingOrPaused() && disc == m_status.disc) {
         return Pause();
     }
-    return CComponent::PauseAt(disc, track);
+    return ConfirmDiscRequest(disc, CComponent::PauseAt(disc, track));
 }
 
 int CCdPlayer::Eject(int disc) {
