@@ -387,10 +387,8 @@ int CMdDeck::Init() {
     // 7. Announcement, the mode bit, the fades and the level.
     cmd->AnnounceComponent(1);
     int mode = 0;
-    m_playModeBit6 = (m_info.byte5 & 0x01) != 0 && !silent() && cmd->GetMdMode(mode) == 0 &&
-                             mode != 0
-                         ? 1
-                         : 0;
+    m_playModeBit6 =
+        (m_info.byte5 & 0x01) != 0 && !silent() && cmd->GetMdMode(mode) == 0 && mode != 0 ? 1 : 0;
     if (int value = 0; !silent() && cmd->GetFadeTime(1, value) == 0) {
         m_fadeIn = value;
     }
@@ -926,6 +924,10 @@ void CMdDeck::DecodeStatus(const BYTE* p) {
         return;
     }
     m_status = status;
+    // A newer status decoded while this one waits (the reads below pump)
+    // has handled the state from there on.
+    const unsigned serial = ++m_statusSerial;
+    const auto superseded = [this, serial] { return m_statusSerial != serial; };
     m_sentPlayMode = -1;
     m_currentDisc = status.disc;
     m_currentTrack = status.track;
@@ -998,10 +1000,16 @@ void CMdDeck::DecodeStatus(const BYTE* p) {
     // 6. Ready byte.
     if (status.ready != old.ready) {
         OnReadyChanged(old.ready, true);
+        if (superseded()) {
+            return;
+        }
     }
     // 7. Disc-load byte.
     if (status.discLoad != old.discLoad) {
         OnDiscLoadChanged();
+        if (superseded()) {
+            return;
+        }
     }
     // 8.-10. Disc and track.
     const bool discChanged = old.disc != m_currentDisc;
@@ -1051,8 +1059,7 @@ void CMdDeck::DecodeStatus(const BYTE* p) {
     // its titles, the database record and the windows follow it.
     if (discChanged && m_info.slotCount > 1 && m_discChangePending == 0 &&
         status.discLoad == old.discLoad && !(old.ready == 1 && status.ready == 2) &&
-        status.playState != kStateChangingDiscs && status.discLoad != 3 &&
-        status.discLoad != 4) {
+        status.playState != kStateChangingDiscs && status.discLoad != 3 && status.discLoad != 4) {
         ReadCurrentDisc();
         SendHint(Target(), hint::kSlotChanged, m_currentDisc);
     }

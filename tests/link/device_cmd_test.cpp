@@ -1019,7 +1019,9 @@ TEST(DeviceCmdSim, TheResendRepeatsItsOwnRequestAfterAnotherOfTheSameObject) {
     EXPECT_EQ(cmd.GetCdPlayState(state), CDeviceCmd::kErrNoReply);
     // The simulator logs a frame when it has read it.
     msg::GetPump().WaitWhilePumping(
-        [&] { return link.simulator.Log().Count(sim::FromProgram(Frame({0x90, 0x0F})), from) >= 2; },
+        [&] {
+            return link.simulator.Log().Count(sim::FromProgram(Frame({0x90, 0x0F})), from) >= 2;
+        },
         3000);
     std::vector<Bytes> sent;
     const auto records = link.simulator.Log().Records();
@@ -1029,8 +1031,8 @@ TEST(DeviceCmdSim, TheResendRepeatsItsOwnRequestAfterAnotherOfTheSameObject) {
             sent.push_back(records[i].bytes);
         }
     }
-    EXPECT_EQ(sent, (std::vector<Bytes>{Frame({0x90, 0x0F}), Frame({0x90, 0x01}),
-                                        Frame({0x90, 0x0F})}));
+    EXPECT_EQ(sent,
+              (std::vector<Bytes>{Frame({0x90, 0x0F}), Frame({0x90, 0x01}), Frame({0x90, 0x0F})}));
 }
 
 TEST(DeviceCmdSim, AHandlerInsideAWaitMayWaitForARequestOfItsOwn) {

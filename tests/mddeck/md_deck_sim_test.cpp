@@ -1391,10 +1391,10 @@ TEST(MdDeckChanger, AnotherDiscThePlayRequestAsksForIsReadAndReadyToRecordOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sim::Scenario s = Deck({Md(1, {Track(60), Track(60)}, "One"),
-                                Md(2, {Track(30), Track(40)}, "Two", 900),
-                                Md(4, {Track(50)}, "Four", 700)},
-                               5, 1);
+        sim::Scenario s =
+            Deck({Md(1, {Track(60), Track(60)}, "One"), Md(2, {Track(30), Track(40)}, "Two", 900),
+                  Md(4, {Track(50)}, "Four", 700)},
+                 5, 1);
         s.system.state[0] = 0x04;
         s.mdA.loadReports = c.loadReports;
         Rig rig(s);
@@ -1417,7 +1417,8 @@ TEST(MdDeckChanger, AnotherDiscThePlayRequestAsksForIsReadAndReadyToRecordOn) {
             }
         }
         EXPECT_EQ(seen, c.readyAndLoad);
-        EXPECT_EQ(rig.WaitSent({0x06, 0x00, 0x60, 0xB0, 0x0E, 0x00, 0x04}, mark), 1u);  // its TOC, once
+        EXPECT_EQ(rig.WaitSent({0x06, 0x00, 0x60, 0xB0, 0x0E, 0x00, 0x04}, mark),
+                  1u);  // its TOC, once
         EXPECT_EQ(rig.md->GetCurrentDisc(), 4);
         EXPECT_EQ(rig.md->GetCurrentTrack(), 1);
         EXPECT_EQ(rig.md->IsDiscChangePending(), 0);
