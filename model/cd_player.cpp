@@ -231,11 +231,11 @@ int CCdPlayer::Init() {
         return listResult;
     }
     auto settled = [this] { return (m_status.changer & 0xF0) == 0x20; };
-    bool wait = silent()   ? false
+    bool wait = silent() ? false
                 : listed ? listResult == 0 && m_discList[0] != 0 && !settled()
-                       : CurrentFunction() == kFunctionCd &&
-                             m_status.playState != kStateChangingDiscs && !settled() &&
-                             m_discList[0] != 0;
+                         : CurrentFunction() == kFunctionCd &&
+                               m_status.playState != kStateChangingDiscs && !settled() &&
+                               m_discList[0] != 0;
     for (int passes = 0; wait; ++passes) {
         if ((listed && CurrentFunction() == kFunctionTuner) ||
             m_status.playState == kStateChangingDiscs || passes > kSettlePasses) {
@@ -508,7 +508,9 @@ int CCdPlayer::RefreshStatus() {
 
 void CCdPlayer::ReloadDisc() {
     const int slot = SlotOf(0);
-    if (slot == 0 || m_status.playState == kStateChangingDiscs || m_toc[slot - 1].ready == 0) {
+    // A disc whose read failed has no TOC yet; a reload is how it gets read.
+    if (slot == 0 || m_status.playState == kStateChangingDiscs ||
+        (m_toc[slot - 1].ready == 0 && m_slotState[slot - 1] != kSlotUnread)) {
         return;
     }
     waitcursor::Scope wait;
@@ -518,7 +520,17 @@ void CCdPlayer::ReloadDisc() {
     if (RefreshStatus() != CDeviceCmd::kErrAborted) {
         const int current = SlotOf(0);
         if (current != 0 && ReadToc(current) == 0) {
-            RereadIntoNewRecord(current, [this] { return ReadDiscTextBusy(1); });
+            const std::size_t i = static_cast<std::size_t>(current - 1);
+            if (m_slotState[i] == kSlotUnread && IsSlotPresent(current)) {
+                // Read now for the first time: its key, and its record if known.
+                BuildDiscKey(m_toc[i], m_discKeys[i]);
+                m_slotState[i] = kSlotRead;
+                if (!LookUpDisc(current)) {
+                    RereadIntoNewRecord(current, [this] { return ReadDiscTextBusy(1); });
+                }
+            } else {
+                RereadIntoNewRecord(current, [this] { return ReadDiscTextBusy(1); });
+            }
         }
     }
     SendHint(CUpdateHint::kSystem, hint::kBusy, 0);
@@ -547,6 +559,8 @@ void CCdPlayer::OnDiscLoaded() {
     }
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     if (ReadToc(slot) != 0) {
+        // Not read: shown so, and a reload reads it.
+        m_slotState[i] = kSlotUnread;
         return;
     }
     BuildDiscKey(m_toc[i], m_discKeys[i]);

@@ -1,5 +1,6 @@
-// A unit that stops answering while it is in use: the CD changer falls
-// silent in the middle of play and the user goes on pressing.
+// A unit that stops answering or refuses while it is in use: the CD changer
+// falls silent in the middle of play and the user goes on pressing; the
+// changer refuses the TOC read of a disc it then plays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -171,14 +172,111 @@ TEST(SilentUnitSim, AChangerSilentInTheMiddleOfPlayTakesEveryPressAndIsToldOnce)
     view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
     view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
     view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
-    ASSERT_TRUE(p.PumpUntil([&] {
-        return cd->GetCurrentDisc() == 3 && cd->GetPlayState() == CComponent::kStatePlaying &&
-               cd->GetSlotState(3) == CComponent::kSlotRead;
-    }, 30000));
+    ASSERT_TRUE(p.PumpUntil(
+        [&] {
+            return cd->GetCurrentDisc() == 3 && cd->GetPlayState() == CComponent::kStatePlaying &&
+                   cd->GetSlotState(3) == CComponent::kSlotRead;
+        },
+        30000));
     p.Settle();
     EXPECT_EQ(view->GetDisplayPanel()->GetDisc(), 3);
     EXPECT_EQ(p.bar->InputFieldText(), "CD3");
     EXPECT_EQ(told(), 1);
+}
+
+struct Played {
+    Program p;
+    CDiscWin* view = nullptr;
+    CCdPlayer* cd = nullptr;
+    // The Sub Window on the changer, disc 2 read and playing from its Play.
+    bool Start() {
+        if (!p.started) {
+            return false;
+        }
+        view = p.PressToolbar(COrvalisView::kRowCd);
+        cd = p.app.GetDocument()->GetCdPlayer();
+        if (view == nullptr || cd == nullptr ||
+            !p.PumpUntil([&] { return cd->GetSlotState(2) == CComponent::kSlotRead; }, 15000)) {
+            return false;
+        }
+        p.Settle();
+        p.Press(view, 2, 0);
+        const bool playing =
+            p.PumpUntil([&] { return cd->GetPlayState() == CComponent::kStatePlaying; }, 15000);
+        p.Settle();
+        return playing;
+    }
+    // A double click on a disc's row of the window's component list.
+    void DoubleClick(const std::string& text) {
+        CComponentList* list = view->GetSourcePanel()->GetComponentList();
+        int found = 0;
+        for (int row = 1; row <= list->GetCount(); ++row) {
+            if (list->GetItemText(row) == text) {
+                found = row;
+            }
+        }
+        ASSERT_NE(found, 0) << text;
+        RECT r{};
+        list->GetRowRect(list->GetItem(found)->row, &r);
+        const POINT pt{r.left + 40, (r.top + r.bottom) / 2};
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+        view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    }
+    std::string Title(int disc) {
+        std::string out;
+        cd->GetDiscTitle(0, out, disc);
+        return out;
+    }
+};
+
+TEST(SilentUnitSim, ADiscWhoseTocReadWasRefusedPlaysShownAsNotReadAndAReloadReadsIt) {
+    Played s;
+    ASSERT_TRUE(s.Start());
+    ASSERT_NE(s.Title(3), "-Tray Open-");
+    // The changer loads and plays CD3 but refuses to tell its TOC.
+    s.p.system.simulator.SetRefusal(0x90, 0x0E, 0x0F);
+    const std::size_t mark = s.p.system.simulator.Log().Size();
+    s.DoubleClick("CD3");
+    ASSERT_TRUE(s.p.PumpUntil(
+        [&] {
+            return s.cd->GetCurrentDisc() == 3 &&
+                   s.cd->GetPlayState() == CComponent::kStatePlaying &&
+                   s.p.system.simulator.Log().Count(
+                       sim::ToProgram({0x05, 0x00, 0x60, 0x98, 0x0F, 0x0E}), mark) >= 1;
+        },
+        30000));
+    s.p.Settle();
+    // Shown as not read, in the window and on the bar, while it plays.
+    EXPECT_EQ(s.cd->GetSlotState(3), CComponent::kSlotUnread);
+    EXPECT_EQ(s.Title(3), "-Unloaded Disc-");
+    EXPECT_EQ(s.view->GetDisplayPanel()->GetDisc(), 3);
+    EXPECT_EQ(s.p.bar->InputFieldText(), "CD3");
+    EXPECT_EQ(s.p.bar->DiscFieldText(), "-Unloaded Disc-");
+    EXPECT_EQ(s.cd->GetTrackCount(3), 0);
+
+    // Stopped, and once the changer tells its TOC again, Reload, confirmed.
+    s.p.Press(s.view, 4, 0);
+    ASSERT_TRUE(
+        s.p.PumpUntil([&] { return s.cd->GetPlayState() == CComponent::kStateStopped; }, 15000));
+    s.p.Settle();
+    EXPECT_EQ(s.Title(3), "-Unloaded Disc-");
+    s.p.system.simulator.SetRefusal(0x90, 0x0E, 0);
+    s.p.answers.box = {IDOK};
+    s.p.Press(s.view, 0, 0);
+    ASSERT_EQ(s.p.answers.boxes.size(), 1u);
+    EXPECT_EQ(s.p.answers.boxes[0].text, Text(61337));
+    ASSERT_TRUE(s.p.PumpUntil(
+        [&] {
+            return s.cd->GetSlotState(3) == CComponent::kSlotRead && s.cd->GetTrackCount(3) == 3;
+        },
+        30000));
+    s.p.Settle();
+    EXPECT_NE(s.Title(3), "-Unloaded Disc-");
+    EXPECT_NE(s.p.bar->DiscFieldText(), "-Unloaded Disc-");
+    EXPECT_FALSE(s.p.bar->DiscFieldText().empty());
+    EXPECT_GE(s.cd->GetDiscDbIndex(3), 0);
 }
 
 }  // namespace
