@@ -124,9 +124,13 @@ int CDeviceCmd::RunWait(const BYTE* request, int length, BYTE replyCode, BYTE* r
     if (flags & kWaitBracket) {
         driver.EnterWait(0);
     }
+    // The re-send sends this wait's own request: a request made by a
+    // handler meanwhile refills the object's buffer.
+    const std::vector<BYTE> own =
+        request != nullptr ? std::vector<BYTE>(request, request + length) : std::vector<BYTE>{};
     if (request != nullptr) {
         // A send that failed will never be answered: say so now.
-        if (const int sent = driver.Send(request, length); sent != 0) {
+        if (const int sent = driver.Send(own.data(), length); sent != 0) {
             return leave(sent);
         }
     }
@@ -190,7 +194,7 @@ int CDeviceCmd::RunWait(const BYTE* request, int length, BYTE replyCode, BYTE* r
             std::snprintf(line, sizeof line, "## Retry(%02x:%02x)\r\n", replyAddress, replyCode);
             Log(line);
             resent = true;
-            if (const int sent = driver.Send(request, length); sent != 0) {
+            if (const int sent = driver.Send(own.data(), length); sent != 0) {
                 return leave(sent);
             }
             start = clk::Now();
@@ -199,6 +203,7 @@ int CDeviceCmd::RunWait(const BYTE* request, int length, BYTE replyCode, BYTE* r
         std::snprintf(line, sizeof line, "## ERROR : Timeout occured(%02x:%02x)\r\n", replyAddress,
                       replyCode);
         Log(line);
+        ++m_noReplyCount;
         return leave(kErrNoReply);
     }
 }

@@ -36,6 +36,9 @@ public:
 
     int SetTimeout(int ms);
     int GetTimeout() const { return m_timeout; }
+    // Requests left unanswered so far (timed out after the re-send, not
+    // refused): a start-up read stops asking a unit that fell silent.
+    int GetNoReplyCount() const { return m_noReplyCount; }
     int GetAddress() const { return m_address; }
     // Bits a 0xC7 frame reported during a Transact; the MD deck reads and
     // clears them after an edit.
@@ -197,4 +200,5 @@ private:
     BYTE m_request[kRequestSize] = {};
     CommDriver* m_driver;
     int m_timeout = kDefaultTimeoutMs;
+    int m_noReplyCount = 0;
 };

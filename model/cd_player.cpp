@@ -219,6 +219,11 @@ int CCdPlayer::Init() {
     if (const int rc = ReadStatus(); rc != 0) {
         return rc;
     }
+    // A changer that leaves a request unanswered is asked nothing more here:
+    // its unread discs stay unread until a report or the user asks for them,
+    // and the start-up goes on with the next unit at once.
+    const int unanswered = cmd->GetNoReplyCount();
+    const auto silent = [cmd, unanswered] { return cmd->GetNoReplyCount() != unanswered; };
     // 2. The changer settles.
     const bool listed = m_systemUnit != nullptr && !m_systemUnit->IsUnlisted();
     const int listResult = ReadDiscListOf(m_discCount);
@@ -226,10 +231,11 @@ int CCdPlayer::Init() {
         return listResult;
     }
     auto settled = [this] { return (m_status.changer & 0xF0) == 0x20; };
-    bool wait = listed ? listResult == 0 && m_discList[0] != 0 && !settled()
-                       : CurrentFunction() == kFunctionCd &&
-                             m_status.playState != kStateChangingDiscs && !settled() &&
-                             m_discList[0] != 0;
+    bool wait = silent() ? false
+                : listed ? listResult == 0 && m_discList[0] != 0 && !settled()
+                         : CurrentFunction() == kFunctionCd &&
+                               m_status.playState != kStateChangingDiscs && !settled() &&
+                               m_discList[0] != 0;
     for (int passes = 0; wait; ++passes) {
         if ((listed && CurrentFunction() == kFunctionTuner) ||
             m_status.playState == kStateChangingDiscs || passes > kSettlePasses) {
@@ -267,12 +273,18 @@ int CCdPlayer::Init() {
     }
     TakePlayModeByte(m_status.playMode);
     // 4. Only Continue is kept.
-    if (m_playOrder != 0) {
+    if (m_playOrder != 0 && !silent()) {
         StopAndResetPlayOrder(m_status.playState != kStateStopped, kStopSettleMs);
     }
     // 5. The discs.
     for (int slot = 1; slot <= m_discCount; ++slot) {
         const std::size_t i = static_cast<std::size_t>(slot - 1);
+        if (silent()) {
+            if (!IsSlotPresent(slot)) {
+                m_slotState[i] = kSlotEmpty;
+            }
+            continue;
+        }
         const int rc = ReadToc(slot);
         if (!IsSlotPresent(slot)) {
             m_slotState[i] = kSlotEmpty;
@@ -300,7 +312,9 @@ int CCdPlayer::Init() {
         SetTrackMark3(m_currentTrack, 1, 0);
     }
     cmd->AnnounceComponent(1);
-    ReadStatus();
+    if (!silent()) {
+        ReadStatus();
+    }
     if (m_status.track == 0) {
         m_currentTrack = 0;
     }
@@ -494,7 +508,9 @@ int CCdPlayer::RefreshStatus() {
 
 void CCdPlayer::ReloadDisc() {
     const int slot = SlotOf(0);
-    if (slot == 0 || m_status.playState == kStateChangingDiscs || m_toc[slot - 1].ready == 0) {
+    // A disc whose read failed has no TOC yet; a reload is how it gets read.
+    if (slot == 0 || m_status.playState == kStateChangingDiscs ||
+        (m_toc[slot - 1].ready == 0 && m_slotState[slot - 1] != kSlotUnread)) {
         return;
     }
     waitcursor::Scope wait;
@@ -504,7 +520,17 @@ void CCdPlayer::ReloadDisc() {
     if (RefreshStatus() != CDeviceCmd::kErrAborted) {
         const int current = SlotOf(0);
         if (current != 0 && ReadToc(current) == 0) {
-            RereadIntoNewRecord(current, [this] { return ReadDiscTextBusy(1); });
+            const std::size_t i = static_cast<std::size_t>(current - 1);
+            if (m_slotState[i] == kSlotUnread && IsSlotPresent(current)) {
+                // Read now for the first time: its key, and its record if known.
+                BuildDiscKey(m_toc[i], m_discKeys[i]);
+                m_slotState[i] = kSlotRead;
+                if (!LookUpDisc(current)) {
+                    RereadIntoNewRecord(current, [this] { return ReadDiscTextBusy(1); });
+                }
+            } else {
+                RereadIntoNewRecord(current, [this] { return ReadDiscTextBusy(1); });
+            }
         }
     }
     SendHint(CUpdateHint::kSystem, hint::kBusy, 0);
@@ -533,6 +559,8 @@ void CCdPlayer::OnDiscLoaded() {
     }
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     if (ReadToc(slot) != 0) {
+        // Not read: shown so, and a reload reads it.
+        m_slotState[i] = kSlotUnread;
         return;
     }
     BuildDiscKey(m_toc[i], m_discKeys[i]);
@@ -770,6 +798,7 @@ int CCdPlayer::OnNotify(WPARAM code, LPARAM key) {
     if (CDevice::OnNotify(code, key) == 0) {
         return 0;
     }
+    m_silenceTold = false;  // it answers again
     BYTE data[DeviceEvent::kMaxData] = {};
     auto fetch = [&]() -> int {
         return m_driver != nullptr ? m_driver->GetEventData(static_cast<WORD>(key), data) : -1;
@@ -878,7 +907,35 @@ int CCdPlayer::PlayTrack(int disc, int track) {
             return rc;
         }
     }
-    return CComponent::PlayTrack(disc, track);
+    return ConfirmDiscRequest(disc, CComponent::PlayTrack(disc, track));
+}
+
+int CCdPlayer::GetCurrentDisc() {
+    return m_requestedDisc != 0 ? m_requestedDisc : CComponent::GetCurrentDisc();
+}
+
+int CCdPlayer::ConfirmDiscRequest(int disc, int sent) {
+    CDeviceCmd* cmd = Command();
+    if (sent != 0 || cmd == nullptr || disc < 1 || disc > kSlotCount || disc == m_status.disc ||
+        m_requestedDisc != 0) {
+        return sent;
+    }
+    m_requestedDisc = disc;
+    SendHint(CUpdateHint::kCdChanger, hint::kSlotChanged, disc);
+    // Only whether it answers: its reports carry the change.
+    CdPlayState reply;
+    const int rc = cmd->GetCdPlayState(reply);
+    m_requestedDisc = 0;
+    if (rc == 0) {
+        m_silenceTold = false;
+        return 0;
+    }
+    if (rc == CDeviceCmd::kErrNoReply && !m_silenceTold) {
+        m_silenceTold = true;
+        SendHint(CUpdateHint::kSystem, hint::kError, rc);
+    }
+    SendHint(CUpdateHint::kCdChanger, hint::kSlotChanged, m_currentDisc);
+    return rc;
 }
 
 int CCdPlayer::Pause() {
@@ -903,7 +960,7 @@ int CCdPlayer::PauseAt(int disc, int track) {
     if (IsPlayingOrPaused() && disc == m_status.disc) {
         return Pause();
     }
-    return CComponent::PauseAt(disc, track);
+    return ConfirmDiscRequest(disc, CComponent::PauseAt(disc, track));
 }
 
 int CCdPlayer::Eject(int disc) {

@@ -78,6 +78,9 @@ public:
     int IsDiscPresent(int disc) override;
     int SetPlayMode(int type, int value) override;
     int IsReady(int disc) override;
+    // The disc the program asked to play, until the changer answers or is
+    // found silent; the windows and the bar show it meanwhile.
+    int GetCurrentDisc() override;
 
     int GetReportedPlayOrder() const { return (m_status.playMode >> 3) & 0x03; }
     // The current disc's text into a new database record (busy meanwhile
@@ -128,8 +131,14 @@ private:
     int Configuration() const;
     // The disc of a short report payload; 0 (and logged) outside 1 to 5.
     int ReportedDisc(LPARAM key, WPARAM code) const;
+    // After a request for another disc: a status read shows whether the
+    // changer still answers. A silent one is told to the user once (until
+    // it answers again) and the windows go back to the disc it last named.
+    int ConfirmDiscRequest(int disc, int sent);
 
     CdStatus m_status;
     int m_discCount = 0;
+    int m_requestedDisc = 0;
+    bool m_silenceTold = false;
     std::array<CdTocRecord, kSlotCount> m_toc{};
 };

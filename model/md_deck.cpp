@@ -338,9 +338,19 @@ int CMdDeck::Init() {
     }
     m_currentDisc = m_status.disc;
     m_currentTrack = m_status.track;
+    // A deck that leaves a request unanswered is asked nothing more here:
+    // its unread discs stay unread, and the start-up goes on at once.
+    const int unanswered = cmd->GetNoReplyCount();
+    const auto silent = [cmd, unanswered] { return cmd->GetNoReplyCount() != unanswered; };
     // 6. The discs.
     for (int slot = 1; slot <= m_info.slotCount; ++slot) {
         const std::size_t i = static_cast<std::size_t>(slot - 1);
+        if (silent()) {
+            if (!IsSlotPresent(slot)) {
+                m_slotState[i] = kSlotEmpty;
+            }
+            continue;
+        }
         const int rc = ReadToc(slot);
         if (!IsSlotPresent(slot)) {
             m_slotState[i] = kSlotEmpty;
@@ -377,19 +387,20 @@ int CMdDeck::Init() {
     // 7. Announcement, the mode bit, the fades and the level.
     cmd->AnnounceComponent(1);
     int mode = 0;
-    m_playModeBit6 = (m_info.byte5 & 0x01) != 0 && cmd->GetMdMode(mode) == 0 && mode != 0 ? 1 : 0;
-    if (int value = 0; cmd->GetFadeTime(1, value) == 0) {
+    m_playModeBit6 =
+        (m_info.byte5 & 0x01) != 0 && !silent() && cmd->GetMdMode(mode) == 0 && mode != 0 ? 1 : 0;
+    if (int value = 0; !silent() && cmd->GetFadeTime(1, value) == 0) {
         m_fadeIn = value;
     }
-    if (int value = 0; cmd->GetFadeTime(2, value) == 0) {
+    if (int value = 0; !silent() && cmd->GetFadeTime(2, value) == 0) {
         m_fadeOut = value;
     }
-    if (int value = 0; cmd->GetRecordLevel(value) == 0) {
+    if (int value = 0; !silent() && cmd->GetRecordLevel(value) == 0) {
         m_recordLevel = static_cast<BYTE>(value);
     }
     // 8. The record options of the start-up status, then the status again.
     TakeRecordOptions(startOptions);
-    if (ReadStatus(m_status) == 0) {
+    if (!silent() && ReadStatus(m_status) == 0) {
         m_repeatMode = m_status.playMode & 0x07;
         m_discRange = (m_status.playMode >> 5) & 0x01;
         m_playOrder = (m_status.playMode >> 3) & 0x03;
@@ -913,6 +924,10 @@ void CMdDeck::DecodeStatus(const BYTE* p) {
         return;
     }
     m_status = status;
+    // A newer status decoded while this one waits (the reads below pump)
+    // has handled the state from there on.
+    const unsigned serial = ++m_statusSerial;
+    const auto superseded = [this, serial] { return m_statusSerial != serial; };
     m_sentPlayMode = -1;
     m_currentDisc = status.disc;
     m_currentTrack = status.track;
@@ -985,10 +1000,16 @@ void CMdDeck::DecodeStatus(const BYTE* p) {
     // 6. Ready byte.
     if (status.ready != old.ready) {
         OnReadyChanged(old.ready, true);
+        if (superseded()) {
+            return;
+        }
     }
     // 7. Disc-load byte.
     if (status.discLoad != old.discLoad) {
         OnDiscLoadChanged();
+        if (superseded()) {
+            return;
+        }
     }
     // 8.-10. Disc and track.
     const bool discChanged = old.disc != m_currentDisc;
@@ -1032,6 +1053,15 @@ void CMdDeck::DecodeStatus(const BYTE* p) {
     if (((status.playMode ^ old.playMode) & 0x20) != 0) {
         m_discRange = (status.playMode >> 5) & 1;
         SendHint(Target(), hint::kPlayOrder, m_discRange);
+    }
+    // A changer on another disc whose load was never reported (its first
+    // statuses lost): the disc is read as at the end of a change, so that
+    // its titles, the database record and the windows follow it.
+    if (discChanged && m_info.slotCount > 1 && m_discChangePending == 0 &&
+        status.discLoad == old.discLoad && !(old.ready == 1 && status.ready == 2) &&
+        status.playState != kStateChangingDiscs && status.discLoad != 3 && status.discLoad != 4) {
+        ReadCurrentDisc();
+        SendHint(Target(), hint::kSlotChanged, m_currentDisc);
     }
 }
 
@@ -1242,10 +1272,11 @@ void CMdDeck::ReadCurrentDisc() {
         return;
     }
     const std::size_t i = static_cast<std::size_t>(slot - 1);
+    if (m_slotState[i] != kSlotRead && m_info.slotCount > 1 && m_pendingDisc != 0) {
+        PumpMessagesFor(kReadSettleMs);
+    }
+    // A report handled during the pause may have read the disc already.
     if (m_slotState[i] != kSlotRead) {
-        if (m_info.slotCount > 1 && m_pendingDisc != 0) {
-            PumpMessagesFor(kReadSettleMs);
-        }
         if (ReadToc(slot) != 0) {
             m_slotState[i] = kSlotChanged;
         } else if (m_toc[i].loaded == 0 || m_toc[i].loaded == 0xFF) {

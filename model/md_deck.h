@@ -446,6 +446,7 @@ private:
     MdInfoRecord m_info;
     std::array<MdTocRecord, kSlotCount> m_toc{};
     MdStatus m_status;
+    unsigned m_statusSerial = 0;  // counts the decoded statuses
     int m_discChangePending = 0;
     int m_playModeBit6 = 0;
     // The play-mode byte last sent, until the deck's status reports it: a

@@ -140,8 +140,14 @@ int CTunerUnit::ReadMode() {
 
 void CTunerUnit::ReadAllPresets() {
     waitcursor::Scope busy;
+    // A tuner that leaves a read unanswered is asked for no further preset:
+    // those stay unread, instead of each holding the program 20 s.
+    const int unanswered = m_cmd ? m_cmd->GetNoReplyCount() : 0;
     for (int band : {kBandAm, kBandFm, kBandLw, kBandMw, kBandSw}) {
         for (int n = 1; n <= GetPresetCount(band); ++n) {
+            if (m_cmd && m_cmd->GetNoReplyCount() != unanswered) {
+                return;
+            }
             ReadPreset(band, n);
         }
     }

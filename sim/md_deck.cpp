@@ -48,8 +48,11 @@ bool CMdDeck::Request(std::uint8_t, std::uint8_t op, const Bytes& args,
     MdDeckState& deck = Deck();
     // Busy with a disc change or an edit of its own, the deck takes no
     // transport request and no title.
-    if (Busy() && (op == 0x00 || op == 0x01 || op == 0x03 || op == 0x04 || op == 0x07 ||
-                   op == 0x08 || op == 0x09 || op == 0x50 || op == 0x98)) {
+    const bool transport = op == 0x00 || op == 0x01 || op == 0x03 || op == 0x04 || op == 0x07 ||
+                           op == 0x08 || op == 0x09 || op == 0x50 || op == 0x98;
+    if (m_loadEnding) {
+        m_loadOverridden = m_loadOverridden || transport || op == 0xD1;
+    } else if (Busy() && transport) {
         Refuse(op, out);
         return true;
     }
@@ -390,8 +393,20 @@ bool CMdDeck::MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgo
             const int disc = Number(args) == 0 ? CurrentDisc() : Number(args);
             const MdDisc* d = DiscAt(disc);
             const int track = args[2] == 0 ? 1 : args[2];
-            if (d != nullptr && args[2] == 0 && d->tracks.empty() && state != kRecording &&
-                state != kRecordPause) {
+            const bool blank = d != nullptr && args[2] == 0 && d->tracks.empty();
+            // Another disc of a changer is read as a change at the deck is:
+            // a blank one to stand stopped at it.
+            if (d != nullptr && disc != CurrentDisc() && SlotCount() > 1 && deck.loadReports &&
+                (blank || track <= static_cast<int>(d->tracks.size()))) {
+                const MdAfterChange then = blank             ? MdAfterChange::kStop
+                                           : args[3] == 0x01 ? MdAfterChange::kCue
+                                                             : MdAfterChange::kPlay;
+                if (!LoadRequested(disc, then, track, out)) {
+                    Refuse(op, out);
+                }
+                return true;
+            }
+            if (blank && state != kRecording && state != kRecordPause) {
                 // A blank disc is only loaded: the deck stands stopped at it.
                 deck.status[0] = static_cast<std::uint8_t>(disc >> 8);
                 deck.status[1] = static_cast<std::uint8_t>(disc & 0xFF);

@@ -50,6 +50,11 @@ public:
     bool ChangeDisc(int slot, MdAfterChange then, int track, std::vector<Outgoing>& out);
     // The disc in the current slot is taken out and another put in.
     bool ExchangeDisc(const MdDisc& disc, std::vector<Outgoing>& out);
+    // Another disc of a changer that the program asked for (0x50): read as a
+    // change at the deck is (disc load 3, ready 1, then ready 2 with the new
+    // disc and disc load 1, or 2 to record on it), but the deck keeps out of
+    // play state 19, which would end a dubbing run that loads its next disc.
+    bool LoadRequested(int slot, MdAfterChange then, int track, std::vector<Outgoing>& out);
     // REC: record standby from stop, recording from record standby.
     bool RecordButton(std::vector<Outgoing>& out);
     bool StopButton(std::vector<Outgoing>& out);
@@ -137,6 +142,10 @@ private:
         std::function<void(std::vector<Outgoing>&)> run;
     };
     std::vector<Step> m_steps;  // in due order
+    // A load the program asked for, once its disc is read: the deck takes
+    // requests before the load ends, and one taken stands at the end.
+    bool m_loadEnding = false;
+    bool m_loadOverridden = false;
 
     std::string m_title;  // the title being written, chunk by chunk
 

@@ -178,6 +178,55 @@ bool CMdDeck::ChangeDisc(int slot, MdAfterChange then, int track, std::vector<Ou
     return true;
 }
 
+bool CMdDeck::LoadRequested(int slot, MdAfterChange then, int track, std::vector<Outgoing>& out) {
+    MdDeckState& deck = Deck();
+    const std::uint8_t state = deck.status[4];
+    if (SlotCount() < 2 || DiscAt(slot) == nullptr || Busy() || state == kStateRecording ||
+        state == kStateRecordPause) {
+        return false;
+    }
+    m_nextTickMs = kNever;
+    deck.positionS = 0;
+    deck.status[2] = 0;
+    deck.status[4] = kStateStopped;
+    deck.status[11] = 1;  // reading the disc
+    deck.status[12] = 3;
+    Report(0x70, Status(), out);
+    After(deck.changeMs, [this, slot](std::vector<Outgoing>& later) {
+        MdDeckState& now = Deck();
+        now.status[0] = static_cast<std::uint8_t>(slot >> 8);
+        now.status[1] = static_cast<std::uint8_t>(slot & 0xFF);
+        now.status[11] = 2;  // read: the deck takes requests again
+        m_loadEnding = true;
+        m_loadOverridden = false;
+        Report(0x70, Status(), later);
+    });
+    After(deck.changeMs + kReportDelayMs, [this, then, track](std::vector<Outgoing>& later) {
+        MdDeckState& now = Deck();
+        m_loadEnding = false;
+        now.status[12] = then == MdAfterChange::kRecord ? 2 : 1;
+        // A request taken meanwhile (a dubbing run goes on at once) stands.
+        if (m_loadOverridden) {
+            Report(0x70, Status(), later);
+            return;
+        }
+        switch (then) {
+            case MdAfterChange::kStop:
+                Report(0x70, Status(), later);
+                break;
+            case MdAfterChange::kPlay:
+            case MdAfterChange::kCue:
+                GoToTrack(track, then == MdAfterChange::kPlay ? kStatePlaying : kStatePaused,
+                          later);
+                break;
+            case MdAfterChange::kRecord:
+                RecordingRequest(0x07, {}, later);
+                break;
+        }
+    });
+    return true;
+}
+
 bool CMdDeck::ExchangeDisc(const MdDisc& disc, std::vector<Outgoing>& out) {
     MdDeckState& deck = Deck();
     const int slot = CurrentDisc();

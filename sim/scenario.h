@@ -133,6 +133,9 @@ struct MdDeckState {
     std::uint32_t changeMs = 2000;  // a changer takes this long to load another disc
     bool editTocReport = true;      // false: the TOC report after a confirmed edit is lost
     bool abPointReports = true;     // false: an A-B point the program moves is not reported
+    // false: a changer asked to play another disc switches at once, and the
+    // statuses that begin and end the load are lost.
+    bool loadReports = true;
     // While recording outside a synchro run, a new track begins every this
     // many seconds (0: one track until the recording pauses or stops).
     std::uint32_t recordTrackS = 0;

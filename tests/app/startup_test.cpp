@@ -17,6 +17,7 @@
 #include "app/main_frame.h"
 #include "app/orvalis_app.h"
 #include "link/device_cmd.h"
+#include "model/cd_player.h"
 #include "model/genre_table.h"
 #include "model/orvalis_doc.h"
 #include "model/system_unit.h"
@@ -323,6 +324,71 @@ TEST_P(Startup, DeviceObjectsThatFailToStartEndTheProgram) {
     s.app.OnMainWindowClosed();
     EXPECT_EQ(s.app.ExitInstance(), 0);
     EXPECT_EQ(s.app.m_pDriver, nullptr);
+}
+
+// A changer that falls silent right after its disc list, while it settles
+// or settled: once a request of its start-up read went unanswered (the
+// re-send included), it is asked nothing more and deck A's start-up follows.
+TEST_P(Startup, AChangerThatFallsSilentHoldsTheStartOnlyForItsFirstUnansweredRequest) {
+    for (const bool settling : {true, false}) {
+        SCOPED_TRACE(settling ? "settling" : "settled");
+        sim::Scenario scenario = ModelScenario("QX-A230", GetParam());
+        if (settling) {
+            scenario.cd.busyMs = sim::kUnknownLength;
+        }
+        sim::PartwaySwitch silent;
+        silent.after = 0x72;
+        silent.silent = true;
+        scenario.controls[0x90].switches.push_back(silent);
+        Start s(scenario);
+        ASSERT_TRUE(s.app.InitInstance());
+        EXPECT_TRUE(s.answers.boxes.empty());
+        EXPECT_TRUE(s.app.GetMainFrame()->IsWindowVisible());
+
+        // The changer's first request after the disc list, and its re-send.
+        const auto records = s.system.simulator.Log().Records();
+        const auto toChanger = [](const sim::FrameRecord& r) {
+            return r.direction == sim::Direction::kFromProgram &&
+                   r.kind == sim::RecordKind::kFrame && r.bytes.size() >= 5 && r.bytes[3] == 0x90;
+        };
+        std::size_t list = records.size();
+        for (std::size_t i = 0; i < records.size() && list == records.size(); ++i) {
+            if (toChanger(records[i]) && records[i].bytes[4] == 0x72) {
+                list = i;
+            }
+        }
+        ASSERT_LT(list, records.size());
+        std::vector<std::size_t> after;
+        for (std::size_t i = list + 1; i < records.size(); ++i) {
+            // The announcement asks for no answer.
+            if (toChanger(records[i]) && records[i].bytes[4] != 0x25) {
+                after.push_back(i);
+            }
+        }
+        ASSERT_EQ(after.size(), 2u);  // one request, sent twice, then nothing
+        EXPECT_EQ(records[after[0]].bytes, records[after[1]].bytes);
+        const std::uint64_t ended =
+            records[after[1]].timeMs + static_cast<std::uint64_t>(CDeviceCmd::kDefaultTimeoutMs);
+        const long deck = s.system.simulator.Log().Find(
+            sim::FromProgram({0x04, 0x00, 0x60, 0xB0, 0x22}), after[1]);
+        ASSERT_GE(deck, 0);
+        EXPECT_LE(records[static_cast<std::size_t>(deck)].timeMs, ended + 10000);
+
+        // Its present discs stay unread, the empty slots empty.
+        CComponent* cd = s.app.GetDocument()->GetCdPlayer();
+        ASSERT_NE(cd, nullptr);
+        const sim::Scenario state = s.system.simulator.GetState();
+        for (int slot = 1; slot <= 5; ++slot) {
+            const bool present = std::any_of(state.cdDiscs.begin(), state.cdDiscs.end(),
+                                             [&](const sim::Disc& d) { return d.slot == slot; });
+            EXPECT_EQ(cd->GetSlotState(slot),
+                      present ? CComponent::kSlotUnread : CComponent::kSlotEmpty)
+                << slot;
+        }
+        s.Loop([&] { s.app.GetMainFrame()->PostMessage(COrvalisApp::kMsgQuit); });
+        EXPECT_TRUE(s.app.IsMainWindowClosed());
+        s.app.ExitInstance();
+    }
 }
 
 TEST_P(Startup, IgnoringAMissingKitRunsWithoutALink) {

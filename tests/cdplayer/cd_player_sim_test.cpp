@@ -706,9 +706,9 @@ TEST(CdPlayerSettle, AChangerThatStopsAnsweringOrALinkThatClosesEndsTheWait) {
         // machine too, so the closing link runs at a slower clock.
         double speed;
     } const cases[] = {
-        // Each request of a silent changer takes its 10 s twice: the first
-        // pass's status, then the TOCs and the last status read.
-        {"the changer falls silent", 0, 4u * 60u * 1000u, 100.0},
+        // The first pass's status takes its 10 s twice; the silent changer
+        // is then asked nothing more.
+        {"the changer falls silent", 0, 30u * 1000u, 100.0},
         {"the link closes", 1, 30u * 1000u, 10.0},
         // The next request's send fails: no wait sees the close.
         {"the link closes between two reads", 2, 30u * 1000u, 10.0},

@@ -329,7 +329,14 @@ TEST(CdSynchroDubbing, TracksForTwoSlotsOfAChangerDeckAreRecordedOneDiscAfterThe
     rig.Select(rig.cd, 1, {});
     // The second slot is loaded and read, then its tracks are registered.
     ASSERT_EQ(rig.md->PlayTrack(2, 0), 0);
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.md->GetMdStatus().disc == 2; }, 10000));
+    // The deck loads it as a change: it takes a stop once the load has ended.
+    ASSERT_TRUE(rig.PumpUntil(
+        [&] {
+            const MdStatus& status = rig.md->GetMdStatus();
+            return status.disc == 2 && status.discLoad == 1 && status.ready == 2 &&
+                   status.playState != CComponent::kStateChangingDiscs;
+        },
+        10000));
     rig.md->Stop();
     ASSERT_TRUE(
         rig.PumpUntil([&] { return rig.md->GetPlayState() == CComponent::kStateStopped; }, 10000));

@@ -1003,6 +1003,38 @@ TEST(DeviceCmdSim, AnInputOutsideZeroToFourteenIsRefusedWithoutSending) {
                                                       Frame({0xC0, 0x50, 0x0E, 0xFF, 0x00})}));
 }
 
+// A press handled inside the wait sends a request of the same object: the
+// re-send after the timeout is the waiting request again, not that one.
+TEST(DeviceCmdSim, TheResendRepeatsItsOwnRequestAfterAnotherOfTheSameObject) {
+    CmdLink link;
+    link.simulator.SetSilent(0x90, true);
+    CDeviceCmd cmd(0x90, &link.driver);
+    msg::QueueTarget handler([&](UINT, WPARAM, LPARAM) -> LRESULT {
+        cmd.Stop();
+        return 0;
+    });
+    msg::PostMessage(handler.Handle(), WM_USER + 1, 0, 0);
+    const std::size_t from = link.simulator.Log().Size();
+    CdPlayState state;
+    EXPECT_EQ(cmd.GetCdPlayState(state), CDeviceCmd::kErrNoReply);
+    // The simulator logs a frame when it has read it.
+    msg::GetPump().WaitWhilePumping(
+        [&] {
+            return link.simulator.Log().Count(sim::FromProgram(Frame({0x90, 0x0F})), from) >= 2;
+        },
+        3000);
+    std::vector<Bytes> sent;
+    const auto records = link.simulator.Log().Records();
+    for (std::size_t i = from; i < records.size(); ++i) {
+        if (records[i].direction == sim::Direction::kFromProgram &&
+            records[i].kind == sim::RecordKind::kFrame) {
+            sent.push_back(records[i].bytes);
+        }
+    }
+    EXPECT_EQ(sent,
+              (std::vector<Bytes>{Frame({0x90, 0x0F}), Frame({0x90, 0x01}), Frame({0x90, 0x0F})}));
+}
+
 TEST(DeviceCmdSim, AHandlerInsideAWaitMayWaitForARequestOfItsOwn) {
     CmdLink link;
     int innerResult = -1, innerVolume = -1, counterInside = 99;

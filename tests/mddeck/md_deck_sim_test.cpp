@@ -262,6 +262,38 @@ TEST(MdDeckInit, AChangerReadsTheCurrentDiscAndLeavesTheOthersForLater) {
     EXPECT_EQ(rig.Sent({0x06, 0x00, 0x60, 0xB0, 0x54}), 2u);
 }
 
+// Silent after its disc list: the first TOC read goes unanswered (its
+// re-send included) and the deck is asked nothing more at start-up.
+TEST(MdDeckInit, AChangerThatFallsSilentIsAskedNothingMoreAfterItsFirstUnansweredRead) {
+    sim::Scenario s = Deck({Md(1, {Track(100)}), Md(2, {Track(100)}), Md(4, {Track(300)})}, 5, 2);
+    sim::PartwaySwitch silent;
+    silent.after = 0x72;
+    silent.silent = true;
+    s.controls[0xB0].switches.push_back(silent);
+    Rig rig(s, 100.0);
+    const std::size_t mark = rig.Mark();
+    const std::uint64_t start = clk::Now();
+    ASSERT_EQ(rig.Init(), 0);
+    const std::uint64_t took = clk::Now() - start;
+    EXPECT_GE(took, 2u * CDeviceCmd::kDefaultTimeoutMs);
+    EXPECT_LT(took, 3u * CDeviceCmd::kDefaultTimeoutMs);
+    EXPECT_EQ(rig.States(), (std::vector<int>{kUnread, kUnread, kEmpty, kUnread, kEmpty}));
+    EXPECT_EQ(rig.Sent({0x06, 0x00, 0x60, 0xB0, 0x0E}, mark), 2u);  // slot 1's, sent twice
+    // After the re-send only the announcement, which asks for no answer.
+    const auto toc = sim::FromProgram({0x06, 0x00, 0x60, 0xB0, 0x0E});
+    const long first = rig.simulator.Log().Find(toc, mark);
+    const long resent = rig.simulator.Log().Find(toc, static_cast<std::size_t>(first + 1));
+    ASSERT_GE(resent, 0);
+    const auto records = rig.simulator.Log().Records();
+    for (std::size_t i = static_cast<std::size_t>(resent + 1); i < records.size(); ++i) {
+        const sim::FrameRecord& r = records[i];
+        if (r.direction == sim::Direction::kFromProgram && r.bytes.size() >= 5 &&
+            r.bytes[3] == 0xB0) {
+            EXPECT_EQ(r.bytes[4], 0x25) << i;
+        }
+    }
+}
+
 TEST(MdDeckInit, ADeckThatNeverGetsReadyFailsTheStartUp) {
     sim::Scenario s = Deck({Md(1, {Track(100)})});
     s.mdA.status[11] = 1;
@@ -873,11 +905,15 @@ TEST(MdDeckStatus, EachChangeOfAStatusBringsItsMarksAndHintsInOrder) {
          Status(1, 4, 17),
          {{3, 8, 1}, {3, 1, 17}},
          [](CMdDeck& md) { return md.GetTrackWord(4, 0) == 0x300 && md.GetTrackWord(3, 0) == 0; }},
+        // No load was reported: the disc is read as at the end of a change.
         {"another disc while stopped",
          Status(1, 0, 16),
          Status(2, 5, 16),
-         {{3, 6, 2}, {3, 1, 16}},
-         [](CMdDeck& md) { return md.GetCurrentTrack() == 0 && md.GetCurrentDisc() == 2; }},
+         {{3, 6, 2}, {3, 1, 16}, {3, 9, 3}, {3, 9, 3}, {20, 29, 5}, {3, 7, 2}},
+         [](CMdDeck& md) {
+             return md.GetCurrentTrack() == 0 && md.GetCurrentDisc() == 2 &&
+                    md.GetSlotState(2) == CComponent::kSlotRead;
+         }},
         {"a play order other than Continue",
          Status(1, 0, 16, 0x08),
          Status(1, 0, 16, 0x08),
@@ -1334,6 +1370,67 @@ TEST(MdDeckChanger, ADiscChangeReadsTheNewDiscAndTellsTheWindowsInTheDecksOrder)
         if (c.disc == 3) {
             EXPECT_EQ(rig.md->GetDiscDbIndex(1), old);  // disc 1 stays in its slot
         }
+    }
+}
+
+// Another disc asked for by the program (the tree, Reload, Play, the bar's
+// disc menu all end in a play request for it): the deck loads it as a
+// change at the deck, and a deck whose load statuses are lost still has the
+// disc read once a status names it.
+TEST(MdDeckChanger, AnotherDiscThePlayRequestAsksForIsReadAndReadyToRecordOn) {
+    struct Case {
+        const char* name;
+        bool loadReports;
+        bool cue;
+        int state;
+        std::vector<std::array<int, 2>> readyAndLoad;  // p11 and p12 of each status
+    } const cases[] = {
+        {"the deck reports the load", true, false, 17, {{1, 3}, {2, 3}, {2, 1}}},
+        {"cued, the deck reports the load", true, true, 18, {{1, 3}, {2, 3}, {2, 1}}},
+        {"the load's statuses lost", false, false, 17, {{2, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario s =
+            Deck({Md(1, {Track(60), Track(60)}, "One"), Md(2, {Track(30), Track(40)}, "Two", 900),
+                  Md(4, {Track(50)}, "Four", 700)},
+                 5, 1);
+        s.system.state[0] = 0x04;
+        s.mdA.loadReports = c.loadReports;
+        Rig rig(s);
+        ASSERT_EQ(rig.Init(), 0);
+        ASSERT_EQ(rig.States(), (std::vector<int>{kRead, kUnread, kEmpty, kUnread, kEmpty}));
+        const std::size_t mark = rig.Mark();
+        ASSERT_EQ(c.cue ? rig.md->PauseAt(4, 1) : rig.md->PlayTrack(4, 1), 0);
+        ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+            [&] {
+                return rig.md->GetSlotState(4) == kRead && rig.md->GetPlayState() == c.state &&
+                       rig.md->GetRecordableSeconds(4) == 700 && HasHint(rig.doc.hints, 3, 7, 4);
+            },
+            rig.RealMs(5000)));
+        msg::PumpFor(300);
+        std::vector<std::array<int, 2>> seen;
+        for (const Bytes& r : DeckReports(rig, mark)) {
+            if (r[0] == 0x70 && r.size() >= 14 &&
+                (seen.empty() || seen.back() != std::array<int, 2>{r[12], r[13]})) {
+                seen.push_back({r[12], r[13]});
+            }
+        }
+        EXPECT_EQ(seen, c.readyAndLoad);
+        EXPECT_EQ(rig.WaitSent({0x06, 0x00, 0x60, 0xB0, 0x0E, 0x00, 0x04}, mark),
+                  1u);  // its TOC, once
+        EXPECT_EQ(rig.md->GetCurrentDisc(), 4);
+        EXPECT_EQ(rig.md->GetCurrentTrack(), 1);
+        EXPECT_EQ(rig.md->IsDiscChangePending(), 0);
+        EXPECT_EQ(rig.md->GetBusyState(), 0);
+        EXPECT_EQ(rig.DiscTitle(4), "Four");
+        EXPECT_EQ(rig.md->GetTrackCount(4), 1);
+        // The disc's record is the current one and the disc may be recorded on.
+        ASSERT_GE(rig.md->GetDiscDbIndex(4), 0);
+        EXPECT_EQ(rig.db.db.GetCurrentRecord(), rig.md->GetDiscDbIndex(4));
+        EXPECT_NE(rig.md->IsDiscRecordable(4), 0);
+        EXPECT_EQ(rig.md->GetTrackWord(1, 4) & 0x700, 0x300);  // the playing mark
+        EXPECT_EQ(rig.md->GetSlotState(2), kUnread);           // the other discs wait
     }
 }
 

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "link/comm_driver.h"
+#include "link/device_cmd.h"
 #include "model/tuner_unit.h"
 #include "model/update_sink.h"
+#include "platform/core/clock.h"
 #include "platform/core/messages.h"
 #include "sim/simulator.h"
 #include "tests/sim/sim_link.h"
@@ -42,8 +44,8 @@ public:
 // second window is the tuner's notify window and counts its messages.
 class Rig : public simtest::SimLink {
 public:
-    explicit Rig(const sim::Scenario& scenario)
-        : SimLink(scenario, kFast),
+    explicit Rig(const sim::Scenario& scenario, double speed = kFast)
+        : SimLink(scenario, speed),
           main([this](UINT m, WPARAM w, LPARAM l) {
               if (m == WM_USER && tuner) {
                   tuner->OnNotify(w, l);
@@ -277,6 +279,26 @@ TEST(TunerStartUp, AFailingRequestEndsItWithItsCode) {
             EXPECT_EQ(rig.tuner->GetFrequency(), 8800);
         }
     }
+}
+
+// Silent after its mode: the first preset read goes unanswered (its re-send
+// included) and no further preset is asked for.
+TEST(TunerStartUp, ATunerThatFallsSilentIsAskedForNoFurtherPreset) {
+    sim::Scenario s = sim::Builtin("QX-A230");
+    sim::PartwaySwitch silent;
+    silent.after = 0xDD;
+    silent.silent = true;
+    s.controls[0xC1].switches.push_back(silent);
+    Rig rig(s, 100.0);
+    const std::size_t mark = rig.Mark();
+    const std::uint64_t start = clk::Now();
+    EXPECT_EQ(rig.Init(), 0);
+    const std::uint64_t took = clk::Now() - start;
+    EXPECT_GE(took, 2u * CDeviceCmd::kDefaultTimeoutMs);
+    EXPECT_LT(took, 3u * CDeviceCmd::kDefaultTimeoutMs);
+    EXPECT_EQ(rig.PresetReads(mark), (std::vector<std::pair<int, int>>{{0x81, 1}, {0x81, 1}}));
+    EXPECT_EQ(rig.tuner->GetPresetFrequency(1, 1), -1);
+    EXPECT_EQ(rig.tuner->GetPresetFrequency(0, 1), -1);
 }
 
 // ---- Commands --------------------------------------------------------------------------

@@ -425,6 +425,79 @@ TEST(DubbingWinSim, TheSourcesMarksFollowTheRegistrationAfterEachRemoval) {
     reg->EndRegistration();
 }
 
+// Another MD of deck A's changer chosen in the target side's tree is read,
+// and the changer's tracks are added onto it with ADD.
+TEST(DubbingWinSim, AnotherMdOfTheChangerChosenInTheTreeIsReadAndTakesTheTracksOfAdd) {
+    sim::Scenario s = CdAndBlankMd();
+    sim::MdDisc two;
+    two.slot = 2;
+    two.titleA = "Two";
+    two.tracks.push_back({100, 0, "Old", {}});
+    two.recordableS = 500;
+    sim::MdDisc four;
+    four.slot = 4;
+    four.titleA = "Four";
+    four.recordableS = 700;
+    s.mdA.discs.push_back(two);
+    s.mdA.discs.push_back(four);
+    s.mdA.info[1] = 5;
+    Program p(s);
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(p.CdRead());
+    COrvalisDoc* doc = p.app.GetDocument();
+    CCdPlayer* cd = doc->GetCdPlayer();
+    CMdDeck* md = doc->GetMdDeckA();
+    CRecRegistration* reg = doc->GetRecRegistration();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
+    ASSERT_EQ(md->GetSlotState(4), CComponent::kSlotUnread);
+    p.Settle();
+
+    // A double click on MD4 in the target side's tree.
+    CComponentList* tree = view->GetTargetSourcePanel()->GetComponentList();
+    ASSERT_NE(tree, nullptr);
+    int row = 0;
+    for (int r = 1; r <= tree->GetCount(); ++r) {
+        if (tree->GetItemText(r) == "MD4") {
+            row = r;
+        }
+    }
+    ASSERT_NE(row, 0);
+    RECT r{};
+    tree->GetRowRect(tree->GetItem(row)->row, &r);
+    const POINT pt{r.left + 40, (r.top + r.bottom) / 2};
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    ASSERT_TRUE(p.PumpUntil(
+        [&] {
+            return md->GetCurrentDisc() == 4 && md->GetSlotState(4) == CComponent::kSlotRead &&
+                   md->IsDiscChangePending() == 0 && md->GetBusyState() == 0 &&
+                   md->GetRecordableSeconds(4) == 700;
+        },
+        15000));
+    p.Settle();
+    EXPECT_EQ(view->GetTargetDisplayPanel()->GetDisc(), 4);
+    std::string title;
+    md->GetDiscTitle(1, title, 4);
+    EXPECT_EQ(title, "Four");
+
+    // Two of the changer's tracks, then ADD on the target side.
+    p.Select(cd, 1, {1, 2});
+    CTransportPanel* buttons = view->GetTargetTransportPanel();
+    ASSERT_EQ(buttons->IsButtonShown(23), 1);
+    const RECT add = buttons->GetButton(23).GetRect();
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Middle(add).x, Middle(add).y));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(Middle(add).x, Middle(add).y));
+    p.Settle();
+    EXPECT_TRUE(p.answers.boxes.empty()) << p.answers.boxes.front().text;
+    EXPECT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+    EXPECT_EQ(md->GetTrackCount(4), 2);
+    reg->EndRegistration();
+}
+
 TEST(DubbingWinSim, TheRecordModeBoxAsksTheDeckAndShowsItsRefusals) {
     Program p;
     ASSERT_TRUE(p.started);
