@@ -49,6 +49,37 @@ void Broadcast(int target, int code, int value, int extra0 = 0, int extra1 = 0) 
     }
 }
 
+// Whether the folder holds the record at any depth. The walk visits each
+// record once and no more than the file holds, so a damaged chain cannot
+// make it loop.
+bool HoldsRecord(CDiscDatabase& db, int folder, int record) {
+    DiscRecord rec;
+    if (record < 0 || db.ReadRecord(folder, rec) != 0 || rec.type != kRecFolder) {
+        return false;
+    }
+    const int limit = db.GetHeader().allocated;
+    std::vector<int> pending{rec.firstChild};
+    int steps = 0;
+    while (!pending.empty() && steps <= limit) {
+        int child = pending.back();
+        pending.pop_back();
+        for (; child >= 0 && steps <= limit; ++steps) {
+            if (child == record) {
+                return true;
+            }
+            DiscRecord entry;
+            if (db.ReadRecord(child, entry) != 0) {
+                break;
+            }
+            if (entry.type == kRecFolder && entry.firstChild >= 0) {
+                pending.push_back(entry.firstChild);
+            }
+            child = entry.next;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool CEntryListPane::IsCtrlDown() {
@@ -834,26 +865,8 @@ int CEntryListPane::EraseSelected(int code) {
     }
     const int currentAlbum = files->GetCurrentDisc();
     for (const int record : records) {
-        if (record == currentAlbum) {
+        if (record == currentAlbum || (db && HoldsRecord(*db, record, currentAlbum))) {
             return ShowMessage(kTextCurrentAlbum, MB_OK | MB_ICONEXCLAMATION);
-        }
-        DiscRecord rec;
-        if (!db || db->ReadRecord(record, rec) != 0 || rec.type != kRecFolder) {
-            continue;
-        }
-        // Only the folder's own entries: the deck's album is never deeper
-        // than a folder shown here.
-        const int limit = db->GetHeader().allocated;
-        int steps = 0;
-        for (int child = rec.firstChild; child >= 0 && steps <= limit; ++steps) {
-            if (child == currentAlbum) {
-                return ShowMessage(kTextCurrentAlbum, MB_OK | MB_ICONEXCLAMATION);
-            }
-            DiscRecord entry;
-            if (db->ReadRecord(child, entry) != 0) {
-                break;
-            }
-            child = entry.next;
         }
     }
     // "My Album" anywhere in the selection refuses the whole erase: the
