@@ -385,9 +385,22 @@ void CTunerPresetPane::OpenTitleEditor(int row, int line, BOOL editable) {
 
 void CTunerPresetPane::StoreName(int row, const std::string& name) {
     if (CStationDatabase* stations = Stations()) {
-        stations->SetPresetName(row, Band(), name);
+        KeepName(*stations, row, Band(), name);
         stations->WritePresetFiles();
     }
+}
+
+void CTunerPresetPane::KeepName(CStationDatabase& stations, int preset, int band,
+                                const std::string& name) {
+    // A preset the PC's file has no frequency for takes the tuner's, as the
+    // bar's preset menu shows it: a name is never stored at frequency 0
+    // while the tuner knows where the preset is.
+    if (stations.GetPresetFrequency(preset, band) == 0 && m_tuner != nullptr) {
+        if (const int frequency = m_tuner->GetPresetFrequency(band, preset); frequency > 0) {
+            stations.SetPresetFrequency(preset, band, frequency);
+        }
+    }
+    stations.SetPresetName(preset, band, name);
 }
 
 void CTunerPresetPane::EndTitleEdit(BOOL stay, BOOL backwards) {
@@ -453,7 +466,7 @@ void CTunerPresetPane::PasteFollowingTitles(const std::vector<std::string>& line
             }
             continue;
         }
-        stations->SetPresetName(preset, band, lines[i]);
+        KeepName(*stations, preset, band, lines[i]);
     }
     m_inEditorCall = wasInCall;
     stations->WritePresetFiles();
