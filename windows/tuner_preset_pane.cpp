@@ -359,28 +359,22 @@ void CTunerPresetPane::OpenTitleEditor(int row, int line, BOOL editable) {
     GetTitleEditRect(row, &rect);
     rect.left += 2;
     OffsetRect(&rect, 0, 1);
-    DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
     if (!editable) {
-        style |= ES_READONLY;
         SetSelection(0, 0);
     }
-    auto* editor = new CTitleEdit(2);
-    editor->SetOwnerWindow(m_owner);
-    editor->SetEditable(editable);
-    editor->SetOwnerPane(this);
-    editor->Create(m_owner, rect, style, kNameEditorId);
-    m_editor = editor;
-    std::string name;
+    CTitleEditorHost::Spec spec;
+    spec.owner = m_owner;
+    spec.pane = this;
+    spec.type = 2;
+    spec.rect = rect;
+    spec.editable = editable;
+    spec.id = kNameEditorId;
     if (CStationDatabase* stations = Stations()) {
-        stations->GetPresetName(name, row, Band());
+        stations->GetPresetName(spec.text, row, Band());
     }
-    editor->SetWindowText(name);
-    editor->LimitText(kNameLimit);
-    if (editable) {
-        editor->SetSel(0, -1);
-    }
-    editor->SetFont(&m_titleFont);
-    editor->SetFocus();
+    spec.limit = kNameLimit;
+    spec.font = &m_titleFont;
+    m_editor.Open(spec);
 }
 
 void CTunerPresetPane::StoreName(int row, const std::string& name) {
@@ -454,8 +448,7 @@ void CTunerPresetPane::PasteFollowingTitles(const std::vector<std::string>& line
     }
     std::weak_ptr<int> alive = m_alive;
     // The editor is inside its paste: it may not be deleted meanwhile.
-    const bool wasInCall = m_inEditorCall;
-    m_inEditorCall = true;
+    const bool wasInCall = m_editor.SetInEditorCall(true);
     const int band = Band();
     int preset = m_editedRow + 1;
     for (std::size_t i = 1; i < lines.size() && preset <= m_presetCount; ++i, ++preset) {
@@ -468,7 +461,7 @@ void CTunerPresetPane::PasteFollowingTitles(const std::vector<std::string>& line
         }
         KeepName(*stations, preset, band, lines[i]);
     }
-    m_inEditorCall = wasInCall;
+    m_editor.SetInEditorCall(wasInCall);
     stations->WritePresetFiles();
     Redraw();
 }
