@@ -105,7 +105,11 @@ void CTitleEditorHost::AppendReading(const std::string& text) {
 
 bool CTitleEditorHost::SetBarred(bool barred) {
     m_barred = barred;
-    const bool open = !m_editor.isNull();
+    // Only the start of a bar ends an editor: one opened read-only during
+    // it may stay when the bar is lifted.
+    if (!barred || m_editor.isNull()) {
+        return false;
+    }
     Discard();
-    return open;
+    return true;
 }

@@ -73,7 +73,7 @@ public:
     // A deck changing its disc: an open editor goes without writing, and
     // editors open read-only until the change ends, since what is typed
     // meanwhile would be written to whatever disc arrives. Returns whether
-    // an editor was open.
+    // an editor was ended.
     bool SetBarred(bool barred);
     bool IsBarred() const { return m_barred; }
 

@@ -24,6 +24,7 @@
 #include "platform/devices/cd_audio_sim.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/resource_store.h"
+#include "platform/gui/test_input.h"
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
@@ -274,6 +275,61 @@ TEST(CaptionPaneSim, ADiscTheDeckHasNotLoadedIsNotEdited) {
     EXPECT_EQ(system.boxes, std::vector<std::string>{Text(61247)});
     EXPECT_EQ(shown.row.GetEditor(), nullptr);
     EXPECT_EQ(shown.row.GetEditLine(), CCaptionPane::kNoLine);
+}
+
+// Deck A changing its disc bars the window's caption row as it bars the
+// lists: the open edit goes unwritten, and what was typed reaches neither
+// the disc that left nor the one that came.
+TEST(CaptionPaneSim, ADiscChangeBarsTheWindowsCaptionRowAsItBarsTheLists) {
+    sim::Scenario slow = OneMd();
+    slow.mdA.changeMs = 6000;
+    System system(slow);
+    CMdDeck* deck = system.doc.GetMdDeckA();
+    ASSERT_NE(deck, nullptr);
+    system.Listen();
+    panelrig::TestSourceList source;
+    panelrig::Rig rig(CComponentPane::kKindMd, 0x104, &source, false);
+    // The window joins the document's views, as its frame has it do.
+    rig.view->OnInitialUpdate();
+    CDiscPanel* panel = rig.view->GetDisplayPanel();
+    ASSERT_NE(panel, nullptr);
+    CCaptionPane* row = panel->GetCaptionPane();
+    ASSERT_NE(row, nullptr);
+    const RECT& t = row->GetTitleRect();
+    const LPARAM at = MAKELPARAM(t.left + 20, t.top + 10);
+    rig.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    rig.view->SendMessage(WM_LBUTTONUP, 0, at);
+    ASSERT_NE(row->GetEditor(), nullptr);
+    ASSERT_TRUE(row->GetEditor()->IsEditable());
+    row->GetEditor()->SetWindowText("Typed meanwhile");
+
+    // Another disc into the one-disc deck, in the same slot: the edit open
+    // when the change starts goes unwritten.
+    sim::MdDisc arriving = system.simulator.GetState().mdA.discs.at(0);
+    arriving.titleA = "Arrived";
+    arriving.tracks = {{150, 0, "Elsewhere", {}}};
+    ASSERT_TRUE(system.simulator.MdExchangeDisc(0xB0, arriving));
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping([&] { return system.HasHint(3, 24, 0); }, 8000));
+    EXPECT_EQ(row->GetEditor(), nullptr);
+    EXPECT_EQ(row->IsEditingAllowed(), 0);
+    // A press meanwhile shows the title read-only at most.
+    rig.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    rig.view->SendMessage(WM_LBUTTONUP, 0, at);
+    if (CTitleEdit* editor = row->GetEditor()) {
+        EXPECT_FALSE(editor->IsEditable());
+        gui::test::Key(editor, 0, "x");
+        EXPECT_EQ(editor->GetWindowText().find('x'), std::string::npos);
+    }
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] {
+            return system.HasHint(3, 24, 1) && deck->GetSlotState(1) == CComponent::kSlotRead &&
+                   deck->GetTrackCount(0) == 1;
+        },
+        8000));
+    EXPECT_EQ(row->IsEditingAllowed(), 1);
+    row->EndEdit(1, 0);
+    EXPECT_EQ(system.simulator.GetState().mdA.discs.at(0).titleA, "Arrived");
+    EXPECT_TRUE(system.boxes.empty());
 }
 
 TEST(CaptionPaneSim, TheDiscNameWarningComesUntilItIsSilenced) {
