@@ -7,7 +7,11 @@
 // the disc dropped on the window's ERASE button opens the Erase dialog.
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QTimer>
+
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +83,9 @@ struct System : simtest::SimLink, CUiApp, CDocView {
         SetUiApp(this);
         gui::SetMessageBoxScript([this](const gui::MessageBoxCall& call) {
             boxes.push_back(call.text);
+            if (duringBox) {
+                duringBox();
+            }
             if (answers.empty()) {
                 return static_cast<int>(IDOK);
             }
@@ -144,6 +151,8 @@ struct System : simtest::SimLink, CUiApp, CDocView {
     std::vector<std::vector<int>> hints;
     std::vector<std::string> boxes;
     std::deque<int> answers;
+    // What the desktop does while a box is up.
+    std::function<void()> duringBox;
     int warnings = 0;
     int warningAnswer = IDOK;
     std::vector<std::vector<int>> dialogs;
@@ -246,6 +255,44 @@ TEST(CaptionPaneSim, APendingUndoIsKeptUnlessTheUserAgrees) {
         }
         shown.row.CancelEdit();
     }
+}
+
+// Yes to the undo question: the editor then has the keyboard, although the
+// box handed the activation back to its own parent (the main bar) once it
+// was gone.
+TEST(CaptionPaneSim, AfterYesToTheUndoQuestionTheEditorHasTheKeyboard) {
+    System system(OneMd());
+    CMdDeck* deck = system.doc.GetMdDeckA();
+    ASSERT_NE(deck, nullptr);
+    ASSERT_EQ(deck->MoveTrack(1, 3), 0);
+    ASSERT_NE(deck->HasUndo(), 0);
+    Shown shown(CComponentPane::kKindMd);
+    shown.host.SetForegroundWindow();
+    uitest::Canvas mainBar(120, 40);
+    QPointer<Wnd> bar(&mainBar);
+    system.duringBox = [bar] {
+        // The box's parent takes the activation and its focus back after
+        // the box closes.
+        QTimer::singleShot(0, bar.data(), [bar] {
+            if (bar) {
+                bar->SetForegroundWindow();
+                bar->SetFocus();
+            }
+        });
+    };
+    system.answers = {IDYES};
+    shown.Click();
+    ASSERT_EQ(system.boxes, std::vector<std::string>{Text(63262)});
+    CTitleEdit* editor = shown.row.GetEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] { return Wnd::GetFocus() == editor && editor->hasFocus(); }, 3000));
+    system.duringBox = nullptr;
+    // What is typed next is the title.
+    editor->SetSel(0, -1);
+    gui::test::Key(editor, 0, "Z");
+    EXPECT_EQ(editor->GetWindowText(), "Z");
+    shown.row.CancelEdit();
 }
 
 TEST(CaptionPaneSim, ADiscTheDeckHasNotLoadedIsNotEdited) {
