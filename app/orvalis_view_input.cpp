@@ -90,6 +90,7 @@ constexpr char kPreviousText[] = "--- Previous ---";
 constexpr char kNextText[] = "----- Next -----";
 constexpr char kOtherText[] = "OTHER";
 constexpr char kUrlRefused[] = "Only web addresses (http or https) can be opened.";
+constexpr char kNoBrowser[] = "No web browser could be started to open the page.";
 
 bool Available(const InputMenuEntry& e, DWORD flags) {
     return (flags & e.capability) == e.capability;
@@ -179,7 +180,12 @@ bool COrvalisView::ShellOpen(const std::string& target) {
         CErrorBox().Show(kUrlRefused, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    return gui::OpenUrl(url);
+    if (!gui::OpenUrl(url)) {
+        // The desktop only writes a line on stderr: the user is told here.
+        CErrorBox().Show(kNoBrowser, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
 }
 
 std::string COrvalisView::TruncateMenuText(const std::string& text, int limit) {

@@ -313,6 +313,25 @@ int CDiscDatabase::ScanRaw(Match match) {
     return 0;
 }
 
+int CDiscDatabase::NamesJacket(const std::string& fileName) {
+    if (fileName.empty()) {
+        return 0;
+    }
+    auto names = [&fileName](const BYTE* field) {
+        const char* text = reinterpret_cast<const char*>(field);
+        const std::string stored(text, strnlen(text, kJacketWidth));
+        return !stored.empty() && folders::BaseName(stored) == fileName;
+    };
+    bool found = false;
+    const int rc = ScanRaw([&](int, const BYTE* raw) {
+        const BYTE type = raw[kRecOffType];
+        found = type >= kRecDisc && type <= kRecFileTrack &&
+                (names(raw + kRecOffJacketSam) || names(raw + kRecOffJacketOrg));
+        return found;
+    });
+    return rc != 0 ? rc : (found ? 1 : 0);
+}
+
 int CDiscDatabase::FindDiscByKey(const DiscKey* key) {
     int found = kNoLink;
     int rc = ScanRaw([&](int index, const BYTE* raw) {

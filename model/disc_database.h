@@ -98,6 +98,10 @@ public:
                          std::filesystem::path& path);
     int GetJacketOrgPath(int record, const std::filesystem::path& folder,
                          std::filesystem::path& path);
+    // 1 when a live record names the jacket file (by its base name, as the
+    // jacket paths take it) as its small or full-size picture, 0 when none
+    // does; the read error when the file cannot be read whole.
+    int NamesJacket(const std::string& fileName);
     int GetUrl(int record, std::string& url);
     int GetDiscKey(int record, DiscKey* key);
     int GetTrackLength(int disc, int track);

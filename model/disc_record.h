@@ -102,6 +102,8 @@ enum : int {
     kRecOffTextA = 40,
     kRecOffTextB = 140,
     kRecOffTextC = 240,
+    kRecOffJacketSam = 440,
+    kRecOffJacketOrg = 504,
 };
 
 // A record with every byte zero, as the free list and new records start.

@@ -405,7 +405,7 @@ void CTrackListPane::BeginTitleEdit(RECT title, int row, int, int y) {
     const int line = IsOnSecondLine(y, title.top) ? 1 : 0;
     const bool lineEditable = !IsMusicFileNameLine(line);
     const bool ready = m_kind == kKindMd ? IsDiscEditable() != FALSE : true;
-    OpenTitleEditor(row, line, m_editingAllowed && ready && lineEditable);
+    OpenTitleEditor(row, line, !m_editor.IsBarred() && ready && lineEditable);
 }
 
 void CTrackListPane::OpenTitleEditor(int row, int line, BOOL editable) {
@@ -427,7 +427,7 @@ void CTrackListPane::OpenTitleEditor(int row, int line, BOOL editable) {
     } else if (row < first) {
         SetTopRow(m_topRow - 1, TRUE);
     }
-    DiscardEditor();
+    m_editor.Discard();
     m_editedRow = row;
     m_editedLine = line;
     int type = 2;
@@ -443,33 +443,22 @@ void CTrackListPane::OpenTitleEditor(int row, int line, BOOL editable) {
     if (!editable && m_kind != kKindFiles) {
         SetSelection(0, 0);
     }
-    auto* editor = new CTitleEdit(type);
-    editor->SetOwnerWindow(m_owner);
-    editor->SetEditable(editable);
-    editor->SetOwnerPane(this);
-    DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
-    if (!editable) {
-        style |= ES_READONLY;
-    }
-    editor->Create(m_owner, rect, style, kEditorId);
-    m_editor = editor;
-    ++m_editSerial;
-    std::string text;
-    GetTitleForEdit(row, line, &text);
-    editor->SetWindowText(text);
-    editor->LimitText(kEditLimit);
-    if (editable) {
-        editor->SetSel(0, -1);
-    }
-    editor->SetFont(&m_titleFont);
-    editor->SetFocus();
-    m_readingPending = FALSE;
+    CTitleEditorHost::Spec spec;
+    spec.owner = m_owner;
+    spec.pane = this;
+    spec.type = type;
+    spec.rect = rect;
+    spec.editable = editable;
+    spec.id = kEditorId;
+    GetTitleForEdit(row, line, &spec.text);
+    spec.limit = kEditLimit;
+    spec.font = &m_titleFont;
+    m_editor.Open(spec);
     if (m_nameMode == kNameBoth && line == 0) {
         std::string second;
         m_component->GetTrackTitle(CComponent::kTitleA, row, second, m_disc);
         if (second.empty()) {
-            m_readingPending = TRUE;
-            m_readingText.clear();
+            m_editor.ExpectReading();
         }
     }
 }
@@ -486,10 +475,9 @@ void CTrackListPane::PlaceEditor() {
         GetTitleEditRect(m_editedRow, &rect);
         rect.left += 2;
         OffsetRect(&rect, 0, 1);
-        m_editor->MoveWindow(rect, true);
-        m_editor->ShowWindow(SW_SHOW);
+        m_editor.Place(&rect);
     } else {
-        m_editor->ShowWindow(SW_HIDE);
+        m_editor.Place(nullptr);
     }
 }
 
@@ -498,9 +486,7 @@ void CTrackListPane::BeginDraw() {
 }
 
 void CTrackListPane::AppendReading(const std::string& text) {
-    if (m_editor && m_readingPending) {
-        m_readingText += text;
-    }
+    m_editor.AppendReading(text);
 }
 
 BOOL CTrackListPane::IsEditing() {
@@ -508,26 +494,14 @@ BOOL CTrackListPane::IsEditing() {
 }
 
 void CTrackListPane::DiscardEditor() {
-    CTitleEdit* editor = m_editor.data();
-    if (!editor) {
-        return;
-    }
-    m_editor = nullptr;
-    ++m_editSerial;
-    editor->DestroyWindow();
-    if (m_inEditorCall) {
-        // The editor is inside its own handler; it goes from the event loop.
-        editor->deleteLater();
-    } else {
-        delete editor;
-    }
+    m_editor.Discard();
 }
 
 void CTrackListPane::CancelTitleEdit() {
-    DiscardEditor();
+    m_editor.Discard();
     m_editedRow = 0;
     m_editedLine = -1;
-    m_readingPending = FALSE;
+    m_editor.EndReading();
 }
 
 void CTrackListPane::EndTitleEdit(BOOL finish, BOOL backward) {
@@ -553,17 +527,17 @@ void CTrackListPane::EndTitleEdit(BOOL finish, BOOL backward) {
     }
     const int row = m_editedRow;
     const int line = m_editedLine;
-    const unsigned serial = m_editSerial;
+    const unsigned serial = m_editor.Serial();
     const std::string text = m_editor->GetWindowText();
     const bool editable = m_editor->IsEditable() != FALSE;
-    if (m_readingPending) {
-        m_readingPending = FALSE;
-        SetTrackTitle(1, row, m_readingText, m_disc);
-        if (serial != m_editSerial) {
+    if (m_editor.IsReadingPending()) {
+        m_editor.EndReading();
+        SetTrackTitle(1, row, m_editor.GetReadingText(), m_disc);
+        if (serial != m_editor.Serial()) {
             return;  // the write waited, and the edit was closed meanwhile
         }
     }
-    if (!m_editingAllowed || row > m_trackCount) {
+    if (m_editor.IsBarred() || row > m_trackCount) {
         // Its row is gone (or editing was switched off): nothing to commit,
         // and an editor over no row must not stay.
         CancelTitleEdit();
@@ -589,7 +563,7 @@ void CTrackListPane::EndTitleEdit(BOOL finish, BOOL backward) {
         result = SetTrackTitle(which, row, text, m_disc);
         m_commitAllowed = TRUE;
     }
-    if (serial != m_editSerial) {
+    if (serial != m_editor.Serial()) {
         // A hint closed the edit while the title was written.
         return;
     }
@@ -642,9 +616,8 @@ void CTrackListPane::PasteFollowingTitles(const std::vector<std::string>& lines)
     if (host) {
         host->SetListWriteFlag(1);
     }
-    const bool wasInCall = m_inEditorCall;
-    m_inEditorCall = true;
-    const unsigned serial = m_editSerial;
+    const bool wasInCall = m_editor.SetInEditorCall(true);
+    const unsigned serial = m_editor.Serial();
     const int which = m_nameMode == kNameSecond ? 1 : 0;
     int row = m_editedRow + 1;
     for (std::size_t i = 1; i < lines.size() && row <= m_trackCount; ++i, ++row) {
@@ -654,11 +627,11 @@ void CTrackListPane::PasteFollowingTitles(const std::vector<std::string>& lines)
             ShowComponentError(m_component, result);
             break;
         }
-        if (serial != m_editSerial) {
+        if (serial != m_editor.Serial()) {
             break;  // the edit was closed while a box or a write waited
         }
     }
-    m_inEditorCall = wasInCall;
+    m_editor.SetInEditorCall(wasInCall);
     if (host) {
         host->SetListWriteFlag(0);
     }
@@ -839,7 +812,7 @@ void CTrackListPane::DubbingDrop(const DropOutcome& drop, BOOL skipWhileRecordin
 }
 
 BOOL CTrackListPane::IsListEditable() {
-    return m_editingAllowed && (m_kind != kKindMd || IsDiscEditable());
+    return !m_editor.IsBarred() && (m_kind != kKindMd || IsDiscEditable());
 }
 
 int CTrackListPane::AdjustReorderTarget(int dragged, int target, int y) const {

@@ -56,11 +56,7 @@ CTrackListPane::CTrackListPane(int kind, Wnd* owner, int flags) : CListPane(kind
 
 CTrackListPane::~CTrackListPane() {
     StopRowAnimation();
-    if (CTitleEdit* editor = m_editor.data()) {
-        m_editor = nullptr;
-        editor->DestroyWindow();
-        delete editor;
-    }
+    m_editor.Discard();
 }
 
 // ---- Geometry --------------------------------------------------------------
@@ -762,7 +758,7 @@ void CTrackListPane::OnUpdateHint(CDocView* sender, LPARAM lHint, const CUpdateH
             return;
         case 24:
             CancelTitleEdit();
-            m_editingAllowed = hint->value != 0;
+            m_editor.SetBarred(hint->value == 0);
             return;
         case 30:
             if (m_scrollBar) {

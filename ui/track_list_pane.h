@@ -15,6 +15,7 @@
 
 #include "platform/gui/font.h"
 #include "ui/list_pane.h"
+#include "ui/title_editor_host.h"
 
 class CComponent;
 class CDiscDatabase;
@@ -166,9 +167,9 @@ public:
     int GetDropRow() const { return m_dropRow; }
     int GetAnimatedRow() const { return m_animatedRow; }
     int GetAnimationSlot() const { return m_animationSlot; }
-    BOOL IsEditingAllowed() const { return m_editingAllowed; }
-    BOOL IsReadingPending() const { return m_readingPending; }
-    const std::string& GetReadingText() const { return m_readingText; }
+    BOOL IsEditingAllowed() const { return m_editor.IsBarred() ? FALSE : TRUE; }
+    BOOL IsReadingPending() const { return m_editor.IsReadingPending() ? TRUE : FALSE; }
+    const std::string& GetReadingText() const { return m_editor.GetReadingText(); }
     CTitleEdit* GetEditor() const { return m_editor.data(); }
     CFrameAnimation* GetAnimation() const { return m_animation.get(); }
     // The animation's strip for a word; 0 none.
@@ -206,15 +207,12 @@ protected:
     int m_anchorRow = 0;
     int m_nameMode = 0;
     int m_trackCount = 0;
-    QPointer<CTitleEdit> m_editor;
+    CTitleEditorHost m_editor;
     Font m_titleFont;
     RECT m_numberCell{0, 1, 40, kRowHeight};
     int m_editedRow = 0;
     int m_editedLine = -1;
     int m_dropRow = -1;
-    // Set while the editor's own paste runs: the editor is then inside its
-    // handler and may only be deleted from the event loop.
-    bool m_inEditorCall = false;
 
     // The row painters, fields and key tests the Disc Library's track pane
     // draws and selects with.
@@ -257,15 +255,9 @@ private:
     Font m_modeFont;
     RECT m_timeEdge;
     int m_animatedWord = 0;
-    BOOL m_readingPending = FALSE;
-    std::string m_readingText;
-    BOOL m_editingAllowed = TRUE;
     int m_animationSlot = -1;
     BOOL m_commitAllowed = TRUE;
     BOOL m_animating = FALSE;
     int m_animationTopRow = 0;
     BOOL m_animationMoved = FALSE;
-    // Counts the editors opened and closed, so that a commit that waited
-    // (a write pumps messages) can tell whether its edit still stands.
-    unsigned m_editSerial = 0;
 };

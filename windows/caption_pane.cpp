@@ -125,11 +125,11 @@ void CCaptionPane::ComputeRects() {
 void CCaptionPane::SetRect(int left, int top, int right, int bottom) {
     m_rect = {left, top, right, bottom};
     ComputeRects();
-    if (CTitleEdit* editor = m_editor.data()) {
+    if (m_editor) {
         RECT r = EditRect(m_editLine);
         r.left = m_rect.left + kTitleLeft;
         r.right = m_rect.right - kRightStrip;
-        editor->MoveWindow(r, true);
+        m_editor->MoveWindow(r, true);
     }
 }
 
@@ -375,7 +375,7 @@ BOOL CCaptionPane::IsTwoLines() {
 }
 
 int CCaptionPane::IsEditActive() {
-    if (!m_editor || m_editingAllowed != 1) {
+    if (!m_editor || m_editor.IsBarred()) {
         return 0;
     }
     if (m_kind == kKindMd) {
@@ -463,7 +463,12 @@ void CCaptionPane::OnUpdateHint(CDocView*, LPARAM, const CUpdateHint* hint) {
             Redraw();
             return;
         case 24:
-            m_editingAllowed = hint->value != 0 ? 1 : 0;
+            // A disc change: an open edit goes unwritten, as the lists' do,
+            // and editing stays barred until the change ends.
+            if (m_editor.SetBarred(hint->value == 0)) {
+                ClearEdit();
+                Redraw();
+            }
             return;
         case 100:
             SetViewMode(hint->value);
@@ -555,7 +560,7 @@ void CCaptionPane::OnTitleClick(int x, int y) {
         }
     }
     const BOOL mayWrite =
-        m_editingAllowed == 1 && (m_kind != kKindMd || m_component->GetSlotEntry(disc) == 1);
+        !m_editor.IsBarred() && (m_kind != kKindMd || m_component->GetSlotEntry(disc) == 1);
     BeginEdit(disc, line, mayWrite);
 }
 
@@ -577,62 +582,45 @@ void CCaptionPane::BeginEdit(int disc, int line, BOOL mayWrite) {
         }
     }
     // An editor kept open while editing was barred gives way to this one.
-    DeleteEditor();
+    m_editor.Discard();
     m_editedDisc = disc;
     m_editLine = line;
-    auto* editor = new CTitleEdit(GetViewMode() == 2 ? 4 : 1);
-    editor->SetOwnerWindow(m_owner);
-    editor->SetEditable(mayWrite);
-    editor->SetOwnerPane(this);
-    m_editor = editor;
-    ++m_editSerial;
-    Redraw();
-    DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
-    if (!mayWrite) {
-        style |= ES_READONLY;
+    CTitleEditorHost::Spec spec;
+    spec.owner = m_owner;
+    spec.pane = this;
+    spec.type = GetViewMode() == 2 ? 4 : 1;
+    spec.rect = EditRect(line);
+    spec.editable = mayWrite;
+    spec.id = kEditorId;
+    GetTitleForEdit(spec.text, line);
+    spec.limit = kEditLimit;
+    spec.font = &m_font;
+    // The row draws its title around the editor it now has.
+    spec.beforeCreate = [this] { Redraw(); };
+    if (m_editor.Open(spec) == nullptr) {
+        return;
     }
-    editor->Create(m_owner, EditRect(line), style, kEditorId);
-    std::string text;
-    GetTitleForEdit(text, line);
-    editor->SetWindowText(text);
-    editor->LimitText(kEditLimit);
-    if (mayWrite) {
-        editor->SetSel(0, -1);
-    }
-    editor->SetFont(&m_font);
-    editor->SetFocus();
-    m_readingPending = FALSE;
     if (m_nameMode == kNameBoth && line == kUpperLine && m_component != nullptr) {
         std::string second;
         m_component->GetDiscTitle(CComponent::kTitleA, second, disc);
         if (second.empty()) {
-            m_readingPending = TRUE;
-            m_readingText.clear();
+            m_editor.ExpectReading();
         }
     }
 }
 
 void CCaptionPane::AppendReading(const std::string& text) {
-    if (m_editor && m_readingPending) {
-        m_readingText += text;
-    }
+    m_editor.AppendReading(text);
 }
 
 void CCaptionPane::DeleteEditor() {
-    CTitleEdit* editor = m_editor.data();
-    if (editor == nullptr) {
-        return;
-    }
-    m_editor = nullptr;
-    ++m_editSerial;
-    editor->DestroyWindow();
-    delete editor;
+    m_editor.Discard();
 }
 
 void CCaptionPane::ClearEdit() {
     m_editedDisc = 0;
     m_editLine = kNoLine;
-    m_readingPending = FALSE;
+    m_editor.EndReading();
 }
 
 void CCaptionPane::CancelEdit() {
@@ -675,7 +663,7 @@ void CCaptionPane::EndEdit(int close, int back) {
 
     const std::string text = m_editor->GetWindowText();
     const bool writable = m_editor->IsEditable() != FALSE;
-    if (m_editingAllowed == 0) {
+    if (m_editor.IsBarred()) {
         return;  // the editor stays until editing is allowed again
     }
     const int disc = m_editedDisc;
@@ -684,11 +672,11 @@ void CCaptionPane::EndEdit(int close, int back) {
         CancelEdit();
         return;
     }
-    const unsigned serial = m_editSerial;
-    if (m_readingPending) {
-        m_readingPending = FALSE;
+    const unsigned serial = m_editor.Serial();
+    if (m_editor.IsReadingPending()) {
+        m_editor.EndReading();
         if (m_component != nullptr) {
-            m_component->SetDiscTitle(CComponent::kTitleA, m_readingText, disc);
+            m_component->SetDiscTitle(CComponent::kTitleA, m_editor.GetReadingText(), disc);
         }
         if (alive.expired()) {
             return;
@@ -697,7 +685,7 @@ void CCaptionPane::EndEdit(int close, int back) {
     int result = 0;
     bool wrote = false;
     // A read-only editor only shows the title: nothing is written back.
-    if (writable && m_component != nullptr && serial == m_editSerial) {
+    if (writable && m_component != nullptr && serial == m_editor.Serial()) {
         CComponent* component = m_component;
         bool second = false;
         switch (m_kind) {
@@ -736,7 +724,7 @@ void CCaptionPane::EndEdit(int close, int back) {
             }
         }
     }
-    if (serial != m_editSerial) {
+    if (serial != m_editor.Serial()) {
         return;  // a hint closed the edit while the title was written
     }
     DeleteEditor();

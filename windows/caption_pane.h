@@ -14,6 +14,7 @@
 #include "platform/gui/geometry.h"
 #include "ui/component_pane.h"
 #include "ui/title_edit.h"
+#include "ui/title_editor_host.h"
 
 class CComponent;
 class CDocView;
@@ -110,9 +111,9 @@ public:
     int GetEditLine() const { return m_editLine; }
     int GetEditedDisc() const { return m_editedDisc; }
     int GetPressedDisc() const { return m_pressedDisc; }
-    BOOL IsReadingPending() const { return m_readingPending; }
-    const std::string& GetReadingText() const { return m_readingText; }
-    BYTE IsEditingAllowed() const { return m_editingAllowed; }
+    BOOL IsReadingPending() const { return m_editor.IsReadingPending() ? TRUE : FALSE; }
+    const std::string& GetReadingText() const { return m_editor.GetReadingText(); }
+    BYTE IsEditingAllowed() const { return m_editor.IsBarred() ? 0 : 1; }
 
 protected:
     // The label box and title rectangle for the row rectangle.
@@ -132,17 +133,12 @@ protected:
     RECT m_rect{};
     RECT m_labelBox{};
     RECT m_titleRect{};
-    QPointer<CTitleEdit> m_editor;
+    CTitleEditorHost m_editor;
     int m_pressedDisc = 0;
-    BOOL m_readingPending = FALSE;
-    std::string m_readingText;
     int m_editLine = kNoLine;
     int m_editedDisc = 0;
     int m_pressX = 0;
     int m_pressY = 0;
-    BYTE m_editingAllowed = 1;
-    // Counts the editors made, so that a wait can tell its edit was closed.
-    unsigned m_editSerial = 0;
     bool m_ending = false;
     // Lets a wait tell that the row was deleted meanwhile.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -15,6 +15,7 @@
 #include "platform/gui/dc.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/wnd.h"
+#include "ui/error_box.h"
 #include "ui/item_pane.h"
 #include "ui/list_pane_owner.h"
 #include "ui/ui_app.h"
@@ -287,6 +288,18 @@ std::vector<int> CDbItemPane::RecordsInUse() {
     return used;
 }
 
+void CDbItemPane::ShowDatabaseError(int code) {
+    std::string text;
+    if (CComponent* component = DatabaseComponent()) {
+        component->GetErrorText(code, text);
+    }
+    if (text.empty()) {
+        ShowMessage(kTextDatabaseFailed, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    CErrorBox().Show(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
 void CDbItemPane::DeleteSelected() {
     CDiscDatabase* db = GetDatabase();
     if (db == nullptr) {
@@ -294,7 +307,8 @@ void CDbItemPane::DeleteSelected() {
     }
     const std::vector<int> used = RecordsInUse();
     bool kept = false;
-    for (int row = 1; row <= m_rowCount; ++row) {
+    int failed = 0;
+    for (int row = 1; row <= m_rowCount && failed == 0; ++row) {
         if (!IsRowSelected(row)) {
             continue;
         }
@@ -303,11 +317,18 @@ void CDbItemPane::DeleteSelected() {
             kept = true;
             continue;
         }
-        db->DeleteRecord(id);
+        // A file that refuses one record will refuse the next: stop there.
+        failed = db->DeleteRecord(id);
     }
     const std::weak_ptr<int> alive = m_alive;
     if (kept) {
         ShowMessage(kTextInUse, MB_OK | MB_ICONEXCLAMATION);
+        if (alive.expired()) {
+            return;
+        }
+    }
+    if (failed != 0) {
+        ShowDatabaseError(failed);
         if (alive.expired()) {
             return;
         }

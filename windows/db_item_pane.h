@@ -15,6 +15,7 @@ class CDbItemPane : public CDiscListPane, public CMediaBinding {
 public:
     // "The data is in use and cannot be deleted."
     static constexpr UINT kTextInUse = 63154;
+    static constexpr UINT kTextDatabaseFailed = 63195;
     // The title column starts this far into a row.
     static constexpr int kTitleColumn = 57;
     static constexpr int kDragRowHeight = 31;
@@ -61,6 +62,8 @@ protected:
 
 private:
     CComponent* DatabaseComponent() const;
+    // The database's own text for a failed change, shown once.
+    void ShowDatabaseError(int code);
     // The media kind the media list shows; the bound one without a list.
     int ListedMediaKind();
 

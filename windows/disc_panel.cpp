@@ -491,7 +491,13 @@ void CDiscPanel::OnUpdateHint(CDocView* sender, LPARAM lHint, const CUpdateHint*
         case 11:
         case 12:
         case 18:
+            HintActiveList(sender, lHint, hint, true);
+            break;
         case 24:
+            // A disc change bars the caption row's editing as it bars the
+            // lists': a title typed meanwhile would go to the disc that
+            // arrives.
+            HintCaption(sender, lHint, hint);
             HintActiveList(sender, lHint, hint, true);
             break;
         case 15:

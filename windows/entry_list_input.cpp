@@ -49,6 +49,37 @@ void Broadcast(int target, int code, int value, int extra0 = 0, int extra1 = 0) 
     }
 }
 
+// Whether the folder holds the record at any depth. The walk visits each
+// record once and no more than the file holds, so a damaged chain cannot
+// make it loop.
+bool HoldsRecord(CDiscDatabase& db, int folder, int record) {
+    DiscRecord rec;
+    if (record < 0 || db.ReadRecord(folder, rec) != 0 || rec.type != kRecFolder) {
+        return false;
+    }
+    const int limit = db.GetHeader().allocated;
+    std::vector<int> pending{rec.firstChild};
+    int steps = 0;
+    while (!pending.empty() && steps <= limit) {
+        int child = pending.back();
+        pending.pop_back();
+        for (; child >= 0 && steps <= limit; ++steps) {
+            if (child == record) {
+                return true;
+            }
+            DiscRecord entry;
+            if (db.ReadRecord(child, entry) != 0) {
+                break;
+            }
+            if (entry.type == kRecFolder && entry.firstChild >= 0) {
+                pending.push_back(entry.firstChild);
+            }
+            child = entry.next;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool CEntryListPane::IsCtrlDown() {
@@ -118,7 +149,7 @@ void CEntryListPane::OnLButtonDown(UINT flags, int x, int y) {
             return;
         }
         const int line = m_nameMode == kNameBoth && y > rowRect.top + kLineHeight ? 1 : 0;
-        OpenTitleEditor(row, line, MayRetitle(row) && m_editable ? TRUE : FALSE);
+        OpenTitleEditor(row, line, MayRetitle(row) && !m_editor.IsBarred() ? TRUE : FALSE);
         return;
     }
     if (!DragsOnPress()) {
@@ -312,40 +343,26 @@ void CEntryListPane::OpenTitleEditor(int row, int line, BOOL editable) {
     } else if (row < first) {
         SetTopRow(m_topRow - 1, TRUE);
     }
-    DiscardEditor();
+    m_editor.Discard();
     m_editedRow = row;
     m_editedLine = line;
-    RECT rect;
-    GetTitleEditRect(row, line, &rect);
-    auto* editor = new CTitleEdit(GetViewMode() == 2 ? 5 : 2);
-    editor->SetOwnerWindow(m_owner);
-    editor->SetEditable(editable);
-    editor->SetOwnerPane(this);
-    DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
-    if (!editable) {
-        style |= ES_READONLY;
-    }
-    editor->Create(m_owner, rect, style, kEditorId);
-    m_editor = editor;
-    ++m_editSerial;
-    std::string text;
-    GetTitleForEdit(row, line, &text);
-    editor->SetWindowText(text);
-    editor->LimitText(kEditLimit);
-    if (editable) {
-        editor->SetSel(0, -1);
-    } else {
-        editor->SetSel(-1, 0);
-    }
-    editor->SetFont(&m_font);
-    editor->SetFocus();
-    m_pendingFlag = FALSE;
+    CTitleEditorHost::Spec spec;
+    spec.owner = m_owner;
+    spec.pane = this;
+    spec.type = GetViewMode() == 2 ? 5 : 2;
+    GetTitleEditRect(row, line, &spec.rect);
+    spec.editable = editable;
+    spec.id = kEditorId;
+    GetTitleForEdit(row, line, &spec.text);
+    spec.limit = kEditLimit;
+    spec.font = &m_font;
+    spec.caretHomeWhenReadOnly = true;
+    m_editor.Open(spec);
     if (m_nameMode == kNameBoth && line == 0) {
         std::string second;
         GetTitleText(1, row, &second);
         if (second.empty()) {
-            m_pendingFlag = TRUE;
-            m_pendingTitle.clear();
+            m_editor.ExpectReading();
         }
     }
 }
@@ -360,10 +377,9 @@ void CEntryListPane::PlaceEditor() {
     if (m_editedRow >= first && m_editedRow <= last) {
         RECT rect;
         GetTitleEditRect(m_editedRow, m_editedLine, &rect);
-        m_editor->MoveWindow(rect, true);
-        m_editor->ShowWindow(SW_SHOW);
+        m_editor.Place(&rect);
     } else {
-        m_editor->ShowWindow(SW_HIDE);
+        m_editor.Place(nullptr);
     }
 }
 
@@ -372,9 +388,7 @@ void CEntryListPane::BeginDraw() {
 }
 
 void CEntryListPane::AppendReading(const std::string& text) {
-    if (m_editor && m_pendingFlag) {
-        m_pendingTitle += text;
-    }
+    m_editor.AppendReading(text);
 }
 
 BOOL CEntryListPane::IsEditing() {
@@ -382,26 +396,15 @@ BOOL CEntryListPane::IsEditing() {
 }
 
 void CEntryListPane::DiscardEditor() {
-    CTitleEdit* editor = m_editor.data();
-    if (!editor) {
-        return;
-    }
-    m_editor = nullptr;
-    ++m_editSerial;
-    editor->DestroyWindow();
-    if (m_inEditorCall) {
-        editor->deleteLater();
-    } else {
-        delete editor;
-    }
+    m_editor.Discard();
 }
 
 void CEntryListPane::CancelTitleEdit() {
     const int row = m_editor ? m_editedRow : 0;
-    DiscardEditor();
+    m_editor.Discard();
     m_editedRow = 0;
     m_editedLine = -1;
-    m_pendingFlag = FALSE;
+    m_editor.EndReading();
     // The title the editor covered shows again.
     if (row > 0) {
         RedrawRow(row);
@@ -464,24 +467,24 @@ void CEntryListPane::EndTitleEdit(BOOL stay, BOOL backward) {
         RedrawRow(row);
         return;
     }
-    const unsigned serial = m_editSerial;
+    const unsigned serial = m_editor.Serial();
     const std::string text = m_editor->GetWindowText();
     const bool editable = m_editor->IsEditable() != FALSE;
-    if (m_pendingFlag) {
-        m_pendingFlag = FALSE;
+    if (m_editor.IsReadingPending()) {
+        m_editor.EndReading();
         // A music-file entry keeps one title, written as both below.
         if (!IsFiles() && m_component && editable) {
-            m_component->SetDiscTitle(1, m_pendingTitle, row);
+            m_component->SetDiscTitle(1, m_editor.GetReadingText(), row);
         }
-        if (serial != m_editSerial) {
+        if (serial != m_editor.Serial()) {
             return;  // the write waited, and the edit was closed meanwhile
         }
     }
     int result = 0;
-    const bool write = editable && m_editable && row <= m_rowCount;
+    const bool write = editable && !m_editor.IsBarred() && row <= m_rowCount;
     if (write) {
         result = WriteEditedTitle(row, line, text);
-        if (serial != m_editSerial) {
+        if (serial != m_editor.Serial()) {
             return;  // a hint closed the edit while the title was written
         }
     }
@@ -511,7 +514,7 @@ void CEntryListPane::WalkEditor(int row, int line, BOOL backward) {
                 SetSelection(r, 0);
             }
         }
-        OpenTitleEditor(r, l, MayRetitle(r) && m_editable ? TRUE : FALSE);
+        OpenTitleEditor(r, l, MayRetitle(r) && !m_editor.IsBarred() ? TRUE : FALSE);
     };
     const bool byRow = WalksByRow() != FALSE;
     int nextRow = 0;
@@ -559,9 +562,8 @@ void CEntryListPane::PasteFollowingTitles(const std::vector<std::string>& lines)
     if (host) {
         host->SetListWriteFlag(1);
     }
-    const bool wasInCall = m_inEditorCall;
-    m_inEditorCall = true;
-    const unsigned serial = m_editSerial;
+    const bool wasInCall = m_editor.SetInEditorCall(true);
+    const unsigned serial = m_editor.Serial();
     int row = m_editedRow + 1;
     for (std::size_t i = 1; i < lines.size() && row <= m_rowCount; ++i, ++row) {
         if (lines[i].size() >= kPasteLimit) {
@@ -570,11 +572,11 @@ void CEntryListPane::PasteFollowingTitles(const std::vector<std::string>& lines)
             ShowComponentError(result);
             break;
         }
-        if (serial != m_editSerial) {
+        if (serial != m_editor.Serial()) {
             break;  // the edit was closed while a box or a write waited
         }
     }
-    m_inEditorCall = wasInCall;
+    m_editor.SetInEditorCall(wasInCall);
     if (host) {
         host->SetListWriteFlag(0);
     }
@@ -773,7 +775,7 @@ void CEntryListPane::DrawDropLineRow(int row, COLORREF colour) {
 }
 
 void CEntryListPane::DrawDropLineAt(int x, int y, BOOL show) {
-    if (!DrawsDropLine() || !m_editable) {
+    if (!DrawsDropLine() || m_editor.IsBarred()) {
         return;
     }
     int d = HitTestRow(x, y);
@@ -834,26 +836,8 @@ int CEntryListPane::EraseSelected(int code) {
     }
     const int currentAlbum = files->GetCurrentDisc();
     for (const int record : records) {
-        if (record == currentAlbum) {
+        if (record == currentAlbum || (db && HoldsRecord(*db, record, currentAlbum))) {
             return ShowMessage(kTextCurrentAlbum, MB_OK | MB_ICONEXCLAMATION);
-        }
-        DiscRecord rec;
-        if (!db || db->ReadRecord(record, rec) != 0 || rec.type != kRecFolder) {
-            continue;
-        }
-        // Only the folder's own entries: the deck's album is never deeper
-        // than a folder shown here.
-        const int limit = db->GetHeader().allocated;
-        int steps = 0;
-        for (int child = rec.firstChild; child >= 0 && steps <= limit; ++steps) {
-            if (child == currentAlbum) {
-                return ShowMessage(kTextCurrentAlbum, MB_OK | MB_ICONEXCLAMATION);
-            }
-            DiscRecord entry;
-            if (db->ReadRecord(child, entry) != 0) {
-                break;
-            }
-            child = entry.next;
         }
     }
     // "My Album" anywhere in the selection refuses the whole erase: the

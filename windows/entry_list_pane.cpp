@@ -49,11 +49,7 @@ QImage FitToBox(const QImage& image) {
 CEntryListPane::CEntryListPane(int kind, Wnd* owner, int flags) : CListPane(kind, owner, flags) {}
 
 CEntryListPane::~CEntryListPane() {
-    if (CTitleEdit* editor = m_editor.data()) {
-        m_editor = nullptr;
-        editor->DestroyWindow();
-        delete editor;
-    }
+    m_editor.Discard();
 }
 
 CAudioFileDeck* CEntryListPane::Files() const {
@@ -555,7 +551,7 @@ BOOL CEntryListPane::OnCommonHint(const CUpdateHint& hint) {
             return TRUE;
         case 24:
             CancelTitleEdit();
-            m_editable = hint.value != 0 ? 1 : 0;
+            m_editor.SetBarred(hint.value == 0);
             return TRUE;
         case 30:
             if (m_scrollBar) {

@@ -17,6 +17,7 @@
 #include "platform/gui/bitmap.h"
 #include "platform/gui/font.h"
 #include "ui/list_pane.h"
+#include "ui/title_editor_host.h"
 
 class CAudioFileDeck;
 class CComponent;
@@ -132,9 +133,9 @@ public:
     int GetEditedRow() const { return m_editedRow; }
     int GetEditedLine() const { return m_editedLine; }
     int GetDropRow() const { return m_dropRow; }
-    BOOL IsEditingAllowed() const { return m_editable; }
-    BOOL IsReadingPending() const { return m_pendingFlag; }
-    const std::string& GetPendingSecondTitle() const { return m_pendingTitle; }
+    BOOL IsEditingAllowed() const { return m_editor.IsBarred() ? FALSE : TRUE; }
+    BOOL IsReadingPending() const { return m_editor.IsReadingPending() ? TRUE : FALSE; }
+    const std::string& GetPendingSecondTitle() const { return m_editor.GetReadingText(); }
     CTitleEdit* GetEditor() const { return m_editor.data(); }
 
 protected:
@@ -212,11 +213,9 @@ protected:
     int m_anchorRow = 0;
     int m_nameMode = kNameFirst;
     int m_rowCount = 0;
-    QPointer<CTitleEdit> m_editor;
+    CTitleEditorHost m_editor;
     int m_editedRow = 0;
     int m_editedLine = -1;
-    BOOL m_pendingFlag = FALSE;
-    std::string m_pendingTitle;
     int m_selectedCount = 0;
     Font m_font;
     RECT m_numberCell{0, 1, 25, 32};
@@ -224,7 +223,6 @@ protected:
     std::vector<DWORD> m_rowWords;
     int m_pressRow = 0;
     int m_dropRow = -1;
-    BYTE m_editable = 1;
 
 private:
     struct Thumb {
@@ -236,10 +234,4 @@ private:
     QImage m_noPicture;
     QImage m_folderPicture;
     bool m_picturesLoaded = false;
-    // Set while the editor's own paste runs: it may then only be deleted
-    // from the event loop.
-    bool m_inEditorCall = false;
-    // Counts editors opened and closed, so that a write that waited can tell
-    // whether its edit still stands.
-    unsigned m_editSerial = 0;
 };

@@ -80,11 +80,62 @@ bool IsPlainName(const std::string& name) {
            name.find_first_of("/\\:") == std::string::npos;
 }
 
+// Whether a record of any database, or a tuner preset, still names the
+// jacket file: a picture dropped from inside the jacket folder is the very
+// file another record shows. A database that cannot be read counts as
+// naming it, so nothing is deleted on a guess.
+bool AnyRecordNames(const std::string& name, const fs::path& file, CComponent* component,
+                    CStationDatabase* stations) {
+    CUiApp* app = GetUiApp();
+    COrvalisDoc* doc = app != nullptr ? app->GetDocument() : nullptr;
+    std::vector<CDiscDatabase*> databases;
+    std::vector<CStationDatabase*> presets;
+    auto add = [](auto& list, auto* item) {
+        if (item != nullptr && std::find(list.begin(), list.end(), item) == list.end()) {
+            list.push_back(item);
+        }
+    };
+    if (component != nullptr) {
+        add(databases, component->GetDiscDatabase());
+    }
+    add(presets, stations);
+    if (doc != nullptr) {
+        for (int db = 0; db < COrvalisDoc::kDbCount; ++db) {
+            add(databases, doc->GetDiscDatabase(db));
+        }
+        add(presets, doc->GetStationDatabase());
+    }
+    for (CDiscDatabase* db : databases) {
+        if (db->IsOpen() && db->NamesJacket(name) != 0) {
+            return true;
+        }
+    }
+    std::error_code ec;
+    for (CStationDatabase* table : presets) {
+        for (int band = CTunerUnit::kBandFm; band <= CTunerUnit::kBandSw; ++band) {
+            for (int n = 1; n <= table->GetBandPresetCount(band); ++n) {
+                std::string sam;
+                std::string org;
+                table->GetJacketSam(sam, band, n);
+                table->GetJacketOrg(org, band, n);
+                for (const std::string* path : {&sam, &org}) {
+                    if (!path->empty() && fs::equivalent(folders::PathFromText(*path), file, ec)) {
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
 // Deletes the picture a registration replaced, unless it is the picture
-// just registered (a copy may reuse the same file) or a file outside the
-// jacket folder; only a plain file name counts as inside.
+// just registered (a copy may reuse the same file), a file outside the
+// jacket folder (only a plain file name counts as inside), or a picture a
+// record still names.
 void DeleteReplacedPicture(const std::string& name, const fs::path& folder,
-                           std::initializer_list<std::string> keep) {
+                           std::initializer_list<std::string> keep, CComponent* component,
+                           CStationDatabase* stations) {
     if (!IsPlainName(name)) {
         return;
     }
@@ -95,7 +146,8 @@ void DeleteReplacedPicture(const std::string& name, const fs::path& folder,
             return;
         }
     }
-    if (fs::is_regular_file(fs::symlink_status(file, ec))) {
+    if (fs::is_regular_file(fs::symlink_status(file, ec)) &&
+        !AnyRecordNames(name, file, component, stations)) {
         fs::remove(file, ec);
     }
 }
@@ -565,7 +617,8 @@ void CJacketView::RegisterForPreset(const std::string& path, bool isJpeg) {
     m_stations->GetJacketSam(sam, band, n);
     m_stations->GetJacketOrg(org, band, n);
     const fs::path folder = jacket::Folder();
-    DeleteReplacedPicture(NameInFolder(oldSam, folder), folder, {sam, org});
+    DeleteReplacedPicture(NameInFolder(oldSam, folder), folder, {sam, org}, m_component,
+                          m_stations);
     Redraw();
 }
 
@@ -588,7 +641,8 @@ void CJacketView::RegisterForDisc(const std::string& path, bool isJpeg) {
     std::string org;
     m_component->GetJacketSamPath(sam, 0);
     m_component->GetJacketOrgPath(org, 0);
-    DeleteReplacedPicture(oldOrg, m_component->GetJacketFolder(), {sam, org});
+    DeleteReplacedPicture(oldOrg, m_component->GetJacketFolder(), {sam, org}, m_component,
+                          m_stations);
     Redraw();
 }
 
@@ -607,7 +661,7 @@ void CJacketView::ResetImage() {
             return;
         }
         const fs::path folder = jacket::Folder();
-        DeleteReplacedPicture(NameInFolder(oldSam, folder), folder, {});
+        DeleteReplacedPicture(NameInFolder(oldSam, folder), folder, {}, m_component, m_stations);
         Redraw();
         return;
     }

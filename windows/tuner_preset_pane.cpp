@@ -359,35 +359,42 @@ void CTunerPresetPane::OpenTitleEditor(int row, int line, BOOL editable) {
     GetTitleEditRect(row, &rect);
     rect.left += 2;
     OffsetRect(&rect, 0, 1);
-    DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
     if (!editable) {
-        style |= ES_READONLY;
         SetSelection(0, 0);
     }
-    auto* editor = new CTitleEdit(2);
-    editor->SetOwnerWindow(m_owner);
-    editor->SetEditable(editable);
-    editor->SetOwnerPane(this);
-    editor->Create(m_owner, rect, style, kNameEditorId);
-    m_editor = editor;
-    std::string name;
+    CTitleEditorHost::Spec spec;
+    spec.owner = m_owner;
+    spec.pane = this;
+    spec.type = 2;
+    spec.rect = rect;
+    spec.editable = editable;
+    spec.id = kNameEditorId;
     if (CStationDatabase* stations = Stations()) {
-        stations->GetPresetName(name, row, Band());
+        stations->GetPresetName(spec.text, row, Band());
     }
-    editor->SetWindowText(name);
-    editor->LimitText(kNameLimit);
-    if (editable) {
-        editor->SetSel(0, -1);
-    }
-    editor->SetFont(&m_titleFont);
-    editor->SetFocus();
+    spec.limit = kNameLimit;
+    spec.font = &m_titleFont;
+    m_editor.Open(spec);
 }
 
 void CTunerPresetPane::StoreName(int row, const std::string& name) {
     if (CStationDatabase* stations = Stations()) {
-        stations->SetPresetName(row, Band(), name);
+        KeepName(*stations, row, Band(), name);
         stations->WritePresetFiles();
     }
+}
+
+void CTunerPresetPane::KeepName(CStationDatabase& stations, int preset, int band,
+                                const std::string& name) {
+    // A preset the PC's file has no frequency for takes the tuner's, as the
+    // bar's preset menu shows it: a name is never stored at frequency 0
+    // while the tuner knows where the preset is.
+    if (stations.GetPresetFrequency(preset, band) == 0 && m_tuner != nullptr) {
+        if (const int frequency = m_tuner->GetPresetFrequency(band, preset); frequency > 0) {
+            stations.SetPresetFrequency(preset, band, frequency);
+        }
+    }
+    stations.SetPresetName(preset, band, name);
 }
 
 void CTunerPresetPane::EndTitleEdit(BOOL stay, BOOL backwards) {
@@ -441,8 +448,7 @@ void CTunerPresetPane::PasteFollowingTitles(const std::vector<std::string>& line
     }
     std::weak_ptr<int> alive = m_alive;
     // The editor is inside its paste: it may not be deleted meanwhile.
-    const bool wasInCall = m_inEditorCall;
-    m_inEditorCall = true;
+    const bool wasInCall = m_editor.SetInEditorCall(true);
     const int band = Band();
     int preset = m_editedRow + 1;
     for (std::size_t i = 1; i < lines.size() && preset <= m_presetCount; ++i, ++preset) {
@@ -453,9 +459,9 @@ void CTunerPresetPane::PasteFollowingTitles(const std::vector<std::string>& line
             }
             continue;
         }
-        stations->SetPresetName(preset, band, lines[i]);
+        KeepName(*stations, preset, band, lines[i]);
     }
-    m_inEditorCall = wasInCall;
+    m_editor.SetInEditorCall(wasInCall);
     stations->WritePresetFiles();
     Redraw();
 }

@@ -78,6 +78,8 @@ private:
     void DrawFrequency(Dc* dc, const RECT& rect, int row, int state);
     // Stores a name and rewrites the preset files.
     void StoreName(int row, const std::string& name);
+    // Stores a preset's name, with the tuner's frequency when the PC has none.
+    void KeepName(CStationDatabase& stations, int preset, int band, const std::string& name);
 
     int m_presetCount = 0;
     std::unique_ptr<CSkinPart> m_firstIcon;

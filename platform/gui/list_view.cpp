@@ -234,8 +234,22 @@ bool ListView::SortItems(PFNLVCOMPARE compare, LPARAM param) {
     for (const auto& row : rows) {
         items.push_back(row.second);
     }
+    // The selection and the focused row go with their rows, as the list
+    // view keeps them: taking the rows out would drop the one and leave the
+    // other on whatever cell comes first.
+    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+    QTreeWidgetItem* current = m_tree->currentItem();
     m_tree->invisibleRootItem()->takeChildren();
     m_tree->invisibleRootItem()->addChildren(items);
+    m_tree->clearSelection();
+    if (current != nullptr) {
+        m_tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    } else {
+        m_tree->setCurrentIndex(QModelIndex());
+    }
+    for (QTreeWidgetItem* item : selected) {
+        item->setSelected(true);
+    }
     m_quiet = false;
     return true;
 }
@@ -243,14 +257,27 @@ bool ListView::SortItems(PFNLVCOMPARE compare, LPARAM param) {
 DWORD ListView::SetExtendedStyle(DWORD style) {
     const DWORD old = std::exchange(m_exStyle, style);
     if (m_tree) {
-        m_tree->setSelectionBehavior((style & LVS_EX_FULLROWSELECT)
-                                         ? QAbstractItemView::SelectRows
-                                         : QAbstractItemView::SelectItems);
-        m_tree->setStyleSheet(
-            (style & LVS_EX_GRIDLINES)
-                ? QStringLiteral("QTreeView::item { border-right: 1px solid #c0c0c0; "
-                                 "border-bottom: 1px solid #c0c0c0; }")
-                : QString());
+        const bool fullRow = (style & LVS_EX_FULLROWSELECT) != 0;
+        m_tree->setSelectionBehavior(fullRow ? QAbstractItemView::SelectRows
+                                             : QAbstractItemView::SelectItems);
+        // The focus frame, like the selection, spans the row: one cell
+        // framed would read as a cell selected.
+        m_tree->setAllColumnsShowFocus(fullRow);
+        QString sheet;
+        if (style & LVS_EX_GRIDLINES) {
+            sheet = QStringLiteral(
+                "QTreeView::item { border-right: 1px solid #c0c0c0; "
+                "border-bottom: 1px solid #c0c0c0; }");
+        }
+        if (fullRow) {
+            // A style sheet for the cells takes their selected look with it:
+            // the selected row is drawn in the selection colours, whether
+            // the window is active or not.
+            sheet += QStringLiteral(
+                "QTreeView::item:selected { background: palette(highlight); "
+                "color: palette(highlighted-text); }");
+        }
+        m_tree->setStyleSheet(sheet);
     }
     return old;
 }

@@ -265,6 +265,25 @@ TEST_F(DiscDatabaseTest, JacketNamesStayInsideTheJacketFolder) {
     }
 }
 
+// Whether any record still names a jacket file: small or full-size, by the
+// base name the jacket paths take; a freed record names nothing.
+TEST_F(DiscDatabaseTest, NamesJacketFindsAnyLiveRecordThatNamesTheFile) {
+    Open(kDbKindCd);
+    EXPECT_EQ(m_db.NamesJacket("shared.bmp"), 0);
+    ASSERT_EQ(m_db.SetJacketSam(m_f.d2, "C:\\Program Files\\Jacket\\shared.bmp"), 0);
+    EXPECT_EQ(m_db.NamesJacket("shared.bmp"), 1);
+    ASSERT_EQ(m_db.SetJacketOrg(m_f.album, "cover.bmp"), 0);
+    EXPECT_EQ(m_db.NamesJacket("cover.bmp"), 1);
+    EXPECT_EQ(m_db.NamesJacket("Cover.bmp"), 0) << "file names keep their case";
+    EXPECT_EQ(m_db.NamesJacket("over.bmp"), 0);
+    EXPECT_EQ(m_db.NamesJacket(""), 0);
+    // The record freed: its names no longer count.
+    ASSERT_EQ(m_db.SetJacketSam(m_f.d1, "left.bmp"), 0);
+    EXPECT_EQ(m_db.NamesJacket("left.bmp"), 1);
+    ASSERT_EQ(m_db.DeleteRecord(m_f.d1), 0);
+    EXPECT_EQ(m_db.NamesJacket("left.bmp"), 0);
+}
+
 TEST_F(DiscDatabaseTest, SearchTextAndGenre) {
     Open(kDbKindFiles);
     ASSERT_EQ(m_db.SetDiscTextC(m_f.d1, "Blue Band"), 0);

@@ -17,6 +17,7 @@
 #include "model/update_sink.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
+#include "platform/gui/message_box.h"
 #include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
 #include "tests/core/test_env.h"
@@ -148,6 +149,33 @@ TEST(WebSearchDialog, OpensTheQueryInTheBrowserOnSearchOnly) {
                                       }),
               IDCANCEL);
     EXPECT_EQ(gui::ShellCalls().size(), 1u);
+}
+
+// No browser to start: a box says so, and the dialog still ends.
+TEST(WebSearchDialog, SaysSoWhenNoWebBrowserCanBeStarted) {
+    FreshProfile();
+    profile::WriteProfileString("Option", "URL0", "https://zero/?p=");
+    profile::WriteProfileInt("Option", "SearchEngine", 0);
+    gui::SetShellScript([](const gui::ShellCall&) { return false; });
+    std::vector<std::string> boxes;
+    gui::SetMessageBoxScript([&boxes](const gui::MessageBoxCall& call) {
+        boxes.push_back(call.text);
+        return IDOK;
+    });
+    CWebSearchDlg dlg;
+    EXPECT_EQ(RunModal<CWebSearchDlg>(
+                  dlg,
+                  [](CWebSearchDlg& d) {
+                      d.GetKeywordField().SetText("Kind of Blue");
+                      gui::test::ClickItem(&d, IDOK);
+                  },
+                  true),
+              IDOK);
+    ASSERT_EQ(gui::ShellCalls().size(), 1u);
+    EXPECT_EQ(gui::ShellCalls()[0].target, "https://zero/?p=Kind+of+Blue");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"No web browser could be started to open the page."}));
+    gui::SetMessageBoxScript(nullptr);
+    gui::SetShellScript(nullptr);
 }
 
 TEST(WebSearchDialog, TakesAKeywordOfThirtyBytesAtMost) {

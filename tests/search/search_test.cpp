@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "app/db_search.h"
 #include "app/search_dlg.h"
@@ -26,6 +29,7 @@
 #include "platform/gui/test_input.h"
 #include "tests/core/test_env.h"
 #include "tests/model/genre_fixture.h"
+#include "tests/support/test_pictures.h"
 
 namespace {
 
@@ -412,6 +416,96 @@ TEST(SearchResult, AClickedRowTellsItsMediaAndRecord) {
     EXPECT_EQ(h.code, CSearchResultDlg::kHintChosen);
     EXPECT_EQ(h.value, 2);
     EXPECT_EQ(h.extra[0], d);
+}
+
+// A click on any cell selects the whole row, and a sort leaves no cell of
+// another row marked.
+TEST(SearchResult, AClickSelectsTheWholeRowAndASortLeavesNoStrayMark) {
+    World world;
+    CDiscDatabase& cd = world.Db(COrvalisDoc::kDbCd);
+    for (const char* artist : {"beta", "Alpha", "gamma"}) {
+        AddDisc(cd, Disc(std::string("Rock ") + artist, "", artist, kRock, 1), {});
+    }
+    ResultWindow r(1, 3, "Rock");
+    r.w.ShowWindow(SW_SHOW);
+    auto* tree = r.w.GetList().findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    // What shows marked: a selected cell, or the current cell's frame.
+    auto marked = [tree] {
+        std::vector<std::pair<int, int>> cells;
+        for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+            for (int column = 0; column < tree->columnCount(); ++column) {
+                const QModelIndex index = tree->model()->index(row, column);
+                if (tree->selectionModel()->isSelected(index)) {
+                    cells.emplace_back(row, column);
+                }
+            }
+        }
+        return cells;
+    };
+    // The colour each row's cells show, sampled at a blank corner of each
+    // cell: one colour per row, or 0 where the row's cells differ.
+    auto rowColours = [tree] {
+        const QImage shown = tree->viewport()->grab().toImage();
+        std::vector<QRgb> colours;
+        for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+            QRgb colour = 0;
+            for (int column = 0; column < tree->columnCount(); ++column) {
+                const QRect r = tree->visualRect(tree->model()->index(row, column));
+                const QRgb c = shown.pixel(r.right() - 4, r.top() + 4) | 0xFF000000u;
+                colour = column == 0 || c == colour ? c : 0;
+                if (colour == 0) {
+                    break;
+                }
+            }
+            colours.push_back(colour);
+        }
+        return colours;
+    };
+    auto cellsOfRow = [tree](int row) {
+        std::vector<std::pair<int, int>> cells;
+        for (int column = 0; column < tree->columnCount(); ++column) {
+            cells.emplace_back(row, column);
+        }
+        return cells;
+    };
+    // A press and release on the Genre cell of the second row.
+    const QRect cell = tree->visualRect(tree->model()->index(1, 2));
+    gui::test::Click(tree->viewport(), cell.center().x(), cell.center().y());
+    EXPECT_EQ(marked(), cellsOfRow(1));
+    std::vector<QRgb> colours = rowColours();
+    ASSERT_EQ(colours.size(), 3u);
+    EXPECT_NE(colours[1], 0u) << "the clicked row is marked whole";
+    EXPECT_NE(colours[0], 0u);
+    EXPECT_EQ(colours[0], colours[2]);
+    EXPECT_NE(colours[1], colours[0]);
+    const QRgb selectedColour = colours[1];
+    const QRgb plainColour = colours[0];
+    testpictures::Save(tree->grab().toImage(), "search_result_row_clicked");
+    // The Artist heading sorts; the clicked row stays the only one marked,
+    // wherever it went, and no other cell holds the current frame.
+    const QString artist = tree->topLevelItem(1)->text(1);
+    const QRect heading(tree->header()->sectionViewportPosition(1), 0, 10,
+                        tree->header()->height());
+    gui::test::Click(tree->header()->viewport(), heading.center().x(), heading.center().y());
+    int moved = -1;
+    for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+        if (tree->topLevelItem(row)->text(1) == artist) {
+            moved = row;
+        }
+    }
+    ASSERT_GE(moved, 0);
+    EXPECT_EQ(marked(), cellsOfRow(moved));
+    colours = rowColours();
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(colours[static_cast<std::size_t>(row)],
+                  row == moved ? selectedColour : plainColour)
+            << row;
+    }
+    const QModelIndex current = tree->currentIndex();
+    EXPECT_TRUE(!current.isValid() || current.row() == moved) << current.row();
+    testpictures::Save(tree->grab().toImage(), "search_result_sorted");
 }
 
 TEST(SearchResult, PlacementDefaultsMinimumsAndTheSavedPlace) {

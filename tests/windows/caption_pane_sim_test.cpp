@@ -7,7 +7,11 @@
 // the disc dropped on the window's ERASE button opens the Erase dialog.
 #include <gtest/gtest.h>
 
+#include <QPointer>
+#include <QTimer>
+
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +28,7 @@
 #include "platform/devices/cd_audio_sim.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/resource_store.h"
+#include "platform/gui/test_input.h"
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
@@ -78,6 +83,9 @@ struct System : simtest::SimLink, CUiApp, CDocView {
         SetUiApp(this);
         gui::SetMessageBoxScript([this](const gui::MessageBoxCall& call) {
             boxes.push_back(call.text);
+            if (duringBox) {
+                duringBox();
+            }
             if (answers.empty()) {
                 return static_cast<int>(IDOK);
             }
@@ -143,6 +151,8 @@ struct System : simtest::SimLink, CUiApp, CDocView {
     std::vector<std::vector<int>> hints;
     std::vector<std::string> boxes;
     std::deque<int> answers;
+    // What the desktop does while a box is up.
+    std::function<void()> duringBox;
     int warnings = 0;
     int warningAnswer = IDOK;
     std::vector<std::vector<int>> dialogs;
@@ -247,6 +257,44 @@ TEST(CaptionPaneSim, APendingUndoIsKeptUnlessTheUserAgrees) {
     }
 }
 
+// Yes to the undo question: the editor then has the keyboard, although the
+// box handed the activation back to its own parent (the main bar) once it
+// was gone.
+TEST(CaptionPaneSim, AfterYesToTheUndoQuestionTheEditorHasTheKeyboard) {
+    System system(OneMd());
+    CMdDeck* deck = system.doc.GetMdDeckA();
+    ASSERT_NE(deck, nullptr);
+    ASSERT_EQ(deck->MoveTrack(1, 3), 0);
+    ASSERT_NE(deck->HasUndo(), 0);
+    Shown shown(CComponentPane::kKindMd);
+    shown.host.SetForegroundWindow();
+    uitest::Canvas mainBar(120, 40);
+    QPointer<Wnd> bar(&mainBar);
+    system.duringBox = [bar] {
+        // The box's parent takes the activation and its focus back after
+        // the box closes.
+        QTimer::singleShot(0, bar.data(), [bar] {
+            if (bar) {
+                bar->SetForegroundWindow();
+                bar->SetFocus();
+            }
+        });
+    };
+    system.answers = {IDYES};
+    shown.Click();
+    ASSERT_EQ(system.boxes, std::vector<std::string>{Text(63262)});
+    CTitleEdit* editor = shown.row.GetEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] { return Wnd::GetFocus() == editor && editor->hasFocus(); }, 3000));
+    system.duringBox = nullptr;
+    // What is typed next is the title.
+    editor->SetSel(0, -1);
+    gui::test::Key(editor, 0, "Z");
+    EXPECT_EQ(editor->GetWindowText(), "Z");
+    shown.row.CancelEdit();
+}
+
 TEST(CaptionPaneSim, ADiscTheDeckHasNotLoadedIsNotEdited) {
     // A two-disc deck that has read disc 2, then loads disc 1 before the
     // row follows.
@@ -274,6 +322,61 @@ TEST(CaptionPaneSim, ADiscTheDeckHasNotLoadedIsNotEdited) {
     EXPECT_EQ(system.boxes, std::vector<std::string>{Text(61247)});
     EXPECT_EQ(shown.row.GetEditor(), nullptr);
     EXPECT_EQ(shown.row.GetEditLine(), CCaptionPane::kNoLine);
+}
+
+// Deck A changing its disc bars the window's caption row as it bars the
+// lists: the open edit goes unwritten, and what was typed reaches neither
+// the disc that left nor the one that came.
+TEST(CaptionPaneSim, ADiscChangeBarsTheWindowsCaptionRowAsItBarsTheLists) {
+    sim::Scenario slow = OneMd();
+    slow.mdA.changeMs = 6000;
+    System system(slow);
+    CMdDeck* deck = system.doc.GetMdDeckA();
+    ASSERT_NE(deck, nullptr);
+    system.Listen();
+    panelrig::TestSourceList source;
+    panelrig::Rig rig(CComponentPane::kKindMd, 0x104, &source, false);
+    // The window joins the document's views, as its frame has it do.
+    rig.view->OnInitialUpdate();
+    CDiscPanel* panel = rig.view->GetDisplayPanel();
+    ASSERT_NE(panel, nullptr);
+    CCaptionPane* row = panel->GetCaptionPane();
+    ASSERT_NE(row, nullptr);
+    const RECT& t = row->GetTitleRect();
+    const LPARAM at = MAKELPARAM(t.left + 20, t.top + 10);
+    rig.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    rig.view->SendMessage(WM_LBUTTONUP, 0, at);
+    ASSERT_NE(row->GetEditor(), nullptr);
+    ASSERT_TRUE(row->GetEditor()->IsEditable());
+    row->GetEditor()->SetWindowText("Typed meanwhile");
+
+    // Another disc into the one-disc deck, in the same slot: the edit open
+    // when the change starts goes unwritten.
+    sim::MdDisc arriving = system.simulator.GetState().mdA.discs.at(0);
+    arriving.titleA = "Arrived";
+    arriving.tracks = {{150, 0, "Elsewhere", {}}};
+    ASSERT_TRUE(system.simulator.MdExchangeDisc(0xB0, arriving));
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping([&] { return system.HasHint(3, 24, 0); }, 8000));
+    EXPECT_EQ(row->GetEditor(), nullptr);
+    EXPECT_EQ(row->IsEditingAllowed(), 0);
+    // A press meanwhile shows the title read-only at most.
+    rig.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    rig.view->SendMessage(WM_LBUTTONUP, 0, at);
+    if (CTitleEdit* editor = row->GetEditor()) {
+        EXPECT_FALSE(editor->IsEditable());
+        gui::test::Key(editor, 0, "x");
+        EXPECT_EQ(editor->GetWindowText().find('x'), std::string::npos);
+    }
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] {
+            return system.HasHint(3, 24, 1) && deck->GetSlotState(1) == CComponent::kSlotRead &&
+                   deck->GetTrackCount(0) == 1;
+        },
+        8000));
+    EXPECT_EQ(row->IsEditingAllowed(), 1);
+    row->EndEdit(1, 0);
+    EXPECT_EQ(system.simulator.GetState().mdA.discs.at(0).titleA, "Arrived");
+    EXPECT_TRUE(system.boxes.empty());
 }
 
 TEST(CaptionPaneSim, TheDiscNameWarningComesUntilItIsSilenced) {

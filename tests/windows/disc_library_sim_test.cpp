@@ -11,6 +11,8 @@
 #include <fstream>
 #include <set>
 
+#include <QTimer>
+
 #include "model/cd_player.h"
 #include "model/disc_database.h"
 #include "model/jacket_files.h"
@@ -20,6 +22,8 @@
 #include "platform/core/folders.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/test_input.h"
+#include "tests/core/string_table.h"
 #include "tests/core/test_env.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
@@ -181,6 +185,23 @@ std::vector<int> LoadedRecords(System& system) {
     }
     EXPECT_EQ(cd->Stop(), 0);
     return records;
+}
+
+// A press left of an item row's title and its release, as the user selects
+// the row (with Shift: up to it). The press starts the pane's drag; the
+// release, queued first, ends it.
+void PressItemRow(Library& lib, int row, bool shift = false) {
+    RECT r;
+    lib.Items()->GetRowRect(row, &r);
+    const int x = r.left + 10;
+    const int y = r.top + 10;
+    Wnd* view = lib.rig.view;
+    const Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    gui::SetKeyDown(VK_SHIFT, shift);
+    QTimer::singleShot(0, view, [view, x, y, mods] { gui::test::MouseUp(view, x, y, false, mods); });
+    gui::test::MouseDown(view, x, y, false, mods);
+    gui::test::Pump();
+    gui::SetKeyDown(VK_SHIFT, false);
 }
 
 TEST(DiscLibrarySim, ItemRowsOfADatabaseAndOfAFolderWithTitlesAndPictures) {
@@ -477,6 +498,49 @@ TEST(DiscLibrarySim, DeletingKeepsEveryRecordALoadedSlotUsesAndTheFoldersAboveOn
     const std::vector<int> top = Chain(&file, file.GetLink(-1, 1));
     EXPECT_EQ(std::count(top.begin(), top.end(), free1), 0);
     EXPECT_EQ(std::count(top.begin(), top.end(), folder), 1);
+}
+
+// A file that refuses the change: its text is said once, the deletion
+// stops there, and every entry stays listed and stored.
+TEST(DiscLibrarySim, ADeletionTheFileRefusesSaysSoOnceAndKeepsTheEntries) {
+    const coretest::StringTable strings;
+    System system;
+    CDiscDatabase* db = system.Db(COrvalisDoc::kDbCd);
+    const std::vector<int> mine{AddDisc(db, "Refused one", "R1", 1), AddDisc(db, "Refused two", "R2"),
+                                AddDisc(db, "Refused three", "R3")};
+    Library lib;
+    lib.Choose(kCd, -1);
+    CDbItemPane* items = lib.Items();
+    std::vector<int> rows;
+    for (int row = 1; row <= items->GetRowCount(); ++row) {
+        if (std::count(mine.begin(), mine.end(), items->GetItemId(row)) != 0) {
+            rows.push_back(row);
+        }
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.back() - rows.front(), 2);
+    PressItemRow(lib, rows.front());
+    PressItemRow(lib, rows.back(), true);
+    ASSERT_EQ(items->GetSelectedCount(), 3);
+
+    db->SetWriteLimit(0);
+    lib.rig.view->DeleteSelectedDbEntries();
+    db->SetWriteLimit(-1);
+    EXPECT_EQ(system.boxes, (std::vector<std::string>{"Access to the database file has failed."}));
+    const std::vector<int>& ids = lib.Items()->GetItemIds();
+    for (int record : mine) {
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), record), 1) << record;
+    }
+
+    CDiscDatabase file;
+    ASSERT_EQ(file.Open(folders::ProgramFolder() / "Database" / "cd.2db"), 0);
+    const std::vector<int> top = Chain(&file, file.GetLink(-1, 1));
+    DiscRecord rec;
+    for (int record : mine) {
+        ASSERT_EQ(file.ReadRecord(record, rec), 0) << record;
+        EXPECT_TRUE(rec.IsLive()) << record;
+        EXPECT_EQ(std::count(top.begin(), top.end(), record), 1) << record;
+    }
 }
 
 }  // namespace

@@ -289,7 +289,8 @@ TEST(DiscPanelHints, EachHintReachesItsPanes) {
         {6, 0, {"caption", "track"}, true, true},
         {25, 0, {"caption", "track"}, true, true},
         {8, 0, {"track"}, false, false},
-        {24, 0, {"track"}, false, false},
+        // A disc change bars the caption row's editing too.
+        {24, 0, {"caption", "track"}, false, false},
         {20, 0, {"track"}, true, false},
         {15, 0, {"track"}, false, false},
         {21, 0, {"caption", "track"}, false, true},

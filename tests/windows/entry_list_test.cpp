@@ -682,6 +682,9 @@ TEST(EntryList, PastedLinesRetitleTheFollowingRowsAndATooLongOneIsRefused) {
 
 TEST(EntryList, TheEraseChecksRefuseBeforeTheDialog) {
     FilesRig<CDiscListPane> f;
+    // An album two folders down.
+    const int deep = f.lib.deck.AddFileAlbum(f.lib.my);
+    ASSERT_EQ(f.lib.db->MoveDisc(deep, f.lib.sub), 0);
     f.Show(-1);
     // My Album, Shelf, Top at the top level.
     ASSERT_EQ(f.pane.GetRowCount(), 3);
@@ -695,6 +698,7 @@ TEST(EntryList, TheEraseChecksRefuseBeforeTheDialog) {
     const Case cases[] = {
         {"the current album", f.lib.top, {3}, 63159},
         {"a folder holding the current album", f.lib.rock, {2}, 63159},
+        {"a folder whose sub-folder holds it", deep, {2}, 63159},
         {"a folder and an album", f.lib.my, {2, 3}, 0},
         {"nothing selected", f.lib.top, {}, 63160},
         {"My Album first", f.lib.top, {1, 2}, 63160},

@@ -285,6 +285,37 @@ TEST_F(JacketViewTest, FailedConversionsTellWhyAndChangeNothing) {
     EXPECT_EQ(Name(c, true), "kept.jpg");
 }
 
+// A picture dropped from inside the jacket folder is the file another disc
+// already names: a later change on either disc leaves it for the other.
+TEST_F(JacketViewTest, APictureAnotherRecordNamesIsNotDeletedWhenOneDiscChanges) {
+    const int first = cd.AddDisc("First", "First", {{"a", "a", 100}});
+    const int second = cd.AddDisc("Second", "Second", {{"b", "b", 100}});
+    JacketComponent a(&cd.db, CComponent::kKindCdChanger, first, 1);
+    JacketComponent b(&cd.db, CComponent::kKindCdChanger, second, 1);
+    TestView viewA(CComponentPane::kKindCd, &owner, &a);
+    TestView viewB(CComponentPane::kKindCd, &owner, &b);
+    viewA.SetImageFromFile(WriteJpeg("shared.jpg", {.width = 60, .height = 60}));
+    const std::string shown = Name(a, false);
+    ASSERT_FALSE(shown.empty());
+    // The second disc takes the first one's picture from the jacket folder.
+    viewB.SetImageFromFile(folders::TextFromPath(jackets / shown));
+    EXPECT_EQ(Name(b, true), shown);
+
+    // A new picture for the first disc: its old one is still the second's.
+    viewA.SetImageFromFile(WriteJpeg("newer.jpg", {.width = 40, .height = 40}));
+    EXPECT_NE(Name(a, false), shown);
+    EXPECT_TRUE(fs::exists(jackets / shown));
+    DrawOn(owner, viewB);
+    EXPECT_EQ(viewB.ChoosePicture(), folders::TextFromPath(jackets / shown));
+
+    // Once no record names the replaced picture, it goes.
+    const std::string before = Name(a, false);
+    viewA.SetImageFromFile(WriteJpeg("newest.jpg", {.width = 30, .height = 30}));
+    EXPECT_FALSE(fs::exists(jackets / before));
+    EXPECT_TRUE(fs::exists(jackets / shown));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+}
+
 TEST_F(JacketViewTest, OnlyAPlainNameInTheJacketFolderIsDeleted) {
     const int record = cd.AddDisc("Disc", "Disc", {{"a", "a", 100}});
     JacketComponent c(&cd.db, CComponent::kKindCdChanger, record, 1);

@@ -342,6 +342,42 @@ TEST(TunerWindowSim, TheNameEditorStoresAndWalksThePresetsAndTheLastOneCloses) {
     EXPECT_EQ(name, "Night Owl");
 }
 
+// A preset the PC's file keeps no frequency for: a name typed in place is
+// stored with the frequency the tuner reports for it, not with 0.
+TEST(TunerWindowSim, ANameTypedForAPresetThePcHasNoFrequencyForTakesTheTunersFrequency) {
+    Tuner p;
+    ASSERT_NE(p.Presets(), nullptr);
+    p.tuner->SendCommand51(kSw, 1);
+    ASSERT_TRUE(p.TunedTo(kSw, 1));
+    p.Settle();
+    CTunerPresetPane* presets = p.Presets();
+    ASSERT_EQ(p.tuner->GetPresetFrequency(kSw, 2), 11735);
+    p.stations->SetPresetFrequency(2, kSw, 0);
+    p.stations->WritePresetFiles();
+
+    const POINT pt = p.PresetPoint(2, 1);
+    p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    p.view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    CTitleEdit* editor = presets->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(presets->GetEditedRow(), 2);
+    editor->SetWindowText({});
+    for (const char* c : {"C", "o", "a", "s", "t"}) {
+        gui::test::Key(editor, 0, c);
+    }
+    gui::test::Key(editor, VK_RETURN, "\r");
+    p.Settle();
+    std::string name;
+    p.stations->GetPresetName(name, 2, kSw);
+    EXPECT_EQ(name, "Coast");
+    EXPECT_EQ(p.stations->GetPresetFrequency(2, kSw), 11735);
+    // So the file says, read anew.
+    p.stations->LoadFiles();
+    EXPECT_EQ(p.stations->GetPresetFrequency(2, kSw), 11735);
+    p.stations->GetPresetName(name, 2, kSw);
+    EXPECT_EQ(name, "Coast");
+}
+
 TEST(TunerWindowSim, ThreeLinesPastedIntoPresetFiveOfSixFillSixAndDropTheRest) {
     Tuner p;
     ASSERT_NE(p.Presets(), nullptr);

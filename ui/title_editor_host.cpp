@@ -1,0 +1,115 @@
+#include "ui/title_editor_host.h"
+
+#include <QTimer>
+
+#include "platform/gui/font.h"
+#include "platform/gui/wnd.h"
+
+CTitleEditorHost::~CTitleEditorHost() {
+    Discard();
+}
+
+CTitleEdit* CTitleEditorHost::Open(const Spec& spec) {
+    Discard();
+    const BOOL editable = spec.editable && !m_barred ? TRUE : FALSE;
+    auto* editor = new CTitleEdit(spec.type);
+    editor->SetOwnerWindow(spec.owner);
+    editor->SetEditable(editable);
+    editor->SetOwnerPane(spec.pane);
+    m_editor = editor;
+    ++m_serial;
+    m_readingPending = false;
+    if (spec.beforeCreate) {
+        spec.beforeCreate();
+        if (m_editor != editor) {
+            return m_editor.data();  // the drawing closed it again
+        }
+    }
+    DWORD style = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
+    if (!editable) {
+        style |= ES_READONLY;
+    }
+    editor->Create(spec.owner, spec.rect, style, spec.id);
+    editor->SetWindowText(spec.text);
+    editor->LimitText(spec.limit);
+    if (editable) {
+        editor->SetSel(0, -1);
+    } else if (spec.caretHomeWhenReadOnly) {
+        editor->SetSel(-1, 0);
+    }
+    if (spec.font != nullptr) {
+        editor->SetFont(spec.font);
+    }
+    editor->SetFocus();
+    const QPointer<CTitleEdit> opened(editor);
+    const std::weak_ptr<int> alive = m_alive;
+    QTimer::singleShot(0, editor, [this, opened, alive] {
+        // Only the editor still open here is given the focus again.
+        if (alive.expired() || !opened || m_editor != opened) {
+            return;
+        }
+        if (opened->IsWindowVisible() &&
+            (Wnd::GetFocus() != opened.data() || !opened->hasFocus())) {
+            opened->SetForegroundWindow();
+            opened->SetFocus();
+        }
+    });
+    return editor;
+}
+
+void CTitleEditorHost::Place(const RECT* rect) {
+    CTitleEdit* editor = m_editor.data();
+    if (editor == nullptr) {
+        return;
+    }
+    if (rect != nullptr) {
+        editor->MoveWindow(*rect, true);
+        editor->ShowWindow(SW_SHOW);
+    } else {
+        editor->ShowWindow(SW_HIDE);
+    }
+}
+
+void CTitleEditorHost::Discard() {
+    CTitleEdit* editor = m_editor.data();
+    if (editor == nullptr) {
+        return;
+    }
+    m_editor = nullptr;
+    ++m_serial;
+    editor->DestroyWindow();
+    if (m_inEditorCall) {
+        // The editor is inside its own handler; it goes from the event loop.
+        editor->deleteLater();
+    } else {
+        delete editor;
+    }
+}
+
+bool CTitleEditorHost::SetInEditorCall(bool on) {
+    const bool was = m_inEditorCall;
+    m_inEditorCall = on;
+    return was;
+}
+
+void CTitleEditorHost::ExpectReading() {
+    m_readingPending = true;
+    m_readingText.clear();
+}
+
+void CTitleEditorHost::AppendReading(const std::string& text) {
+    if (m_editor && m_readingPending) {
+        m_readingText += text;
+    }
+}
+
+bool CTitleEditorHost::SetBarred(bool barred) {
+    m_barred = barred;
+    // Only the start of a bar ends an editor: one opened read-only during
+    // it may stay when the bar is lifted.
+    if (!barred || m_editor.isNull()) {
+        return false;
+    }
+    Discard();
+    return true;
+}
