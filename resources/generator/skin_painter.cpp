@@ -204,7 +204,7 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
         QColor ink = on == "grey" ? kLabel : Qt::white;
         p.fillRect(all, back);
         // the small panel labels share one size; taller labels grow with their height
-        int px = h <= 9 ? 8 : std::min(h, 14);
+        int px = e.IntArg("px", h <= 9 ? 8 : std::min(h, 14));
         FitText(p, all, text, ink, h <= 9, px, Qt::AlignLeft | Qt::AlignVCenter, true);
         return img;
     }
