@@ -390,6 +390,14 @@ void CTunerPresetPane::StoreName(int row, const std::string& name) {
     }
 }
 
+void CTunerPresetPane::CancelTitleEdit() {
+    const int row = m_editedRow;
+    CTrackListPane::CancelTitleEdit();
+    if (row > 0) {
+        RedrawRow(row);
+    }
+}
+
 void CTunerPresetPane::EndTitleEdit(BOOL stay, BOOL backwards) {
     if (m_editedRow <= 0 || !m_editor) {
         return;
