@@ -650,10 +650,19 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(page.adjusted(0, 0, -1, -1));
         Bevel(p, page.adjusted(1, 1, -1, -1), true);
+        // the tabs share the page's width: the last one must not stand past it
+        int wanted = 0;
+        for (const QString& t : tabs) {
+            wanted += 22 + static_cast<int>(t.size()) * 6 + 2;
+        }
+        const int room = w - 4;
         int x = 2;
         for (const QString& t : tabs) {
             bool isFront = t == front;
             int tw = 22 + static_cast<int>(t.size()) * 6;
+            if (wanted > room) {
+                tw = (tw + 2) * room / wanted - 2;
+            }
             QRect tab(x, isFront ? 1 : 4, tw, isFront ? 20 : 16);
             p.fillRect(tab, isFront ? kLabelBack : QColor(0xB4, 0xB4, 0xB4));
             p.setPen(kOutline);
