@@ -11,6 +11,7 @@
 #include "ui/a_point_wnd.h"
 #include "ui/ab_position_bar.h"
 #include "ui/b_point_wnd.h"
+#include "ui/dialog_handlers.h"
 #include "ui/ui_app.h"
 
 namespace {
@@ -123,6 +124,10 @@ bool CABEraseDlg::OnInitDialog() {
     m_bWindow->Create(kBRect, this);
     m_bar = std::make_unique<CABPositionBar>(m_trackLength);
     m_bar->Create(kBarRect, this);
+    for (Wnd* child : {static_cast<Wnd*>(m_aWindow.get()), static_cast<Wnd*>(m_bWindow.get()),
+                       static_cast<Wnd*>(m_bar.get())}) {
+        KeepInsideDialogFrame(child);
+    }
     // The dialog's title picture stays in front of the bar's empty top.
     if (Wnd* title = GetDlgItem(static_cast<UINT>(-1))) {
         title->raise();

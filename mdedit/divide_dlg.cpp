@@ -23,9 +23,7 @@ constexpr RECT kPointRect{0, 0, 321, 210};
 constexpr RECT kPointShown{0, 92, 321, 190};
 
 void ShowOnly(Wnd& wnd, const RECT& shown) {
-    Rgn region;
-    region.CreateRectRgnIndirect(shown);
-    wnd.SetWindowRgn(&region, false);
+    KeepInsideDialogFrame(&wnd, &shown);
     wnd.SetBackgroundColor(kBody);
 }
 

@@ -199,6 +199,8 @@ void CRecOptionsDlg::DrawTexts(Dc* dc) {
     const COLORREF oldBack = dc->SetBkColor(kLabelBack);
     for (const Label& label : kLabels) {
         RECT r = label.rect;
+        // At least one line of the font, so that no descender is cut.
+        r.bottom = std::max(r.bottom, r.top + m_font.CellMetrics().height);
         dc->DrawText(label.text, &r, 0);
     }
     const UINT centred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;

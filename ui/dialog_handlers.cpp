@@ -2,6 +2,7 @@
 
 #include "platform/gui/dc.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/rgn.h"
 #include "platform/gui/wnd.h"
 #include "ui/ui_app.h"
 
@@ -24,6 +25,23 @@ BOOL DrawDialogBackground(Wnd* wnd, Dc* dc) {
         dc->FillSolidRect(client, kDialogGrey);
     }
     return TRUE;
+}
+
+void KeepInsideDialogFrame(Wnd* child, const RECT* shown) {
+    Wnd* dialog = child != nullptr ? child->GetParent() : nullptr;
+    if (dialog == nullptr) {
+        return;
+    }
+    RECT inside = dialog->GetClientRect();
+    InflateRect(&inside, -kDialogFrameWidth, -kDialogFrameWidth);
+    // Into the child's coordinates.
+    OffsetRect(&inside, -child->x(), -child->y());
+    RECT area = shown != nullptr ? *shown : child->GetClientRect();
+    RECT kept{};
+    IntersectRect(&kept, area, inside);
+    Rgn region;
+    region.CreateRectRgnIndirect(kept);
+    child->SetWindowRgn(&region, false);
 }
 
 void BeginCaptionDrag(Wnd* wnd, UINT flags, POINT pt) {

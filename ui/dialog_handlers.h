@@ -16,6 +16,12 @@ class Wnd;
 // bitmaps, as the application object draws it (plain grey without one).
 // TRUE: erased.
 BOOL DrawDialogBackground(Wnd* wnd, Dc* dc);
+// The width of that frame on every side, in pixels.
+inline constexpr int kDialogFrameWidth = 7;
+// A child laid over a dialog's body shows only what lies inside the frame
+// (and inside shown, in the child's own coordinates, when given), so that
+// it never paints over the frame.
+void KeepInsideDialogFrame(Wnd* child, const RECT* shown = nullptr);
 // WM_LBUTTONDOWN: the drag by the body as PostCaptionDrag starts it, then
 // the default handling of the click.
 void BeginCaptionDrag(Wnd* wnd, UINT flags, POINT pt);

@@ -1,5 +1,6 @@
 #include "ui/slider_paint.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/gui/bitmap.h"
@@ -32,6 +33,9 @@ void DrawLabel(Dc* dc, Font& font, const std::string& text, RECT box, UINT forma
     dc->SetTextColor(textColour);
     dc->SetBkColor(backColour);
     dc->SetBkMode(OPAQUE);
+    // A box lower than the font's cell would cut the descenders and the
+    // digits' feet: the text keeps its top and its whole line.
+    box.bottom = std::max(box.bottom, box.top + font.CellMetrics().height);
     dc->DrawText(text, &box, format);
     dc->SelectObject(old);
 }

@@ -28,6 +28,7 @@ public:
     // point: the owner's client coordinates.
     void TrackHover(POINT point);
     int GetHotTip() const { return m_hot; }
+    const std::string& GetTipText(int index) const { return m_texts[index]; }
 
 protected:
     void OnMouseMove(UINT flags, POINT pt) override;

@@ -88,6 +88,8 @@ public:
     void ToggleChanging();
     void CreateTips();
     void UpdateTipRect();
+    // The tips window, made on first use; false when it cannot be.
+    bool EnsureTipsWnd();
     // 1-based row of the first row of the kind; 0 when none.
     int FindRowByKind(int kind) const;
     BOOL HasRowOfKind(int kind) const;

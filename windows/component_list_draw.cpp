@@ -7,6 +7,7 @@
 #include "platform/gui/dc.h"
 #include "platform/gui/wnd.h"
 #include "ui/frame_animation.h"
+#include "ui/name_tips.h"
 #include "ui/tips_wnd.h"
 #include "windows/component_list.h"
 #include "windows/list_icons.h"
@@ -118,9 +119,22 @@ void CComponentList::DrawRow(int row, Dc* dc, const RECT* rect) {
     Font* oldFont = m_font ? dc->SelectObject(m_font.get()) : nullptr;
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     const COLORREF oldColour = dc->SetTextColor(text);
-    RECT textRect{textArea.left, textArea.top + 2, textArea.right - 1, textArea.bottom + 2};
-    if (textRect.right > textRect.left) {
-        dc->DrawText(it->text, &textRect, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    const RECT textRect{textArea.left, textArea.top + 2, textArea.right - 1, textArea.bottom + 2};
+    int textTop = textRect.top;
+    const bool cut = nametips::DrawName(dc, it->text, textRect, DT_LEFT | DT_TOP, &textTop);
+    // A name too long for the column shows whole in a tip; the row of kind 4
+    // has its own.
+    if (r.kind != 4 && (cut || m_tips)) {
+        int first = 0;
+        int last = 0;
+        GetVisibleRange(&first, &last);
+        if (cut) {
+            EnsureTipsWnd();
+        }
+        nametips::SetNameTip(m_tips.get(), nametips::IndexOf(row - first, kTipIndex), textRect,
+                             textTop, right,
+                             m_font ? m_font->CellMetrics().height : textRect.Height(), it->text,
+                             cut);
     }
     dc->SetTextColor(oldColour);
     dc->SetBkMode(oldMode);
@@ -258,19 +272,27 @@ BOOL CComponentList::OnTimer(UINT_PTR id) {
 // ---------------------------------------------------------------------------
 // The hover tip.
 
+bool CComponentList::EnsureTipsWnd() {
+    if (m_tips) {
+        return true;
+    }
+    if (m_owner == nullptr || !m_owner->GetSafeHwnd()) {
+        return false;
+    }
+    m_tips = std::make_unique<CTipsWnd>();
+    if (!m_tips->Create(m_owner)) {
+        m_tips.reset();
+        return false;
+    }
+    m_tips->SetFont(m_font.get());
+    m_tips->SetColors(kTipText, kNormalBack);
+    return true;
+}
+
 void CComponentList::CreateTips() {
     const int row = FindRowByKind(4);
-    if (row == 0 || m_owner == nullptr || !m_owner->GetSafeHwnd()) {
+    if (row == 0 || !EnsureTipsWnd()) {
         return;
-    }
-    if (!m_tips) {
-        m_tips = std::make_unique<CTipsWnd>();
-        if (!m_tips->Create(m_owner)) {
-            m_tips.reset();
-            return;
-        }
-        m_tips->SetFont(m_font.get());
-        m_tips->SetColors(kTipText, kNormalBack);
     }
     std::string name;
     GetFunctionName(4, name);
@@ -297,6 +319,8 @@ void CComponentList::UpdateTipRect() {
 
 void CComponentList::BeginDraw() {
     UpdateTipRect();
+    // The rows drawn next set their names' tips again.
+    nametips::ClearNameTips(m_tips.get(), kTipIndex);
 }
 
 void CComponentList::OnMouseMove(UINT, int x, int y) {

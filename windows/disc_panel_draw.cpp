@@ -261,11 +261,17 @@ void CDiscPanel::DrawNameModeLabel(Dc* dc) {
     if (text == nullptr) {
         return;
     }
+    RECT box = m_nameText;
+    box.left -= 3;
+    // "TitleName/FileName" is wider than the box at 12 px: a smaller face
+    // keeps the whole text readable rather than cutting both its ends.
+    for (int height = 11; height >= 9 && font.Advance(QString::fromLatin1(text)) > box.Width() - 2;
+         --height) {
+        font.CreateFont(height, FW_NORMAL, false, false, "Arial");
+    }
     Font* old = dc->SelectObject(&font);
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     const COLORREF oldColour = dc->SetTextColor(kNameText);
-    RECT box = m_nameText;
-    box.left -= 3;
     dc->DrawText(text, &box, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     dc->SetTextColor(oldColour);
     dc->SetBkMode(oldMode);

@@ -2,6 +2,7 @@
 
 #include "platform/gui/dc.h"
 #include "platform/gui/shell.h"
+#include "ui/bar_clearance.h"
 #include "windows/disc_win.h"
 #include "windows/dubbing_win.h"
 #include "windows/window_rect.h"
@@ -25,10 +26,12 @@ CDiscWinBase::~CDiscWinBase() {
 
 RECT CDiscWinBase::PreCreateRect(int flags) {
     RECT rect;
-    ReadWindowRect(flags, rect);
+    const bool stored = ReadWindowRect(flags, rect);
     windowrect::ApplySizeRules(flags, rect);
     windowrect::KeepOnScreen(rect);
-    return rect;
+    // A stored place is the user's; the default must not hide the bar's
+    // buttons.
+    return stored ? rect : barclearance::ClearOfBar(rect);
 }
 
 bool CDiscWinBase::CreateFrame(Wnd* parent, const std::string& title) {

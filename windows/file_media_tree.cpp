@@ -288,7 +288,7 @@ void CFileMediaTree::DrawRow(int row, Dc* dc, const RECT* rect) {
             listicons::DrawIcon(dc, icon, iconArea.left + 3, y);
         }
     }
-    DrawRowText(dc, it->text, textArea, colours.text, DT_LEFT | DT_VCENTER);
+    DrawRowText(dc, it->text, textArea, colours.text, DT_LEFT | DT_VCENTER, row, right);
     dc->FillSolidRect({x, y + 15, right, y + 16}, kNormalBack);
 }
 

@@ -90,6 +90,11 @@ void CloseFiles(JpegErrorManager* err) {
 
 [[noreturn]] void JpegErrorExit(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    // The decoder runs out of its memory bound when it would need a backing
+    // store: to the user the picture is simply too large.
+    if (cinfo->err->msg_code == JERR_NO_BACKING_STORE) {
+        cinfo->err->msg_code = kErrBmpTooLarge;
+    }
     (*cinfo->err->format_message)(cinfo, err->message);
     jpeg_destroy(cinfo);
     CloseFiles(err);

@@ -254,7 +254,7 @@ void CMediaListPane::DrawRow(int row, Dc* dc, const RECT* rect) {
     // Two pixels lower and one narrower than the text area.
     DrawRowText(dc, it->text,
                 {textArea.left, textArea.top + 2, textArea.right - 1, textArea.bottom + 2},
-                colours.text, DT_LEFT | DT_TOP);
+                colours.text, DT_LEFT | DT_TOP, row, right);
     dc->FillSolidRect({x, y + 15, right, y + 16}, kNormalBack);
 }
 

@@ -568,6 +568,11 @@ void CSourcePanel::OnMouseMove(UINT flags, POINT pt) {
     // hands it itself.
     if (m_activeList != nullptr && m_activeList != m_fileTree.get()) {
         m_activeList->OnMouseMove(flags, pt.x, pt.y);
+    } else if (m_activeList != nullptr && !busy) {
+        // Its names' tips follow the pointer all the same.
+        if (auto* tree = dynamic_cast<CSourceTreePane*>(m_fileTree.get())) {
+            tree->TrackNameTips(pt);
+        }
     }
 }
 

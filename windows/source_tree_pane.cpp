@@ -3,13 +3,35 @@
 #include "model/orvalis_doc.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/wnd.h"
+#include "ui/name_tips.h"
+#include "ui/tips_wnd.h"
 #include "ui/ui_app.h"
 #include "windows/disc_win.h"
+
+namespace {
+// The names' tips, in the component list's tip colour on the list's own.
+constexpr COLORREF kNameTipText = 0xCCCCCC;
+}  // namespace
 
 CSourceTreePane::CSourceTreePane(int kind, Wnd* owner, int flags, int shownMode)
     : CItemPane(kind, owner, flags), m_shownMode(shownMode) {}
 
 CSourceTreePane::~CSourceTreePane() = default;
+
+void CSourceTreePane::BeginDraw() {
+    // The rows drawn next set their names' tips again.
+    nametips::ClearNameTips(m_nameTips.get(), -1);
+}
+
+void CSourceTreePane::OnMouseMove(UINT, int x, int y) {
+    TrackNameTips({x, y});
+}
+
+void CSourceTreePane::TrackNameTips(POINT pt) {
+    if (m_nameTips) {
+        m_nameTips->TrackHover(pt);
+    }
+}
 
 COrvalisDoc* CSourceTreePane::Document() {
     CUiApp* app = GetUiApp();
@@ -49,6 +71,7 @@ void CSourceTreePane::CreateRows(COLORREF scrollColour) {
         m_font->CreateFont(14, 400, false, false, "Arial");
     }
     m_rowCell = {0, 1, 52, 16};
+    m_listBack = scrollColour;
     CRowList::Create(m_paneRect, m_owner, scrollColour, kRowHeight, 0);
 }
 
@@ -139,13 +162,28 @@ void CSourceTreePane::RedrawRow(int row) {
 }
 
 void CSourceTreePane::DrawRowText(Dc* dc, const std::string& text, const RECT& area,
-                                  COLORREF colour, UINT format) {
+                                  COLORREF colour, UINT format, int row, int rowRight) {
     Font* oldFont = m_font ? dc->SelectObject(m_font.get()) : nullptr;
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     const COLORREF oldColour = dc->SetTextColor(colour);
-    RECT r = area;
-    if (r.right > r.left) {
-        dc->DrawText(text, &r, format | DT_SINGLELINE | DT_NOPREFIX);
+    int textTop = area.top;
+    const bool cut = nametips::DrawName(dc, text, area, format, &textTop);
+    if (row > 0 && (cut || m_nameTips)) {
+        if (cut && !m_nameTips && m_owner != nullptr && m_owner->GetSafeHwnd()) {
+            m_nameTips = std::make_unique<CTipsWnd>();
+            if (m_nameTips->Create(m_owner)) {
+                m_nameTips->SetFont(m_font.get());
+                m_nameTips->SetColors(kNameTipText, m_listBack);
+            } else {
+                m_nameTips.reset();
+            }
+        }
+        int first = 0;
+        int last = 0;
+        GetVisibleRange(&first, &last);
+        nametips::SetNameTip(m_nameTips.get(), nametips::IndexOf(row - first, -1), area, textTop,
+                             rowRight, m_font ? m_font->CellMetrics().height : area.Height(),
+                             text, cut);
     }
     dc->SetTextColor(oldColour);
     dc->SetBkMode(oldMode);

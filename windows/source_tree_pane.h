@@ -10,6 +10,7 @@
 #include "ui/item_pane.h"
 
 class COrvalisDoc;
+class CTipsWnd;
 
 class CSourceTreePane : public CItemPane {
 public:
@@ -27,6 +28,10 @@ public:
     // The record of the current row's item; -1 without one.
     int GetCurrentRecord() override;
     void RedrawRow(int row) override;
+    // The hover tips of the names shown cut.
+    void OnMouseMove(UINT flags, int x, int y) override;
+    void TrackNameTips(POINT pt);
+    CTipsWnd* GetNameTips() const { return m_nameTips.get(); }
     // TRUE while the owner window shows this list (always for an owner that
     // is no component window).
     bool IsShown() const;
@@ -53,9 +58,12 @@ protected:
     // list is shown.
     void ShowItemCount();
     void RedrawAll();
-    // Writes a row's text in the list font, transparent, on one line.
+    // Writes a row's text in the list font, transparent, on one line; a
+    // text too long for the area is cut with an ellipsis and, given its row
+    // and the row's right edge, shown whole in a hover tip.
     void DrawRowText(Dc* dc, const std::string& text, const RECT& area, COLORREF colour,
-                     UINT format);
+                     UINT format, int row = 0, int rowRight = 0);
+    void BeginDraw() override;
     // Watches the pane across a broadcast, which may delete it.
     std::weak_ptr<int> Life() const { return m_life; }
 
@@ -65,5 +73,7 @@ protected:
 
 private:
     int m_shownMode;
+    std::unique_ptr<CTipsWnd> m_nameTips;
+    COLORREF m_listBack = 0;
     std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };

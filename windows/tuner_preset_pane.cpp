@@ -397,6 +397,14 @@ void CTunerPresetPane::KeepName(CStationDatabase& stations, int preset, int band
     stations.SetPresetName(preset, band, name);
 }
 
+void CTunerPresetPane::CancelTitleEdit() {
+    const int row = m_editedRow;
+    CTrackListPane::CancelTitleEdit();
+    if (row > 0) {
+        RedrawRow(row);
+    }
+}
+
 void CTunerPresetPane::EndTitleEdit(BOOL stay, BOOL backwards) {
     if (m_editedRow <= 0 || !m_editor) {
         return;

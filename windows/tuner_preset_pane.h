@@ -47,6 +47,9 @@ public:
     // the previous) preset is opened, and after the band's last one the
     // editor closes.
     void EndTitleEdit(BOOL stay, BOOL backwards) override;
+    // Esc: the editor goes without storing, and its row is drawn again
+    // without the editing colours.
+    void CancelTitleEdit() override;
     void ResetSelection() override;
     void OpenTitleEditor(int row, int line, BOOL editable) override;
     int OnLButtonUp(UINT flags, int x, int y) override;

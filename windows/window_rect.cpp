@@ -78,13 +78,16 @@ void KeepOnScreen(RECT& rect) {
 
 }  // namespace windowrect
 
-void ReadWindowRect(int flags, RECT& rect) {
+bool ReadWindowRect(int flags, RECT& rect) {
     const char* fallback =
         (flags & windowrect::kSingleWindow) != 0 ? kSingleDefault : kDubbingDefault;
-    rect = Parse(profile::GetProfileString(kPositionSection, PositionName(flags), fallback));
+    const std::string stored = profile::GetProfileString(kPositionSection, PositionName(flags), "");
+    rect = Parse(stored);
     if (!Acceptable(rect)) {
         rect = Parse(fallback);
+        return false;
     }
+    return true;
 }
 
 void WriteWindowRect(int flags, const RECT& rect) {

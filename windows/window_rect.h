@@ -33,8 +33,8 @@ void KeepOnScreen(RECT& rect);
 
 // "SingleWindow" (flags with 0x100) or "DubbingWindow": the stored
 // rectangle when all four values are above 0 and it is not inverted, else
-// the window's default.
-void ReadWindowRect(int flags, RECT& rect);
+// the window's default; false when it is the default.
+bool ReadWindowRect(int flags, RECT& rect);
 void WriteWindowRect(int flags, const RECT& rect);
 // "SingleWindow" (0x100), "DubbingSorce" (0x10000) or "DubbingTarget"; 0
 // when nothing is stored.

@@ -90,11 +90,47 @@ Wnd* Dialog::MakeControl(const DlgItemTemplate& item) {
     return m_owned.back().get();
 }
 
+namespace {
+
+// The cell heights, at 96 dots per inch, of the faces the templates name,
+// with the hinted heights of the faces the dialogs were laid out in. The
+// faces standing in for them carry no such table, and their own height
+// (14 for Arial 9) sets a template's controls a pixel in 15 higher than the
+// places the windows draw their own parts at.
+struct TemplateFaceHeight {
+    const char* face;
+    int points;
+    int height;
+};
+constexpr TemplateFaceHeight kTemplateFaceHeights[] = {
+    {"Arial", 9, 15},
+    {"Arial", 10, 16},
+    {"MS PGothic", 9, 12},
+};
+
+int TemplateCellHeight(const QFont& font, int measured) {
+    const int px = font.pixelSize();
+    if (px <= 0) {
+        return measured;
+    }
+    const int points = (px * 72 + Font::kLogPixels / 2) / Font::kLogPixels;
+    for (const TemplateFaceHeight& f : kTemplateFaceHeights) {
+        if (points == f.points && font.family().compare(QLatin1String(f.face), Qt::CaseInsensitive) == 0) {
+            return MulDivRounded(f.height, Font::kLogPixels, 96);
+        }
+    }
+    return measured;
+}
+
+}  // namespace
+
 DialogBaseUnits Dialog::BaseUnitsOf(const Font& font) {
     const QFontMetrics metrics(font.QtFont());
     const int letters = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return {(letters / 26 + 1) / 2, metrics.height()};
+    // The widths stay as measured: the stand-in faces are metric-compatible
+    // across.
+    return {(letters / 26 + 1) / 2, TemplateCellHeight(font.QtFont(), metrics.height())};
 }
 
 bool Dialog::Build(Wnd* owner) {

@@ -31,7 +31,13 @@ QWidget* Edit::CreateInner() {
     } else {
         m_line = new QLineEdit(this);
         m_line->setReadOnly(style & ES_READONLY);
-        m_line->setFrame((style & WS_BORDER) || (GetExStyle() & WS_EX_CLIENTEDGE));
+        const bool framed = (style & WS_BORDER) || (GetExStyle() & WS_EX_CLIENTEDGE);
+        m_line->setFrame(framed);
+        if (!framed) {
+            // Qt keeps two pixels inside each side of a frameless line edit,
+            // which the system's edit gives to the text.
+            m_line->setTextMargins(-2, 0, -2, 0);
+        }
         if (style & ES_PASSWORD) {
             m_line->setEchoMode(QLineEdit::Password);
         }
@@ -251,6 +257,9 @@ void Edit::SetWindowText(const std::string& text) {
     m_inChange = true;
     if (m_line) {
         m_line->setText(q);
+        // As the system's edit leaves it: the caret at the start, so a text a
+        // little wider than the field shows its beginning.
+        m_line->setCursorPosition(0);
     } else if (m_multi) {
         m_multi->setPlainText(QString(q).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }

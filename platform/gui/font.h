@@ -30,9 +30,11 @@ public:
         (void)outPrecision, (void)clipPrecision, (void)quality, (void)pitchAndFamily;
         return CreateFont(height, weight, italic != 0, underline != 0, face);
     }
-    // A size in tenths of a point, at 96 dots per inch.
+    // The screen's dots per inch, as the system's fonts are sized for it.
+    static constexpr int kLogPixels = 96;
+    // A size in tenths of a point, at the screen's dots per inch.
     bool CreatePointFont(int tenthsOfPoint, const std::string& face) {
-        return CreateFont(-(tenthsOfPoint * 96 + 360) / 720, 400, false, false, face);
+        return CreateFont(-(tenthsOfPoint * kLogPixels + 360) / 720, 400, false, false, face);
     }
     void DeleteObject() {
         m_valid = false;

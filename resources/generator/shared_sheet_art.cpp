@@ -150,9 +150,9 @@ QImage PaintSharedSheet(int width, int height) {
     QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    auto rows = [&](int x, int top, int w, int h, auto&& draw) {
+    auto rows = [&](int x, int top, int w, int h, auto&& draw, int step = 0) {
         for (int row = 0; row < 4; ++row) {
-            QRect r(x, top + row * h, w, h);
+            QRect r(x, top + row * (step > 0 ? step : h), w, h);
             if (r.bottom() >= height) {
                 break;
             }
@@ -180,12 +180,15 @@ QImage PaintSharedSheet(int width, int height) {
         rows(c.left, c.top, c.width, c.height,
              [&](const QRect& r, int row) { PresetIcon(p, r, row, code == 46); });
     }
-    // the lamp and the radio are used at 14 x 14 in their 16-px cells
+    // the lamp and the radio are used at 14 x 14 in their 16-px cells, whose
+    // state rows lie 16 px apart
     {
         auto c = cell(47);
-        rows(c.left, c.top, 14, 14, [&](const QRect& r, int row) { Lamp(p, r, row); });
+        rows(
+            c.left, c.top, 14, 14, [&](const QRect& r, int row) { Lamp(p, r, row); }, c.height);
         auto d = cell(48);
-        rows(d.left, d.top, 14, 14, [&](const QRect& r, int row) { Radio(p, r, row); });
+        rows(
+            d.left, d.top, 14, 14, [&](const QRect& r, int row) { Radio(p, r, row); }, d.height);
     }
     for (int code : {49, 50}) {
         auto c = cell(code);

@@ -200,11 +200,12 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
     }
     if (look == "label") {
         std::string on = e.Arg("on", "grey");
-        QColor back = on == "grey" ? kLabelBack : StyleColour(on);
-        QColor ink = on == "grey" ? kLabel : Qt::white;
+        // "body": on a window's own grey, where the label's box must not show
+        QColor back = on == "grey" ? kLabelBack : on == "body" ? kBody : StyleColour(on);
+        QColor ink = on == "grey" || on == "body" ? kLabel : Qt::white;
         p.fillRect(all, back);
         // the small panel labels share one size; taller labels grow with their height
-        int px = h <= 9 ? 8 : std::min(h, 14);
+        int px = e.IntArg("px", h <= 9 ? 8 : std::min(h, 14));
         FitText(p, all, text, ink, h <= 9, px, Qt::AlignLeft | Qt::AlignVCenter, true);
         return img;
     }
@@ -440,11 +441,12 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
         TitleBand(p, QRect(0, 38, w, 86), text);
         p.fillRect(QRect(0, 37, w, 1), QColor(0x90, 0xA0, 0xD0));
         p.fillRect(QRect(0, 124, w, 1), QColor(0x90, 0xA0, 0xD0));
-        FitText(p, QRect(20, 176, w - 40, 20), "Audio component control centre",
+        FitText(p, QRect(20, 170, w - 40, 20), "Audio component control centre",
                 QColor(0xA0, 0xA8, 0xC8), false, 14, Qt::AlignLeft | Qt::AlignVCenter);
         static const char* kRow[] = {"disc", "md", "tuner", "tape", "note", "clock"};
+        // the icons keep clear of the line of text beside them
         for (int i = 0; i < 6; ++i) {
-            DrawGlyph(p, QRectF(w - 40 - 28 * (5 - i) - 24, 190, 22, 22), kRow[i],
+            DrawGlyph(p, QRectF(w - 18 - 28 * (6 - i), 197, 22, 22), kRow[i],
                       QColor(0x60, 0x70, 0xA8));
         }
         return img;
@@ -648,10 +650,19 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(page.adjusted(0, 0, -1, -1));
         Bevel(p, page.adjusted(1, 1, -1, -1), true);
+        // the tabs share the page's width: the last one must not stand past it
+        int wanted = 0;
+        for (const QString& t : tabs) {
+            wanted += 22 + static_cast<int>(t.size()) * 6 + 2;
+        }
+        const int room = w - 4;
         int x = 2;
         for (const QString& t : tabs) {
             bool isFront = t == front;
             int tw = 22 + static_cast<int>(t.size()) * 6;
+            if (wanted > room) {
+                tw = (tw + 2) * room / wanted - 2;
+            }
             QRect tab(x, isFront ? 1 : 4, tw, isFront ? 20 : 16);
             p.fillRect(tab, isFront ? kLabelBack : QColor(0xB4, 0xB4, 0xB4));
             p.setPen(kOutline);

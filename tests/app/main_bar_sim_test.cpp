@@ -13,6 +13,7 @@
 #include "app/orvalis_app.h"
 #include "app/orvalis_view.h"
 #include "app/volume_bar.h"
+#include "windows/disc_win_base.h"
 #include "link/device_cmd.h"
 #include "model/cd_player.h"
 #include "model/md_deck.h"
@@ -21,8 +22,10 @@
 #include "model/system_unit.h"
 #include "model/tuner_unit.h"
 #include "platform/gui/cursor.h"
+#include "platform/gui/key_state.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/bitmap.h"
+#include "platform/gui/shell.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/test_pictures.h"
 #include "platform/gui/test_input.h"
@@ -62,9 +65,14 @@ sim::Scenario WithDiscs() {
 }
 
 struct Program {
-    explicit Program(sim::Scenario scenario = WithDiscs()) : system(std::move(scenario)) {
+    explicit Program(sim::Scenario scenario = WithDiscs(),
+                     const std::function<void()>& beforeStart = {})
+        : system(std::move(scenario)) {
         ClearProfile();
         profile::WriteProfileInt("MainBar", "Port", system.port);
+        if (beforeStart) {
+            beforeStart();
+        }
         started = app.InitInstance();
         EXPECT_TRUE(started);
         if (started) {
@@ -360,6 +368,81 @@ TEST(MainBarSim, AnInputSwitchedOnTheUnitAndTheToolBar) {
     CSkinPart* first = p.view->GetToolbarButton(0);
     EXPECT_TRUE(ShowsCell(shot, first->GetRect(), 544, 0));
     EXPECT_TRUE(ShowsCell(shot, r, 541, 1));
+}
+
+// A first start, the tool bar on: the window a tool bar button opens lies
+// clear of the bar, below it when the bar is at the top of the work area,
+// above it at the bottom; a stored place is used as it is, over the bar or
+// not.
+TEST(MainBarSim, AWindowWithoutAStoredPlaceOpensClearOfTheBar) {
+    const RECT work = gui::GetWorkArea();
+    const int barHeight = CMainFrame::kBarHeightWithToolBar;
+    // Where the bar lies: at the top, in the lower half over the defaults,
+    // at the bottom.
+    const int top = work.top;
+    const int lowerHalf = (work.top + work.bottom) / 2 - barHeight / 2 + 16;
+    const int bottom = work.bottom - barHeight;
+    enum Expect { kBelow, kAbove, kClear, kAsStored };
+    const struct Case {
+        const char* what;
+        int barY;
+        int row;
+        Expect expect;
+    } cases[] = {
+        {"Sub Window, bar at the top", top, COrvalisView::kRowCd, kBelow},
+        {"tuner window, bar at the top", top, COrvalisView::kRowTuner, kBelow},
+        {"Recording Window, bar at the top", top, COrvalisView::kRowRecWindow, kBelow},
+        {"Sub Window, bar in the lower half", lowerHalf, COrvalisView::kRowCd, kAbove},
+        {"Recording Window, bar in the lower half", lowerHalf, COrvalisView::kRowRecWindow,
+         kAbove},
+        {"Sub Window, bar at the bottom", bottom, COrvalisView::kRowCd, kClear},
+        {"a stored place over the bar", top, COrvalisView::kRowCd, kAsStored},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Program p(WithDiscs(), [&] {
+            profile::WriteProfileInt("MainBar", "ToolBar", 1);
+            profile::WriteProfileString("MainBar", "Position", "0," + std::to_string(c.barY));
+            if (c.expect == kAsStored) {
+                profile::WriteProfileString("SubWindow\\Position", "SingleWindow",
+                                            "20,40,420,445");
+            }
+        });
+        ASSERT_TRUE(p.started);
+        CSkinPart* button = p.ToolbarButton(c.row);
+        ASSERT_NE(button, nullptr);
+        // Pressed and released at once: the bar's hold ends on the release.
+        gui::SetKeyDown(VK_LBUTTON, false);
+        p.PressPart(button);
+        CDiscWinBase* const& opened =
+            c.row == COrvalisView::kRowRecWindow ? p.app.m_pRecWindow : p.app.m_pSubWindow;
+        ASSERT_TRUE(p.PumpUntil([&] { return opened != nullptr && opened->IsWindowVisible(); }));
+        p.Settle();
+        RECT bar{};
+        p.app.GetMainFrame()->GetWindowRect(&bar);
+        ASSERT_EQ(bar.Height(), barHeight);
+        EXPECT_EQ(bar.top, c.barY);
+        RECT r{};
+        opened->GetWindowRect(&r);
+        const bool overBar = r.top < bar.bottom && bar.top < r.bottom;
+        switch (c.expect) {
+            case kBelow:
+                EXPECT_EQ(r.top, bar.bottom);
+                break;
+            case kAbove:
+                EXPECT_EQ(r.bottom, bar.top);
+                break;
+            case kClear:
+                EXPECT_FALSE(overBar);
+                break;
+            case kAsStored:
+                EXPECT_EQ(r, (RECT{20, 40, 420, 445}));
+                EXPECT_TRUE(overBar);
+                break;
+        }
+        EXPECT_GE(r.top, work.top);
+        EXPECT_LE(r.bottom, work.bottom);
+    }
 }
 
 TEST(MainBarSimCommands, InputsPresetsAndBandsRoundTripThroughTheUnits) {

@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -188,6 +189,27 @@ TEST_F(SplashTest, WithoutVideoTitlePictureVersionAndAnimationAtOnce) {
     EXPECT_GT(GreyPixels(s->BackBuffer(), QRect(20, 150, 120, 18)), 20);
     EXPECT_EQ(GreyPixels(s->BackBuffer(), QRect(0, 125, 18, 50)), 0);
     Save(s, "splash");
+    {
+        // The row of icons keeps clear of the line of text above it: the
+        // text's lowest bright row lies above the icons' top row.
+        const QImage& shot = s->BackBuffer();
+        int textBottom = 0;
+        int iconTop = shot.height();
+        for (int y = 160; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                // Full-ink pixels only: the text's 0xA0A8C8, the icons' 0x6070A8.
+                const QColor c = shot.pixelColor(x, y);
+                // The line's descenders lie left of the icons.
+                if (x < 200 && c.red() >= 0x90) {
+                    textBottom = std::max(textBottom, y);
+                } else if (x >= 200 && std::abs(c.red() - 0x60) <= 8 &&
+                           std::abs(c.blue() - 0xA8) <= 8) {
+                    iconTop = std::min(iconTop, y);
+                }
+            }
+        }
+        EXPECT_GE(iconTop - textBottom, 2) << textBottom << " " << iconTop;
+    }
     CSplashWnd::CloseSplash();
     EXPECT_EQ(CSplashWnd::Current(), nullptr);
     // A later show makes a new one.

@@ -93,11 +93,12 @@ TEST(DialogModal, TemplateDialogRunsUntilAScriptedClickEndsIt) {
     EXPECT_EQ(dlg.commands,
               (std::vector<UINT>{MAKELONG(kEdit, EN_CHANGE), MAKELONG(kEdit, EN_CHANGE),
                                  MAKELONG(kCheck, BN_CLICKED), MAKELONG(IDOK, BN_CLICKED)}));
-    // Placed in the dialog units of its Arial 9 (Liberation Sans measures
-    // the same): 7/4 pixels across, 14/8 down.
-    EXPECT_EQ(units, (DialogBaseUnits{7, 14}));
+    // Placed in the dialog units of its Arial 9: 7/4 pixels across, as
+    // Liberation Sans measures, and 15/8 down, Arial 9's cell height at 96
+    // dots per inch (the stand-in face measures 14).
+    EXPECT_EQ(units, (DialogBaseUnits{7, 15}));
     EXPECT_EQ(okRect, MapDialogRect({129, 7, 179, 21}, units));
-    EXPECT_EQ(okRect, (RECT{226, 12, 313, 37}));
+    EXPECT_EQ(okRect, (RECT{226, 13, 313, 39}));
     EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
 }
 
@@ -137,9 +138,12 @@ TEST(DialogPlacement, TheTemplatesPlaceAndItsFontsUnitsHoldUnlessItAsksForCentri
         if (c.pointSize == 9) {
             nine = u;
         } else {
-            // Twice the points, about twice the units: measured, not fixed.
+            // Twice the points, about twice the units: measured, not fixed
+            // (Arial 9's height comes from the table of hinted heights, 18
+            // points' from the face, a pixel or so short of twice it).
             EXPECT_GE(u.x, 2 * nine.x - 1);
-            EXPECT_GE(u.y, 2 * nine.y - 2);
+            EXPECT_GE(u.y, 2 * nine.y - 3);
+            EXPECT_GT(u.y, nine.y);
         }
         RECT placed;
         d.GetWindowRect(&placed);

@@ -4,6 +4,9 @@
 // tracks of every record mode.
 #include <gtest/gtest.h>
 
+#include <QRegion>
+#include <QWidget>
+
 #include <QPointer>
 
 #include "mdedit/combine_dlg.h"
@@ -32,6 +35,22 @@ void Select(Rig& rig, std::initializer_list<int> tracks) {
 }
 
 // ---- Move ----------------------------------------------------------------------
+
+
+// Every child of the dialog shows only inside the dialog's 7-pixel frame.
+void ExpectChildrenInsideFrame(const QWidget& dlg) {
+    const QRect inside = dlg.rect().adjusted(7, 7, -7, -7);
+    for (const QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible()) {
+            continue;
+        }
+        const QRect shown =
+            (child->mask().isEmpty() ? child->rect() : child->mask().boundingRect())
+                .translated(child->pos());
+        EXPECT_TRUE(inside.contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    }
+}
 
 TEST(MoveDlg, NumbersTypedAndTheMove) {
     Rig rig(mdtest::Disc(kFive, 5, 17));
@@ -344,6 +363,7 @@ TEST(TrackEditDlgs, Pictures) {
             gui::test::Pump();
             EXPECT_FALSE(
                 testpictures::Save(dlg.grab().toImage(), QString::fromLatin1(name)).isEmpty());
+            ExpectChildrenInsideFrame(dlg);
             Press(dlg, IDCANCEL);
         });
     };

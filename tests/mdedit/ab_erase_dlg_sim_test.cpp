@@ -5,6 +5,9 @@
 // dialog without a deck.
 #include <gtest/gtest.h>
 
+#include <QRegion>
+#include <QWidget>
+
 #include "mdedit/ab_erase_dlg.h"
 #include "platform/gui/key_state.h"
 #include "ui/a_point_wnd.h"
@@ -54,6 +57,22 @@ struct AbProgram : Program {
     int savedMode = 0;
 };
 
+
+// Every child of the dialog shows only inside the dialog's 7-pixel frame.
+void ExpectChildrenInsideFrame(const QWidget& dlg) {
+    const QRect inside = dlg.rect().adjusted(7, 7, -7, -7);
+    for (const QWidget* child : dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible()) {
+            continue;
+        }
+        const QRect shown =
+            (child->mask().isEmpty() ? child->rect() : child->mask().boundingRect())
+                .translated(child->pos());
+        EXPECT_TRUE(inside.contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    }
+}
+
 TEST(AbEraseDlgSim, ARunFromAToTheEraseTakesTheStretchOut) {
     AbProgram p;
     ASSERT_TRUE(p.started);
@@ -73,6 +92,7 @@ TEST(AbEraseDlgSim, ARunFromAToTheEraseTakesTheStretchOut) {
 
         gui::test::Pump();
         EXPECT_FALSE(testpictures::Save(d.grab().toImage(), "ab-erase-dialog-step0").isEmpty());
+        ExpectChildrenInsideFrame(d);
         // A one step on; the deck reports it back.
         std::size_t mark = p.Mark();
         ClickArrow(ab.GetPointWindow(0), true);

@@ -4,6 +4,10 @@
 // anything and tells the views.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include "tests/support/test_pictures.h"
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -301,6 +305,37 @@ TEST_F(OptionsDialog, OpensOnTheStoredTabAndStoresTheOneShowingAtOk) {
                   true),
               IDOK);
     EXPECT_EQ(profile::GetProfileInt("Option", "DefaultTab", -1), 1);
+}
+
+// The three tabs stand on their page, and OK and Cancel below it.
+TEST_F(OptionsDialog, TheTabsLieOnTheirPageAndTheButtonsBelowIt) {
+    Run([](COptionsDlg& d) {
+        gui::test::Pump();
+        const QImage shot = d.grab().toImage();
+        EXPECT_FALSE(testpictures::Save(shot, "options-dialog").isEmpty());
+        // The page: 279 x 155 at (24, 50), its tabs along its top 20 rows.
+        const QRect page(24, 50, 279, 155);
+        for (const UINT id : {UINT{COptionsDlg::kOkButtonId}, UINT{IDCANCEL}}) {
+            const Wnd* button = d.GetDlgItem(id);
+            ASSERT_NE(button, nullptr);
+            EXPECT_GT(button->y(), page.bottom()) << id;
+            EXPECT_LE(button->y() + button->height(), d.height()) << id;
+        }
+        // The last tab's right edge: a column of the outline colour in the
+        // tab row, inside the page.
+        int lastEdge = -1;
+        for (int x = page.left(); x <= page.right(); ++x) {
+            bool edge = true;
+            for (int y = page.top() + 6; y < page.top() + 18; ++y) {
+                edge = edge && (shot.pixel(x, y) & 0xFFFFFFu) == 0x505050u;
+            }
+            if (edge) {
+                lastEdge = x;
+            }
+        }
+        EXPECT_GT(lastEdge, page.left() + 200);
+        EXPECT_LT(lastEdge, page.right());
+    });
 }
 
 TEST_F(OptionsDialog, ListsTheCandidateInputsOfTheUnit) {

@@ -57,8 +57,20 @@ TEST(MdPlayModeDlgSim, EnterSendsNothingAndTheOkControlSendsThePlayMode) {
             EXPECT_FALSE(d.GetDlgItem(CMdPlayModeDlg::kRecordTitleId)->IsWindowVisible());
             EXPECT_EQ(Chosen(m), (std::vector<int>{1, 0, 0, 1}));
             if (!enter) {
-                EXPECT_FALSE(
-                    testpictures::Save(d.grab().toImage(), "md-play-mode-dialog").isEmpty());
+                const QImage shot = d.grab().toImage();
+                EXPECT_FALSE(testpictures::Save(shot, "md-play-mode-dialog").isEmpty());
+                // A chosen radio differs from an unchosen one only by its dot:
+                // the ring's top and bottom rows are the same, with no line of
+                // another state's picture under it.
+                const RECT chosen = CPlayChoiceDlg::GetCellRect(d.GetClientRect(), 0);
+                const RECT other = CPlayChoiceDlg::GetCellRect(d.GetClientRect(), 1);
+                for (const int y : {0, 1, 12, 13}) {
+                    for (int x = 0; x < 14; ++x) {
+                        EXPECT_EQ(shot.pixel(chosen.left + x, chosen.top + y),
+                                  shot.pixel(other.left + x, other.top + y))
+                            << x << "," << y;
+                    }
+                }
             }
             // The chosen cell again changes nothing; its partner swaps.
             ClickChoice(d, 0);

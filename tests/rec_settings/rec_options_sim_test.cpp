@@ -88,8 +88,17 @@ TEST(RecOptionsDlgSim, OkWithoutChangesOrAfterTwoTogglesSendsNothing) {
                 ClickAt(d, Centre(r.GetPartRect(CRecOptionsDlg::kSmartOn)));
                 EXPECT_EQ(r.GetSmartSpace(), 1);
             } else {
-                EXPECT_FALSE(
-                    testpictures::Save(d.grab().toImage(), "rec-options-dialog").isEmpty());
+                const QImage shot = d.grab().toImage();
+                EXPECT_FALSE(testpictures::Save(shot, "rec-options-dialog").isEmpty());
+                // "Smart Space" keeps the descender of its "p" below its
+                // 11-pixel box.
+                int inks = 0;
+                for (int y = 55; y < 58; ++y) {
+                    for (int x = 16; x < 90; ++x) {
+                        inks += (shot.pixel(x, y) & 0xFFFFFF) == 0x324395u ? 1 : 0;
+                    }
+                }
+                EXPECT_GT(inks, 1);
             }
             Press(d, IDOK);
         });

@@ -14,6 +14,7 @@
 #include "model/station_database.h"
 #include "model/station_prompts.h"
 #include "model/tuner_unit.h"
+#include "platform/gui/static_ctrl.h"
 #include "platform/gui/test_input.h"
 #include "tests/support/test_pictures.h"
 #include "tests/windows/program_rig.h"
@@ -471,6 +472,32 @@ TEST(PresetMemoryDlg, TheTunerWindowsEditOpensItOnTheCurrentPreset) {
         url = dlg.GetUrlField().GetText();
         EXPECT_FALSE(testpictures::Save(d.grab().toImage(), QStringLiteral("preset-memory-dialog"))
                          .isEmpty());
+        // No picture label lies under a field or the TUNED lamp, and each
+        // lies on the dialog.
+        auto placed = [&](const QWidget* w) { return QRect(w->mapTo(&d, QPoint(0, 0)), w->size()); };
+        const RECT lamp = dlg.GetPart(Dlg::kTunedLamp).GetRect();
+        const std::vector<QRect> fields = {
+            placed(&dlg.GetPresetField()), placed(&dlg.GetFrequencyField()),
+            placed(&dlg.GetNameField()), placed(&dlg.GetUrlField()),
+            placed(&dlg.GetTargetField()),
+            QRect(lamp.left, lamp.top, lamp.right - lamp.left, lamp.bottom - lamp.top)};
+        int labels = 0;
+        for (const QWidget* child : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const auto* label = dynamic_cast<const StaticCtrl*>(child);
+            if (label == nullptr) {
+                continue;
+            }
+            const QRect at = placed(label);
+            ++labels;
+            EXPECT_TRUE(d.rect().contains(at)) << at.x() << "," << at.y();
+            for (const QRect& field : fields) {
+                EXPECT_FALSE(at.intersects(field))
+                    << "label at " << at.x() << "," << at.y() << " " << at.width() << "x"
+                    << at.height() << " under " << field.x() << "," << field.y() << " "
+                    << field.width() << "x" << field.height();
+            }
+        }
+        EXPECT_EQ(labels, 10);
         Rig::Close(dlg);
     });
     // A press and release on Edit.

@@ -4,6 +4,9 @@
 // configuration, and pictures.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QLineEdit>
+
 #include <QPixmap>
 
 #include "model/md_deck.h"
@@ -445,6 +448,24 @@ TEST(TimerRecDlgSim, PictureOfTheRecordDialog) {
         gui::test::Pump();
         EXPECT_EQ(d.GetDestinationField().GetText(), "MD 3");
         EXPECT_FALSE(testpictures::Save(d.grab().toImage(), "timer-record-dialog").isEmpty());
+        // Every field's text reads whole from its first character: the
+        // weekdays, "10:00 PM" and "11:00 PM" fit the space left of the
+        // arrows.
+        int fields = 0;
+        for (const QLineEdit* line : d.findChildren<QLineEdit*>()) {
+            if (line->text().trimmed().isEmpty()) {
+                continue;
+            }
+            SCOPED_TRACE(line->text().toStdString());
+            ++fields;
+            const QMargins m = line->textMargins();
+            const int room = line->width() - m.left() - m.right() - 4;  // Qt's own 2 + 2
+            // The ink, from the text's origin: its last pixel inside the room.
+            const QRect ink = QFontMetrics(line->font()).tightBoundingRect(line->text());
+            EXPECT_GE(ink.left(), 0);
+            EXPECT_LT(ink.right(), room);
+        }
+        EXPECT_GE(fields, 8);
     });
 }
 

@@ -221,6 +221,15 @@ TEST(TimerViewSim, PictureOfTheWindowWithItsPrograms) {
     gui::test::Pump();
     const QImage shot = w.grab().toImage();
     EXPECT_FALSE(testpictures::Save(shot, "timer-window-programs").isEmpty());
+    // The words PLAY and REC stand on the window's own grey: no box of
+    // another grey after them.
+    for (const QRect label : {QRect(14, 48, 64, 15), QRect(14, 97 + 18 * 3, 66, 11)}) {
+        for (int y = label.top(); y <= label.bottom(); ++y) {
+            for (int x = label.left(); x <= label.right(); ++x) {
+                EXPECT_NE(shot.pixel(x, y) & 0xFFFFFFu, 0xC9C9C9u) << x << "," << y;
+            }
+        }
+    }
     // The play view's selected row and a record row in their colours.
     EXPECT_EQ(w.GetPlayView()->BackBuffer().pixel(250, 30) & 0xFFFFFFu, 0x92ABD7u);
     EXPECT_EQ(w.GetRecView()->BackBuffer().pixel(250, 30) & 0xFFFFFFu, 0x354195u);

@@ -249,6 +249,17 @@ void ExpectKnobDrawn(Wnd& w, const RECT& knob) {
     }
 }
 
+// Pixels of a colour in a rectangle of a picture.
+int Inks(const QImage& image, const RECT& r, QRgb colour) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        for (int x = r.left; x < r.right; ++x) {
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
 TEST(PointWindowPictures, KnobRangeAndLabelsWhereTheLayoutSays) {
     Dialog dialog;
     CAPointWnd a;
@@ -261,6 +272,9 @@ TEST(PointWindowPictures, KnobRangeAndLabelsWhereTheLayoutSays) {
     EXPECT_EQ(a.BackBuffer().pixel(40, 150) & 0xFFFFFF, 0x656EAFu);
     EXPECT_NE(a.BackBuffer().pixel(40 + 34 + 20, 150) & 0xFFFFFF, 0x656EAFu);
     EXPECT_FALSE(testpictures::Save(a.BackBuffer(), QStringLiteral("a-point")).isEmpty());
+    // The title's "p" and "g" keep their descenders below its 14-pixel box
+    // (the title's text colour 0x954332 is BGR).
+    EXPECT_GT(Inks(a.BackBuffer(), {32, 116, 142, 119}, qRgb(0x32, 0x43, 0x95)), 3);
 
     CABPositionBar bar(300);
     ASSERT_TRUE(bar.Create(kWhole, &dialog));

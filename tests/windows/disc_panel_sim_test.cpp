@@ -243,6 +243,20 @@ TEST(DiscPanelSim, EachKindsPanelIsDrawnForTheSimulatedSystem) {
             }
         }
         EXPECT_TRUE(white) << "the name-mode text";
+        // "TitleName/FileName" whole: its ink clear of the ends of the box it
+        // is written in (the text box widened 3 px to the left).
+        int firstInk = text.right;
+        int lastInk = text.left - 3;
+        for (int x = text.left - 3; x < text.right; ++x) {
+            for (int y = text.top; y < text.bottom; ++y) {
+                if (image.pixel(x, y) == qRgb(255, 255, 255)) {
+                    firstInk = std::min(firstInk, x);
+                    lastInk = std::max(lastInk, x);
+                }
+            }
+        }
+        EXPECT_GT(firstInk, text.left - 3);
+        EXPECT_LT(lastInk, text.right - 1);
         const RECT button = panel->GetNameButtonRect();
         EXPECT_NE(image.pixel(button.left + 5, button.top + 5), Pixel(CDiscPanel::kBackground));
     }

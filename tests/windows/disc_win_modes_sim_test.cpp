@@ -36,6 +36,9 @@
 #include "windows/disc_win.h"
 #include "windows/jacket_view.h"
 #include "windows/source_panel.h"
+#include "windows/source_tree_pane.h"
+#include "ui/tips_wnd.h"
+#include "platform/gui/font.h"
 #include "windows/transport_panel.h"
 
 namespace {
@@ -105,6 +108,93 @@ struct Program : wintest::Program {
 };
 
 constexpr std::uint8_t kSelectInput = 0x50;
+
+// In the default window every source list's name reads whole: a name too
+// wide for the column is cut with an ellipsis, and the pointer resting on
+// it shows it whole in the list's tip; a short name has no tip.
+void ExpectNamesReadable(CDiscWin* view, CItemPane* list, CTipsWnd* (*tipsOf)(CItemPane*),
+                         const char* picture, int* cutSeen) {
+    Font font;
+    font.CreateFont(14, 400, false, false, "Arial");
+    int first = 0;
+    int last = 0;
+    list->GetVisibleRange(&first, &last);
+    bool saved = false;
+    for (int row = first; row <= last; ++row) {
+        const ListItem* it = list->GetItem(list->FindItemByRow(row));
+        if (it == nullptr || it->text.empty()) {
+            continue;
+        }
+        SCOPED_TRACE(it->text);
+        RECT r{};
+        list->GetRowRect(row, &r);
+        // Over the row's text, right of its icon and connectors.
+        const int x = std::min(r.right - 4, r.left + 7 * it->level + 30);
+        gui::test::MouseMove(view, x, (r.top + r.bottom) / 2, false);
+        gui::test::Pump();
+        const int width = font.Advance(QString::fromStdString(it->text));
+        CTipsWnd* tips = tipsOf(list);
+        const bool tipShown = tips != nullptr && tips->IsWindowVisible() && tips->GetHotTip() >= 0;
+        if (width > 40) {
+            ASSERT_TRUE(tipShown);
+            EXPECT_EQ(tips->GetTipText(tips->GetHotTip()), it->text);
+            ++*cutSeen;
+            if (!saved) {
+                saved = true;
+                EXPECT_FALSE(testpictures::Save(view->grab().toImage(), picture).isEmpty());
+            }
+        } else if (width < 24) {
+            EXPECT_FALSE(tipShown);
+        }
+    }
+    gui::test::MouseMove(view, view->width() - 20, view->height() - 20, false);
+    gui::test::Pump();
+}
+
+TEST(DiscWinModesSim, EverySourceListsNamesReadWholeOrInTheirTips) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.OpenCd();
+    ASSERT_NE(view, nullptr);
+    p.Settle();
+    CSourcePanel* source = view->GetSourcePanel();
+    ASSERT_NE(source, nullptr);
+    int cut = 0;
+    ExpectNamesReadable(
+        view, source->GetComponentList(),
+        [](CItemPane* l) { return static_cast<CComponentList*>(l)->GetTips(); },
+        "component-list-tip", &cut);
+    EXPECT_GE(cut, 3);  // TUNER, ANALOG, OPTICAL
+    EXPECT_FALSE(
+        testpictures::Save(view->BackBuffer().copy(view->rect()), "component-list-names").isEmpty());
+
+    // The Disc Library's media list.
+    p.ViewMode(2, 0);
+    ASSERT_EQ(view->GetViewMode(), 2);
+    p.Settle();
+    cut = 0;
+    ExpectNamesReadable(
+        view, source->GetMediaList(),
+        [](CItemPane* l) { return static_cast<CSourceTreePane*>(l)->GetNameTips(); },
+        "media-list-tip", &cut);
+    EXPECT_GE(cut, 1);
+    EXPECT_FALSE(
+        testpictures::Save(view->BackBuffer().copy(view->rect()), "media-list-names").isEmpty());
+
+    // The File Media tree.
+    p.ViewMode(1, 1);
+    ASSERT_TRUE(p.PumpUntil([&] { return view->GetKind() == 10; }));
+    p.Settle();
+    cut = 0;
+    ExpectNamesReadable(
+        view, source->GetFileMediaTree(),
+        [](CItemPane* l) { return static_cast<CSourceTreePane*>(l)->GetNameTips(); },
+        "file-media-tree-tip", &cut);
+    EXPECT_GE(cut, 1);
+    EXPECT_FALSE(
+        testpictures::Save(view->BackBuffer().copy(view->rect()), "file-media-tree-names")
+            .isEmpty());
+}
 
 TEST(DiscWinModesSim, ViewModeHintsSwitchTheFunctionOnlyWhenAskedTo) {
     Program p;

@@ -174,8 +174,10 @@ TEST(JpegToBmpTest, FailuresLeaveNoFile) {
         // 65000 x 65000 in colour wraps the file size field.
         {"toolarge", WithSize(good, 65000, 65000), kJpegNotDecoded,
          "Image too large for a BMP file"},
-        // 1.2 GB fits a BMP but not the decoder's memory.
-        {"memory", WithSize(good, 20000, 20000), kJpegNotDecoded, "Backing store not supported"},
+        // 1.2 GB fits a BMP but not the decoder's memory: too large all the
+        // same, not the decoder's own words.
+        {"memory", WithSize(good, 20000, 20000), kJpegNotDecoded,
+         "Image too large for a BMP file"},
         {"missing", {}, kJpegNotOpened, ""},
     };
     for (const Case& c : cases) {

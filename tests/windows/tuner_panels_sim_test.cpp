@@ -332,10 +332,20 @@ TEST(TunerWindowSim, TheNameEditorStoresAndWalksThePresetsAndTheLastOneCloses) {
     presets->OnLButtonDown(MK_LBUTTON, pt.x, pt.y);
     ASSERT_NE(presets->GetEditor(), nullptr);
     presets->GetEditor()->SetWindowText("Dropped");
-    p.view->SendMessage(WM_COMMAND, CDiscWin::kCmdEditCancel, 0);
-    EXPECT_EQ(presets->GetEditor(), nullptr);
+    gui::test::Key(presets->GetEditor(), VK_ESCAPE, "\x1b");
+    EXPECT_TRUE(p.PumpUntil([&] { return presets->GetEditor() == nullptr; }));
     p.stations->GetPresetName(name, 2, kSw);
     EXPECT_NE(name, "Dropped");
+    // The row is drawn as it is without an editor at once, not left in the
+    // editing colours until something else paints it.
+    RECT row{};
+    presets->GetRowRect(2, &row);
+    const QRect rowArea(row.left, row.top, row.right - row.left, row.bottom - row.top);
+    const QImage afterEsc = p.view->BackBuffer().copy(rowArea);
+    p.view->Invalidate();
+    p.view->UpdateWindow();
+    gui::test::Pump();
+    EXPECT_EQ(afterEsc, p.view->BackBuffer().copy(rowArea));
     // The names reached the preset file.
     p.stations->LoadFiles();
     p.stations->GetPresetName(name, 6, kSw);
