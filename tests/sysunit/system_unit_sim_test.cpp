@@ -515,25 +515,32 @@ TEST(SystemUnitSwitch, ASwitchThatCannotBeSentReportsItsErrorAndNoHint) {
 }
 
 TEST(SystemUnitSwitch, SelectAndWaitChecksThatTheUnitFollowed) {
-    // Counted requests: on a loaded machine a tenfold clock would turn a late
-    // answer into a re-send, so this one runs at four times.
-    Rig rig(Builtin("QX-A230"), 4.0);
-    ASSERT_EQ(rig.Init(), 0);
-    int out = -1;
-    const std::uint64_t start = clk::Now();
-    EXPECT_EQ(rig.unit->SelectFunctionAndWait(3, out), 0);
-    EXPECT_GE(clk::Now() - start, 200u);
-    EXPECT_EQ(out, 3);
-    EXPECT_EQ(rig.simulator.GetState().system.state[0], 0x05);
+    {
+        // Counted requests: on a fast clock a loaded machine can turn a late
+        // answer into a re-send, so these run in real time, where an answer
+        // has the whole reply time of ten seconds.
+        Rig rig(Builtin("QX-A230"), 1.0);
+        ASSERT_EQ(rig.Init(), 0);
+        int out = -1;
+        const std::uint64_t start = clk::Now();
+        EXPECT_EQ(rig.unit->SelectFunctionAndWait(3, out), 0);
+        EXPECT_GE(clk::Now() - start, 200u);
+        EXPECT_EQ(out, 3);
+        EXPECT_EQ(rig.simulator.GetState().system.state[0], 0x05);
 
-    // A unit that refuses the switch keeps its input: four answers, -10000.
-    rig.simulator.SetRefusal(0xC0, 0x50, 0x0F);
-    const std::size_t from = rig.Mark();
-    EXPECT_EQ(rig.unit->SelectFunctionAndWait(2, out), -10000);
-    EXPECT_EQ(out, 3);
-    EXPECT_EQ(rig.Sent({0x04, 0x00, 0x60, 0xC0, 0x0F}, from), 4u);
-    // A unit that does not answer the question: its error.
+        // A unit that refuses the switch keeps its input: four answers, -10000.
+        rig.simulator.SetRefusal(0xC0, 0x50, 0x0F);
+        const std::size_t from = rig.Mark();
+        EXPECT_EQ(rig.unit->SelectFunctionAndWait(2, out), -10000);
+        EXPECT_EQ(out, 3);
+        EXPECT_EQ(rig.Sent({0x04, 0x00, 0x60, 0xC0, 0x0F}, from), 4u);
+    }
+    // A unit that does not answer the question: its error, after the reply
+    // time, which the fast clock shortens.
+    Rig rig(Builtin("QX-A230"));
+    ASSERT_EQ(rig.Init(), 0);
     rig.simulator.SetSilent(0xC0, true);
+    int out = -1;
     EXPECT_EQ(rig.unit->SelectFunctionAndWait(0, out), -10000);
 }
 
