@@ -60,18 +60,21 @@ public:
         return result;
     }
     void Pump(int ms) { msg::PumpFor(ms); }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
-        return msg::GetPump().WaitWhilePumping(done, ms);
+    // Waits end when their condition holds; without a bound of their own
+    // they give it kRoomRealMs of real time, however fast the clock runs.
+    bool PumpUntil(const std::function<bool()>& done, int ms = -1) {
+        return msg::GetPump().WaitWhilePumping(done, ms < 0 ? RealMs(kRoomRealMs) : ms);
     }
-    bool WaitHints(std::size_t n, int ms = 3000) {
+    bool WaitHints(std::size_t n, int ms = -1) {
         return PumpUntil([&] { return doc.hints.size() >= n; }, ms);
     }
     // The frames the program wrote since `from` that begin with prefix.
     std::size_t Sent(const Bytes& prefix, std::size_t from = 0) {
         return simulator.Log().Count(sim::FromProgram(prefix), from);
     }
-    bool WaitSent(const Bytes& prefix, std::size_t from = 0, int ms = 3000) {
-        return simulator.Log().WaitFor(sim::FromProgram(prefix), static_cast<std::uint32_t>(ms),
+    bool WaitSent(const Bytes& prefix, std::size_t from = 0, int ms = -1) {
+        return simulator.Log().WaitFor(sim::FromProgram(prefix),
+                                       static_cast<std::uint32_t>(ms < 0 ? RealMs(kRoomRealMs) : ms),
                                        from) >= 0;
     }
     std::size_t Mark() { return simulator.Log().Size(); }
