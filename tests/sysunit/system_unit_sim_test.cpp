@@ -564,10 +564,13 @@ TEST(SystemUnitSwitch, MdDeckASwitchesForTheModelsWithACdChanger) {
     EXPECT_EQ(rig.unit->GetCurrentInput(10), N);
     EXPECT_EQ(rig.unit->GetCurrentInput(7), 10);
     EXPECT_EQ(rig.unit->GetCurrentInput(4), 12);
-    // The deck's input command went out for each value it was handed.
+    // The deck's input command went out for each value it was handed. The
+    // commands are only sent: once the last has reached the deck, all have.
+    const Bytes opticalIn{0x06, 0x00, 0x60, 0xB0, 0xCD, 0x01, 0x00};
+    EXPECT_TRUE(rig.PumpUntil([&] { return rig.Sent(opticalIn) >= 2; }));
     EXPECT_EQ(rig.Sent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x00, 0x00}), 2u);
-    EXPECT_TRUE(rig.WaitSent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x01, 0x00}));
-    EXPECT_TRUE(rig.WaitSent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x08, 0x00}));
+    EXPECT_EQ(rig.Sent(opticalIn), 2u);
+    EXPECT_EQ(rig.Sent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x08, 0x00}), 1u);
     EXPECT_EQ(rig.Sent({0x07, 0x00, 0x60, 0xC0, 0x50}), 0u);
     // Waiting only checks that the function is current.
     int out = -1;
@@ -592,8 +595,9 @@ TEST(SystemUnitSwitch, MdDeckAAsTheHubSwitchesTheInputs) {
     EXPECT_TRUE(rig.WaitSent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x02, 0x00}));
     EXPECT_TRUE(rig.WaitSent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x09, 0x00}));
     EXPECT_TRUE(rig.WaitSent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x00, 0x00}));
-    rig.Pump(300);
-    EXPECT_EQ(rig.simulator.GetState().mdA.status[10] & 0x0F, 0x09);
+    // The deck takes the last input it was handed.
+    EXPECT_TRUE(
+        rig.PumpUntil([&] { return (rig.simulator.GetState().mdA.status[10] & 0x0F) == 0x09; }));
     // Without MD deck A nothing is handed on.
     rig.doc.devices.clear();
     rig.doc.mdInputs.clear();
