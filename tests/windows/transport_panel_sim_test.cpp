@@ -40,6 +40,13 @@
 #include "windows/source_panel.h"
 #include "windows/transport_panel.h"
 
+#include <memory>
+#include <mutex>
+
+#include "link/comm_driver.h"
+#include "link/serial_port.h"
+#include "platform/core/clock.h"
+
 namespace {
 
 using namespace apptest;
@@ -70,6 +77,63 @@ sim::Scenario OnInput(std::uint8_t code) {
     s.mdA.status[1] = 1;
     return s;
 }
+
+// The serial line, noting on the program's clock when the program hands it
+// each frame: the simulator stamps a frame only when its reading thread
+// gets to it, which a loaded machine delays.
+class StampedSerial : public CLinkTransport {
+public:
+    struct Sent {
+        std::mutex lock;
+        std::vector<std::pair<std::uint64_t, Bytes>> frames;
+        // The times of the frames that begin with prefix.
+        std::vector<long long> Times(const Bytes& prefix) {
+            std::lock_guard<std::mutex> guard(lock);
+            std::vector<long long> out;
+            for (const auto& [at, frame] : frames) {
+                if (frame.size() >= prefix.size() &&
+                    std::equal(prefix.begin(), prefix.end(), frame.begin())) {
+                    out.push_back(static_cast<long long>(at));
+                }
+            }
+            return out;
+        }
+    };
+    StampedSerial(std::unique_ptr<CSerialPort> line, Sent* sent)
+        : m_line(std::move(line)), m_sent(sent) {
+        m_line->SetReceiveNotify([this] { NotifyReceived(); });
+    }
+    int Send(const BYTE* frame, int length) override {
+        {
+            std::lock_guard<std::mutex> guard(m_sent->lock);
+            m_sent->frames.emplace_back(clk::Now(), Bytes(frame, frame + length));
+        }
+        return m_line->Send(frame, length);
+    }
+    int WriteError() const override { return m_line->WriteError(); }
+    int Receive(BYTE* buffer) override { return m_line->Receive(buffer); }
+    int Close() override { return m_line->Close(); }
+    void ResetLink() override { m_line->ResetLink(); }
+    bool IsLineLost() const override { return m_line->IsLineLost(); }
+
+private:
+    std::unique_ptr<CSerialPort> m_line;
+    Sent* m_sent;
+};
+
+// Puts the stamped line under the program while it lives.
+struct StampedLink {
+    StampedLink() {
+        CommDriver::SetTransportFactory([this](int port, int* result) {
+            auto line = std::make_unique<CSerialPort>();
+            *result = line->Open(port);
+            return *result == 0 ? std::make_unique<StampedSerial>(std::move(line), &sent)
+                                : std::unique_ptr<StampedSerial>();
+        });
+    }
+    ~StampedLink() { CommDriver::SetTransportFactory({}); }
+    StampedSerial::Sent sent;
+};
 
 struct Program : wintest::Program {
     explicit Program(std::uint8_t input = kCodeMd) : wintest::Program(OnInput(input)) {}
@@ -215,6 +279,7 @@ TEST(TransportPanelSim, TheMdWindowsFadeEditsDeckAAndItsProgressBoxFollowsDeckA)
 }
 
 TEST(TransportPanelSim, HeldNextStepsAtThePressAndEvery500Ms) {
+    StampedLink link;
     Program p;
     ASSERT_TRUE(p.started);
     CDiscWin* view = p.PressToolbar(COrvalisView::kRowMd);
@@ -223,17 +288,10 @@ TEST(TransportPanelSim, HeldNextStepsAtThePressAndEvery500Ms) {
     ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));
     view->GetTransportPanel()->UpdateButtonStates();
     const std::size_t from = p.system.simulator.Log().Records().size();
+    const std::size_t sentBefore = link.sent.Times(kMdNext).size();
     const auto nextTimes = [&] {
-        std::vector<long long> times;
-        const auto& records = p.system.simulator.Log().Records();
-        for (std::size_t i = from; i < records.size(); ++i) {
-            const long at = p.system.simulator.Log().Find(sim::FromProgram(kMdNext), i);
-            if (at < 0) {
-                break;
-            }
-            times.push_back(static_cast<long long>(records[at].timeMs));
-            i = static_cast<std::size_t>(at);
-        }
+        std::vector<long long> times = link.sent.Times(kMdNext);
+        times.erase(times.begin(), times.begin() + static_cast<long>(sentBefore));
         return times;
     };
     // Held until the third step (each step's own round trip comes on top of
@@ -242,13 +300,14 @@ TEST(TransportPanelSim, HeldNextStepsAtThePressAndEvery500Ms) {
     p.PressUntil(view, 6, 5000, [&] { return nextTimes().size() >= 3; });
     const std::vector<long long> times = nextTimes();
     ASSERT_EQ(times.size(), 3u);
-    // At the press, then not before 500 ms and never a step skipped. The
-    // simulator stamps a frame when it reads it, so one read late shortens
-    // the next gap by as much.
-    constexpr long long kStampSlack = 25;
-    EXPECT_GE(times[1] - times[0], 500 - kStampSlack);
+    EXPECT_TRUE(p.PumpUntil(
+        [&] { return p.system.simulator.Log().Count(sim::FromProgram(kMdNext), from) >= 3; }));
+    EXPECT_EQ(p.system.simulator.Log().Count(sim::FromProgram(kMdNext), from), 3u);
+    // At the press, then not before 500 ms and never a step skipped, on the
+    // program's clock as it sent them.
+    EXPECT_GE(times[1] - times[0], 500);
     EXPECT_LT(times[1] - times[0], 1000);
-    EXPECT_GE(times[2] - times[1], 500 - kStampSlack);
+    EXPECT_GE(times[2] - times[1], 500);
     EXPECT_LT(times[2] - times[1], 1000);
     EXPECT_FALSE(view->GetTransportPanel()->GetButton(6).IsPressed());
 }
