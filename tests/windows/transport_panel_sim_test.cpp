@@ -40,12 +40,7 @@
 #include "windows/source_panel.h"
 #include "windows/transport_panel.h"
 
-#include <memory>
-#include <mutex>
-
-#include "link/comm_driver.h"
-#include "link/serial_port.h"
-#include "platform/core/clock.h"
+#include "tests/sim/stamped_serial.h"
 
 namespace {
 
@@ -77,63 +72,6 @@ sim::Scenario OnInput(std::uint8_t code) {
     s.mdA.status[1] = 1;
     return s;
 }
-
-// The serial line, noting on the program's clock when the program hands it
-// each frame: the simulator stamps a frame only when its reading thread
-// gets to it, which a loaded machine delays.
-class StampedSerial : public CLinkTransport {
-public:
-    struct Sent {
-        std::mutex lock;
-        std::vector<std::pair<std::uint64_t, Bytes>> frames;
-        // The times of the frames that begin with prefix.
-        std::vector<long long> Times(const Bytes& prefix) {
-            std::lock_guard<std::mutex> guard(lock);
-            std::vector<long long> out;
-            for (const auto& [at, frame] : frames) {
-                if (frame.size() >= prefix.size() &&
-                    std::equal(prefix.begin(), prefix.end(), frame.begin())) {
-                    out.push_back(static_cast<long long>(at));
-                }
-            }
-            return out;
-        }
-    };
-    StampedSerial(std::unique_ptr<CSerialPort> line, Sent* sent)
-        : m_line(std::move(line)), m_sent(sent) {
-        m_line->SetReceiveNotify([this] { NotifyReceived(); });
-    }
-    int Send(const BYTE* frame, int length) override {
-        {
-            std::lock_guard<std::mutex> guard(m_sent->lock);
-            m_sent->frames.emplace_back(clk::Now(), Bytes(frame, frame + length));
-        }
-        return m_line->Send(frame, length);
-    }
-    int WriteError() const override { return m_line->WriteError(); }
-    int Receive(BYTE* buffer) override { return m_line->Receive(buffer); }
-    int Close() override { return m_line->Close(); }
-    void ResetLink() override { m_line->ResetLink(); }
-    bool IsLineLost() const override { return m_line->IsLineLost(); }
-
-private:
-    std::unique_ptr<CSerialPort> m_line;
-    Sent* m_sent;
-};
-
-// Puts the stamped line under the program while it lives.
-struct StampedLink {
-    StampedLink() {
-        CommDriver::SetTransportFactory([this](int port, int* result) {
-            auto line = std::make_unique<CSerialPort>();
-            *result = line->Open(port);
-            return *result == 0 ? std::make_unique<StampedSerial>(std::move(line), &sent)
-                                : std::unique_ptr<StampedSerial>();
-        });
-    }
-    ~StampedLink() { CommDriver::SetTransportFactory({}); }
-    StampedSerial::Sent sent;
-};
 
 struct Program : wintest::Program {
     explicit Program(std::uint8_t input = kCodeMd) : wintest::Program(OnInput(input)) {}
@@ -279,7 +217,7 @@ TEST(TransportPanelSim, TheMdWindowsFadeEditsDeckAAndItsProgressBoxFollowsDeckA)
 }
 
 TEST(TransportPanelSim, HeldNextStepsAtThePressAndEvery500Ms) {
-    StampedLink link;
+    simtest::StampedLink link;
     Program p;
     ASSERT_TRUE(p.started);
     CDiscWin* view = p.PressToolbar(COrvalisView::kRowMd);
@@ -289,26 +227,22 @@ TEST(TransportPanelSim, HeldNextStepsAtThePressAndEvery500Ms) {
     view->GetTransportPanel()->UpdateButtonStates();
     const std::size_t from = p.system.simulator.Log().Records().size();
     const std::size_t sentBefore = link.sent.Times(kMdNext).size();
-    const auto nextTimes = [&] {
-        std::vector<long long> times = link.sent.Times(kMdNext);
-        times.erase(times.begin(), times.begin() + static_cast<long>(sentBefore));
-        return times;
-    };
+    const auto nextTimes = [&] { return link.sent.Times(kMdNext, sentBefore); };
     // Held until the third step (each step's own round trip comes on top of
     // the 500 ms, and a loaded machine stretches it), then released: no step
     // follows the release.
     p.PressUntil(view, 6, 5000, [&] { return nextTimes().size() >= 3; });
-    const std::vector<long long> times = nextTimes();
+    const std::vector<std::uint64_t> times = nextTimes();
     ASSERT_EQ(times.size(), 3u);
     EXPECT_TRUE(p.PumpUntil(
         [&] { return p.system.simulator.Log().Count(sim::FromProgram(kMdNext), from) >= 3; }));
     EXPECT_EQ(p.system.simulator.Log().Count(sim::FromProgram(kMdNext), from), 3u);
     // At the press, then not before 500 ms and never a step skipped, on the
     // program's clock as it sent them.
-    EXPECT_GE(times[1] - times[0], 500);
-    EXPECT_LT(times[1] - times[0], 1000);
-    EXPECT_GE(times[2] - times[1], 500);
-    EXPECT_LT(times[2] - times[1], 1000);
+    EXPECT_GE(times[1] - times[0], 500u);
+    EXPECT_LT(times[1] - times[0], 1000u);
+    EXPECT_GE(times[2] - times[1], 500u);
+    EXPECT_LT(times[2] - times[1], 1000u);
     EXPECT_FALSE(view->GetTransportPanel()->GetButton(6).IsPressed());
 }
 
