@@ -86,7 +86,10 @@ struct Program {
         }
         app.ExitInstance();
     }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 8000) {
+    // Without a bound of its own a wait gets twenty seconds of real time on
+    // the system's fast clock; it ends when its condition holds.
+    bool PumpUntil(const std::function<bool()>& done,
+                   int ms = static_cast<int>(20000 * apptest::kSpeed)) {
         return msg::GetPump().WaitWhilePumping(done, ms);
     }
     void SwitchOnTheUnit(std::uint8_t code, int input) {

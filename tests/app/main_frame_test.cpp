@@ -206,7 +206,10 @@ struct Running {
             out.push_back("tuner");
         return out;
     }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
+    // Without a bound of its own a wait gets twenty seconds of real time on
+    // the system's fast clock; it ends when its condition holds.
+    bool PumpUntil(const std::function<bool()>& done,
+                   int ms = static_cast<int>(20000 * apptest::kSpeed)) {
         return msg::GetPump().WaitWhilePumping(done, ms);
     }
     // A payload the driver stores (the system unit's six-byte 0x61) and its key.

@@ -34,6 +34,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The bound of a wait for the program's work, in the system's time: far above
+// what a loaded machine needs, even with the tests' fast clocks (20 s of real
+// time at ten times).
+constexpr int kPatienceMs = 200000;
+
 bool PumpUntil(const std::function<bool()>& done, int ms) {
     return msg::GetPump().WaitWhilePumping(done, ms);
 }
@@ -85,6 +90,7 @@ struct FakeVideo {
     long position = 0;
     long end = 1000;
     int plays = 0;
+    int polls = 0;  // how often the position was asked
     fs::path opened;
 };
 
@@ -104,7 +110,7 @@ public:
     int Resume() override { return 0; }
     int Stop() override { return 0; }
     int Seek(long) override { return 0; }
-    long GetPosition() override { return m_v->position; }
+    long GetPosition() override { return ++m_v->polls, m_v->position; }
     long GetEnd() override { return m_v->end; }
 
 private:
@@ -184,7 +190,7 @@ TEST_F(SplashTest, WithoutVideoTitlePictureVersionAndAnimationAtOnce) {
     // A second show keeps the one there is.
     CSplashWnd::ShowSplash(&m_owner);
     EXPECT_EQ(CSplashWnd::Current(), s);
-    ASSERT_TRUE(PumpUntil([&] { return ShowsAnimationFrame(s); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return ShowsAnimationFrame(s); }, kPatienceMs));
     EXPECT_TRUE(ShowsTitlePicture(s));
     EXPECT_GT(GreyPixels(s->BackBuffer(), QRect(20, 150, 120, 18)), 20);
     EXPECT_EQ(GreyPixels(s->BackBuffer(), QRect(0, 125, 18, 50)), 0);
@@ -229,13 +235,15 @@ TEST_F(SplashTest, VideoPlaysToItsEndThenTitleAndAnimation) {
     EXPECT_TRUE(s->IsWindowVisible());
     EXPECT_FALSE(s->IsAnimating());
     m_video.position = 999;
-    PumpUntil([] { return false; }, 300);
+    // The splash has looked at the position since: one short of the end.
+    const int polls = m_video.polls;
+    ASSERT_TRUE(PumpUntil([&] { return m_video.polls > polls; }, kPatienceMs));
     EXPECT_NE(s->GetVideoWnd(), nullptr);
     EXPECT_FALSE(s->IsAnimating());
     m_video.position = 1000;
-    ASSERT_TRUE(PumpUntil([&] { return s->IsAnimating(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return s->IsAnimating(); }, kPatienceMs));
     EXPECT_EQ(s->GetVideoWnd(), nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return ShowsAnimationFrame(s); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return ShowsAnimationFrame(s); }, kPatienceMs));
     EXPECT_TRUE(ShowsTitlePicture(s));
     EXPECT_GT(GreyPixels(s->BackBuffer(), QRect(20, 150, 120, 18)), 20);
 }
@@ -258,9 +266,9 @@ TEST_F(SplashTest, FileThePlayerRefusesEndsTheVideoAtOnce) {
     CSplashWnd::ShowSplash(&m_owner);
     CSplashWnd* s = CSplashWnd::Current();
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return s->IsAnimating(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return s->IsAnimating(); }, kPatienceMs));
     EXPECT_EQ(s->GetVideoWnd(), nullptr);
-    EXPECT_TRUE(PumpUntil([&] { return ShowsAnimationFrame(s); }, 1000));
+    EXPECT_TRUE(PumpUntil([&] { return ShowsAnimationFrame(s); }, kPatienceMs));
 }
 
 TEST_F(SplashTest, CloseCommandsAreRefusedAndNotificationCodeTwoStartsTheAnimation) {
@@ -311,8 +319,10 @@ TEST_F(SplashTest, RealVideoShowsItsPicturesThenTheTitle) {
     ASSERT_NE(s, nullptr);
     VideoWnd* video = s->GetVideoWnd();
     ASSERT_NE(video, nullptr);
-    EXPECT_NEAR(video->GetEnd(), 400, 20);
+    ASSERT_NEAR(video->GetEnd(), 400, 20);
     PumpUntil([] { return false; }, 30);
+    // Still the video: a late turn of this thread must not find it gone.
+    ASSERT_EQ(s->GetVideoWnd(), video);
     Save(video, "splash_video_window");
     EXPECT_EQ(video->width(), 160);
     EXPECT_EQ(video->height(), 120);
@@ -323,9 +333,9 @@ TEST_F(SplashTest, RealVideoShowsItsPicturesThenTheTitle) {
     Save(s->grab().toImage(), "splash_video");
     EXPECT_FALSE(s->IsAnimating());
     // Real time: the video is 0.4 s long.
-    ASSERT_TRUE(PumpUntil([&] { return s->IsAnimating(); }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return s->IsAnimating(); }, kPatienceMs));
     EXPECT_EQ(s->GetVideoWnd(), nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return ShowsAnimationFrame(s); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return ShowsAnimationFrame(s); }, kPatienceMs));
     EXPECT_TRUE(ShowsTitlePicture(s));
 }
 
@@ -512,17 +522,18 @@ TEST_F(AboutBoxTest, CtrlHeldRunsThePictureShowEveryTwoSecondsUntilAClick) {
     gui::SetKeyDown(VK_CONTROL, true);
     m_app.m_kitVersion = 0x0103;
     const QImage strip = Loaded(553);
+    // Before the box starts its timer: the hook itself may run late.
+    const std::uint64_t opened = clk::Now();
     Dialog::SetModalHook([&](Dialog& d) {
         auto& about = static_cast<CAboutDlg&>(d);
         gui::SetKeyDown(VK_CONTROL, false);
         ASSERT_TRUE(about.IsShowRunning());
         const CAboutPictureShow* show = about.GetPictureShow();
         ASSERT_NE(show, nullptr);
-        const std::uint64_t opened = clk::Now();
-        ASSERT_TRUE(PumpUntil([&] { return show->GetPicture() == 1; }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return show->GetPicture() == 1; }, kPatienceMs));
         EXPECT_GE(clk::Now() - opened, 2000u);
         EXPECT_TRUE(SameArea(about.BackBuffer(), 312, 42, strip, 0, 0, 80, 80));
-        ASSERT_TRUE(PumpUntil([&] { return show->GetPicture() == 2; }, 5000));
+        ASSERT_TRUE(PumpUntil([&] { return show->GetPicture() == 2; }, kPatienceMs));
         EXPECT_EQ(show->GetEffect(), 2);
         EXPECT_TRUE(SameArea(about.BackBuffer(), 312, 42, strip, 80, 0, 80, 80));
         Save(&about, "about_show");

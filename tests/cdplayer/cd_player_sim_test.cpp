@@ -87,10 +87,12 @@ public:
         return rc;
     }
     void Pump(int ms) { msg::PumpFor(ms); }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
-        return msg::GetPump().WaitWhilePumping(done, ms);
+    // Waits end when their condition holds; without a bound of their own
+    // they give it kRoomRealMs of real time, however fast the clock runs.
+    bool PumpUntil(const std::function<bool()>& done, int ms = -1) {
+        return msg::GetPump().WaitWhilePumping(done, ms < 0 ? RealMs(kRoomRealMs) : ms);
     }
-    bool WaitHint(const std::vector<int>& h, int ms = 5000) {
+    bool WaitHint(const std::vector<int>& h, int ms = -1) {
         return PumpUntil([&] { return HasHint(h); }, ms);
     }
     bool HasHint(const std::vector<int>& h) const {
@@ -102,7 +104,7 @@ public:
         }
         return false;
     }
-    bool WaitState(int state, int ms = 5000) {
+    bool WaitState(int state, int ms = -1) {
         return PumpUntil([&] { return cd->GetPlayState() == state; }, ms);
     }
     std::size_t Sent(const Bytes& prefix, std::size_t from = 0) {
@@ -111,7 +113,8 @@ public:
     // The frames the program wrote since `from` that begin with prefix, once
     // the first has reached the simulator.
     std::size_t WaitSent(const Bytes& prefix, std::size_t from = 0) {
-        simulator.Log().WaitFor(sim::FromProgram(prefix), 3000, from);
+        simulator.Log().WaitFor(sim::FromProgram(prefix),
+                                static_cast<std::uint32_t>(RealMs(kRoomRealMs)), from);
         return Sent(prefix, from);
     }
     std::size_t Mark() { return simulator.Log().Size(); }
@@ -531,7 +534,7 @@ TEST(CdPlayerReports, EachReportTurnsIntoItsStateAndHints) {
         rig.simulator.SendReport(0x98, c.code, c.data);
         // A report that sends no hint is waited for by its effect.
         EXPECT_TRUE(rig.PumpUntil(
-            [&] { return rig.doc.hints.size() >= c.hints.size() && c.check(); }, 3000));
+            [&] { return rig.doc.hints.size() >= c.hints.size() && c.check(); }));
         rig.Pump(50);
         HintList seen;
         for (const CUpdateHint& h : rig.doc.hints) {
@@ -566,19 +569,19 @@ TEST(CdPlayerTray, TraysOpenAndCloseWhileAnotherDiscPlays) {
     // The tray of disc 1 opens and closes empty; disc 2 plays on.
     rig.doc.hints.clear();
     rig.simulator.CdOpenTray(1);
-    ASSERT_TRUE(rig.WaitHint({1, hint::kDiscListChanged, 0}, 8000));
+    ASSERT_TRUE(rig.WaitHint({1, hint::kDiscListChanged, 0}));
     EXPECT_EQ(cd.GetSlotState(1), kTrayOpen);
     EXPECT_EQ(cd.GetDiscKey(1), DiscKey{});
     rig.doc.hints.clear();
     rig.simulator.CdCloseTray(std::nullopt);
-    ASSERT_TRUE(rig.WaitHint({1, hint::kDiscListChanged, 0}, 8000));
+    ASSERT_TRUE(rig.WaitHint({1, hint::kDiscListChanged, 0}));
     EXPECT_EQ(cd.GetSlotState(1), kEmpty);
     // Disc 3's tray takes another disc, which the changer has not read yet.
     rig.simulator.CdOpenTray(3);
     rig.Pump(100);
     rig.doc.hints.clear();
     rig.simulator.CdCloseTray(Disc(3, {90}));
-    ASSERT_TRUE(rig.WaitHint({1, hint::kDiscListChanged, 0}, 8000));
+    ASSERT_TRUE(rig.WaitHint({1, hint::kDiscListChanged, 0}));
     EXPECT_EQ(cd.GetSlotState(3), kUnread);
     EXPECT_EQ(cd.GetPlayState(), 17);
     EXPECT_EQ(cd.GetCurrentDisc(), 2);
@@ -602,8 +605,7 @@ TEST(CdPlayerTray, EjectingTheCurrentDiscAndPuttingAnotherIn) {
         [&] {
             return rig.HasHint({1, hint::kDiscListChanged, 0}) &&
                    rig.HasHint({20, hint::kDiscTexts}) && rig.HasHint({1, hint::kDiscReread, 1});
-        },
-        8000));
+        }));
     EXPECT_EQ(cd.GetSlotState(1), kRead);
     EXPECT_EQ(rig.DiscTitle(1, 1), "New");
     EXPECT_EQ(rig.TrackTitle(1, 3, 1), "Three");
@@ -615,7 +617,7 @@ TEST(CdPlayerTray, EjectingTheCurrentDiscAndPuttingAnotherIn) {
     rig.Pump(100);
     rig.doc.hints.clear();
     rig.simulator.CdCloseTray(std::nullopt);
-    ASSERT_TRUE(rig.PumpUntil([&] { return cd.GetSlotState(1) == kEmpty; }, 8000));
+    ASSERT_TRUE(rig.PumpUntil([&] { return cd.GetSlotState(1) == kEmpty; }));
     EXPECT_TRUE(rig.HasHint({1, hint::kSlotChanged, 1}));
     EXPECT_EQ(rig.DiscTitle(1, 1), "-No Disc-");
 }
@@ -725,24 +727,25 @@ TEST(CdPlayerSettle, AChangerThatStopsAnsweringOrALinkThatClosesEndsTheWait) {
             s.controls[0x90].switches.push_back(silent);
         }
         Rig rig(s, c.speed);
+        const auto room = static_cast<std::uint32_t>(rig.RealMs(Rig::kRoomRealMs));
         std::thread closer;
         if (c.closeLink == 2) {
             // Once the first pass's status is in: the changer then pauses
             // before it reads the disc list again.
             closer = std::thread([&] {
                 const auto status = sim::ToProgram({0x0E, 0x00, 0x60, 0x98, 0x70});
-                const long first = rig.simulator.Log().WaitFor(status, 5000, 0);
-                rig.simulator.Log().WaitFor(status, 5000, static_cast<std::size_t>(first + 1));
+                const long first = rig.simulator.Log().WaitFor(status, room, 0);
+                rig.simulator.Log().WaitFor(status, room, static_cast<std::size_t>(first + 1));
                 rig.simulator.CloseLink();
             });
         } else if (c.closeLink == 1) {
             // Once the first pass has begun.
             closer = std::thread([&] {
-                rig.simulator.Log().WaitFor(sim::FromProgram({0x04, 0x00, 0x60, 0x90, 0x72}), 5000,
+                rig.simulator.Log().WaitFor(sim::FromProgram({0x04, 0x00, 0x60, 0x90, 0x72}), room,
                                             0);
                 const long first = rig.simulator.Log().WaitFor(
-                    sim::FromProgram({0x04, 0x00, 0x60, 0x90, 0x0F}), 5000, 0);
-                rig.simulator.Log().WaitFor(sim::FromProgram({0x04, 0x00, 0x60, 0x90, 0x0F}), 5000,
+                    sim::FromProgram({0x04, 0x00, 0x60, 0x90, 0x0F}), room, 0);
+                rig.simulator.Log().WaitFor(sim::FromProgram({0x04, 0x00, 0x60, 0x90, 0x0F}), room,
                                             static_cast<std::size_t>(first + 1));
                 rig.simulator.CloseLink();
             });

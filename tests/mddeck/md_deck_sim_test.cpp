@@ -87,7 +87,7 @@ public:
     std::size_t Mark() { return simulator.Log().Size(); }
     bool WaitDeck(const std::function<bool(const sim::MdDeckState&)>& done) {
         return msg::GetPump().WaitWhilePumping([&] { return done(simulator.GetState().mdA); },
-                                               3000);
+                                               RealMs(3000));
     }
     std::string DiscTitle(int disc = 0) {
         std::string out;
@@ -380,7 +380,7 @@ TEST(MdDeckTransport, RecordStandbyOnARecordedTrackIsStopped) {
             }
             return false;
         },
-        5000));
+        rig.RealMs(3000)));
     EXPECT_TRUE(rig.WaitDeck([](const sim::MdDeckState& d) { return d.status[4] == 16; }));
 }
 
@@ -476,7 +476,8 @@ TEST(MdDeckSettings, EachSettingGoesToTheDeckAndReadsBack) {
     // A status report the deck sent before it took the input may still be
     // queued and answer the first read: read until the deck's input shows.
     ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
-        [&] { return md.RefreshStatus() == 0 && (md.GetInput() & 0x0F) == 5; }, 3000));
+        [&] { return md.RefreshStatus() == 0 && (md.GetInput() & 0x0F) == 5; },
+        rig.RealMs(3000)));
     const std::size_t mark = rig.Mark();
     EXPECT_EQ(md.SetRecordMode(3), 0);
     EXPECT_EQ(md.SelectInput(5), FALSE);
@@ -1030,7 +1031,7 @@ TEST(MdDeckReports, TimeTrackAndDeckReports) {
         rig.doc.hints.clear();
         rig.simulator.SendReport(0xB8, c.code, c.data);
         EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
-            [&] { return rig.doc.hints.size() >= c.hints.size(); }, 3000));
+            [&] { return rig.doc.hints.size() >= c.hints.size(); }, rig.RealMs(3000)));
         msg::PumpFor(50);
         EXPECT_EQ(Seen(rig.doc.hints, true), c.hints);
         if (c.code == 0x51 || c.code == 0x50) {

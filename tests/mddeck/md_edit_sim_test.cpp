@@ -557,8 +557,8 @@ TEST(MdEdit, ABlankDiscOpenedForRecordingGetsItsFirstTrackEntry) {
         status[9] = 1;  // recording in long play
         status[12] = load;
         rig.simulator.SendReport(0xB8, 0x70, status);
-        msg::GetPump().WaitWhilePumping([&] { return rig.md->GetMdStatus().discLoad == load; },
-                                        3000);
+        ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+            [&] { return rig.md->GetMdStatus().discLoad == load; }, rig.RealMs(3000)));
     }
     msg::PumpFor(100);
     const int record = rig.db.db.FindDiscByKey(&rig.md->GetDiscKey(0));
@@ -597,7 +597,8 @@ TEST(MdEdit, AnEditMadeOnTheDeckIsAnnouncedAndItsRecordFollowsAReload) {
     }
     rig.simulator.SendReport(0xB8, 0xC4, {0x00});
     rig.simulator.SendReport(0xB8, 0x71, {0x00, 0x01, 0x01, 1, 3, 0, 10, 0, 0, 0, 0, 0, 0});
-    msg::GetPump().WaitWhilePumping([&] { return rig.md->GetToc(0).last == 3; }, 3000);
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping([&] { return rig.md->GetToc(0).last == 3; },
+                                                rig.RealMs(3000)));
     msg::PumpFor(100);
     EXPECT_TRUE(rig.HasHint(CUpdateHint::kSystem, hint::kError, CMdDeck::kErrTocChanged));
     EXPECT_EQ(rig.md->IsDeckEditSeen(), 0);  // taken by the message

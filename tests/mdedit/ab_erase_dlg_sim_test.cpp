@@ -14,6 +14,7 @@
 #include "ui/ab_position_bar.h"
 #include "ui/b_point_wnd.h"
 #include "tests/mdedit/md_edit_rig.h"
+#include "tests/sim/stamped_serial.h"
 #include "tests/support/test_pictures.h"
 
 namespace {
@@ -158,6 +159,7 @@ TEST(AbEraseDlgSim, ReleasingTheBarWhileTheDeckPlaysTakesB) {
 }
 
 TEST(AbEraseDlgSim, ABackwardStepTheDeckLeavesUnansweredIsTakenBackAfterASecond) {
+    simtest::StampedLink link;
     AbProgram p;
     ASSERT_TRUE(p.started);
     const std::uint32_t a = GroupsOf(50);
@@ -172,21 +174,27 @@ TEST(AbEraseDlgSim, ABackwardStepTheDeckLeavesUnansweredIsTakenBackAfterASecond)
         // One step back, unanswered.
         p.Sim().Modify([](sim::Scenario& s) { s.mdA.abPointReports = false; });
         const std::size_t mark = p.Mark();
+        const Bytes point = ToDeck(PointBytes(0, a));
+        const std::size_t sentBefore = link.sent.Times(point).size();
         ClickArrow(ab.GetPointWindow(0), false);
         EXPECT_TRUE(p.WaitSent(PointBytes(0, a), mark));
         EXPECT_TRUE(ab.IsUndoPending());
         // The point before the last report goes out again, a second later.
-        EXPECT_TRUE(p.PumpUntil([&] { return p.CountSent({0x38}, mark) == 2; }, 3000));
+        EXPECT_TRUE(p.PumpUntil([&] { return p.CountSent({0x38}, mark) == 2; }));
         const auto& records = p.Sim().Log().Records();
-        std::vector<std::uint64_t> times;
+        std::size_t points = 0;
         for (std::size_t i = mark; i < records.size(); ++i) {
             const auto& r = records[i];
             if (r.direction == sim::Direction::kFromProgram && r.bytes.size() > 4 &&
                 r.bytes[3] == 0xB0 && r.bytes[4] == 0x38) {
-                times.push_back(r.timeMs);
+                ++points;
                 EXPECT_EQ(Bytes(r.bytes.begin() + 4, r.bytes.end()), PointBytes(0, a));
             }
         }
+        ASSERT_EQ(points, 2u);
+        // The second a second after the first, on the program's clock as it
+        // sent them.
+        const std::vector<std::uint64_t> times = link.sent.Times(point, sentBefore);
         ASSERT_EQ(times.size(), 2u);
         EXPECT_GE(times[1] - times[0], 950u);
         EXPECT_FALSE(ab.IsUndoPending());

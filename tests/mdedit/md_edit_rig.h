@@ -102,7 +102,7 @@ struct Program : wintest::Program {
         return n;
     }
     // Waits for such a request; false when none came.
-    bool WaitSent(const Bytes& prefix, std::size_t from = 0, int ms = 3000) {
+    bool WaitSent(const Bytes& prefix, std::size_t from = 0, int ms = kPatienceMs) {
         return PumpUntil([&] { return CountSent(prefix, from) > 0; }, ms);
     }
     std::vector<std::string> DeckTitles() {

@@ -46,9 +46,12 @@ TEST(MdPlayModeDlgSim, EnterSendsNothingAndTheOkControlSendsThePlayMode) {
     ASSERT_TRUE(p.started);
     ASSERT_EQ(p.md->GetPlayModeBit5(), 1);
     ASSERT_EQ(p.md->GetPlayModeBit6(), 0);
+    std::size_t fromEnter = 0;
+    std::size_t fromOk = 0;
     for (const bool enter : {true, false}) {
         SCOPED_TRACE(enter);
         const std::size_t from = p.Mark();
+        (enter ? fromEnter : fromOk) = from;
         CMdPlayModeDlg dlg(nullptr, 1, 0);
         const int result = p.Run(dlg, [&](Dialog& d) {
             auto& m = static_cast<CMdPlayModeDlg&>(d);
@@ -85,15 +88,18 @@ TEST(MdPlayModeDlgSim, EnterSendsNothingAndTheOkControlSendsThePlayMode) {
             }
         });
         EXPECT_EQ(result, IDOK);
-        p.PumpFor(300);
         if (enter) {
-            EXPECT_EQ(p.CountSent({0xA1}, from), 0u);
             EXPECT_EQ(p.Sim().GetState().mdA.status[7], 0x20);
         }
     }
-    EXPECT_TRUE(p.PumpUntil([&] { return p.md->GetPlayModeBit5() == 0; }));
+    // Both bits come back in the deck's reports, one report for each send.
+    EXPECT_TRUE(p.PumpUntil(
+        [&] { return p.md->GetPlayModeBit5() == 0 && p.md->GetPlayModeBit6() == 1; }));
     EXPECT_EQ(p.Sim().GetState().mdA.status[7] & 0x60, 0x40);
-    EXPECT_EQ(p.md->GetPlayModeBit6(), 1);
+    // Whatever Enter had sent would have reached the deck before the OK
+    // control's sends: every play mode since Enter is the OK control's.
+    EXPECT_EQ(p.CountSent({0xA1}, fromOk), 2u);
+    EXPECT_EQ(p.CountSent({0xA1}, fromEnter), p.CountSent({0xA1}, fromOk));
     // The recording side's bits stay.
     EXPECT_EQ(p.Sim().GetState().mdA.status[8], 0x08);
 }

@@ -60,18 +60,21 @@ public:
         return result;
     }
     void Pump(int ms) { msg::PumpFor(ms); }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
-        return msg::GetPump().WaitWhilePumping(done, ms);
+    // Waits end when their condition holds; without a bound of their own
+    // they give it kRoomRealMs of real time, however fast the clock runs.
+    bool PumpUntil(const std::function<bool()>& done, int ms = -1) {
+        return msg::GetPump().WaitWhilePumping(done, ms < 0 ? RealMs(kRoomRealMs) : ms);
     }
-    bool WaitHints(std::size_t n, int ms = 3000) {
+    bool WaitHints(std::size_t n, int ms = -1) {
         return PumpUntil([&] { return doc.hints.size() >= n; }, ms);
     }
     // The frames the program wrote since `from` that begin with prefix.
     std::size_t Sent(const Bytes& prefix, std::size_t from = 0) {
         return simulator.Log().Count(sim::FromProgram(prefix), from);
     }
-    bool WaitSent(const Bytes& prefix, std::size_t from = 0, int ms = 3000) {
-        return simulator.Log().WaitFor(sim::FromProgram(prefix), static_cast<std::uint32_t>(ms),
+    bool WaitSent(const Bytes& prefix, std::size_t from = 0, int ms = -1) {
+        return simulator.Log().WaitFor(sim::FromProgram(prefix),
+                                       static_cast<std::uint32_t>(ms < 0 ? RealMs(kRoomRealMs) : ms),
                                        from) >= 0;
     }
     std::size_t Mark() { return simulator.Log().Size(); }
@@ -515,25 +518,32 @@ TEST(SystemUnitSwitch, ASwitchThatCannotBeSentReportsItsErrorAndNoHint) {
 }
 
 TEST(SystemUnitSwitch, SelectAndWaitChecksThatTheUnitFollowed) {
-    // Counted requests: on a loaded machine a tenfold clock would turn a late
-    // answer into a re-send, so this one runs at four times.
-    Rig rig(Builtin("QX-A230"), 4.0);
-    ASSERT_EQ(rig.Init(), 0);
-    int out = -1;
-    const std::uint64_t start = clk::Now();
-    EXPECT_EQ(rig.unit->SelectFunctionAndWait(3, out), 0);
-    EXPECT_GE(clk::Now() - start, 200u);
-    EXPECT_EQ(out, 3);
-    EXPECT_EQ(rig.simulator.GetState().system.state[0], 0x05);
+    {
+        // Counted requests: on a fast clock a loaded machine can turn a late
+        // answer into a re-send, so these run in real time, where an answer
+        // has the whole reply time of ten seconds.
+        Rig rig(Builtin("QX-A230"), 1.0);
+        ASSERT_EQ(rig.Init(), 0);
+        int out = -1;
+        const std::uint64_t start = clk::Now();
+        EXPECT_EQ(rig.unit->SelectFunctionAndWait(3, out), 0);
+        EXPECT_GE(clk::Now() - start, 200u);
+        EXPECT_EQ(out, 3);
+        EXPECT_EQ(rig.simulator.GetState().system.state[0], 0x05);
 
-    // A unit that refuses the switch keeps its input: four answers, -10000.
-    rig.simulator.SetRefusal(0xC0, 0x50, 0x0F);
-    const std::size_t from = rig.Mark();
-    EXPECT_EQ(rig.unit->SelectFunctionAndWait(2, out), -10000);
-    EXPECT_EQ(out, 3);
-    EXPECT_EQ(rig.Sent({0x04, 0x00, 0x60, 0xC0, 0x0F}, from), 4u);
-    // A unit that does not answer the question: its error.
+        // A unit that refuses the switch keeps its input: four answers, -10000.
+        rig.simulator.SetRefusal(0xC0, 0x50, 0x0F);
+        const std::size_t from = rig.Mark();
+        EXPECT_EQ(rig.unit->SelectFunctionAndWait(2, out), -10000);
+        EXPECT_EQ(out, 3);
+        EXPECT_EQ(rig.Sent({0x04, 0x00, 0x60, 0xC0, 0x0F}, from), 4u);
+    }
+    // A unit that does not answer the question: its error, after the reply
+    // time, which the fast clock shortens.
+    Rig rig(Builtin("QX-A230"));
+    ASSERT_EQ(rig.Init(), 0);
     rig.simulator.SetSilent(0xC0, true);
+    int out = -1;
     EXPECT_EQ(rig.unit->SelectFunctionAndWait(0, out), -10000);
 }
 
@@ -554,10 +564,13 @@ TEST(SystemUnitSwitch, MdDeckASwitchesForTheModelsWithACdChanger) {
     EXPECT_EQ(rig.unit->GetCurrentInput(10), N);
     EXPECT_EQ(rig.unit->GetCurrentInput(7), 10);
     EXPECT_EQ(rig.unit->GetCurrentInput(4), 12);
-    // The deck's input command went out for each value it was handed.
+    // The deck's input command went out for each value it was handed. The
+    // commands are only sent: once the last has reached the deck, all have.
+    const Bytes opticalIn{0x06, 0x00, 0x60, 0xB0, 0xCD, 0x01, 0x00};
+    EXPECT_TRUE(rig.PumpUntil([&] { return rig.Sent(opticalIn) >= 2; }));
     EXPECT_EQ(rig.Sent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x00, 0x00}), 2u);
-    EXPECT_TRUE(rig.WaitSent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x01, 0x00}));
-    EXPECT_TRUE(rig.WaitSent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x08, 0x00}));
+    EXPECT_EQ(rig.Sent(opticalIn), 2u);
+    EXPECT_EQ(rig.Sent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x08, 0x00}), 1u);
     EXPECT_EQ(rig.Sent({0x07, 0x00, 0x60, 0xC0, 0x50}), 0u);
     // Waiting only checks that the function is current.
     int out = -1;
@@ -582,8 +595,9 @@ TEST(SystemUnitSwitch, MdDeckAAsTheHubSwitchesTheInputs) {
     EXPECT_TRUE(rig.WaitSent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x02, 0x00}));
     EXPECT_TRUE(rig.WaitSent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x09, 0x00}));
     EXPECT_TRUE(rig.WaitSent({0x06, 0x00, 0x60, 0xB0, 0xCD, 0x00, 0x00}));
-    rig.Pump(300);
-    EXPECT_EQ(rig.simulator.GetState().mdA.status[10] & 0x0F, 0x09);
+    // The deck takes the last input it was handed.
+    EXPECT_TRUE(
+        rig.PumpUntil([&] { return (rig.simulator.GetState().mdA.status[10] & 0x0F) == 0x09; }));
     // Without MD deck A nothing is handed on.
     rig.doc.devices.clear();
     rig.doc.mdInputs.clear();

@@ -96,8 +96,10 @@ struct System : sourcerig::System {
         }
         return IDOK;
     }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 8000) {
-        return msg::GetPump().WaitWhilePumping(done, ms);
+    // Without a bound of its own a wait gets twenty seconds of real time,
+    // however fast the clock runs; it ends when its condition holds.
+    bool PumpUntil(const std::function<bool()>& done, int ms = -1) {
+        return msg::GetPump().WaitWhilePumping(done, ms < 0 ? RealMs(20000) : ms);
     }
     CDiscDatabase* Db(int db) { return doc.GetDiscDatabase(db); }
 

@@ -523,9 +523,7 @@ TEST(DubbingWinSim, TheRecordModeBoxAsksTheDeckAndShowsItsRefusals) {
     view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(button.x, button.y));
     gui::SetMenuScript(nullptr);
     EXPECT_EQ(checked, 32818u);
-    p.Settle();
-    p.Settle();
-    EXPECT_EQ(view->GetRecMode() & 0x0F, 2);
+    EXPECT_TRUE(p.PumpUntil([&] { return (view->GetRecMode() & 0x0F) == 2; }));
     EXPECT_EQ(view->GetRecModeButtonState(), CDubbingWin::kButtonNormal);
 
     // LP2 again: no request, and the windows are told nothing changed.
@@ -555,11 +553,11 @@ TEST(DubbingWinSim, TheRecordModeBoxAsksTheDeckAndShowsItsRefusals) {
     p.answers.boxes.clear();
     p.answers.box = {IDOK, IDOK};
     view->SendMessage(WM_COMMAND, CDubbingWin::kCmdMono, 0);
-    p.Settle();
+    p.PumpUntil([&] { return !p.answers.boxes.empty(); });
     ASSERT_EQ(p.answers.boxes.size(), 1u);
     EXPECT_EQ(p.answers.boxes[0].text, Text(61335));
     view->SendMessage(WM_COMMAND, CDubbingWin::kCmdStereo, 0);
-    p.Settle();
+    p.PumpUntil([&] { return p.answers.boxes.size() >= 2; });
     ASSERT_EQ(p.answers.boxes.size(), 2u);
     std::string refused;
     md->GetErrorText(CDeviceCmd::kErrRefused, refused);

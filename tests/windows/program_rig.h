@@ -39,7 +39,10 @@ struct Program {
         }
         app.ExitInstance();
     }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 8000) {
+    // Waits end when their condition holds; without a bound of their own
+    // they give it twenty seconds of real time on the system's fast clock.
+    static constexpr int kPatienceMs = static_cast<int>(20000 * apptest::kSpeed);
+    bool PumpUntil(const std::function<bool()>& done, int ms = kPatienceMs) {
         return msg::GetPump().WaitWhilePumping(done, ms);
     }
     void Settle() {

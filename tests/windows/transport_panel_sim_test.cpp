@@ -40,6 +40,8 @@
 #include "windows/source_panel.h"
 #include "windows/transport_panel.h"
 
+#include "tests/sim/stamped_serial.h"
+
 namespace {
 
 using namespace apptest;
@@ -215,6 +217,7 @@ TEST(TransportPanelSim, TheMdWindowsFadeEditsDeckAAndItsProgressBoxFollowsDeckA)
 }
 
 TEST(TransportPanelSim, HeldNextStepsAtThePressAndEvery500Ms) {
+    simtest::StampedLink link;
     Program p;
     ASSERT_TRUE(p.started);
     CDiscWin* view = p.PressToolbar(COrvalisView::kRowMd);
@@ -223,33 +226,23 @@ TEST(TransportPanelSim, HeldNextStepsAtThePressAndEvery500Ms) {
     ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));
     view->GetTransportPanel()->UpdateButtonStates();
     const std::size_t from = p.system.simulator.Log().Records().size();
-    const auto nextTimes = [&] {
-        std::vector<long long> times;
-        const auto& records = p.system.simulator.Log().Records();
-        for (std::size_t i = from; i < records.size(); ++i) {
-            const long at = p.system.simulator.Log().Find(sim::FromProgram(kMdNext), i);
-            if (at < 0) {
-                break;
-            }
-            times.push_back(static_cast<long long>(records[at].timeMs));
-            i = static_cast<std::size_t>(at);
-        }
-        return times;
-    };
+    const std::size_t sentBefore = link.sent.Times(kMdNext).size();
+    const auto nextTimes = [&] { return link.sent.Times(kMdNext, sentBefore); };
     // Held until the third step (each step's own round trip comes on top of
     // the 500 ms, and a loaded machine stretches it), then released: no step
     // follows the release.
     p.PressUntil(view, 6, 5000, [&] { return nextTimes().size() >= 3; });
-    const std::vector<long long> times = nextTimes();
+    const std::vector<std::uint64_t> times = nextTimes();
     ASSERT_EQ(times.size(), 3u);
-    // At the press, then not before 500 ms and never a step skipped. The
-    // simulator stamps a frame when it reads it, so one read late shortens
-    // the next gap by as much.
-    constexpr long long kStampSlack = 25;
-    EXPECT_GE(times[1] - times[0], 500 - kStampSlack);
-    EXPECT_LT(times[1] - times[0], 1000);
-    EXPECT_GE(times[2] - times[1], 500 - kStampSlack);
-    EXPECT_LT(times[2] - times[1], 1000);
+    EXPECT_TRUE(p.PumpUntil(
+        [&] { return p.system.simulator.Log().Count(sim::FromProgram(kMdNext), from) >= 3; }));
+    EXPECT_EQ(p.system.simulator.Log().Count(sim::FromProgram(kMdNext), from), 3u);
+    // At the press, then not before 500 ms and never a step skipped, on the
+    // program's clock as it sent them.
+    EXPECT_GE(times[1] - times[0], 500u);
+    EXPECT_LT(times[1] - times[0], 1000u);
+    EXPECT_GE(times[2] - times[1], 500u);
+    EXPECT_LT(times[2] - times[1], 1000u);
     EXPECT_FALSE(view->GetTransportPanel()->GetButton(6).IsPressed());
 }
 

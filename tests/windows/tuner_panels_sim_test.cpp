@@ -24,6 +24,7 @@
 #include "platform/gui/cursor.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/test_input.h"
+#include "tests/sim/stamped_serial.h"
 #include "tests/support/test_pictures.h"
 #include "tests/windows/program_rig.h"
 #include "ui/scroll_bar_ex.h"
@@ -474,6 +475,7 @@ TEST(TunerWindowSim, APressLeftBeforeItsReleaseDoesNothingAndArrowsStepThePreset
 }
 
 TEST(TunerWindowSim, PresetUpFromAnotherFunctionSwitchesToTheTunerFirst) {
+    simtest::StampedLink link;
     Tuner p;
     ASSERT_NE(p.Buttons(), nullptr);
     // The Sub Window follows the function to the CD: a panel of the test's
@@ -486,6 +488,9 @@ TEST(TunerWindowSim, PresetUpFromAnotherFunctionSwitchesToTheTunerFirst) {
     panel.Init();
     const RECT r = panel.GetButtonRect(CTunerPanel::kPresetUp);
     const std::size_t mark = p.Mark();
+    const Bytes select{0x07, 0x00, 0x60, 0xC0, 0x50};
+    const std::size_t selectsBefore = link.sent.Times(select).size();
+    const std::size_t upsBefore = link.sent.Times(TunerFrame({0x08})).size();
     panel.OnLButtonDown(MK_LBUTTON, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     p.Settle();
     int function = -1;
@@ -493,18 +498,16 @@ TEST(TunerWindowSim, PresetUpFromAnotherFunctionSwitchesToTheTunerFirst) {
     EXPECT_EQ(function, CTunerPanel::kFunctionTuner);
     const long up = p.system.simulator.Log().Find(sim::FromProgram(TunerFrame({0x08})), mark);
     ASSERT_GE(up, 0);
-    // The system unit was told first, 100 ms of the program's time before;
-    // the simulator stamps a frame when it reads it, so a late read of the
-    // first shortens the gap by as much.
-    constexpr unsigned kStampSlack = 25;
-    const long input =
-        p.system.simulator.Log().Find(sim::FromProgram(Bytes{0x07, 0x00, 0x60, 0xC0, 0x50}), mark);
+    // The system unit was told first, 100 ms of the program's time before,
+    // as the program sent them.
+    const long input = p.system.simulator.Log().Find(sim::FromProgram(select), mark);
     ASSERT_GE(input, 0);
     EXPECT_LT(input, up);
-    const auto& records = p.system.simulator.Log().Records();
-    EXPECT_GE(records[static_cast<std::size_t>(up)].timeMs -
-                  records[static_cast<std::size_t>(input)].timeMs,
-              100u - kStampSlack);
+    const std::vector<std::uint64_t> selects = link.sent.Times(select, selectsBefore);
+    const std::vector<std::uint64_t> ups = link.sent.Times(TunerFrame({0x08}), upsBefore);
+    ASSERT_FALSE(selects.empty());
+    ASSERT_FALSE(ups.empty());
+    EXPECT_GE(ups[0] - selects[0], 100u);
 }
 
 TEST(TunerWindowSim, BandStepsToTheNextBandAndBuildsTheWindowAgain) {
