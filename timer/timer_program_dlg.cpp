@@ -267,10 +267,23 @@ void CTimerProgramDlg::StoreTimes() {
     m_endMinute = end.minute;
 }
 
+void CTimerProgramDlg::TakeTypedTimes() {
+    m_start.ParseText();
+    m_end.ParseText();
+    // An end typed in is an end changed itself: it no longer follows.
+    ClockSettings end = m_endClock;
+    m_end.GetTime(end);
+    if (end.hour != m_endHour || end.minute != m_endMinute) {
+        m_endSetApart = TRUE;
+    }
+}
+
 void CTimerProgramDlg::FollowStart(bool notify, WPARAM stepped) {
     if (notify) {
         m_lastStepped = stepped;
     }
+    // What was typed counts as much as what was stepped.
+    TakeTypedTimes();
     ClockSettings start = m_startClock;
     m_start.GetTime(start);
     const bool startChanged = start.hour != m_startHour || start.minute != m_startMinute;
@@ -294,8 +307,6 @@ void CTimerProgramDlg::FollowStart(bool notify, WPARAM stepped) {
 }
 
 void CTimerProgramDlg::OnOK() {
-    m_start.ParseText();
-    m_end.ParseText();
     ParseWeekdays();
     FollowStart(false, 0);
 }
@@ -788,11 +799,16 @@ void CTimerRecDlg::OnMemory() {
 LRESULT CTimerRecDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kMsgScheduleChosen) {
         const int schedule = static_cast<int>(wParam);
-        for (int which = 0; which < 2; ++which) {
-            CDayOfWeekEdit& field = which == 0 ? m_startDay : m_endDay;
-            field.SetText(GetWeekdayText(schedule, which));
-            field.ParseText();
-            field.SetEnabled(schedule == kScheduleDaily ? 0 : 1);
+        // The fields keep the days they show, stepped or typed; DAILY only
+        // blanks them.
+        for (CDayOfWeekEdit* field : {&m_startDay, &m_endDay}) {
+            field->ParseText();
+            if (schedule == kScheduleDaily) {
+                field->SetText("     ");
+            } else {
+                field->ShowDay();
+            }
+            field->SetEnabled(schedule == kScheduleDaily ? 0 : 1);
         }
         return 0;
     }

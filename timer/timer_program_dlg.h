@@ -95,6 +95,9 @@ protected:
     static bool TapePresent();
     // A double tape deck (0xA4, status 0x22); a failed read is a single deck.
     bool TapeIsDouble();
+    // Both fields' typed texts read back; an end that differs from the
+    // stored one no longer follows the start.
+    void TakeTypedTimes();
     // The steps shared by WM_USER+6 and Enter; notify is false for Enter.
     void FollowStart(bool notify, WPARAM stepped);
     // The times stored and the text shown once more; times are then taken.

@@ -116,6 +116,8 @@ BOOL CTimeEdit::ParseText() {
 }
 
 void CTimeEdit::Step(int delta) {
+    // A step goes on from what the user typed, not from the time before it.
+    ParseText();
     const std::string text = GetText();
     const int colon = ColonPosition(text);
     m_steppedPart =

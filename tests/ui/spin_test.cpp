@@ -194,6 +194,24 @@ TEST(TimeEdit, ReadingBack) {
     }
 }
 
+// A step reads the text back first, so every shown time must read back as
+// itself.
+TEST(TimeEdit, EveryShownTimeReadsBackAsItself) {
+    Parent parent;
+    CTimeEdit edit;
+    edit.Create(kSpinRect, &parent, 0xFFFFFF, 0xB06F66);
+    for (BYTE format : {BYTE{0}, BYTE{4}, BYTE{8}}) {
+        for (int minutes = 0; minutes < 24 * 60; ++minutes) {
+            edit.SetTime(Clock(format, minutes / 60, minutes % 60));
+            edit.UpdateText();
+            ASSERT_TRUE(edit.ParseText()) << int(format) << " " << minutes;
+            ClockSettings out;
+            edit.GetTime(out);
+            ASSERT_EQ(out.hour * 60 + out.minute, minutes) << int(format) << " " << edit.GetText();
+        }
+    }
+}
+
 TEST(TimeEdit, StepsCarryAcrossMidnightAndTheHourNeedsTheCaret) {
     Parent parent;
     CTimeEdit edit;
