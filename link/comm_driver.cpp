@@ -21,6 +21,8 @@ constexpr UINT kMsgNotify = WM_USER;
 constexpr UINT kMsgQuit = WM_USER + 13;
 constexpr UINT kMsgEndDialog = WM_USER + 15;
 constexpr UINT kDeviceTreeChanged = 7;
+constexpr BYTE kTimerProgramReport = 0xD3;
+constexpr int kTimerProgramBytes = 12;
 constexpr int kMaxRequest = 63;  // so that the frame's length byte stays within 0x40
 
 std::mutex g_factoryLock;
@@ -561,6 +563,14 @@ void CommDriver::OnTunerEvent(const BYTE* payload, int length) {
 }
 
 void CommDriver::OnTimerEvent(const BYTE* payload, int length) {
+    // A program report short of its twelve bytes would be stored with made-up
+    // zeros over the unit's program.
+    if ((payload[0] & 0x08) != 0 && (m_notifyClasses & kNotifyTimer) != 0 &&
+        payload[1] == kTimerProgramReport && length - 2 < kTimerProgramBytes) {
+        logs::Write("link: timer program report of " + std::to_string(length - 2) +
+                    " bytes dropped, it carries twelve");
+        return;
+    }
     OnClassEvent(payload, length, kNotifyTimer);
 }
 

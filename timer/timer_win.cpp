@@ -11,6 +11,7 @@
 #include "model/orvalis_doc.h"
 #include "model/system_unit.h"
 #include "model/update_hint.h"
+#include "platform/core/log.h"
 #include "platform/core/profile.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/resource_store.h"
@@ -29,6 +30,7 @@ constexpr BYTE kReportClock = 0x63;
 constexpr BYTE kReportDate = 0xD0;
 constexpr BYTE kReportMasks = 0xD2;
 constexpr BYTE kReportProgram = 0xD3;
+constexpr int kProgramBytes = 12;
 constexpr UINT kFirstPaneId = 0xE900;
 constexpr int kTitleBitmap = 519;
 constexpr int kPlayLabelBitmap = 636;
@@ -440,7 +442,15 @@ void CTimerWin::OnProgramNotify(LPARAM key) {
         return;
     }
     BYTE buffer[DeviceEvent::kMaxData] = {};
-    if (driver->GetEventData(static_cast<WORD>(key), buffer) < 1) {
+    const int length = driver->GetEventData(static_cast<WORD>(key), buffer);
+    if (length < 0) {
+        return;
+    }
+    // Twelve bytes or none: zeros in place of the missing ones would be
+    // taken for the unit's program.
+    if (length < kProgramBytes) {
+        logs::Write("Timer Window: program report of " + std::to_string(length) +
+                    " bytes dropped");
         return;
     }
     const TimerProgram program = ProgramFromBytes(buffer);

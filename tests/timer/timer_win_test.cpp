@@ -10,6 +10,7 @@
 #include "model/doc_view.h"
 #include "model/orvalis_doc.h"
 #include "model/update_hint.h"
+#include "platform/core/log.h"
 #include "platform/core/profile.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/dc.h"
@@ -321,6 +322,36 @@ TEST(TimerWindowSim, ReportsUpdateTheCacheAndTheViews) {
         return now.hour == 7 && now.minute == 5;
     }));
     EXPECT_EQ(rig.simulator.GetState().timer.hour, 7);
+}
+
+TEST(TimerWindowSim, AProgramReportShortOfTwelveBytesIsDroppedAndLogged) {
+    std::vector<std::string> lines;
+    logs::SetSink([&](const std::string& line) { lines.push_back(line); });
+    Rig rig;
+    CTimerWin& w = rig.Open();
+    w.ShowWindow(SW_SHOW);
+    const int before = rig.views.updates;
+    // Program 2 without its last byte, then the masks as a mark.
+    rig.simulator.SendReport(kTimerReply, 0xD3, {2, 1, 255, 9, 0, 255, 10, 0, 2, 1, 255});
+    rig.simulator.SendReport(kTimerReply, 0xD2, {0x02, 0x12, 0x00, 0x00});
+    EXPECT_TRUE(rig.PumpUntil([&] { return rig.views.updates == before + 1; }));
+    gui::test::Pump();
+    EXPECT_EQ(rig.views.updates, before + 1);
+    TimerProgram cached;
+    w.CopyProgram(cached, 2);
+    EXPECT_EQ(cached.startHour, 7);
+    EXPECT_EQ(cached.startMinute, 30);
+    EXPECT_EQ(cached.endHour, 8);
+    EXPECT_EQ(cached.sourceDetail, 1);
+    logs::SetSink(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("program report of 11 bytes"), std::string::npos) << lines[0];
+    // A whole one is stored.
+    rig.simulator.SendReport(kTimerReply, 0xD3, {2, 1, 255, 9, 0, 255, 10, 0, 2, 1, 255, 255});
+    EXPECT_TRUE(rig.PumpUntil([&] {
+        w.CopyProgram(cached, 2);
+        return cached.startHour == 9;
+    }));
 }
 
 TEST(TimerWindowSim, TheClockLineIsRedrawnOnlyWhenTheTimeOrDateChanges) {
