@@ -30,6 +30,9 @@ void CClockDlgBase::InitCommon(const RECT& timeRect) {
     m_cancelButton.LoadBitmaps(kCancelNormal, kCancelPressed);
     m_cancelButton.SizeToContent();
     if (m_timer != nullptr) {
+        // The clock as the unit has it now; the window's copy may be minutes
+        // old, and is used only when the unit does not answer.
+        m_timer->ReadClockSettings();
         m_timer->GetClockSettings(m_clock);
     }
     m_time.Create(timeRect, this, kFieldText, kFieldBack);

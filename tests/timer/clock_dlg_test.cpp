@@ -284,3 +284,53 @@ TEST(DateClockDlg, TheYearWrapsAndCancelSendsNothing) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Both dialogs.
+
+// The clock moved on at the unit without a report: each dialog opens with
+// the unit's clock; a unit that does not answer leaves the window's own.
+TEST(ClockDialogs, OpenWithTheUnitsClockAndWithTheWindowsOnlyWhenTheUnitIsSilent) {
+    for (bool calendar : {false, true}) {
+        SCOPED_TRACE(calendar ? "calendar clock" : "weekday clock");
+        Rig rig(calendar);
+        auto moveTo = [&](int hour, int minute) {
+            rig.simulator.Modify([&](sim::Scenario& s) {
+                s.timer.day = 3;
+                s.timer.month = 2;
+                s.timer.hour = static_cast<std::uint8_t>(hour);
+                s.timer.minute = static_cast<std::uint8_t>(minute);
+            });
+        };
+        // What a dialog shows when it opens; it is cancelled with the mouse.
+        auto shown = [&] {
+            std::string time;
+            std::string date;
+            auto look = [&](CClockDlgBase& d) {
+                time = d.GetTimeField().GetText();
+                if (auto* dated = dynamic_cast<CDateClockDlg*>(&d)) {
+                    date = dated->GetMonthField().GetText() + "/" + dated->GetDayField().GetText();
+                }
+                gui::test::ClickItem(&d, CClockDlgBase::kCancelId);
+            };
+            int result = 0;
+            if (calendar) {
+                CDateClockDlg dialog(rig.timer.get());
+                result = rig.Run<CDateClockDlg>(dialog, look);
+            } else {
+                CClockDlg dialog(rig.timer.get());
+                result = rig.Run<CClockDlg>(dialog, look);
+            }
+            EXPECT_EQ(result, IDCANCEL);
+            return std::make_pair(time, date);
+        };
+        moveTo(21, 35);
+        EXPECT_EQ(shown(), std::make_pair(std::string(" 9:35 PM"),
+                                          std::string(calendar ? "2/3" : "")));
+        rig.simulator.SetSilent(0xC2, true);
+        moveTo(22, 10);
+        EXPECT_EQ(shown(), std::make_pair(std::string(" 9:35 PM"),
+                                          std::string(calendar ? "2/3" : "")));
+        EXPECT_EQ(rig.ClockRequests(), 0u);
+    }
+}
