@@ -197,19 +197,26 @@ void CBus::Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) {
     }
     m_now = nowMs;
     if (!m_s.system.poweredOn) {
-        return;
+        // The timer's clock runs on, and a program of it switches the system on.
+        if (Present(kUnitTimer)) {
+            m_timer.Advance(nowMs, out);
+        }
+        if (!m_s.system.poweredOn) {
+            return;
+        }
     }
     for (std::uint32_t bit : kBusOrder) {
         if (Present(bit)) {
             UnitAt(bit)->Advance(nowMs, out);
         }
     }
+    AdvanceTimerRecording(out);
 }
 
 std::uint64_t CBus::NextChangeMs() const {
     std::uint64_t next = kNever;
     if (!m_s.system.poweredOn) {
-        return next;
+        return Present(kUnitTimer) ? m_timer.NextChangeMs() : next;
     }
     for (std::uint32_t bit : kBusOrder) {
         if (Present(bit)) {

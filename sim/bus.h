@@ -59,6 +59,8 @@ public:
                 std::vector<Outgoing>& out) override;
     void PowerOff(std::vector<Outgoing>& out) override;
     void Synchro(SynchroEvent event, std::vector<Outgoing>& out) override;
+    void CarryOutTimerProgram(const std::array<std::uint8_t, 12>& program, bool starts,
+                              std::vector<Outgoing>& out) override;
 
 private:
     void Attention(std::vector<Outgoing>& out);
@@ -70,6 +72,20 @@ private:
     // The partway switches that a request of op to address arms.
     void Switch(std::uint8_t address, std::uint8_t op, std::vector<Outgoing>& out);
     CUnit* UnitAt(std::uint32_t unitBit) const;
+    // Timer programs (bus_timer.cpp): a request as the timer unit sends it
+    // to another unit on the bus; the unit's refusal goes back to the timer
+    // only, what it reports goes to the program as ever.
+    void TimerRequest(std::uint8_t address, std::uint8_t op, const Bytes& args,
+                      std::vector<Outgoing>& out);
+    // The MD deck (its address) a timer recording goes to, and where it starts.
+    std::uint8_t TimerRecordDeck() const;
+    void StartTimerPlay(std::uint8_t source, std::uint8_t detail, std::vector<Outgoing>& out);
+    void StartTimerRecording(std::uint8_t detail, std::vector<Outgoing>& out);
+    // A timer recording that waits for its deck to stand by (after a disc
+    // change) begins once it does.
+    void AdvanceTimerRecording(std::vector<Outgoing>& out);
+    std::uint8_t m_timerRecordWaits = 0;  // the deck's address, 0 none
+    std::uint64_t m_timerRecordUntilMs = 0;
     bool Present(std::uint32_t unitBit) const { return (m_s.units & unitBit) != 0; }
 
     Scenario& m_s;

@@ -11,6 +11,18 @@ constexpr std::uint8_t kProgramCount = 8;
 constexpr std::size_t kProgramBytes = 12;
 constexpr std::size_t kClockArgs = 8;
 constexpr std::uint64_t kMinutesPerDay = 24 * 60;
+constexpr std::uint64_t kMinutesPerWeek = 7 * kMinutesPerDay;
+// The fields of a program's twelve bytes.
+constexpr std::size_t kSchedule = 1;
+constexpr std::size_t kStartWeekday = 2;
+constexpr std::size_t kStartHour = 3;
+constexpr std::size_t kStartMinute = 4;
+constexpr std::size_t kEndWeekday = 5;
+constexpr std::size_t kEndHour = 6;
+constexpr std::size_t kEndMinute = 7;
+constexpr std::uint8_t kOnce = 0;
+constexpr std::uint8_t kDaily = 1;
+constexpr std::uint8_t kFirstRecordProgram = 4;
 
 std::uint8_t ProgramBit(std::uint8_t number) {
     return static_cast<std::uint8_t>(1u << (number - 1));
@@ -131,6 +143,75 @@ bool CTimerUnit::Request(std::uint8_t, std::uint8_t op, const Bytes& args,
     }
 }
 
+bool CTimerUnit::StartsNow(const std::array<std::uint8_t, 12>& p) const {
+    const TimerUnitState& t = m_host.State().timer;
+    if (p[kStartHour] != t.hour || p[kStartMinute] != t.minute) {
+        return false;
+    }
+    // Play programs run every day, as DAILY record programs do.
+    if (p[0] < kFirstRecordProgram || p[kSchedule] == kDaily) {
+        return true;
+    }
+    return p[kStartWeekday] > 6 || p[kStartWeekday] == t.weekday;
+}
+
+bool CTimerUnit::EndsNow(const std::array<std::uint8_t, 12>& p) const {
+    const TimerUnitState& t = m_host.State().timer;
+    if (p[kEndHour] != t.hour || p[kEndMinute] != t.minute) {
+        return false;
+    }
+    if (p[0] < kFirstRecordProgram || p[kSchedule] == kDaily || p[kEndWeekday] > 6) {
+        return true;
+    }
+    return p[kEndWeekday] == t.weekday;
+}
+
+void CTimerUnit::EndProgram(std::vector<Outgoing>& out) {
+    TimerUnitState& t = Timer();
+    const std::uint8_t number = static_cast<std::uint8_t>(m_running);
+    const auto program = t.programs[number - 1u];
+    m_running = 0;
+    m_runMinutes = 0;
+    out.push_back(Event("timer program " + std::to_string(number) + " ends"));
+    m_host.CarryOutTimerProgram(program, false, out);
+    if (program[kSchedule] == kOnce && program[0] >= kFirstRecordProgram) {
+        t.onMask = static_cast<std::uint8_t>(t.onMask & ~ProgramBit(number));
+    }
+    t.active = 0;
+    ReportMasks(out);
+}
+
+void CTimerUnit::CarryOutPrograms(std::vector<Outgoing>& out) {
+    TimerUnitState& t = Timer();
+    if (m_running != 0) {
+        ++m_runMinutes;
+        const auto& program = t.programs[static_cast<std::size_t>(m_running - 1)];
+        // A program switched off or written anew while it runs ends as well.
+        if (EndsNow(program) || (t.onMask & ProgramBit(static_cast<std::uint8_t>(m_running))) == 0 ||
+            m_runMinutes >= kMinutesPerWeek) {
+            EndProgram(out);
+        }
+    }
+    if (m_running != 0) {
+        return;
+    }
+    for (std::uint8_t n = 1; n <= kProgramCount; ++n) {
+        const auto& program = t.programs[n - 1u];
+        const std::uint8_t bit = ProgramBit(n);
+        if ((t.onMask & bit) == 0 || (t.programmedMask & bit) == 0 || program[0] != n ||
+            !StartsNow(program)) {
+            continue;
+        }
+        m_running = n;
+        m_runMinutes = 0;
+        out.push_back(Event("timer program " + std::to_string(n) + " starts"));
+        t.active = bit;
+        ReportMasks(out);
+        m_host.CarryOutTimerProgram(program, true, out);
+        return;
+    }
+}
+
 void CTimerUnit::Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) {
     if (m_nextMinuteMs == kNever) {
         m_nextMinuteMs = nowMs + kMinuteMs;
@@ -141,15 +222,25 @@ void CTimerUnit::Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) {
     }
     // Time that jumped ahead (a test advancing its clock) is made up at
     // once, with one report for all of it.
-    const std::uint64_t minutes = (nowMs - m_nextMinuteMs) / kMinuteMs + 1;
+    std::uint64_t minutes = (nowMs - m_nextMinuteMs) / kMinuteMs + 1;
     m_nextMinuteMs += minutes * kMinuteMs;
     TimerUnitState& t = Timer();
     if (!t.clockSet) {
         return;
     }
     const bool newDay = t.hour * 60u + t.minute + minutes >= kMinutesPerDay;
-    AddMinutes(t, minutes);
-    if (!t.reports) {
+    // The programs are looked at minute by minute; a jump of more than a
+    // week carries out only what the last week holds.
+    if (minutes > kMinutesPerWeek) {
+        AddMinutes(t, minutes - kMinutesPerWeek);
+        minutes = kMinutesPerWeek;
+    }
+    for (std::uint64_t i = 0; i < minutes; ++i) {
+        AddMinutes(t, 1);
+        CarryOutPrograms(out);
+    }
+    // Switched off, the unit keeps its clock and programs but reports nothing.
+    if (!t.reports || !State().system.poweredOn) {
         return;
     }
     if (newDay) {

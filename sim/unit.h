@@ -3,6 +3,7 @@
 // addressed to it, moves on with the simulated clock and sends what a real
 // unit sends as its state changes. Units keep their state in the live
 // scenario, so tests see and change it through the simulator.
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -69,6 +70,15 @@ public:
                         std::uint32_t delayMs, std::vector<Outgoing>& out) = 0;
     // The program asked a hub unit to switch the whole system off.
     virtual void PowerOff(std::vector<Outgoing>& out) = 0;
+    // The timer unit carries out one of its programs (its twelve bytes): at
+    // the start the system is switched on, the source selected and played
+    // and the recording begun; at the end they stop.
+    virtual void CarryOutTimerProgram(const std::array<std::uint8_t, 12>& program, bool starts,
+                                      std::vector<Outgoing>& out) {
+        (void)program;
+        (void)starts;
+        (void)out;
+    }
     // The coupling of a dubbing run: the event goes to the other unit.
     virtual void Synchro(SynchroEvent event, std::vector<Outgoing>& out) {
         (void)event;

@@ -5,7 +5,9 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -190,6 +192,66 @@ TEST(TimerDialogInput, AScheduleChoiceKeepsTheWeekdaysTheFieldsShow) {
     });
     EXPECT_TRUE(rig.boxes.empty());
     EXPECT_EQ(Written(rig, {4, 2, 2, 6, 15, 6, 7, 0, 0, 0x1F, 4, 0x00}), 1u);
+}
+
+// The time the unit's clock stands at plus some minutes, as a 12-hour text.
+std::string TimeText(const sim::TimerUnitState& t, int later) {
+    const int minutes = (t.hour * 60 + t.minute + later) % (24 * 60);
+    const int hour = minutes / 60;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d:%02d %s", hour % 12 == 0 ? 12 : hour % 12, minutes % 60,
+                  hour < 12 ? "AM" : "PM");
+    return text;
+}
+
+TEST(TimerDialogInput, AProgramSetForTheNextMinutesPlaysItsSourceAndStops) {
+    sim::Scenario s = timertest::TimerScenario();
+    sim::Disc disc;
+    disc.slot = 1;
+    disc.seconds = {600, 600};
+    s.cdDiscs = {disc};
+    s.system.state[0] = 0x00;  // the tuner is on
+    // A minute is 1.2 s here.
+    Rig rig(s, 50.0);
+    CTimerWin& w = rig.Open();
+    w.ShowWindow(SW_SHOW);
+    // Play program 1 from CD, starting two minutes from now, for a minute.
+    DoubleClickRow(rig, *w.GetPlayView(), 1, [&](CTimerProgramDlg& d) {
+        const std::vector<std::string>& items = d.GetSourceItems();
+        const auto cd = std::find(items.begin(), items.end(), "CD");
+        ASSERT_NE(cd, items.end());
+        Pick(d.GetSourceField(), static_cast<int>(cd - items.begin()));
+        const sim::TimerUnitState now = rig.simulator.GetState().timer;
+        Type(d.GetStartField(), TimeText(now, 2));
+        Type(d.GetEndField(), TimeText(now, 3));
+        gui::test::ClickItem(&d, CTimerPlayDlg::kMemoryId);
+    });
+    ASSERT_TRUE(rig.boxes.empty());
+    ASSERT_TRUE(rig.PumpUntil([&] { return (w.GetProgrammedMask() & 0x01) != 0; }));
+    // Switched on with its box.
+    gui::test::Click(w.GetPlayView(), 10, 7);
+    ASSERT_TRUE(rig.PumpUntil([&] { return (w.GetOnMask() & 0x01) != 0; }));
+    EXPECT_EQ(rig.simulator.GetState().cd.playState, 16);
+    auto active = [&] {
+        BYTE mask = 0;
+        w.GetMask(mask, 2);
+        return mask;
+    };
+    // At the start the system goes over to CD, the changer plays, and the
+    // unit reports the running program.
+    // Waits on the system's clock: the unit's minutes pass on it whatever the load.
+    const int bound = 6 * 60000;
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return active() != 0; }, bound));
+    const sim::Scenario playing = rig.simulator.GetState();
+    EXPECT_EQ(playing.cd.playState, 17);
+    EXPECT_EQ(playing.cd.disc, 1);
+    EXPECT_EQ(playing.system.state[0], 0x02);
+    EXPECT_GE(rig.simulator.Log().Count(sim::ToProgram({0x08, 0x00, 0x60, 0xC8, 0x70, 0x02})), 1u);
+    // At the end it stops, and a play program stays on for the next day.
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return active() == 0; }, bound));
+    const sim::Scenario after = rig.simulator.GetState();
+    EXPECT_EQ(after.cd.playState, 16);
+    EXPECT_EQ(after.timer.onMask & 0x01, 0x01);
 }
 
 TEST(TimerDialogInput, TheClockDialogTakesATypedTimeAndStepsFromIt) {

@@ -1,0 +1,109 @@
+// The simulated timer unit carrying out its programs on the scaled clock:
+// a recording program switches the system on, tunes the preset, records on
+// MD deck A and stops at its end; a ONCE program is switched off after it.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/sim/sim_link.h"
+
+namespace {
+
+// The condition looked at on the system's clock until it holds or bound
+// milliseconds of it have passed.
+bool Until(const std::function<bool()>& done, std::uint64_t boundMs) {
+    const std::uint64_t end = clk::Now() + boundMs;
+    while (!done() && clk::Now() < end) {
+        msg::PumpFor(50);
+    }
+    return done();
+}
+
+sim::Scenario RecordingScenario(std::uint8_t schedule) {
+    sim::Scenario s = sim::Builtin("QX-A230");
+    s.timer.reports = false;
+    s.timer.hour = 21;
+    s.timer.minute = 59;
+    s.timer.weekday = 4;
+    // Program 4: THU 22:00 to 22:02, FM preset 2 onto deck A in LP2.
+    s.timer.programs[3] = {4, schedule, 4, 22, 0, 4, 22, 2, 0, 0x02, 4, 0x40};
+    s.timer.programmedMask = 0x08;
+    s.timer.onMask = 0x08;
+    sim::MdDisc blank;
+    blank.slot = 1;
+    blank.recordableS = 3600;
+    s.mdA.discs = {blank};
+    s.tuner.preset = 1;
+    s.system.state[0] = 0x02;
+    return s;
+}
+
+TEST(SimTimerRun, ARecordingProgramTunesRecordsAndStopsAndAOnceProgramGoesOff) {
+    struct Case {
+        const char* name;
+        std::uint8_t schedule;
+        bool switchedOff;
+        std::uint8_t onAfter;
+    } const cases[] = {
+        {"weekly", 2, false, 0x08},
+        {"once, from a system switched off", 0, true, 0x00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A minute is 0.6 s here.
+        simtest::SimLink link(RecordingScenario(c.schedule), 100.0);
+        if (c.switchedOff) {
+            link.simulator.SwitchOff();
+            ASSERT_TRUE(Until([&] { return !link.simulator.GetState().system.poweredOn; }, 1000));
+        }
+        const std::uint64_t bound = 6 * 60000;
+        ASSERT_TRUE(Until([&] { return link.simulator.GetState().timer.active != 0; }, bound));
+        ASSERT_TRUE(Until([&] { return link.simulator.GetState().mdA.status[4] == 21; }, 60000));
+        sim::Scenario s = link.simulator.GetState();
+        EXPECT_TRUE(s.system.poweredOn);
+        EXPECT_EQ(s.system.state[0], 0x00);  // the tuner's input
+        EXPECT_EQ(s.tuner.band, 0);
+        EXPECT_EQ(s.tuner.preset, 2);
+        EXPECT_EQ(s.mdA.status[9], 1);  // LP2
+        EXPECT_EQ(s.timer.active, 0x08);
+        // The end: the deck stops with its new track, the program is over.
+        ASSERT_TRUE(Until([&] { return link.simulator.GetState().timer.active == 0; }, bound));
+        ASSERT_TRUE(Until([&] { return link.simulator.GetState().mdA.status[4] == 16; }, 60000));
+        s = link.simulator.GetState();
+        EXPECT_EQ(s.timer.hour, 22);
+        EXPECT_EQ(s.timer.minute, 2);
+        ASSERT_EQ(s.mdA.discs.size(), 1u);
+        EXPECT_EQ(s.mdA.discs[0].tracks.size(), 1u);
+        EXPECT_EQ(s.timer.onMask, c.onAfter);
+        // The masks went to the program as the program ran and ended.
+        EXPECT_TRUE(Until(
+            [&] {
+                return link.simulator.Log().Count(
+                           sim::ToProgram({0x08, 0x00, 0x60, 0xCA, 0xD2})) >= 2;
+            },
+            1000));
+    }
+}
+
+TEST(SimTimerRun, AProgramSwitchedOffOrNotProgrammedDoesNotRun) {
+    for (const std::uint8_t programmed : {std::uint8_t{0x00}, std::uint8_t{0x08}}) {
+        sim::Scenario s = RecordingScenario(2);
+        s.timer.programmedMask = programmed;
+        s.timer.onMask = programmed == 0 ? 0x08 : 0x00;
+        simtest::SimLink link(s, 100.0);
+        // Past the end time: nothing ran.
+        ASSERT_TRUE(Until(
+            [&] {
+                const sim::TimerUnitState t = link.simulator.GetState().timer;
+                return t.hour == 22 && t.minute >= 3;
+            },
+            6 * 60000));
+        const sim::Scenario after = link.simulator.GetState();
+        EXPECT_EQ(after.mdA.status[4], 16);
+        EXPECT_EQ(after.tuner.preset, 1);
+        EXPECT_EQ(after.system.state[0], 0x02);
+        EXPECT_EQ(link.simulator.Log().Count(sim::ToProgram({0x08, 0x00, 0x60, 0xCA, 0xD2})), 0u);
+    }
+}
+
+}  // namespace
