@@ -1,7 +1,13 @@
 // tessaly-sim: plays the interface kit and the component system, alone or
 // with the program attached.
 //
-//   tessaly-sim [--scenario FILE | --model NAME] [--usb] [--log FILE] [--run [PROGRAM [ARGS...]]]
+//   tessaly-sim [--scenario FILE | --model NAME] [--usb] [--log FILE] [--fresh]
+//               [--run [PROGRAM [ARGS...]]]
+//
+// The units' state (MD discs, tuner presets, timer programs and clock) is
+// kept in a state file in the program folder and comes back at the next
+// start of the same scenario; --fresh, or another scenario, starts from the
+// scenario.
 //
 // Without --run it prints the variable and path that point the program at it
 // and serves until interrupted. With --run it starts PROGRAM (the program
@@ -20,6 +26,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +41,7 @@
 #include "platform/core/profile.h"
 #include "sim/console.h"
 #include "sim/simulator.h"
+#include "sim/state_file.h"
 
 extern char** environ;
 
@@ -47,7 +55,7 @@ void OnSignal(int) {
 
 void Usage() {
     std::cerr << "usage: tessaly-sim [--scenario FILE | --model NAME] [--usb] [--log FILE]\n"
-                 "                   [--run [PROGRAM [ARGS...]]]\n";
+                 "                   [--fresh] [--run [PROGRAM [ARGS...]]]\n";
 }
 
 std::string DefaultProgram() {
@@ -106,6 +114,76 @@ void ServeCommands(sim::CSimulator& simulator, const std::atomic<bool>& done) {
     }
 }
 
+std::int64_t NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The state of the last run of this scenario, unless told to start afresh.
+void LoadKeptState(sim::Scenario& scenario, const std::string& fingerprint, bool fresh) {
+    const std::filesystem::path path = sim::StateFilePath();
+    if (fresh) {
+        std::cerr << "tessaly-sim: starting from the scenario (--fresh)\n";
+        return;
+    }
+    std::string why;
+    switch (sim::LoadStateFile(path, fingerprint, NowSeconds(), scenario, &why)) {
+        case sim::StateRead::kLoaded:
+            std::cerr << "tessaly-sim: the units are as the last run left them (" << path.string()
+                      << "); --fresh starts from the scenario\n";
+            break;
+        case sim::StateRead::kNoFile:
+            break;
+        case sim::StateRead::kOtherScenario:
+            std::cerr << "tessaly-sim: " << path.string()
+                      << " holds the units of another scenario; starting from this one\n";
+            break;
+        case sim::StateRead::kDamaged: {
+            // Kept aside, so that nothing of it is lost when this run saves.
+            std::filesystem::path aside = path;
+            aside += ".damaged";
+            std::error_code ec;
+            std::filesystem::rename(path, aside, ec);
+            std::cerr << "tessaly-sim: " << path.string() << " is damaged (" << why << "); "
+                      << (ec ? std::string("it is left as it is")
+                             : "it is kept as " + aside.string())
+                      << " and the scenario is used\n";
+            break;
+        }
+    }
+}
+
+// Writes the units' state whenever it changed, every second until done, and
+// once more at the end.
+void KeepState(sim::CSimulator& simulator, const std::string& fingerprint,
+               const std::atomic<bool>& done) {
+    const std::filesystem::path path = sim::StateFilePath();
+    std::string written;
+    bool warned = false;
+    auto save = [&] {
+        const sim::Scenario state = simulator.GetState();
+        const std::string now = sim::WriteState(state, fingerprint, 0);
+        if (now == written) {
+            return;
+        }
+        if (sim::SaveStateFile(path, state, fingerprint, NowSeconds())) {
+            written = now;
+        } else if (!warned) {
+            warned = true;
+            std::cerr << "tessaly-sim: cannot write " << path.string()
+                      << "; the units' state is not kept\n";
+        }
+    };
+    while (!done) {
+        for (int i = 0; i < 10 && !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        save();
+    }
+    save();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +192,7 @@ int main(int argc, char** argv) {
     std::string logPath;
     bool usb = false;
     bool run = false;
+    bool fresh = false;
     std::vector<std::string> command;
     std::string scenarioFile, model;
 
@@ -125,6 +204,8 @@ int main(int argc, char** argv) {
             model = argv[++i];
         } else if (a == "--usb") {
             usb = true;
+        } else if (a == "--fresh") {
+            fresh = true;
         } else if (a == "--log" && i + 1 < argc) {
             logPath = argv[++i];
         } else if (a == "--run") {
@@ -153,6 +234,9 @@ int main(int argc, char** argv) {
     if (usb) {
         scenario.transport = sim::Transport::kUsb;
     }
+    // The scenario as given names the state; the kept state comes on top.
+    const std::string fingerprint = sim::ScenarioFingerprint(scenario);
+    LoadKeptState(scenario, fingerprint, fresh);
 
     sim::CSimulator simulator(scenario);
     std::ofstream logFile;
@@ -195,11 +279,13 @@ int main(int argc, char** argv) {
     }
     std::atomic<bool> done{false};
     std::thread commands(ServeCommands, std::ref(simulator), std::cref(done));
+    std::thread keeper(KeepState, std::ref(simulator), std::cref(fingerprint), std::cref(done));
     pthread_sigmask(SIG_UNBLOCK, &quitSignals, nullptr);
     auto finish = [&] {
         done = true;
         commands.join();
         simulator.Stop();
+        keeper.join();
     };
 
     if (!run) {

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/core/profile.h"
+#include "sim/scenario.h"
+#include "sim/state_file.h"
 
 namespace {
 
@@ -133,3 +136,107 @@ TEST(SimProgram, WritesTheFrameLog) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+    std::stringstream s;
+    s << std::ifstream(path).rdbuf();
+    return s.str();
+}
+
+// One run of the simulator on the home scenario's serial kit with its data in
+// home: the commands go to its input, and the attached child writes the
+// frames (octal escapes for sh's printf) and stays until the log holds
+// `until` (at most 20 s). Returns what the simulator said on its error output.
+std::string RunHome(const std::string& home, const std::string& options, const std::string& input,
+                    const std::string& frames, const std::string& until, std::string* log) {
+    const std::string logPath = home + "/frames.txt";
+    const std::string said = home + "/said.txt";
+    std::remove(logPath.c_str());
+    const std::string command =
+        "printf '" + input + "' | TESSALY_HOME=" + home + " " + TESSALY_SIM_PROGRAM +
+        " --scenario " + TESSALY_SIM_SCENARIOS + "/home.txt " + options + " --log " + logPath +
+        " --run /bin/sh -c 'exec 3<>\"$TESSALY_COM1\"; stty raw -echo <&3; sleep 0.2; printf \"" +
+        frames + "\" >&3; i=0; until grep -q \"" + until + "\" " + logPath +
+        " || [ $i -ge 400 ]; do sleep 0.05; i=$((i+1)); done' 2>" + said;
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    *log = Slurp(logPath);
+    return Slurp(said);
+}
+
+// Program 4 written: WEEKLY, MON 22:00 to 23:00, AM 3 to MD in LP2.
+constexpr char kWriteProgram4[] =
+    "\\020\\000\\140\\302\\324\\004\\002\\001\\026\\000\\001\\027\\000\\000\\043\\004\\101";
+constexpr char kProgram4Written[] = "S>P 10 00 60 CA D3 04 02 01 16 00 01 17 00 00 23 04 41";
+// Program 4 and the title A of MD 1 read.
+constexpr char kReadBack[] = "\\005\\000\\140\\302\\323\\004\\011\\000\\140\\260\\110\\000\\001\\000\\000\\001";
+constexpr char kTitleRead[] = "S>P 19 00 60 B8 48 00 01 00 00 01";
+constexpr char kKeptTitle[] = "B8 48 00 01 00 00 01 4B 65 70 74 20 4D 69 78 00";  // "Kept Mix"
+constexpr char kHomeTitle[] = "B8 48 00 01 00 00 01 4D 6F 72 6E 69 6E 67 20 4D 69 78";
+
+}  // namespace
+
+TEST(SimProgram, KeepsTheUnitsStateForItsNextRunOfTheScenario) {
+    const std::string home = ::testing::TempDir() + "/sim_program_state";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    const std::string stateFile = home + "/tessaly-sim-state.txt";
+    std::string log;
+    // A run: a timer program written by the program, a disc title edited at the deck.
+    RunHome(home, "", "md A edit title Kept Mix\\n", kWriteProgram4,
+            "S>P 05 00 60 B8 C7 01", &log);
+    ASSERT_NE(log.find(kProgram4Written), std::string::npos) << log;
+    ASSERT_TRUE(std::filesystem::exists(stateFile));
+    // Quit and started again: both are there.
+    std::string said = RunHome(home, "", "", kReadBack, kTitleRead, &log);
+    EXPECT_NE(said.find("as the last run left them"), std::string::npos) << said;
+    EXPECT_NE(log.find(kProgram4Written), std::string::npos) << log;
+    EXPECT_NE(log.find(kKeptTitle), std::string::npos) << log;
+    // --fresh starts from the scenario (and keeps that from then on).
+    said = RunHome(home, "--fresh", "", kReadBack, kTitleRead, &log);
+    EXPECT_NE(log.find("S>P 10 00 60 CA D3 04 00 00 00 00"), std::string::npos) << log;
+    EXPECT_NE(log.find(kHomeTitle), std::string::npos) << log;
+    // Another scenario does not take this one's state.
+    RunHome(home, "", "md A edit title Kept Mix\\n", kWriteProgram4, "S>P 05 00 60 B8 C7 01",
+            &log);
+    const std::string other = home + "/other.txt";
+    std::ofstream(other) << "builtin = QX-A230\nmd_a.disc = 1 \"Other\" 3:00\n";
+    const std::string command = "TESSALY_HOME=" + home + " " + TESSALY_SIM_PROGRAM +
+                                " --scenario " + other + " --run /bin/true 2>" + home +
+                                "/said.txt";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_NE(Slurp(home + "/said.txt").find("another scenario"), std::string::npos);
+    // That run saved its own; the home scenario starts from itself again.
+    said = RunHome(home, "", "", kReadBack, kTitleRead, &log);
+    EXPECT_NE(said.find("another scenario"), std::string::npos) << said;
+    EXPECT_NE(log.find(kHomeTitle), std::string::npos) << log;
+    std::filesystem::remove_all(home);
+}
+
+TEST(SimProgram, ADamagedStateFileIsKeptAsideAndTheScenarioUsed) {
+    const std::string home = ::testing::TempDir() + "/sim_program_damaged";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    const std::string stateFile = home + "/tessaly-sim-state.txt";
+    std::string log;
+    RunHome(home, "", "md A edit title Kept Mix\\n", kWriteProgram4, "S>P 05 00 60 B8 C7 01",
+            &log);
+    // Cut short, as a crash in the middle of a write by hand would leave it.
+    const std::string whole = Slurp(stateFile);
+    ASSERT_GT(whole.size(), 100u);
+    std::ofstream(stateFile, std::ios::trunc) << whole.substr(0, whole.size() / 2);
+    const std::string said = RunHome(home, "", "", kReadBack, kTitleRead, &log);
+    EXPECT_NE(said.find("is damaged"), std::string::npos) << said;
+    EXPECT_NE(log.find(kHomeTitle), std::string::npos) << log;
+    EXPECT_EQ(Slurp(stateFile + ".damaged"), whole.substr(0, whole.size() / 2));
+    // The run wrote a whole state of its own.
+    sim::Scenario s;
+    std::string error;
+    ASSERT_EQ(sim::LoadScenario(std::string(TESSALY_SIM_SCENARIOS) + "/home.txt", s, &error), 0);
+    EXPECT_EQ(sim::LoadStateFile(stateFile, sim::ScenarioFingerprint(s), 0, s, &error),
+              sim::StateRead::kLoaded)
+        << error;
+    std::filesystem::remove_all(home);
+}
