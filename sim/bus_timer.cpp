@@ -63,8 +63,8 @@ void CBus::StartTimerPlay(std::uint8_t source, std::uint8_t detail, std::vector<
             if (preset == kNoPreset) {
                 TimerRequest(CTuner::kAddress, 0x03, {band}, out);
             } else {
-                TimerRequest(CTuner::kAddress, 0x51, {static_cast<std::uint8_t>(band | 0x80), preset},
-                             out);
+                TimerRequest(CTuner::kAddress, 0x51,
+                             {static_cast<std::uint8_t>(band | 0x80), preset}, out);
             }
             break;
         }

@@ -257,7 +257,8 @@ private:
         if (w.size() < 2 || !Number(w[1], 0, kBands - 1, band)) {
             return Fail("tuner.presets");
         }
-        std::vector<std::uint16_t>& presets = m_s.tuner.bands[static_cast<std::size_t>(band)].presets;
+        std::vector<std::uint16_t>& presets =
+            m_s.tuner.bands[static_cast<std::size_t>(band)].presets;
         // The scenario gave the band its memories; the file fills them.
         if (w.size() - 2 != presets.size()) {
             return Fail("tuner presets of another count");

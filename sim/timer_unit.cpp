@@ -187,7 +187,8 @@ void CTimerUnit::CarryOutPrograms(std::vector<Outgoing>& out) {
         ++m_runMinutes;
         const auto& program = t.programs[static_cast<std::size_t>(m_running - 1)];
         // A program switched off or written anew while it runs ends as well.
-        if (EndsNow(program) || (t.onMask & ProgramBit(static_cast<std::uint8_t>(m_running))) == 0 ||
+        if (EndsNow(program) ||
+            (t.onMask & ProgramBit(static_cast<std::uint8_t>(m_running))) == 0 ||
             m_runMinutes >= kMinutesPerWeek) {
             EndProgram(out);
         }

@@ -449,8 +449,7 @@ void CTimerWin::OnProgramNotify(LPARAM key) {
     // Twelve bytes or none: zeros in place of the missing ones would be
     // taken for the unit's program.
     if (length < kProgramBytes) {
-        logs::Write("Timer Window: program report of " + std::to_string(length) +
-                    " bytes dropped");
+        logs::Write("Timer Window: program report of " + std::to_string(length) + " bytes dropped");
         return;
     }
     const TimerProgram program = ProgramFromBytes(buffer);

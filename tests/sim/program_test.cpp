@@ -171,7 +171,8 @@ constexpr char kWriteProgram4[] =
     "\\020\\000\\140\\302\\324\\004\\002\\001\\026\\000\\001\\027\\000\\000\\043\\004\\101";
 constexpr char kProgram4Written[] = "S>P 10 00 60 CA D3 04 02 01 16 00 01 17 00 00 23 04 41";
 // Program 4 and the title A of MD 1 read.
-constexpr char kReadBack[] = "\\005\\000\\140\\302\\323\\004\\011\\000\\140\\260\\110\\000\\001\\000\\000\\001";
+constexpr char kReadBack[] =
+    "\\005\\000\\140\\302\\323\\004\\011\\000\\140\\260\\110\\000\\001\\000\\000\\001";
 constexpr char kTitleRead[] = "S>P 19 00 60 B8 48 00 01 00 00 01";
 constexpr char kKeptTitle[] = "B8 48 00 01 00 00 01 4B 65 70 74 20 4D 69 78 00";  // "Kept Mix"
 constexpr char kHomeTitle[] = "B8 48 00 01 00 00 01 4D 6F 72 6E 69 6E 67 20 4D 69 78";
@@ -185,8 +186,7 @@ TEST(SimProgram, KeepsTheUnitsStateForItsNextRunOfTheScenario) {
     const std::string stateFile = home + "/tessaly-sim-state.txt";
     std::string log;
     // A run: a timer program written by the program, a disc title edited at the deck.
-    RunHome(home, "", "md A edit title Kept Mix\\n", kWriteProgram4,
-            "S>P 05 00 60 B8 C7 01", &log);
+    RunHome(home, "", "md A edit title Kept Mix\\n", kWriteProgram4, "S>P 05 00 60 B8 C7 01", &log);
     ASSERT_NE(log.find(kProgram4Written), std::string::npos) << log;
     ASSERT_TRUE(std::filesystem::exists(stateFile));
     // Quit and started again: both are there.
@@ -199,13 +199,11 @@ TEST(SimProgram, KeepsTheUnitsStateForItsNextRunOfTheScenario) {
     EXPECT_NE(log.find("S>P 10 00 60 CA D3 04 00 00 00 00"), std::string::npos) << log;
     EXPECT_NE(log.find(kHomeTitle), std::string::npos) << log;
     // Another scenario does not take this one's state.
-    RunHome(home, "", "md A edit title Kept Mix\\n", kWriteProgram4, "S>P 05 00 60 B8 C7 01",
-            &log);
+    RunHome(home, "", "md A edit title Kept Mix\\n", kWriteProgram4, "S>P 05 00 60 B8 C7 01", &log);
     const std::string other = home + "/other.txt";
     std::ofstream(other) << "builtin = QX-A230\nmd_a.disc = 1 \"Other\" 3:00\n";
     const std::string command = "TESSALY_HOME=" + home + " " + TESSALY_SIM_PROGRAM +
-                                " --scenario " + other + " --run /bin/true 2>" + home +
-                                "/said.txt";
+                                " --scenario " + other + " --run /bin/true 2>" + home + "/said.txt";
     EXPECT_EQ(std::system(command.c_str()), 0);
     EXPECT_NE(Slurp(home + "/said.txt").find("another scenario"), std::string::npos);
     // That run saved its own; the home scenario starts from itself again.
@@ -221,8 +219,7 @@ TEST(SimProgram, ADamagedStateFileIsKeptAsideAndTheScenarioUsed) {
     std::filesystem::create_directories(home);
     const std::string stateFile = home + "/tessaly-sim-state.txt";
     std::string log;
-    RunHome(home, "", "md A edit title Kept Mix\\n", kWriteProgram4, "S>P 05 00 60 B8 C7 01",
-            &log);
+    RunHome(home, "", "md A edit title Kept Mix\\n", kWriteProgram4, "S>P 05 00 60 B8 C7 01", &log);
     // Cut short, as a crash in the middle of a write by hand would leave it.
     const std::string whole = Slurp(stateFile);
     ASSERT_GT(whole.size(), 100u);

@@ -78,8 +78,8 @@ TEST(SimTimerRun, ARecordingProgramTunesRecordsAndStopsAndAOnceProgramGoesOff) {
         // The masks went to the program as the program ran and ended.
         EXPECT_TRUE(Until(
             [&] {
-                return link.simulator.Log().Count(
-                           sim::ToProgram({0x08, 0x00, 0x60, 0xCA, 0xD2})) >= 2;
+                return link.simulator.Log().Count(sim::ToProgram({0x08, 0x00, 0x60, 0xCA, 0xD2})) >=
+                       2;
             },
             1000));
     }

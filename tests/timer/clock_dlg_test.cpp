@@ -325,12 +325,12 @@ TEST(ClockDialogs, OpenWithTheUnitsClockAndWithTheWindowsOnlyWhenTheUnitIsSilent
             return std::make_pair(time, date);
         };
         moveTo(21, 35);
-        EXPECT_EQ(shown(), std::make_pair(std::string(" 9:35 PM"),
-                                          std::string(calendar ? "2/3" : "")));
+        EXPECT_EQ(shown(),
+                  std::make_pair(std::string(" 9:35 PM"), std::string(calendar ? "2/3" : "")));
         rig.simulator.SetSilent(0xC2, true);
         moveTo(22, 10);
-        EXPECT_EQ(shown(), std::make_pair(std::string(" 9:35 PM"),
-                                          std::string(calendar ? "2/3" : "")));
+        EXPECT_EQ(shown(),
+                  std::make_pair(std::string(" 9:35 PM"), std::string(calendar ? "2/3" : "")));
         EXPECT_EQ(rig.ClockRequests(), 0u);
     }
 }
