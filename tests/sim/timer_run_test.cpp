@@ -22,8 +22,9 @@ bool Until(const std::function<bool()>& done, std::uint64_t boundMs) {
 sim::Scenario RecordingScenario(std::uint8_t schedule) {
     sim::Scenario s = sim::Builtin("QX-A230");
     s.timer.reports = false;
+    // Two minutes before the program: room for the rig to set up.
     s.timer.hour = 21;
-    s.timer.minute = 59;
+    s.timer.minute = 58;
     s.timer.weekday = 4;
     // Program 4: THU 22:00 to 22:02, FM preset 2 onto deck A in LP2.
     s.timer.programs[3] = {4, schedule, 4, 22, 0, 4, 22, 2, 0, 0x02, 4, 0x40};
@@ -50,11 +51,12 @@ TEST(SimTimerRun, ARecordingProgramTunesRecordsAndStopsAndAOnceProgramGoesOff) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // A minute is 0.6 s here.
-        simtest::SimLink link(RecordingScenario(c.schedule), 100.0);
+        // A minute is 2 s here.
+        simtest::SimLink link(RecordingScenario(c.schedule), 30.0);
         if (c.switchedOff) {
             link.simulator.SwitchOff();
-            ASSERT_TRUE(Until([&] { return !link.simulator.GetState().system.poweredOn; }, 1000));
+            ASSERT_TRUE(Until([&] { return !link.simulator.GetState().system.poweredOn; }, 60000));
+            ASSERT_EQ(link.simulator.GetState().timer.hour, 21);
         }
         const std::uint64_t bound = 6 * 60000;
         ASSERT_TRUE(Until([&] { return link.simulator.GetState().timer.active != 0; }, bound));
@@ -86,24 +88,24 @@ TEST(SimTimerRun, ARecordingProgramTunesRecordsAndStopsAndAOnceProgramGoesOff) {
 }
 
 TEST(SimTimerRun, AProgramSwitchedOffOrNotProgrammedDoesNotRun) {
-    for (const std::uint8_t programmed : {std::uint8_t{0x00}, std::uint8_t{0x08}}) {
-        sim::Scenario s = RecordingScenario(2);
-        s.timer.programmedMask = programmed;
-        s.timer.onMask = programmed == 0 ? 0x08 : 0x00;
-        simtest::SimLink link(s, 100.0);
-        // Past the end time: nothing ran.
-        ASSERT_TRUE(Until(
-            [&] {
-                const sim::TimerUnitState t = link.simulator.GetState().timer;
-                return t.hour == 22 && t.minute >= 3;
-            },
-            6 * 60000));
-        const sim::Scenario after = link.simulator.GetState();
-        EXPECT_EQ(after.mdA.status[4], 16);
-        EXPECT_EQ(after.tuner.preset, 1);
-        EXPECT_EQ(after.system.state[0], 0x02);
-        EXPECT_EQ(link.simulator.Log().Count(sim::ToProgram({0x08, 0x00, 0x60, 0xCA, 0xD2})), 0u);
-    }
+    // Program 4 holds the settings but is off; program 5 is on but holds none.
+    sim::Scenario s = RecordingScenario(2);
+    s.timer.programs[4] = {5, 2, 4, 22, 0, 4, 22, 2, 0, 0x02, 4, 0x40};
+    s.timer.programmedMask = 0x08;
+    s.timer.onMask = 0x10;
+    simtest::SimLink link(s, 30.0);
+    // Past the end time: nothing ran.
+    ASSERT_TRUE(Until(
+        [&] {
+            const sim::TimerUnitState t = link.simulator.GetState().timer;
+            return t.hour == 22 && t.minute >= 3;
+        },
+        8 * 60000));
+    const sim::Scenario after = link.simulator.GetState();
+    EXPECT_EQ(after.mdA.status[4], 16);
+    EXPECT_EQ(after.tuner.preset, 1);
+    EXPECT_EQ(after.system.state[0], 0x02);
+    EXPECT_EQ(link.simulator.Log().Count(sim::ToProgram({0x08, 0x00, 0x60, 0xCA, 0xD2})), 0u);
 }
 
 }  // namespace

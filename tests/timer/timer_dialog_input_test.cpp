@@ -211,19 +211,19 @@ TEST(TimerDialogInput, AProgramSetForTheNextMinutesPlaysItsSourceAndStops) {
     disc.seconds = {600, 600};
     s.cdDiscs = {disc};
     s.system.state[0] = 0x00;  // the tuner is on
-    // A minute is 1.2 s here.
-    Rig rig(s, 50.0);
+    // A minute is 3 s here.
+    Rig rig(s, 20.0);
     CTimerWin& w = rig.Open();
     w.ShowWindow(SW_SHOW);
-    // Play program 1 from CD, starting two minutes from now, for a minute.
+    // Play program 1 from CD, starting three minutes from now, for a minute.
     DoubleClickRow(rig, *w.GetPlayView(), 1, [&](CTimerProgramDlg& d) {
         const std::vector<std::string>& items = d.GetSourceItems();
         const auto cd = std::find(items.begin(), items.end(), "CD");
         ASSERT_NE(cd, items.end());
         Pick(d.GetSourceField(), static_cast<int>(cd - items.begin()));
         const sim::TimerUnitState now = rig.simulator.GetState().timer;
-        Type(d.GetStartField(), TimeText(now, 2));
-        Type(d.GetEndField(), TimeText(now, 3));
+        Type(d.GetStartField(), TimeText(now, 3));
+        Type(d.GetEndField(), TimeText(now, 4));
         gui::test::ClickItem(&d, CTimerPlayDlg::kMemoryId);
     });
     ASSERT_TRUE(rig.boxes.empty());
@@ -231,7 +231,9 @@ TEST(TimerDialogInput, AProgramSetForTheNextMinutesPlaysItsSourceAndStops) {
     // Switched on with its box.
     gui::test::Click(w.GetPlayView(), 10, 7);
     ASSERT_TRUE(rig.PumpUntil([&] { return (w.GetOnMask() & 0x01) != 0; }));
+    // Switched on before its start: nothing plays yet.
     EXPECT_EQ(rig.simulator.GetState().cd.playState, 16);
+    EXPECT_EQ(rig.simulator.GetState().timer.active, 0);
     auto active = [&] {
         BYTE mask = 0;
         w.GetMask(mask, 2);
@@ -240,7 +242,7 @@ TEST(TimerDialogInput, AProgramSetForTheNextMinutesPlaysItsSourceAndStops) {
     // At the start the system goes over to CD, the changer plays, and the
     // unit reports the running program.
     // Waits on the system's clock: the unit's minutes pass on it whatever the load.
-    const int bound = 6 * 60000;
+    const int bound = 8 * 60000;
     EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return active() != 0; }, bound));
     const sim::Scenario playing = rig.simulator.GetState();
     EXPECT_EQ(playing.cd.playState, 17);
