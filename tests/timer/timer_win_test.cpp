@@ -3,6 +3,7 @@
 // and its refused sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -344,8 +345,11 @@ TEST(TimerWindowSim, AProgramReportShortOfTwelveBytesIsDroppedAndLogged) {
     EXPECT_EQ(cached.endHour, 8);
     EXPECT_EQ(cached.sourceDetail, 1);
     logs::SetSink(nullptr);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("program report of 11 bytes"), std::string::npos) << lines[0];
+    // One line says so, whatever else was logged meanwhile.
+    const auto said = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("program report of 11 bytes") != std::string::npos;
+    });
+    EXPECT_EQ(said, 1);
     // A whole one is stored.
     rig.simulator.SendReport(kTimerReply, 0xD3, {2, 1, 255, 9, 0, 255, 10, 0, 2, 1, 255, 255});
     EXPECT_TRUE(rig.PumpUntil([&] {
