@@ -1092,7 +1092,11 @@ void CMdDeck::OnStopped(const MdStatus& old) {
     if (m_discChangePending != 0) {
         SetTrackMark3(0, 0, m_pendingDisc);
         m_discChangePending = 0;
-        ClearCurrentSlot();
+        // A read under way began after the change had cleared the slot: it
+        // reads the disc that is in now, and is left to finish.
+        if (m_discReading == 0) {
+            ClearCurrentSlot();
+        }
         ReadCurrentDisc();
         SendHint(Target(), hint::kSlotChanged, m_currentDisc);
     }
@@ -1263,6 +1267,27 @@ void CMdDeck::ClearCurrentSlot() {
 }
 
 void CMdDeck::ReadCurrentDisc() {
+    if (m_discReading != 0) {
+        m_discReadWanted = 1;
+        return;
+    }
+    m_discReading = 1;
+    // Read again only when the read was undone meanwhile (the slot cleared
+    // by a disc change that began during it); a few rounds at most.
+    for (int round = 0; round < kDiscReadRounds; ++round) {
+        m_discReadWanted = 0;
+        ReadCurrentDiscOnce();
+        const int slot = SlotOfDisc(m_currentDisc);
+        if (m_discReadWanted == 0 || slot == 0 ||
+            m_slotState[static_cast<std::size_t>(slot - 1)] == kSlotRead) {
+            break;
+        }
+    }
+    m_discReadWanted = 0;
+    m_discReading = 0;
+}
+
+void CMdDeck::ReadCurrentDiscOnce() {
     if (RegistrationState() > 1) {
         return;
     }
@@ -1314,8 +1339,14 @@ void CMdDeck::ReadCurrentDisc() {
             m_recordLoaded[i] = 1;
             m_database->SetCurrentRecord(record);
         } else if (const int index = ReadDiscTextBusy(1); index >= 0) {
-            m_dbIndex[i] = index;
-            m_database->SetCurrentRecord(index);
+            if (m_slotState[i] == kSlotRead) {
+                m_dbIndex[i] = index;
+                m_database->SetCurrentRecord(index);
+            } else if (!IsDiscIndexLoaded(index)) {
+                // A disc change began during the read: what it made of the
+                // disc that went is no record.
+                m_database->DeleteRecord(index);
+            }
         }
         m_timeDisplayMode = savedMode;
         ReadRecordableSeconds(slot);
@@ -1855,8 +1886,13 @@ int CMdDeck::SetSelectionOwner(int bits, int on) {
 }
 
 void CMdDeck::ReloadDisc() {
+    if (m_discReading != 0) {
+        return;  // the disc is being read already
+    }
     waitcursor::Scope wait;
     SendHint(CUpdateHint::kSystem, hint::kBusy, 1);
+    m_discReading = 1;
+    m_discReadWanted = 0;
     const int slot = SlotOf(0);
     const std::size_t i = static_cast<std::size_t>(slot > 0 ? slot - 1 : 0);
     const int state = m_slotState[i];
@@ -1887,6 +1923,13 @@ void CMdDeck::ReloadDisc() {
         if (m_remoteEditMode == 0) {
             cmd->SetEditMode(0);
         }
+    }
+    m_discReading = 0;
+    // A disc change reported during the reload: the disc now in is read.
+    if (m_discReadWanted != 0) {
+        m_discReadWanted = 0;
+        ReadCurrentDisc();
+        SendHint(Target(), hint::kSlotChanged, m_currentDisc);
     }
     SendHint(Target(), hint::kDiscListChanged, 0);
     int total = 0, first = 0, second = 0;

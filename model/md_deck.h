@@ -98,6 +98,7 @@ public:
     static constexpr int kUnlockedRounds = 10;
     static constexpr int kUnlockedPauseMs = 100;
     static constexpr int kReadSettleMs = 200;
+    static constexpr int kDiscReadRounds = 3;  // reads of one disc, at most, when undone
     static constexpr int kRecordedTitleMs = 1000;
     static constexpr int kTitleAttempts = 10;
     static constexpr int kErrNoDigitalSignal = -8011;
@@ -357,6 +358,7 @@ public:
     void SetCurrentTrack(int track) { m_currentTrack = track; }
 
 private:
+    void ReadCurrentDiscOnce();
     int ReadStatus(MdStatus& out);
     // A track a report names lies on the disc: 0 (none), up to the TOC's
     // last track and the one recorded after it, and the registered tracks
@@ -447,6 +449,11 @@ private:
     std::array<MdTocRecord, kSlotCount> m_toc{};
     MdStatus m_status;
     unsigned m_statusSerial = 0;  // counts the decoded statuses
+    // A read of the disc under way (its own or a reload's): a report that
+    // asks for another one meanwhile has it made once that read is done,
+    // never inside it, where the two would take each other's answers.
+    int m_discReading = 0;
+    int m_discReadWanted = 0;
     int m_discChangePending = 0;
     int m_playModeBit6 = 0;
     // The play-mode byte last sent, until the deck's status reports it: a
