@@ -134,6 +134,7 @@ private:
     // current slot); the disc is read (ready byte 1) and, after the change
     // time, ready (2).
     void BeginLoad(std::uint8_t load, std::vector<Outgoing>& out);
+    void ArriveAfterChange(MdAfterChange then, int track, std::vector<Outgoing>& out);
     // Recording from a PC source: a new track each MdDeckState::recordTrackS.
     void MarkRecordedTrack(std::vector<Outgoing>& out);
 

@@ -140,23 +140,8 @@ bool CMdDeck::ChangeDisc(int slot, MdAfterChange then, int track, std::vector<Ou
         (then == MdAfterChange::kRecord && (d->protection & 0x05) != 0)) {
         return false;
     }
-    // Where the deck stands once the disc is in.
     auto arrive = [this, track](std::vector<Outgoing>& later) {
-        const MdAfterChange then = m_arrival;
-        switch (then) {
-            case MdAfterChange::kStop:
-                Deck().status[4] = kStateStopped;
-                Report(0x70, Status(), later);
-                break;
-            case MdAfterChange::kPlay:
-            case MdAfterChange::kCue:
-                GoToTrack(track, then == MdAfterChange::kPlay ? kStatePlaying : kStatePaused,
-                          later);
-                break;
-            case MdAfterChange::kRecord:
-                RecordingRequest(0x07, {}, later);
-                break;
-        }
+        ArriveAfterChange(m_arrival, track, later);
     };
     m_arrival = then;
     if (slot == CurrentDisc()) {
@@ -210,21 +195,26 @@ bool CMdDeck::LoadRequested(int slot, MdAfterChange then, int track, std::vector
             Report(0x70, Status(), later);
             return;
         }
-        switch (then) {
-            case MdAfterChange::kStop:
-                Report(0x70, Status(), later);
-                break;
-            case MdAfterChange::kPlay:
-            case MdAfterChange::kCue:
-                GoToTrack(track, then == MdAfterChange::kPlay ? kStatePlaying : kStatePaused,
-                          later);
-                break;
-            case MdAfterChange::kRecord:
-                RecordingRequest(0x07, {}, later);
-                break;
-        }
+        ArriveAfterChange(then, track, later);
     });
     return true;
+}
+
+// Where the deck stands once the disc is in.
+void CMdDeck::ArriveAfterChange(MdAfterChange then, int track, std::vector<Outgoing>& out) {
+    switch (then) {
+        case MdAfterChange::kStop:
+            Deck().status[4] = kStateStopped;
+            Report(0x70, Status(), out);
+            break;
+        case MdAfterChange::kPlay:
+        case MdAfterChange::kCue:
+            GoToTrack(track, then == MdAfterChange::kPlay ? kStatePlaying : kStatePaused, out);
+            break;
+        case MdAfterChange::kRecord:
+            RecordingRequest(0x07, {}, out);
+            break;
+    }
 }
 
 bool CMdDeck::ExchangeDisc(const MdDisc& disc, std::vector<Outgoing>& out) {
