@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <utility>
 #include <vector>
 
 #include "model/audio_file_deck.h"
@@ -468,7 +467,9 @@ int CRecRegistration::RemoveTracks(int trackNo, int mdDisc) {
     const int srcDisc = list->GetWord(CRegTrackList::kColSourceDisc, trackNo);
     const WORD trackWord = static_cast<WORD>(list->GetWord(CRegTrackList::kColTrackWord, trackNo));
     list->RemoveTrack(trackNo);
-    UnmarkSourceTrack(srcDisc, trackWord, true);
+    if (!IsSourceTrackRegistered(srcDisc, trackWord)) {
+        UnmarkSourceTrack(srcDisc, trackWord, true);
+    }
     list->SetStepCount(std::max(0, list->GetStepCount() - 1));
     m_pendingCounts[Index(md)] = std::max(0, m_pendingCounts[Index(md)] - 1);
     const bool anyLeft = std::any_of(m_lists.begin(), m_lists.end(), [](const auto& l) {
@@ -614,11 +615,7 @@ int CRecRegistration::EndRegistration() {
     return 0;
 }
 
-void CRecRegistration::UnmarkSourceTrack(int srcDisc, WORD trackWord, bool tell) {
-    CComponent* source = GetSourceComponent();
-    if (source == nullptr || trackWord == 0 || (trackWord & 0xFF) == 0xAC) {
-        return;  // a whole disc was registered without a selection
-    }
+bool CRecRegistration::IsSourceTrackRegistered(int srcDisc, WORD trackWord) const {
     for (const std::unique_ptr<CRegTrackList>& list : m_lists) {
         if (list == nullptr) {
             continue;
@@ -627,9 +624,17 @@ void CRecRegistration::UnmarkSourceTrack(int srcDisc, WORD trackWord, bool tell)
         for (int t = first; t < first + list->GetEntryCount(); ++t) {
             if (list->GetWord(CRegTrackList::kColSourceDisc, t) == srcDisc &&
                 list->GetWord(CRegTrackList::kColTrackWord, t) == trackWord) {
-                return;  // still registered
+                return true;
             }
         }
+    }
+    return false;
+}
+
+void CRecRegistration::UnmarkSourceTrack(int srcDisc, WORD trackWord, bool tell) {
+    CComponent* source = GetSourceComponent();
+    if (source == nullptr || trackWord == 0 || (trackWord & 0xFF) == 0xAC) {
+        return;  // a whole disc was registered without a selection
     }
     const WORD word = source->GetTrackWord(trackWord, srcDisc);
     if ((word & CComponent::kTrackSelected) != 0) {
@@ -642,22 +647,18 @@ void CRecRegistration::UnmarkSourceTrack(int srcDisc, WORD trackWord, bool tell)
 }
 
 void CRecRegistration::UnmarkAllSourceTracks() {
-    // The lists go: no track stays registered. The end's own hint has the
-    // source's list drawn again.
-    std::vector<std::pair<int, WORD>> entries;
+    // The lists are about to go: no track stays registered. The end's own
+    // hint has the source's list drawn again.
     for (const std::unique_ptr<CRegTrackList>& list : m_lists) {
         if (list == nullptr) {
             continue;
         }
         const int first = list->GetOffset() + 1;
         for (int t = first; t < first + list->GetEntryCount(); ++t) {
-            entries.emplace_back(list->GetWord(CRegTrackList::kColSourceDisc, t),
-                                 static_cast<WORD>(list->GetWord(CRegTrackList::kColTrackWord, t)));
+            UnmarkSourceTrack(list->GetWord(CRegTrackList::kColSourceDisc, t),
+                              static_cast<WORD>(list->GetWord(CRegTrackList::kColTrackWord, t)),
+                              false);
         }
-    }
-    DeleteLists();
-    for (const auto& [disc, word] : entries) {
-        UnmarkSourceTrack(disc, word, false);
     }
 }
 

@@ -170,6 +170,7 @@ private:
     // that is registered no more loses its mark, so that the next drag of
     // the selection does not register it again.
     // tell: the source's views are told to draw its list again.
+    bool IsSourceTrackRegistered(int srcDisc, WORD trackWord) const;
     void UnmarkSourceTrack(int srcDisc, WORD trackWord, bool tell);
     void UnmarkAllSourceTracks();
     int SourceHintTarget() const;

@@ -9,18 +9,18 @@ CTitleEditorHost::~CTitleEditorHost() {
     Discard();
 }
 
-CTitleEdit* CTitleEditorHost::Open(const Spec& spec) {
+CTitleEdit* CTitleEditorHost::Open(const Setup& setup) {
     Discard();
-    const BOOL editable = spec.editable && !m_barred ? TRUE : FALSE;
-    auto* editor = new CTitleEdit(spec.type);
-    editor->SetOwnerWindow(spec.owner);
+    const BOOL editable = setup.editable && !m_barred ? TRUE : FALSE;
+    auto* editor = new CTitleEdit(setup.type);
+    editor->SetOwnerWindow(setup.owner);
     editor->SetEditable(editable);
-    editor->SetOwnerPane(spec.pane);
+    editor->SetOwnerPane(setup.pane);
     m_editor = editor;
     ++m_serial;
     m_readingPending = false;
-    if (spec.beforeCreate) {
-        spec.beforeCreate();
+    if (setup.beforeCreate) {
+        setup.beforeCreate();
         if (m_editor != editor) {
             return m_editor.data();  // the drawing closed it again
         }
@@ -29,16 +29,16 @@ CTitleEdit* CTitleEditorHost::Open(const Spec& spec) {
     if (!editable) {
         style |= ES_READONLY;
     }
-    editor->Create(spec.owner, spec.rect, style, spec.id);
-    editor->SetWindowText(spec.text);
-    editor->LimitText(spec.limit);
+    editor->Create(setup.owner, setup.rect, style, setup.id);
+    editor->SetWindowText(setup.text);
+    editor->LimitText(setup.limit);
     if (editable) {
         editor->SetSel(0, -1);
-    } else if (spec.caretHomeWhenReadOnly) {
+    } else if (setup.caretHomeWhenReadOnly) {
         editor->SetSel(-1, 0);
     }
-    if (spec.font != nullptr) {
-        editor->SetFont(spec.font);
+    if (setup.font != nullptr) {
+        editor->SetFont(setup.font);
     }
     editor->SetFocus();
     const QPointer<CTitleEdit> opened(editor);

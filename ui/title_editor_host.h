@@ -21,7 +21,7 @@ class Wnd;
 
 class CTitleEditorHost {
 public:
-    struct Spec {
+    struct Setup {
         Wnd* owner = nullptr;
         CTitleEditOwner* pane = nullptr;
         int type = 2;
@@ -48,7 +48,7 @@ public:
     // once more from the event loop: a box answered just before (the undo
     // question) hands the activation back to its own parent afterwards,
     // which would leave the typing elsewhere.
-    CTitleEdit* Open(const Spec& spec);
+    CTitleEdit* Open(const Setup& setup);
     // Moves the editor over rect and shows it; hides it for nullptr.
     void Place(const RECT* rect);
     void Discard();

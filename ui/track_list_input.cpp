@@ -443,17 +443,17 @@ void CTrackListPane::OpenTitleEditor(int row, int line, BOOL editable) {
     if (!editable && m_kind != kKindFiles) {
         SetSelection(0, 0);
     }
-    CTitleEditorHost::Spec spec;
-    spec.owner = m_owner;
-    spec.pane = this;
-    spec.type = type;
-    spec.rect = rect;
-    spec.editable = editable;
-    spec.id = kEditorId;
-    GetTitleForEdit(row, line, &spec.text);
-    spec.limit = kEditLimit;
-    spec.font = &m_titleFont;
-    m_editor.Open(spec);
+    CTitleEditorHost::Setup setup;
+    setup.owner = m_owner;
+    setup.pane = this;
+    setup.type = type;
+    setup.rect = rect;
+    setup.editable = editable;
+    setup.id = kEditorId;
+    GetTitleForEdit(row, line, &setup.text);
+    setup.limit = kEditLimit;
+    setup.font = &m_titleFont;
+    m_editor.Open(setup);
     if (m_nameMode == kNameBoth && line == 0) {
         std::string second;
         m_component->GetTrackTitle(CComponent::kTitleA, row, second, m_disc);

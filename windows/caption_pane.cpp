@@ -585,19 +585,19 @@ void CCaptionPane::BeginEdit(int disc, int line, BOOL mayWrite) {
     m_editor.Discard();
     m_editedDisc = disc;
     m_editLine = line;
-    CTitleEditorHost::Spec spec;
-    spec.owner = m_owner;
-    spec.pane = this;
-    spec.type = GetViewMode() == 2 ? 4 : 1;
-    spec.rect = EditRect(line);
-    spec.editable = mayWrite;
-    spec.id = kEditorId;
-    GetTitleForEdit(spec.text, line);
-    spec.limit = kEditLimit;
-    spec.font = &m_font;
+    CTitleEditorHost::Setup setup;
+    setup.owner = m_owner;
+    setup.pane = this;
+    setup.type = GetViewMode() == 2 ? 4 : 1;
+    setup.rect = EditRect(line);
+    setup.editable = mayWrite;
+    setup.id = kEditorId;
+    GetTitleForEdit(setup.text, line);
+    setup.limit = kEditLimit;
+    setup.font = &m_font;
     // The row draws its title around the editor it now has.
-    spec.beforeCreate = [this] { Redraw(); };
-    if (m_editor.Open(spec) == nullptr) {
+    setup.beforeCreate = [this] { Redraw(); };
+    if (m_editor.Open(setup) == nullptr) {
         return;
     }
     if (m_nameMode == kNameBoth && line == kUpperLine && m_component != nullptr) {

@@ -362,19 +362,19 @@ void CTunerPresetPane::OpenTitleEditor(int row, int line, BOOL editable) {
     if (!editable) {
         SetSelection(0, 0);
     }
-    CTitleEditorHost::Spec spec;
-    spec.owner = m_owner;
-    spec.pane = this;
-    spec.type = 2;
-    spec.rect = rect;
-    spec.editable = editable;
-    spec.id = kNameEditorId;
+    CTitleEditorHost::Setup setup;
+    setup.owner = m_owner;
+    setup.pane = this;
+    setup.type = 2;
+    setup.rect = rect;
+    setup.editable = editable;
+    setup.id = kNameEditorId;
     if (CStationDatabase* stations = Stations()) {
-        stations->GetPresetName(spec.text, row, Band());
+        stations->GetPresetName(setup.text, row, Band());
     }
-    spec.limit = kNameLimit;
-    spec.font = &m_titleFont;
-    m_editor.Open(spec);
+    setup.limit = kNameLimit;
+    setup.font = &m_titleFont;
+    m_editor.Open(setup);
 }
 
 void CTunerPresetPane::StoreName(int row, const std::string& name) {
