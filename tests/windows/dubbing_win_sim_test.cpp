@@ -457,16 +457,8 @@ TEST(DubbingWinSim, AnotherMdOfTheChangerChosenInTheTreeIsReadAndTakesTheTracksO
     // A double click on MD4 in the target side's tree.
     CComponentList* tree = view->GetTargetSourcePanel()->GetComponentList();
     ASSERT_NE(tree, nullptr);
-    int row = 0;
-    for (int r = 1; r <= tree->GetCount(); ++r) {
-        if (tree->GetItemText(r) == "MD4") {
-            row = r;
-        }
-    }
-    ASSERT_NE(row, 0);
-    RECT r{};
-    tree->GetRowRect(tree->GetItem(row)->row, &r);
-    const POINT pt{r.left + 40, (r.top + r.bottom) / 2};
+    const POINT pt = wintest::RowPoint(tree, "MD4");
+    ASSERT_GE(pt.x, 0);
     view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
     view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
     view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));

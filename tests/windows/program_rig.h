@@ -3,6 +3,7 @@
 // bar's tool bar shown, as a user starts it, and the Sub Window opened from
 // the bar's window buttons.
 #include <functional>
+#include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "platform/gui/key_state.h"
 #include "tests/app/app_test_support.h"
 #include "ui/skin_part.h"
+#include "windows/component_list.h"
 #include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
 
@@ -80,5 +82,18 @@ struct Program {
     COrvalisView* bar = nullptr;
     bool started = false;
 };
+
+// Where a user presses on the named row of a component list (the text's
+// part of it); x -1 when no row has that name.
+inline POINT RowPoint(CComponentList* list, const std::string& text) {
+    for (int row = 1; list != nullptr && row <= list->GetCount(); ++row) {
+        if (list->GetItemText(row) == text) {
+            RECT r{};
+            list->GetRowRect(list->GetItem(row)->row, &r);
+            return {r.left + 40, (r.top + r.bottom) / 2};
+        }
+    }
+    return {-1, -1};
+}
 
 }  // namespace wintest

@@ -92,16 +92,8 @@ TEST(SilentUnitSim, AChangerSilentInTheMiddleOfPlayTakesEveryPressAndIsToldOnce)
     const std::size_t mark = p.system.simulator.Log().Size();
     CComponentList* list = view->GetSourcePanel()->GetComponentList();
     ASSERT_NE(list, nullptr);
-    int row3 = 0;
-    for (int row = 1; row <= list->GetCount(); ++row) {
-        if (list->GetItemText(row) == "CD3") {
-            row3 = row;
-        }
-    }
-    ASSERT_NE(row3, 0);
-    RECT r{};
-    list->GetRowRect(list->GetItem(row3)->row, &r);
-    const POINT pt{r.left + 40, (r.top + r.bottom) / 2};
+    const POINT pt = wintest::RowPoint(list, "CD3");
+    ASSERT_GE(pt.x, 0);
     std::vector<std::uint64_t> presses;
     std::vector<std::string> shown;  // the window's and the bar's disc at each press
     const auto stopWithin = [&](int holdMs) {
@@ -208,17 +200,8 @@ struct Played {
     }
     // A double click on a disc's row of the window's component list.
     void DoubleClick(const std::string& text) {
-        CComponentList* list = view->GetSourcePanel()->GetComponentList();
-        int found = 0;
-        for (int row = 1; row <= list->GetCount(); ++row) {
-            if (list->GetItemText(row) == text) {
-                found = row;
-            }
-        }
-        ASSERT_NE(found, 0) << text;
-        RECT r{};
-        list->GetRowRect(list->GetItem(found)->row, &r);
-        const POINT pt{r.left + 40, (r.top + r.bottom) / 2};
+        const POINT pt = wintest::RowPoint(view->GetSourcePanel()->GetComponentList(), text);
+        ASSERT_GE(pt.x, 0) << text;
         view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
         view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
         view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
