@@ -750,6 +750,12 @@ int CMdDeck::GetTrackLength(int disc, int track) {
     if (t <= GetDiscKey(disc).bytes[1]) {
         return CComponent::GetTrackLength(disc, track);
     }
+    // The track being recorded after the last one is as long as the deck
+    // has recorded it so far; its TOC gives its length once it ends.
+    if (RegistrationState() == CRecRegistration::kStateAfterLastRecording && t == m_currentTrack &&
+        SlotOfDisc(disc) == SlotOfDisc(0)) {
+        return std::max(m_playTime, 0);
+    }
     return RegistrationState() != 0 ? m_registration->GetTrackTime(disc, t) : 0;
 }
 

@@ -217,6 +217,11 @@ int CRecRegistration::Register(CComponent* source, BOOL wholeDisc, int srcDisc, 
     if (source == nullptr) {
         return kErrNoDisc;
     }
+    // The deck's tracks are counted from here on: an earlier run's put-back
+    // reads them back first.
+    if (const int rc = AwaitPutBack(); rc != 0) {
+        return rc;
+    }
     // A refused call leaves the registration as it was, its source included.
     const int previousKind = m_sourceKind;
     m_sourceKind = source->GetKind();
@@ -531,6 +536,9 @@ int CRecRegistration::PrepareRecording(int mdDisc, const std::string& title) {
     if (m_state != kStateIdle) {
         return kErrRecordPause;
     }
+    if (const int rc = AwaitPutBack(); rc != 0) {
+        return rc;
+    }
     if (m_target->GetRecordableSeconds(mdDisc) == 0) {
         return kErrCapacity;
     }
@@ -550,8 +558,11 @@ int CRecRegistration::PrepareRecording(int mdDisc, const std::string& title) {
 }
 
 void CRecRegistration::BeginRecordAfterLast() {
-    m_state = kStateAfterLastPause;
+    // Counted before the state changes: in the after-last states the deck's
+    // count takes in this count, which still holds the last take's.
+    m_afterLastCount = 0;
     m_firstNewTrack = m_target != nullptr ? m_target->GetTrackCount(0) + 1 : 1;
+    m_state = kStateAfterLastPause;
     m_afterLastCount = 1;
     m_recordAfterLastFlags = kAfterLastWaiting;
     SendHint(CUpdateHint::kSystem, hint::kDubbingStep, 1);

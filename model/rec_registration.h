@@ -285,15 +285,42 @@ private:
     RunUndo m_undo;
     // A deck that did not answer the stop of an early end: it is stopped,
     // its record options put back and its disc read back once it is heard
-    // from again.
+    // from again. A read-back whose TOC read failed is kept the same way.
     struct DeckUndo {
         bool due = false;
+        bool readBackDue = false;
         int readBackFrom = 1;
     };
     DeckUndo m_deckUndo;
-    // The deck's side of an early end: 0, or the stop's failure.
-    int UndoDeck(int readBackFrom);
+    // The deck's side of an early end; what it could not do is kept in
+    // m_deckUndo.
+    void UndoDeck(int readBackFrom);
+    void ReadBack(int readBackFrom);
     void UndoSilentDeck();
+    // A put-back's requests are under way: they pump, and a run or a
+    // registration begun meanwhile would have its options and entries
+    // overwritten.
+    bool m_puttingBack = false;
+    bool IsPutBackPending() const {
+        return m_puttingBack || m_undo.due || m_deckUndo.due || m_deckUndo.readBackDue;
+    }
+    // Before a registration counts the deck's tracks: a put-back still due
+    // is done first. 0, or kErrReadingToc while one is under way or could
+    // not be done.
+    int AwaitPutBack();
+    class PutBackScope {
+    public:
+        explicit PutBackScope(CRecRegistration& reg) : m_reg(reg), m_was(reg.m_puttingBack) {
+            m_reg.m_puttingBack = true;
+        }
+        ~PutBackScope() { m_reg.m_puttingBack = m_was; }
+        PutBackScope(const PutBackScope&) = delete;
+        PutBackScope& operator=(const PutBackScope&) = delete;
+
+    private:
+        CRecRegistration& m_reg;
+        bool m_was;
+    };
     // Steps of the run under way (entry points nest through the pumps).
     int m_stepDepth = 0;
     class StepScope {

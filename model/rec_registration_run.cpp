@@ -75,29 +75,28 @@ void CRecRegistration::StopSourceOf(CComponent* source, int mode) {
 void CRecRegistration::UndoRun() {
     const RunUndo undo = m_undo;
     m_undo = RunUndo{};
-    StopSourceOf(undo.source, undo.mode);
-    if (undo.cancelProgram) {
-        m_cd->ControlDubbing(m_unitNumber, 0);
+    {
+        PutBackScope putBack(*this);
+        StopSourceOf(undo.source, undo.mode);
+        if (undo.cancelProgram) {
+            m_cd->ControlDubbing(m_unitNumber, 0);
+        }
+        UndoDeck(undo.readBackFrom);
+        if (undo.playMode) {
+            RestoreCdPlayMode();
+        }
+        if (undo.mode == kModePc && undo.source != nullptr) {
+            undo.source->LeaveDubbing();
+        }
+        if (undo.mode == kModeCdSynchro && m_cd != nullptr) {
+            m_cd->SetDubbingActive(0);
+        }
+        // The stop reports come to an idle registration, which ignores them.
+        m_sourceStopPending = 0;
     }
-    const int deck = UndoDeck(undo.readBackFrom);
-    if (undo.playMode) {
-        RestoreCdPlayMode();
-    }
-    if (deck == CDeviceCmd::kErrNoReply) {
-        m_deckUndo.due = true;
-        m_deckUndo.readBackFrom = undo.readBackFrom;
-    }
-    if (undo.mode == kModePc && undo.source != nullptr) {
-        undo.source->LeaveDubbing();
-    }
-    if (undo.mode == kModeCdSynchro && m_cd != nullptr) {
-        m_cd->SetDubbingActive(0);
-    }
-    // The stop reports come to an idle registration, which ignores them.
-    m_sourceStopPending = 0;
 }
 
-int CRecRegistration::UndoDeck(int readBackFrom) {
+void CRecRegistration::UndoDeck(int readBackFrom) {
     m_target->Stop();
     // The stop reports were held back while the requests waited; they still
     // show the run's play mode, so they are taken under the dubbing flag
@@ -106,25 +105,46 @@ int CRecRegistration::UndoDeck(int readBackFrom) {
     // The stop has no answer: the status tells whether the deck heard it.
     BYTE state = 0;
     BYTE input = 0;
-    if (const int rc = m_target->PollStatus(state, input); rc == CDeviceCmd::kErrNoReply) {
-        return rc;  // the rest would wait for nothing
+    if (m_target->PollStatus(state, input) == CDeviceCmd::kErrNoReply) {
+        // The rest would wait for nothing.
+        m_deckUndo.due = true;
+        m_deckUndo.readBackDue = false;
+        m_deckUndo.readBackFrom = readBackFrom;
+        return;
     }
     SwitchRecordOptions(1);
+    ReadBack(readBackFrom);
+}
+
+void CRecRegistration::ReadBack(int readBackFrom) {
     // What the run recorded is on the disc: the lists show it as at a
-    // run's own end, and the next registration counts from it.
-    m_target->ReadBackRecorded(readBackFrom);
-    return 0;
+    // run's own end, and the next registration counts from it. One that
+    // fails is done again later, not dropped: the track count would stay
+    // short of the disc's.
+    const bool failed = m_target->ReadBackRecorded(readBackFrom) != 0;
+    m_deckUndo.readBackDue = failed;
+    m_deckUndo.readBackFrom = readBackFrom;
 }
 
 void CRecRegistration::UndoSilentDeck() {
-    if (!m_deckUndo.due || m_state > kStateRegistered) {
+    if ((!m_deckUndo.due && !m_deckUndo.readBackDue) || m_puttingBack ||
+        m_state > kStateRegistered) {
         return;
     }
-    m_deckUndo.due = false;
+    const DeckUndo undo = m_deckUndo;
+    m_deckUndo = DeckUndo{};
     StepScope step(*this);
-    if (UndoDeck(m_deckUndo.readBackFrom) == CDeviceCmd::kErrNoReply) {
-        m_deckUndo.due = true;  // silent once more
+    PutBackScope putBack(*this);
+    if (undo.due) {
+        UndoDeck(undo.readBackFrom);
+    } else {
+        ReadBack(undo.readBackFrom);
     }
+}
+
+int CRecRegistration::AwaitPutBack() {
+    UndoSilentDeck();
+    return IsPutBackPending() ? kErrReadingToc : 0;
 }
 
 void CRecRegistration::RestoreCdPlayMode() {
@@ -193,8 +213,13 @@ int CRecRegistration::StartDubbing() {
     if (m_target == nullptr) {
         return 0;
     }
-    // A deck left recording by an earlier run is stopped before this one.
-    UndoSilentDeck();
+    // The put-back of an earlier run's early end comes first: its requests
+    // would change the deck under this run (a deck left recording is
+    // stopped, its options put back, its disc read back).
+    if (AwaitPutBack() != 0) {
+        SendHint(kTargetSystem, hint::kError, kErrReadingToc);
+        return 0;
+    }
     StepScope step(*this);
     switch (m_sourceKind) {
         case CDevice::kKindCdChanger:
@@ -375,6 +400,9 @@ int CRecRegistration::OnDeviceEvent(UINT code, LPARAM key) {
     if (m_target == nullptr) {
         return 0;
     }
+    // A deck heard from again gets its put-back. A read-back that failed
+    // waits for the next registration: a deck that keeps refusing its TOC
+    // would be asked again at each of its reports.
     if (m_deckUndo.due && (static_cast<int>(code >> 8) & ~0x08) == m_target->GetAddress()) {
         UndoSilentDeck();
     }

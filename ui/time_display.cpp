@@ -13,12 +13,16 @@
 
 namespace {
 
-// A dubbing run is under way while the registration is past its first state.
-bool DubbingRunning() {
+int RegistrationState() {
     CUiApp* app = GetUiApp();
     COrvalisDoc* doc = app ? app->GetDocument() : nullptr;
     CRecRegistration* reg = doc ? doc->GetRecRegistration() : nullptr;
-    return reg && reg->GetState() > 1;
+    return reg ? reg->GetState() : 0;
+}
+
+// A dubbing run is under way while the registration is past its first state.
+bool DubbingRunning() {
+    return RegistrationState() > 1;
 }
 
 RECT Narrowed(const RECT& r) {
@@ -93,6 +97,12 @@ int CTimeDisplay::TimeAndCaption(std::string* caption) {
         case kElapsed:
         case kTrackRemain:
         case kDiscRemain: {
+            if (m_kind == kKindMd && RegistrationState() < 0) {
+                // Recording after the last track no track remains: the deck
+                // counts the new one up, whatever its own time mode.
+                *caption = "Elapsed Time:";
+                return c->GetTime(m_disc, 3);
+            }
             int seconds;
             if (m_kind == kKindFiles) {
                 seconds = c->GetTime(m_disc, m_mode == kElapsed ? 3 : 4);
@@ -138,6 +148,8 @@ void CTimeDisplay::DrawCaptionAndTime(Dc* dc) {
             time = FormatTime(seconds, m_mode);
         }
     }
+    m_shownCaption = caption;
+    m_shownTime = time;
     RECT label = Narrowed(m_labelRect);
     dc->DrawText(caption, &label, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
     RECT timeRect = Narrowed(m_timeRect);

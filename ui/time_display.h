@@ -52,6 +52,9 @@ public:
     const RECT& GetLabelRect() const { return m_labelRect; }
     const RECT& GetTimeRect() const { return m_timeRect; }
     const RECT& GetBarRect() const { return m_barRect; }
+    // The caption and the time text drawn last.
+    const std::string& GetShownCaption() const { return m_shownCaption; }
+    const std::string& GetShownTime() const { return m_shownTime; }
     // The time text of a number of seconds in a time mode (with the seconds
     // sign), as the display shows it.
     static std::string FormatTime(int seconds, int mode);
@@ -68,6 +71,8 @@ private:
     void PaintWith(F paint);
 
     Font m_font;
+    std::string m_shownCaption;
+    std::string m_shownTime;
     RECT m_displayRect;
     RECT m_labelRect;
     RECT m_timeRect;

@@ -476,6 +476,14 @@ void CDiscPanel::OnUpdateHint(CDocView* sender, LPARAM lHint, const CUpdateHint*
             }
             break;
         case 5:
+            HintTime(sender, lHint, hint);
+            // Recording after the last track, the new track's row is as long
+            // as the deck has recorded: it follows the deck's time.
+            if (m_kind == kKindMd && m_activeList == m_trackList.get() && m_component != nullptr &&
+                GetRegistrationState() == CRecRegistration::kStateAfterLastRecording) {
+                m_trackList->RedrawRow(m_component->GetCurrentTrack());
+            }
+            break;
         case 9:
             HintTime(sender, lHint, hint);
             break;

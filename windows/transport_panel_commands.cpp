@@ -488,8 +488,12 @@ int CTransportPanel::RestoreTunerPreset() {
         return result;
     }
     CComponent::PumpMessagesFor(kTunerSettleMs);
-    // The recall awaits no answer: a tuner that refused it still stands
-    // where it was once it had the time to settle.
+    // The recall awaits no answer, and the tuner's own report of it may
+    // come after the pause: its status, asked for now, tells where it
+    // stands. One that refused the recall still stands where it was.
+    if (const int rc = tuner->RefreshStatus(); rc != 0) {
+        return rc;
+    }
     TunerStatus now;
     tuner->GetStatus(&now);
     if (now.presetBand != band || now.presetNumber != preset) {

@@ -197,6 +197,9 @@ public:
     std::set<UINT> claimedDuringRun;
     std::set<UINT> passedDuringRun;
     std::vector<std::string> boxes;
+    // Runs as each notification comes, before anyone sees it: what a user
+    // does while the program waits.
+    std::function<void()> onNotify;
 
     std::shared_ptr<cdaudio::SimulatedDrive> m_drive;
     msg::QueueTarget frame;
@@ -232,6 +235,9 @@ private:
         }
         if (m != WM_USER) {
             return 0;
+        }
+        if (onNotify) {
+            onNotify();
         }
         if (CSystemUnit* unit = doc->GetSystemUnit()) {
             unit->OnNotify(w, l);
@@ -597,11 +603,13 @@ TEST(PcDubbing, ADeckThatNeverStandsByOrStopsAnsweringOrAnInputThatNeverLocksEnd
         if (c.silent) {
             const std::size_t mark = rig.simulator.Log().Size();
             rig.simulator.SetSilent(0xB0, false);
-            ASSERT_TRUE(rig.PumpUntil([&] {
-                const sim::Scenario st = rig.simulator.GetState();
-                return st.mdA.status[4] == CComponent::kStateStopped && st.mdA.status[8] == 0x0B &&
-                       rig.md->GetTrackCount(0) == 2;
-            }, 30000));
+            ASSERT_TRUE(rig.PumpUntil(
+                [&] {
+                    const sim::Scenario st = rig.simulator.GetState();
+                    return st.mdA.status[4] == CComponent::kStateStopped &&
+                           st.mdA.status[8] == 0x0B && rig.md->GetTrackCount(0) == 2;
+                },
+                30000));
             msg::PumpFor(5000);
             EXPECT_EQ(rig.Sent({0x04, 0x00, 0x60, 0xB0, 0x01}, mark), 1u);
             EXPECT_EQ(rig.md->GetRecordOptions(), 0x0B);
@@ -614,6 +622,116 @@ TEST(PcDubbing, ADeckThatNeverStandsByOrStopsAnsweringOrAnInputThatNeverLocksEnd
         EXPECT_EQ(rig.log.Count(20, hint::kRegistrationEnded, 1), 1);
         EXPECT_EQ(rig.DeckDisc().tracks.size(), c.tracks);
     }
+}
+
+// The PC's CD drive selected and its tracks registered as an ADD does.
+int RegisterPcTracks(Rig& rig, std::initializer_list<int> tracks) {
+    CPcCdDrive* pc = rig.doc->GetPcCdDrive();
+    rig.Select(pc, 0, tracks);
+    return rig.reg->Register(pc, FALSE, 0, 1);
+}
+
+// A deck silent at an early end gets its put-back once it is heard from
+// again. Until that is done, and while its requests wait, no registration
+// is taken, so no new run starts under it; afterwards one counts from what
+// the first run recorded and runs as any other.
+TEST(PcDubbing, NoRunStartsBeforeASilentDecksPutBackIsDone) {
+    Rig rig(PcSystem(), PcDisc({40, 4}));
+    CPcCdDrive* pc = rig.doc->GetPcCdDrive();
+    ASSERT_NE(pc, nullptr);
+    ASSERT_EQ(rig.SelectPcCd(), 0);
+    ASSERT_EQ(RegisterPcTracks(rig, {1, 2}), 0);
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 3; }));
+    rig.simulator.SetSilent(0xB0, true);
+    ASSERT_TRUE(rig.WaitIdle(60000));
+    msg::PumpFor(1000);
+    ASSERT_EQ(rig.log.Errors(), std::vector<int>{CDeviceCmd::kErrNoReply});
+
+    // ADD while the deck says nothing.
+    EXPECT_EQ(RegisterPcTracks(rig, {2}), CRecRegistration::kErrReadingToc);
+    EXPECT_EQ(rig.reg->GetState(), CRecRegistration::kStateIdle);
+    // ADD and Rec while the put-back's requests wait for the deck.
+    const std::size_t mark = rig.simulator.Log().Size();
+    int addDuring = 1;
+    int stateDuring = -1;
+    rig.onNotify = [&] {
+        if (addDuring == 1 && rig.Sent({0x04, 0x00, 0x60, 0xB0, 0x01}, mark) > 0) {
+            addDuring = RegisterPcTracks(rig, {2});
+            rig.reg->StartDubbing();
+            stateDuring = rig.reg->GetState();
+        }
+    };
+    rig.simulator.SetSilent(0xB0, false);
+    ASSERT_TRUE(rig.PumpUntil(
+        [&] {
+            const sim::Scenario st = rig.simulator.GetState();
+            return st.mdA.status[4] == CComponent::kStateStopped && st.mdA.status[8] == 0x0B &&
+                   rig.md->GetTrackCount(0) == 2;
+        },
+        30000));
+    msg::PumpFor(2000);
+    rig.onNotify = nullptr;
+    EXPECT_EQ(addDuring, CRecRegistration::kErrReadingToc);
+    EXPECT_EQ(stateDuring, CRecRegistration::kStateIdle);
+    EXPECT_EQ(rig.reg->GetState(), CRecRegistration::kStateIdle);
+    EXPECT_EQ(rig.Sent({0x04, 0x00, 0x60, 0xB0, 0x01}, mark), 1u);
+
+    // Once it is done, the next run records after the first one's track,
+    // with the options off while it records and back at its end.
+    ASSERT_EQ(RegisterPcTracks(rig, {2}), 0);
+    EXPECT_EQ(rig.reg->GetFirstNewTrack(), 3);
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 3; }));
+    EXPECT_EQ(rig.simulator.GetState().mdA.status[8] & 0x0B, 0);
+    ASSERT_TRUE(rig.WaitIdle());
+    const sim::MdDisc disc = rig.DeckDisc();
+    ASSERT_EQ(disc.tracks.size(), 3u);
+    EXPECT_EQ(disc.tracks[2].titleA, "track2");
+    EXPECT_EQ(rig.simulator.GetState().mdA.status[8], 0x0B);
+    EXPECT_EQ(rig.md->GetTrackCount(0), 3);
+    EXPECT_EQ(rig.md->GetTrackLength(0, 3), static_cast<int>(disc.tracks[2].seconds));
+}
+
+// The read-back after an early end fails at its TOC read: it is kept, the
+// next registration reads the disc back first and is refused while that
+// fails, and then counts from the tracks the disc really has.
+TEST(PcDubbing, AReadBackWhoseTocReadFailsIsDoneBeforeTheNextRegistration) {
+    sim::Scenario s = PcSystem();
+    s.dubbing.inputUnlocksAfterTracks = 1;
+    Rig rig(s, PcDisc({5, 4}));
+    CPcCdDrive* pc = rig.doc->GetPcCdDrive();
+    ASSERT_NE(pc, nullptr);
+    ASSERT_EQ(rig.SelectPcCd(), 0);
+    ASSERT_EQ(RegisterPcTracks(rig, {1, 2}), 0);
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 3; }));
+    rig.simulator.SetRefusal(0xB0, 0x0E, 0x0F);  // the deck's TOC
+    ASSERT_TRUE(rig.WaitIdle(60000));
+    msg::PumpFor(1000);
+    ASSERT_EQ(rig.log.Errors(), std::vector<int>{CRecRegistration::kErrNoDigitalSignal});
+    ASSERT_EQ(rig.DeckDisc().tracks.size(), 2u);
+    EXPECT_EQ(rig.simulator.GetState().mdA.status[4], CComponent::kStateStopped);
+    EXPECT_EQ(rig.simulator.GetState().mdA.status[8], 0x0B);
+
+    EXPECT_EQ(RegisterPcTracks(rig, {2}), CRecRegistration::kErrReadingToc);
+    EXPECT_EQ(rig.reg->GetState(), CRecRegistration::kStateIdle);
+    // The TOC answers again and the input locks: the next ADD counts from
+    // the recorded track and the run titles the new one.
+    rig.simulator.SetRefusal(0xB0, 0x0E, 0);
+    rig.simulator.Modify([](sim::Scenario& st) {
+        st.mdA.status[10] = static_cast<std::uint8_t>(st.mdA.status[10] & ~0x10);
+        st.dubbing.inputUnlocksAfterTracks = 0;
+    });
+    ASSERT_EQ(RegisterPcTracks(rig, {2}), 0);
+    EXPECT_EQ(rig.reg->GetFirstNewTrack(), 3);
+    EXPECT_EQ(rig.md->GetTrackLength(0, 2), static_cast<int>(rig.DeckDisc().tracks[1].seconds));
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.WaitIdle());
+    const sim::MdDisc disc = rig.DeckDisc();
+    ASSERT_EQ(disc.tracks.size(), 3u);
+    EXPECT_EQ(disc.tracks[2].titleA, "track2");
+    EXPECT_EQ(rig.md->GetTrackCount(0), 3);
 }
 
 namespace fs = std::filesystem;
@@ -777,7 +895,8 @@ CComponent* RegisterTracks(Rig& rig, Source source, ClockPlayers& players,
             const std::string tone = filetest::ReadBytes(filetest::Fixture("tone.mp3"));
             for (int n = 1; n <= 3; ++n) {
                 filetest::WriteBytes(Song(n), tone);
-                players.lengths[Song(n)] = fileSeconds != nullptr ? fileSeconds[n - 1] * 1000L : 6000;
+                players.lengths[Song(n)] =
+                    fileSeconds != nullptr ? fileSeconds[n - 1] * 1000L : 6000;
                 EXPECT_EQ(files->AddFileToAlbum(folders::TextFromPath(Song(n)), album), 0);
             }
             EXPECT_EQ(rig.SelectFunction(CSystemUnit::kFunctionFileMedia), 0);
@@ -887,8 +1006,9 @@ TEST(DubbingEndedEarly, AStoppedSynchroRunAndTheNextOneTitleEachTrackAsWhatItHol
     rig.Select(rig.cd, 1, {1, 2});
     ASSERT_EQ(rig.reg->Register(rig.cd, FALSE, 1, 1), 0);
     ASSERT_EQ(rig.reg->StartDubbing(), 0);
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.DeckDisc().tracks.size() == 1 &&
-                                           rig.DeckDisc().tracks[0].seconds >= 8; }));
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        return rig.DeckDisc().tracks.size() == 1 && rig.DeckDisc().tracks[0].seconds >= 8;
+    }));
     const std::size_t mark = rig.simulator.Log().Size();
     rig.reg->EndRegistration();  // STOP on the MD side
     ASSERT_TRUE(rig.WaitIdle(30000));
@@ -952,8 +1072,8 @@ TEST(DubbingLengths, EachTrackIsAsLongOnTheMdAsOnItsSource) {
         // stands well above the time a loaded machine takes to answer.
         std::unique_ptr<Rig> rig;
         if (kind == Source::kCd) {
-            rig = std::make_unique<Rig>(
-                System({Cd(1, {7, 9, 13}, {"A", "B", "C"})}, {Md(1, 0)}), nullptr, kSpeed / 4);
+            rig = std::make_unique<Rig>(System({Cd(1, {7, 9, 13}, {"A", "B", "C"})}, {Md(1, 0)}),
+                                        nullptr, kSpeed / 4);
         } else {
             rig = std::make_unique<Rig>(PcSystem(), PcDisc({7, 9, 13}), kSpeed / 4);
         }

@@ -136,8 +136,7 @@ TEST(DubbingWinSim, TheRecButtonOpensItAndItsSidesShareTheWidth) {
     EXPECT_EQ(view->HitTest(Middle(targetColumn)), CDiscWin::kAreaSource);
     const RECT targetList = view->GetTargetDisplayPanel()->GetListRect();
     EXPECT_EQ(view->HitTest(Middle(targetList)), CDiscWin::kAreaDisplay | 2);
-    EXPECT_EQ(view->GetActiveComponent(Middle(targetList)),
-              p.app.GetDocument()->GetMdDeckA());
+    EXPECT_EQ(view->GetActiveComponent(Middle(targetList)), p.app.GetDocument()->GetMdDeckA());
     const RECT sourceList = view->GetDisplayPanel()->GetListRect();
     EXPECT_EQ(view->HitTest(Middle(sourceList)), CDiscWin::kAreaDisplay | 2);
     EXPECT_EQ(view->GetActiveComponent(Middle(sourceList)), p.app.GetDocument()->GetCdPlayer());
@@ -148,7 +147,7 @@ TEST(DubbingWinSim, TheRecButtonOpensItAndItsSidesShareTheWidth) {
 
     // Pictures at two sizes.
     for (const auto& [cx, cy2, name] : {std::tuple{800, 373, "dubbing-win-800x373"},
-                                         std::tuple{960, 469, "dubbing-win-960x469"}}) {
+                                        std::tuple{960, 469, "dubbing-win-960x469"}}) {
         p.Resize(cx, cy2);
         view->RedrawWindow();
         p.Settle();
@@ -249,8 +248,8 @@ TEST(DubbingWinSim, ThreeChangerTracksDroppedOnTheDeckAreRecordedFromTheWindowsR
     ASSERT_NE(sourceTracks, nullptr);
     ASSERT_EQ(sourceTracks->GetDisc(), 1);
     p.answers.box = {IDOK};  // the synchro recording's announcement
-    sourceTracks->OnDrop(1, {CTrackListPane::kZoneTrackList, host->GetDropValue(drop.x, drop.y, 2),
-                             md, drop});
+    sourceTracks->OnDrop(
+        1, {CTrackListPane::kZoneTrackList, host->GetDropValue(drop.x, drop.y, 2), md, drop});
     ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
     EXPECT_EQ(md->GetTrackCount(1), 3);
     EXPECT_TRUE(view->IsSynchroAnnounced());
@@ -533,9 +532,9 @@ TEST(DubbingWinSim, TheRecordModeBoxAsksTheDeckAndShowsItsRefusals) {
     p.Settle();
     doc->RemoveView(&hints);
     EXPECT_EQ(hints.values, (std::vector<std::pair<int, int>>{{3, -1}}));
-    const std::size_t fromProgram =
-        log.Count([](const sim::FrameRecord& r) { return r.direction == sim::Direction::kFromProgram; },
-                  before);
+    const std::size_t fromProgram = log.Count(
+        [](const sim::FrameRecord& r) { return r.direction == sim::Direction::kFromProgram; },
+        before);
     EXPECT_EQ(fromProgram, 0u);
     EXPECT_EQ(view->GetRecMode() & 0x0F, 2);
 
@@ -579,11 +578,8 @@ TEST(DubbingWinSim, ClosingAsksByTheRegistrationState) {
         bool closes;
     };
     const Case cases[] = {
-        {0, 0, 0, true},
-        {2, 61328, IDNO, false},
-        {3, 61328, IDYES, true},
-        {-1, 61328, IDNO, false},
-        {-2, 61329, IDNO, false},
+        {0, 0, 0, true},          {2, 61328, IDNO, false},  {3, 61328, IDYES, true},
+        {-1, 61328, IDNO, false}, {-2, 61329, IDNO, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -756,6 +752,71 @@ TEST(DubbingWinSim, AddRegistersTheSelectedTracksOfTheShownDisc) {
     EXPECT_EQ(discs, std::vector<int>{1});
     EXPECT_EQ(reg->GetPendingCount(1), 1);
     EXPECT_EQ(md->GetTrackCount(1), 1);
+}
+
+// A run ends early (the changer refuses its program) while the deck
+// refuses its TOC: the read-back of the disc is kept, and an ADD is refused
+// with the deck's reading message until the disc is read back.
+TEST(DubbingWinSim, AnAddAfterAnEarlyEndWhoseReadBackFailedWaitsForTheDiscsTracks) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(p.CdRead());
+    COrvalisDoc* doc = p.app.GetDocument();
+    CCdPlayer* cd = doc->GetCdPlayer();
+    CMdDeck* md = doc->GetMdDeckA();
+    CRecRegistration* reg = doc->GetRecRegistration();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
+    p.Resize(800, 405);
+    view->SyncCurrentDiscs();
+    CTrackListPane* tracks = view->GetDisplayPanel()->GetTrackList();
+    CTransportPanel* buttons = view->GetTargetTransportPanel();
+    auto clickAt = [&](POINT pt) {
+        ASSERT_TRUE(gui::test::UserClicks(view, pt.x, pt.y, 1));
+        p.Settle();
+    };
+    auto pick = [&](int row) {
+        RECT r;
+        tracks->GetRowRect(row, &r);
+        clickAt({r.left + 20, (r.top + r.bottom) / 2});
+    };
+    auto add = [&] { clickAt(Middle(buttons->GetButton(23).GetRect())); };
+    ASSERT_EQ(buttons->IsButtonShown(23), 1);
+    pick(2);
+    p.answers.box = {IDOK};  // the synchro recording's announcement
+    add();
+    ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+
+    p.system.simulator.SetRefusal(0x90, 0xDD, 0x0F);  // the changer's program step
+    p.system.simulator.SetRefusal(0xB0, 0x0E, 0x0F);  // the deck's TOC
+    p.answers.boxes.clear();
+    clickAt(Middle(buttons->GetButton(19).GetRect()));  // Rec
+    ASSERT_TRUE(p.PumpUntil([&] { return reg->GetState() == 0 && !p.answers.boxes.empty(); }));
+    p.Settle();
+    ASSERT_EQ(p.answers.boxes.size(), 1u);
+    EXPECT_EQ(p.system.simulator.GetState().mdA.status[4], CComponent::kStateStopped);
+    EXPECT_EQ(cd->IsDubbingActive(), 0);
+
+    p.answers.boxes.clear();
+    pick(2);
+    p.answers.box = {IDOK};
+    add();
+    ASSERT_EQ(p.answers.boxes.size(), 1u);
+    EXPECT_EQ(p.answers.boxes[0].text, Text(63237));  // "The TOC information is being read."
+    EXPECT_EQ(reg->GetState(), CRecRegistration::kStateIdle);
+
+    p.system.simulator.SetRefusal(0xB0, 0x0E, 0);
+    p.system.simulator.SetRefusal(0x90, 0xDD, 0);
+    p.answers.boxes.clear();
+    if ((cd->GetTrackWord(2, 1) & CComponent::kTrackSelected) == 0) {
+        pick(2);
+    }
+    p.answers.box = {IDOK};
+    add();
+    EXPECT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+    EXPECT_EQ(md->GetTrackCount(1), 1);
+    EXPECT_EQ(reg->GetFirstNewTrack(), 1);
 }
 
 // No click reaches this: the Rec button leaves a run waiting after the

@@ -28,7 +28,9 @@
 #include "tests/support/test_pictures.h"
 #include "tests/windows/program_rig.h"
 #include "ui/scroll_bar_ex.h"
+#include "ui/time_display.h"
 #include "ui/title_edit.h"
+#include "ui/track_list_pane.h"
 #include "windows/component_list.h"
 #include "windows/disc_panel.h"
 #include "windows/dubbing_win.h"
@@ -851,6 +853,70 @@ TEST(TunerWindowSim, RecOnTheManualPageRecordsTheTunerWithoutARecallOrAPlay) {
     EXPECT_EQ(p.system.simulator.GetState().mdA.status[4], CComponent::kStateRecording);
 }
 
+// The seconds of a track of the deck's first MD as the deck holds them.
+std::uint32_t DeckTrackSeconds(TunerRecording& p, std::size_t track) {
+    for (const sim::MdDisc& d : p.system.simulator.GetState().mdA.discs) {
+        if (d.slot == 1 && track >= 1 && track <= d.tracks.size()) {
+            return d.tracks[track - 1].seconds;
+        }
+    }
+    return 0;
+}
+
+// Two takes on the manual page, each stopped at the Recording Window's
+// Stop: while one records, its row and the footer follow the deck's time
+// reports; once it ends its row holds its length on the disc.
+TEST(TunerWindowSim, TwoManualTakesAreListedWithTheirLengthsAndFollowTheDecksTimeMeanwhile) {
+    TunerRecording p;
+    ASSERT_NE(p.rec, nullptr);
+    p.Press(21);  // Manual
+    CDiscPanel* display = p.rec->GetTargetDisplayPanel();
+    CTrackListPane* tracks = display->GetTrackList();
+    CTimeDisplay* footer = display->GetTimeDisplay();
+    CRecRegistration* reg = p.app.GetDocument()->GetRecRegistration();
+    const std::size_t from = p.Mark();
+    p.answers.boxes.clear();
+    auto rowTime = [&](int row) {
+        RECT r;
+        tracks->GetRowTimeRect(row, &r);
+        return p.rec->BackBuffer().copy(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    };
+    for (int row = 2; row <= 3; ++row) {
+        SCOPED_TRACE(row);
+        p.Press(19);
+        ASSERT_TRUE(p.DeckIn(CComponent::kStateRecordPause));
+        p.Press(19);
+        ASSERT_TRUE(p.DeckIn(CComponent::kStateRecording));
+        const auto row2 = static_cast<std::size_t>(row);
+        ASSERT_TRUE(p.PumpUntil([&] { return DeckTrackSeconds(p, row2) >= 2; }));
+        p.Settle();
+        const QImage early = rowTime(row);
+        const std::string earlyTime = footer->GetShownTime();
+        EXPECT_EQ(footer->GetShownCaption(), "Elapsed Time:");
+        EXPECT_GE(tracks->GetTrackLength(row), 2);
+        ASSERT_TRUE(p.PumpUntil([&] { return DeckTrackSeconds(p, row2) >= 4; }));
+        p.Settle();
+        EXPECT_GE(tracks->GetTrackLength(row), 4);
+        EXPECT_NE(footer->GetShownTime(), earlyTime);
+        EXPECT_NE(rowTime(row), early);  // drawn again as the time went on
+        p.Press(4);                      // Stop
+        ASSERT_TRUE(p.PumpUntil([&] {
+            return reg->GetState() == CRecRegistration::kStateIdle &&
+                   p.deck->GetPlayState() == CComponent::kStateStopped;
+        }));
+        p.Settle();
+        ASSERT_EQ(p.deck->GetTrackCount(1), row);
+        EXPECT_GT(DeckTrackSeconds(p, row2), 0u);
+        EXPECT_EQ(p.deck->GetTrackLength(1, row), static_cast<int>(DeckTrackSeconds(p, row2)));
+        EXPECT_EQ(tracks->GetTrackLength(row), static_cast<int>(DeckTrackSeconds(p, row2)));
+    }
+    // Every length asked was one the deck has.
+    EXPECT_EQ(
+        p.system.simulator.Log().Count(sim::ToProgram({0x05, 0x00, 0x60, 0xB8, 0x0F, 0x45}), from),
+        0u);
+    EXPECT_TRUE(p.answers.boxes.empty());
+}
+
 TEST(TunerWindowSim, APresetDroppedOnTheDeckThenRecRecordsTheTuner) {
     TunerRecording p;
     ASSERT_NE(p.rec, nullptr);
@@ -896,6 +962,33 @@ TEST(TunerWindowSim, ARefusedRecallEndsRecWithTheTunersMessage) {
     EXPECT_EQ(p.Count(0xB0, 0x50, from), 0u);
     EXPECT_EQ(p.Count(0xB0, 0x07, from), 0u);
     EXPECT_EQ(p.deck->GetPlayState(), CComponent::kStateStopped);
+}
+
+TEST(TunerWindowSim, ARecallWhoseReportComesAfterThePauseIsJudgedByTheTunersStatus) {
+    TunerRecording p;
+    ASSERT_NE(p.rec, nullptr);
+    // Remembered on preset 2, then tuned to preset 3: Rec recalls 2. The
+    // tuner takes it, but answers and reports 800 ms late, past the pause.
+    int band = 0;
+    int preset = 0;
+    p.tuner->RememberCurrentPreset(band, preset);
+    p.tuner->SendCommand51(kFm, 3);
+    ASSERT_TRUE(p.TunedTo(kFm, 3));
+    p.system.simulator.SetLate(0xC1, 800);
+    const std::size_t from = p.Mark();
+    p.answers.boxes.clear();
+    p.Press(19);
+    EXPECT_TRUE(p.answers.boxes.empty());
+    EXPECT_EQ(p.Count(0xC1, 0x51, from), 1u);
+    // The status read after the pause.
+    const long recall = p.system.simulator.Log().Find(Request(0xC1, 0x51), from);
+    ASSERT_GE(recall, 0);
+    EXPECT_GE(p.Count(0xC1, 0x0F, static_cast<std::size_t>(recall)), 1u);
+    EXPECT_EQ(p.tuner->GetPresetNumber(), 2);
+    EXPECT_EQ(p.tuner->GetRememberedPreset(), 0);
+    // The recording goes on: the deck stands by on the tuner's input.
+    EXPECT_TRUE(p.DeckIn(CComponent::kStateRecordPause));
+    EXPECT_TRUE(p.answers.boxes.empty());
 }
 
 }  // namespace
