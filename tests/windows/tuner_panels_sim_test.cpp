@@ -899,7 +899,12 @@ TEST(TunerWindowSim, TwoManualTakesAreListedWithTheirLengthsAndFollowTheDecksTim
         EXPECT_GE(tracks->GetTrackLength(row), 4);
         EXPECT_NE(footer->GetShownTime(), earlyTime);
         EXPECT_NE(rowTime(row), early);  // drawn again as the time went on
-        p.Press(4);                      // Stop
+        if (row == 3) {
+            EXPECT_FALSE(
+                testpictures::Save(p.rec->BackBuffer().copy(p.rec->rect()), "tuner-second-take")
+                    .isEmpty());
+        }
+        p.Press(4);  // Stop
         ASSERT_TRUE(p.PumpUntil([&] {
             return reg->GetState() == CRecRegistration::kStateIdle &&
                    p.deck->GetPlayState() == CComponent::kStateStopped;
