@@ -302,9 +302,11 @@ void CTransportPanel::AddToRegistration() {
     if (IsSelectionUnregistrable(sourceDisc, sourceKind) != 0) {
         return;
     }
+    // The registration may first wait for the deck's put-back: it pumps.
+    CComponent* target = m_component;
     const int result = reg->Register(source, FALSE, sourceDisc, m_disc);
     if (result != 0) {
-        ShowComponentError(m_component, result);
+        ShowComponentError(target, result);
     }
 }
 
