@@ -16,6 +16,7 @@
 #include "platform/gui/list_box.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/modal_run.h"
+#include "platform/gui/placement.h"
 #include "platform/gui/progress_ctrl.h"
 #include "platform/gui/resource_store.h"
 #include "platform/gui/static_ctrl.h"
@@ -115,7 +116,8 @@ int TemplateCellHeight(const QFont& font, int measured) {
     }
     const int points = (px * 72 + Font::kLogPixels / 2) / Font::kLogPixels;
     for (const TemplateFaceHeight& f : kTemplateFaceHeights) {
-        if (points == f.points && font.family().compare(QLatin1String(f.face), Qt::CaseInsensitive) == 0) {
+        if (points == f.points &&
+            font.family().compare(QLatin1String(f.face), Qt::CaseInsensitive) == 0) {
             return MulDivRounded(f.height, Font::kLogPixels, 96);
         }
     }
@@ -162,10 +164,7 @@ bool Dialog::Build(Wnd* owner) {
         r = {x, y, 0, 0};
     } else if (t->style & DS_CENTER) {
         // Centred in the work area.
-        const QRect area = QGuiApplication::primaryScreen()
-                               ? QGuiApplication::primaryScreen()->availableGeometry()
-                               : QRect(0, 0, 1024, 768);
-        r = {area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, 0, 0};
+        r = gui::CentredOn({0, 0, w, h}, nullptr);
     } else {
         // The template's own place: from the owner's client origin, or on
         // the screen when the dialog has no owner.
@@ -177,6 +176,14 @@ bool Dialog::Build(Wnd* owner) {
     }
     r.right = r.left + w;
     r.bottom = r.top + h;
+    if (t->style & (DS_CENTER | DS_CENTERMOUSE)) {
+        r = gui::PlaceByRule(r);
+    }
+    // A template at (0, 0) that asks for no centring gives the dialog no
+    // place of its own: unless its initialisation places it, it opens
+    // centred on the window it is raised from.
+    const bool placeless =
+        !(t->style & (DS_CENTER | DS_CENTERMOUSE)) && t->rect.left == 0 && t->rect.top == 0;
     DWORD style = (t->style | WS_POPUP) & ~(WS_VISIBLE | WS_CHILD);
     if (!Create(owner, r, style, 0, t->exStyle | WS_EX_TOOLWINDOW, t->caption)) {
         return false;
@@ -200,7 +207,20 @@ bool Dialog::Build(Wnd* owner) {
             first = control->GetSafeHwnd();
         }
     }
+    RECT before{};
+    GetWindowRect(&before);
     const bool focusFirst = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0) != 0;
+    if (placeless && GetSafeHwnd()) {
+        RECT now{};
+        GetWindowRect(&now);
+        if (now.left == before.left && now.top == before.top) {
+            QWidget* on =
+                owner != nullptr && owner->IsWindowVisible() ? owner : gui::RaisingWindow(nullptr);
+            const RECT placed = gui::CentredOn(now, on);
+            SetWindowPos(ZOrder::kNone, placed.left, placed.top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
     for (QObject* o : children()) {
         if (auto* ctl = dynamic_cast<Control*>(o)) {
             ctl->RefreshColors();
