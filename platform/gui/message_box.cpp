@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -28,16 +29,31 @@ public:
 protected:
     void showEvent(QShowEvent* e) override {
         QMessageBox::showEvent(e);
-        if (e->spontaneous()) {
-            return;
+        if (!e->spontaneous()) {
+            Place();
         }
-        const QRect g = frameGeometry();
-        const RECT placed = gui::CentredOn({0, 0, g.width(), g.height()}, m_on);
-        move(placed.left + (x() - g.x()), placed.top + (y() - g.y()));
+    }
+    // A box that lays itself out again once shown stays centred, unless it
+    // was moved since.
+    void resizeEvent(QResizeEvent* e) override {
+        QMessageBox::resizeEvent(e);
+        if (m_placed && pos() == m_at) {
+            Place();
+        }
     }
 
 private:
+    void Place() {
+        const QRect g = frameGeometry();
+        const RECT placed = gui::CentredOn({0, 0, g.width(), g.height()}, m_on);
+        m_at = QPoint(placed.left + (x() - g.x()), placed.top + (y() - g.y()));
+        m_placed = true;
+        move(m_at);
+    }
+
     QPointer<QWidget> m_on;
+    QPoint m_at;
+    bool m_placed = false;
 };
 
 struct Choice {

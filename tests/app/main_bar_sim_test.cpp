@@ -17,7 +17,9 @@
 #include "app/orvalis_app.h"
 #include "app/orvalis_view.h"
 #include "app/volume_bar.h"
+#include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
+#include "windows/tuner_panel.h"
 #include "link/device_cmd.h"
 #include "model/cd_player.h"
 #include "model/md_deck.h"
@@ -39,6 +41,7 @@
 #include "timer/timer_program_dlg.h"
 #include "timer/timer_records.h"
 #include "timer/timer_win.h"
+#include "ui/bar_clearance.h"
 #include "ui/skin_part.h"
 
 namespace {
@@ -510,14 +513,14 @@ TEST(MainBarSim, BoxesAndDialogsOpenOnWhatRaisedThemClearOfTheBar) {
             RECT rect;
         };
         std::vector<Opened> boxes, dialogs;
-        CTimerWin* timer = nullptr;
+        Wnd* under = nullptr;  // the window the dialogs are raised from
         QWidget* dialogShown = nullptr;
         gui::SetMessageBoxScript(nullptr);
         gui::SetMessageBoxHook([&](QWidget& w) {
             auto& box = static_cast<QMessageBox&>(w);
             boxes.push_back({box.text().toStdString(), ScreenRectOf(box)});
             gui::test::Pump();
-            testpictures::Save(Desktop({frame, timer, dialogShown, &box}),
+            testpictures::Save(Desktop({frame, under, dialogShown, &box}),
                                QString::fromStdString("placed-box-" + std::to_string(boxes.size()) +
                                                       "-bar-" + where));
             QAbstractButton* ok = box.buttons().front();
@@ -531,7 +534,7 @@ TEST(MainBarSim, BoxesAndDialogsOpenOnWhatRaisedThemClearOfTheBar) {
             // Its controls painted before the picture.
             gui::test::Pump();
             testpictures::Save(
-                Desktop({frame, timer, &d}),
+                Desktop({frame, under, &d}),
                 QString::fromStdString("placed-dialog-" + std::to_string(d.GetTemplateId()) +
                                        "-bar-" + where));
             if (d.GetTemplateId() == CTimerPlayDlg::kTemplateId) {
@@ -578,8 +581,9 @@ TEST(MainBarSim, BoxesAndDialogsOpenOnWhatRaisedThemClearOfTheBar) {
         // Set at the unit: the timer window opens, and from it a program.
         p.system.simulator.Modify([](sim::Scenario& st) { st.timer.clockSet = true; });
         p.PressPart(timerButton);
-        timer = p.app.m_pTimerWindow;
+        CTimerWin* timer = p.app.m_pTimerWindow;
         ASSERT_NE(timer, nullptr);
+        under = timer;
         ASSERT_TRUE(p.PumpUntil([&] { return timer->IsWindowVisible(); }));
         p.Settle();
         RECT timerRect{};
@@ -597,6 +601,39 @@ TEST(MainBarSim, BoxesAndDialogsOpenOnWhatRaisedThemClearOfTheBar) {
         centredOn(boxes[2].rect, dialogs[2].rect);
         EXPECT_FALSE(Overlaps(boxes[2].rect, bar));
         EXPECT_FALSE(Overlaps(dialogs[2].rect, bar));
+
+        // The preset memory dialog, which has no owner, from the tuner
+        // window's Edit button: centred on that window.
+        under = nullptr;
+        p.PressPart(p.ToolbarButton(COrvalisView::kRowTuner));
+        ASSERT_TRUE(p.PumpUntil([&] {
+            return p.app.m_pSubWindow != nullptr && p.app.m_pSubWindow->IsWindowVisible();
+        }));
+        p.Settle();
+        CDiscWinBase* tunerWindow = p.app.m_pSubWindow;
+        CDiscWin* tunerView = tunerWindow->m_pView;
+        ASSERT_NE(tunerView, nullptr);
+        ASSERT_NE(tunerView->GetTunerPanel(), nullptr);
+        under = tunerWindow;
+        const RECT edit = tunerView->GetTunerPanel()->GetButtonRect(CTunerPanel::kEdit);
+        const POINT at{(edit.left + edit.right) / 2, (edit.top + edit.bottom) / 2};
+        POINT screen = at;
+        tunerView->ClientToScreen(&screen);
+        gui::SetCursorPos(screen.x, screen.y);
+        tunerView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        ASSERT_TRUE(p.PumpUntil([&] { return dialogs.size() == 4; }));
+        EXPECT_EQ(dialogs[3].what, "113");
+        RECT tunerRect{};
+        tunerWindow->GetWindowRect(&tunerRect);
+        // Centred on it, the few pixels it is taller than the window moved
+        // off the bar.
+        const RECT& preset = dialogs[3].rect;
+        const int top = (tunerRect.top + tunerRect.bottom - preset.Height()) / 2;
+        const RECT centred{(tunerRect.left + tunerRect.right - preset.Width()) / 2, top,
+                           (tunerRect.left + tunerRect.right - preset.Width()) / 2 + preset.Width(),
+                           top + preset.Height()};
+        EXPECT_EQ(preset, barclearance::ClearOf(centred, bar, work));
+        EXPECT_FALSE(Overlaps(preset, bar));
         gui::SetMessageBoxHook(nullptr);
     }
 }
