@@ -151,7 +151,8 @@ bool Dialog::Build(Wnd* owner) {
     RECT r = ::MapDialogRect(t->rect, m_units);
     const int w = r.Width(), h = r.Height();
     if (t->style & DS_CENTERMOUSE) {
-        // Centred on the pointer, kept on the screen it is on.
+        // Centred on the pointer, kept on the screen it is on, then moved
+        // by the placement rule.
         const QPoint at = QCursor::pos();
         QScreen* screen = QGuiApplication::screenAt(at);
         if (!screen)
@@ -161,9 +162,9 @@ bool Dialog::Build(Wnd* owner) {
             std::clamp(at.x() - w / 2, area.left(), std::max(area.left(), area.right() + 1 - w));
         const int y =
             std::clamp(at.y() - h / 2, area.top(), std::max(area.top(), area.bottom() + 1 - h));
-        r = {x, y, 0, 0};
+        r = gui::PlaceByRule({x, y, x + w, y + h});
     } else if (t->style & DS_CENTER) {
-        // Centred in the work area.
+        // Centred in the work area, then moved by the placement rule.
         r = gui::CentredOn({0, 0, w, h}, nullptr);
     } else {
         // The template's own place: from the owner's client origin, or on
@@ -176,9 +177,6 @@ bool Dialog::Build(Wnd* owner) {
     }
     r.right = r.left + w;
     r.bottom = r.top + h;
-    if (t->style & (DS_CENTER | DS_CENTERMOUSE)) {
-        r = gui::PlaceByRule(r);
-    }
     // A template at (0, 0) that asks for no centring gives the dialog no
     // place of its own: unless its initialisation places it, it opens
     // centred on the window it is raised from.
