@@ -29,11 +29,13 @@
 #include "platform/gui/key_state.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/modal_run.h"
+#include "platform/gui/placement.h"
 #include "platform/gui/resource_store.h"
 #include "platform/gui/shell.h"
 #include "platform/gui/wnd.h"
 #include "timer/station_prompts_gui.h"
 #include "timer/timer_win.h"
+#include "ui/bar_clearance.h"
 #include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
 
@@ -131,6 +133,9 @@ COrvalisApp::COrvalisApp() {
     gui::AllowModals();
     g_app = this;
     SetUiApp(this);
+    // Boxes and dialogs that nothing else places keep the bar's buttons in
+    // reach, as the windows do.
+    gui::SetPlacementRule(barclearance::ClearOfBar);
     SetStationPrompts(&StationPrompts());
 }
 
@@ -148,6 +153,7 @@ COrvalisApp::~COrvalisApp() {
     }
     if (GetUiApp() == this) {
         SetUiApp(nullptr);
+        gui::SetPlacementRule(nullptr);
     }
     if (GetStationPrompts() == &StationPrompts()) {
         StationPrompts().CloseProgress();

@@ -180,6 +180,7 @@ void COrvalisDoc::OpenDiscDatabases(int flags) {
     const fs::path folder = DatabaseFolder();
     std::error_code ec;
     fs::create_directories(folder, ec);
+    bool failed = false;
     for (int db = 0; db < kDbCount; ++db) {
         const DbFile& file = kDbFileTable[db];
         if (file.presence != 0 && !(flags & file.presence)) {
@@ -192,7 +193,14 @@ void COrvalisDoc::OpenDiscDatabases(int flags) {
         }
         if (!m_databases[db]->IsOpen()) {
             OpenOrCreateDiscDatabase(folder / file.name, *m_databases[db], file.mode);
+            failed = failed || !m_databases[db]->IsOpen();
         }
+    }
+    // The reason is in the log; the user learns that titles are not kept.
+    if (failed && !m_databaseFailureShown) {
+        m_databaseFailureShown = true;
+        msgbox::Show(msgbox::LoadString(kTextDatabaseFailed), {},
+                     msgbox::MB_OK | msgbox::MB_ICONEXCLAMATION);
     }
 }
 

@@ -40,6 +40,8 @@ public:
 
     // "The device dose not respond. Please check the connections."
     static constexpr UINT kTextNoResponse = 61220;
+    // "Access to the database file has failed."
+    static constexpr UINT kTextDatabaseFailed = 63195;
 
     // Profile section written at destruction and read back at start-up.
     static constexpr char kConfigSection[] = "Configuration";
@@ -60,6 +62,7 @@ public:
     // 0, or the code of the first initialisation that failed; the caller then
     // shows ShowNoResponse and ends the program.
     int CreateComponents();
+    // A database that stays closed is said once in a box, for all of them.
     void OpenDiscDatabases(int flags);
     static void OpenOrCreateDiscDatabase(const std::filesystem::path& path, CDiscDatabase& database,
                                          int mode);
@@ -122,6 +125,7 @@ private:
     std::unique_ptr<CPcCdDrive> m_pcCdDrive;
     std::unique_ptr<CAudioFileDeck> m_audioFileDeck;
     std::array<std::unique_ptr<CDiscDatabase>, kDbCount> m_databases;
+    bool m_databaseFailureShown = false;
     std::unique_ptr<CStationDatabase> m_stationDatabase;
     std::unique_ptr<CRecRegistration> m_registration;
     std::unique_ptr<CLabelPrinter> m_labelPrinter;

@@ -16,6 +16,7 @@
 #include "platform/gui/list_box.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/modal_run.h"
+#include "platform/gui/placement.h"
 #include "platform/gui/progress_ctrl.h"
 #include "platform/gui/resource_store.h"
 #include "platform/gui/static_ctrl.h"
@@ -115,7 +116,8 @@ int TemplateCellHeight(const QFont& font, int measured) {
     }
     const int points = (px * 72 + Font::kLogPixels / 2) / Font::kLogPixels;
     for (const TemplateFaceHeight& f : kTemplateFaceHeights) {
-        if (points == f.points && font.family().compare(QLatin1String(f.face), Qt::CaseInsensitive) == 0) {
+        if (points == f.points &&
+            font.family().compare(QLatin1String(f.face), Qt::CaseInsensitive) == 0) {
             return MulDivRounded(f.height, Font::kLogPixels, 96);
         }
     }
@@ -149,7 +151,8 @@ bool Dialog::Build(Wnd* owner) {
     RECT r = ::MapDialogRect(t->rect, m_units);
     const int w = r.Width(), h = r.Height();
     if (t->style & DS_CENTERMOUSE) {
-        // Centred on the pointer, kept on the screen it is on.
+        // Centred on the pointer, kept on the screen it is on, then moved
+        // by the placement rule.
         const QPoint at = QCursor::pos();
         QScreen* screen = QGuiApplication::screenAt(at);
         if (!screen)
@@ -159,13 +162,10 @@ bool Dialog::Build(Wnd* owner) {
             std::clamp(at.x() - w / 2, area.left(), std::max(area.left(), area.right() + 1 - w));
         const int y =
             std::clamp(at.y() - h / 2, area.top(), std::max(area.top(), area.bottom() + 1 - h));
-        r = {x, y, 0, 0};
+        r = gui::PlaceByRule({x, y, x + w, y + h});
     } else if (t->style & DS_CENTER) {
-        // Centred in the work area.
-        const QRect area = QGuiApplication::primaryScreen()
-                               ? QGuiApplication::primaryScreen()->availableGeometry()
-                               : QRect(0, 0, 1024, 768);
-        r = {area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, 0, 0};
+        // Centred in the work area, then moved by the placement rule.
+        r = gui::CentredOn({0, 0, w, h}, nullptr);
     } else {
         // The template's own place: from the owner's client origin, or on
         // the screen when the dialog has no owner.
@@ -177,6 +177,11 @@ bool Dialog::Build(Wnd* owner) {
     }
     r.right = r.left + w;
     r.bottom = r.top + h;
+    // A template at (0, 0) that asks for no centring gives the dialog no
+    // place of its own: unless its initialisation places it, it opens
+    // centred on the window it is raised from.
+    const bool placeless =
+        !(t->style & (DS_CENTER | DS_CENTERMOUSE)) && t->rect.left == 0 && t->rect.top == 0;
     DWORD style = (t->style | WS_POPUP) & ~(WS_VISIBLE | WS_CHILD);
     if (!Create(owner, r, style, 0, t->exStyle | WS_EX_TOOLWINDOW, t->caption)) {
         return false;
@@ -200,7 +205,20 @@ bool Dialog::Build(Wnd* owner) {
             first = control->GetSafeHwnd();
         }
     }
+    RECT before{};
+    GetWindowRect(&before);
     const bool focusFirst = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0) != 0;
+    if (placeless && GetSafeHwnd()) {
+        RECT now{};
+        GetWindowRect(&now);
+        if (now.left == before.left && now.top == before.top) {
+            QWidget* on =
+                owner != nullptr && owner->IsWindowVisible() ? owner : gui::RaisingWindow(nullptr);
+            const RECT placed = gui::CentredOn(now, on);
+            SetWindowPos(ZOrder::kNone, placed.left, placed.top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
     for (QObject* o : children()) {
         if (auto* ctl = dynamic_cast<Control*>(o)) {
             ctl->RefreshColors();

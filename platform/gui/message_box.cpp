@@ -1,9 +1,14 @@
 #include "platform/gui/message_box.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QTimer>
 
 #include "platform/gui/modal_run.h"
+#include "platform/gui/placement.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/wnd.h"
 
@@ -12,6 +17,44 @@ namespace {
 
 std::function<int(const MessageBoxCall&)> g_script;
 std::vector<MessageBoxCall> g_calls;
+std::function<void(QWidget&)> g_shownHook;
+
+// Qt centres a box on its parent, which is the bar for most of the
+// system's boxes; it opens centred on the window that raised it instead,
+// placed once its size is known and before it is mapped.
+class PlacedBox : public QMessageBox {
+public:
+    PlacedBox(QWidget* parent, QWidget* on) : QMessageBox(parent), m_on(on) {}
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);
+        if (!e->spontaneous()) {
+            Place();
+        }
+    }
+    // A box that lays itself out again once shown stays centred, unless it
+    // was moved since.
+    void resizeEvent(QResizeEvent* e) override {
+        QMessageBox::resizeEvent(e);
+        if (m_placed && pos() == m_at) {
+            Place();
+        }
+    }
+
+private:
+    void Place() {
+        const QRect g = frameGeometry();
+        const RECT placed = gui::CentredOn({0, 0, g.width(), g.height()}, m_on);
+        m_at = QPoint(placed.left + (x() - g.x()), placed.top + (y() - g.y()));
+        m_placed = true;
+        move(m_at);
+    }
+
+    QPointer<QWidget> m_on;
+    QPoint m_at;
+    bool m_placed = false;
+};
 
 struct Choice {
     const char* text;
@@ -47,6 +90,10 @@ const std::vector<MessageBoxCall>& MessageBoxCalls() {
     return g_calls;
 }
 
+void SetMessageBoxHook(std::function<void(QWidget&)> hook) {
+    g_shownHook = std::move(hook);
+}
+
 int MessageBox(Wnd* owner, const std::string& text, const std::string& caption, UINT type) {
     if (g_script) {
         MessageBoxCall call{text, caption, type};
@@ -54,7 +101,7 @@ int MessageBox(Wnd* owner, const std::string& text, const std::string& caption, 
         auto script = g_script;
         return script(call);
     }
-    QMessageBox box(owner ? owner->GetTopLevelParent() : nullptr);
+    PlacedBox box(owner ? owner->GetTopLevelParent() : nullptr, RaisingWindow(owner));
     box.setWindowTitle(ToQString(caption));
     box.setText(ToQString(text));
     switch (type & MB_ICONMASK) {
@@ -99,6 +146,14 @@ int MessageBox(Wnd* owner, const std::string& text, const std::string& caption, 
     const ModalRun run([&box] { box.reject(); });
     if (run.Ended()) {
         return cancelled;
+    }
+    if (g_shownHook) {
+        QTimer::singleShot(0, &box, [&box] {
+            if (g_shownHook && box.isVisible()) {
+                auto hook = g_shownHook;
+                hook(box);
+            }
+        });
     }
     box.exec();
     if (run.Ended()) {

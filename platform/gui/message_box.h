@@ -8,6 +8,7 @@
 
 #include "platform/gui/gui_defs.h"
 
+class QWidget;
 class Wnd;
 
 namespace gui {
@@ -24,5 +25,8 @@ int MessageBox(Wnd* owner, const std::string& text, const std::string& caption, 
 // call is recorded. nullptr shows real boxes again and clears the record.
 void SetMessageBoxScript(std::function<int(const MessageBoxCall&)> script);
 const std::vector<MessageBoxCall>& MessageBoxCalls();
+// Tests: runs (from the box's own loop) when a box is shown without a
+// script; nullptr removes it.
+void SetMessageBoxHook(std::function<void(QWidget& box)> hook);
 
 }  // namespace gui

@@ -7,13 +7,19 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
+#include <QMessageBox>
+#include <QPainter>
 
 #include "app/main_frame.h"
 #include "app/orvalis_app.h"
 #include "app/orvalis_view.h"
 #include "app/volume_bar.h"
+#include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
+#include "windows/tuner_panel.h"
 #include "link/device_cmd.h"
 #include "model/cd_player.h"
 #include "model/md_deck.h"
@@ -21,6 +27,7 @@
 #include "model/rec_registration.h"
 #include "model/system_unit.h"
 #include "model/tuner_unit.h"
+#include "platform/core/text.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/menu.h"
@@ -30,8 +37,11 @@
 #include "tests/support/test_pictures.h"
 #include "platform/gui/test_input.h"
 #include "timer/clock_dlg.h"
+#include "timer/timer_play_view.h"
+#include "timer/timer_program_dlg.h"
 #include "timer/timer_records.h"
 #include "timer/timer_win.h"
+#include "ui/bar_clearance.h"
 #include "ui/skin_part.h"
 
 namespace {
@@ -396,8 +406,7 @@ TEST(MainBarSim, AWindowWithoutAStoredPlaceOpensClearOfTheBar) {
         {"tuner window, bar at the top", top, COrvalisView::kRowTuner, kBelow},
         {"Recording Window, bar at the top", top, COrvalisView::kRowRecWindow, kBelow},
         {"Sub Window, bar in the lower half", lowerHalf, COrvalisView::kRowCd, kAbove},
-        {"Recording Window, bar in the lower half", lowerHalf, COrvalisView::kRowRecWindow,
-         kAbove},
+        {"Recording Window, bar in the lower half", lowerHalf, COrvalisView::kRowRecWindow, kAbove},
         {"Sub Window, bar at the bottom", bottom, COrvalisView::kRowCd, kClear},
         {"a stored place over the bar", top, COrvalisView::kRowCd, kAsStored},
     };
@@ -407,8 +416,7 @@ TEST(MainBarSim, AWindowWithoutAStoredPlaceOpensClearOfTheBar) {
             profile::WriteProfileInt("MainBar", "ToolBar", 1);
             profile::WriteProfileString("MainBar", "Position", "0," + std::to_string(c.barY));
             if (c.expect == kAsStored) {
-                profile::WriteProfileString("SubWindow\\Position", "SingleWindow",
-                                            "20,40,420,445");
+                profile::WriteProfileString("SubWindow\\Position", "SingleWindow", "20,40,420,445");
             }
         });
         ASSERT_TRUE(p.started);
@@ -445,6 +453,188 @@ TEST(MainBarSim, AWindowWithoutAStoredPlaceOpensClearOfTheBar) {
         }
         EXPECT_GE(r.top, work.top);
         EXPECT_LE(r.bottom, work.bottom);
+    }
+}
+
+RECT ScreenRectOf(const QWidget& w) {
+    const QRect g = w.frameGeometry();
+    return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+bool Overlaps(const RECT& a, const RECT& b) {
+    RECT both{};
+    return IntersectRect(&both, a, b);
+}
+
+// The work area as a screen shows it: the windows where they lie, the last
+// one on top.
+QImage Desktop(std::initializer_list<QWidget*> windows) {
+    const RECT work = gui::GetWorkArea();
+    QImage image(work.Width(), work.Height(), QImage::Format_RGB32);
+    image.fill(qRgb(0x30, 0x50, 0x70));
+    QPainter painter(&image);
+    for (QWidget* w : windows) {
+        if (w != nullptr && w->isVisible()) {
+            painter.drawPixmap(w->frameGeometry().topLeft() - QPoint(work.left, work.top),
+                               w->grab());
+        }
+    }
+    return image;
+}
+
+// With the bar at the top and at the bottom of the work area, the message
+// boxes and the dialogs without a place of their own open centred on the
+// window that raised them and never over the bar: the help button's box
+// and, before the clock is set, the timer button's box and clock dialog
+// centred across the bar and clear of it; the Option dialog, centred on the
+// pointer at its button, moved clear of the bar; a timer program dialog
+// centred on the timer window, and the box that refuses its times centred
+// on the dialog. Real boxes are shown and answered at their OK button.
+TEST(MainBarSim, BoxesAndDialogsOpenOnWhatRaisedThemClearOfTheBar) {
+    const RECT work = gui::GetWorkArea();
+    for (const bool barAtTop : {true, false}) {
+        SCOPED_TRACE(barAtTop ? "bar at the top" : "bar at the bottom");
+        const std::string where = barAtTop ? "top" : "bottom";
+        sim::Scenario s = WithDiscs();
+        s.timer.reports = false;
+        s.timer.clockSet = false;
+        // Play program 1 starts and ends at 7:30 AM: its OK is refused.
+        s.timer.programs[0] = {1, 1, 255, 7, 30, 255, 7, 30, 2, 0, 255, 255};
+        s.timer.programmedMask = 0x01;
+        const int barY = barAtTop ? work.top : work.bottom - CMainFrame::kBarHeightWithToolBar;
+        Program p(s, [&] {
+            profile::WriteProfileInt("MainBar", "ToolBar", 1);
+            profile::WriteProfileString("MainBar", "Position", "0," + std::to_string(barY));
+        });
+        ASSERT_TRUE(p.started);
+        CMainFrame* frame = p.app.GetMainFrame();
+        struct Opened {
+            std::string what;
+            RECT rect;
+        };
+        std::vector<Opened> boxes, dialogs;
+        Wnd* under = nullptr;  // the window the dialogs are raised from
+        QWidget* dialogShown = nullptr;
+        gui::SetMessageBoxScript(nullptr);
+        gui::SetMessageBoxHook([&](QWidget& w) {
+            auto& box = static_cast<QMessageBox&>(w);
+            boxes.push_back({box.text().toStdString(), ScreenRectOf(box)});
+            gui::test::Pump();
+            testpictures::Save(Desktop({frame, under, dialogShown, &box}),
+                               QString::fromStdString("placed-box-" + std::to_string(boxes.size()) +
+                                                      "-bar-" + where));
+            QAbstractButton* ok = box.buttons().front();
+            gui::test::Click(ok, ok->width() / 2, ok->height() / 2);
+        });
+        Dialog::SetModalHook([&](Dialog& d) {
+            RECT r{};
+            d.GetWindowRect(&r);
+            dialogs.push_back({std::to_string(d.GetTemplateId()), r});
+            dialogShown = &d;
+            // Its controls painted before the picture.
+            gui::test::Pump();
+            testpictures::Save(
+                Desktop({frame, under, &d}),
+                QString::fromStdString("placed-dialog-" + std::to_string(d.GetTemplateId()) +
+                                       "-bar-" + where));
+            if (d.GetTemplateId() == CTimerPlayDlg::kTemplateId) {
+                gui::test::ClickItem(&d, CTimerPlayDlg::kMemoryId);
+            }
+            dialogShown = nullptr;
+            if (d.GetSafeHwnd() != nullptr && d.IsWindowVisible()) {
+                d.EndDialog(IDCANCEL);
+            }
+        });
+        RECT bar{};
+        frame->GetWindowRect(&bar);
+        ASSERT_EQ(bar.top, barY);
+        const int barCentre = (bar.left + bar.right) / 2;
+        auto centredAcrossTheBar = [&](const RECT& r) {
+            EXPECT_LE(std::abs((r.left + r.right) / 2 - barCentre), 1);
+            EXPECT_FALSE(Overlaps(r, bar));
+            EXPECT_GE(r.top, work.top);
+            EXPECT_LE(r.bottom, work.bottom);
+        };
+        gui::SetKeyDown(VK_LBUTTON, false);
+
+        p.PressPart(p.view->GetPart(COrvalisView::kPartHelp));
+        ASSERT_TRUE(p.PumpUntil([&] { return boxes.size() == 1; }));
+        EXPECT_EQ(boxes[0].what, "No help file is installed.");
+        centredAcrossTheBar(boxes[0].rect);
+
+        p.PressPart(p.ToolbarButton(COrvalisView::kRowOptions));
+        ASSERT_TRUE(p.PumpUntil([&] { return dialogs.size() == 1; }));
+        EXPECT_EQ(dialogs[0].what, "907");
+        EXPECT_FALSE(Overlaps(dialogs[0].rect, bar));
+        EXPECT_GE(dialogs[0].rect.top, work.top);
+        EXPECT_LE(dialogs[0].rect.bottom, work.bottom);
+
+        // The clock not set: a box, then the (weekday) clock dialog, both from
+        // the bar.
+        CSkinPart* timerButton = p.ToolbarButton(COrvalisView::kRowTimer);
+        p.PressPart(timerButton);
+        ASSERT_TRUE(p.PumpUntil([&] { return boxes.size() == 2 && dialogs.size() == 2; }));
+        centredAcrossTheBar(boxes[1].rect);
+        EXPECT_EQ(dialogs[1].what, std::to_string(CClockDlg::kTemplateId));
+        centredAcrossTheBar(dialogs[1].rect);
+
+        // Set at the unit: the timer window opens, and from it a program.
+        p.system.simulator.Modify([](sim::Scenario& st) { st.timer.clockSet = true; });
+        p.PressPart(timerButton);
+        CTimerWin* timer = p.app.m_pTimerWindow;
+        ASSERT_NE(timer, nullptr);
+        under = timer;
+        ASSERT_TRUE(p.PumpUntil([&] { return timer->IsWindowVisible(); }));
+        p.Settle();
+        RECT timerRect{};
+        timer->GetWindowRect(&timerRect);
+        EXPECT_FALSE(Overlaps(timerRect, bar));
+        gui::test::DoubleClick(timer->GetPlayView(), 120, 8);
+        ASSERT_TRUE(p.PumpUntil([&] { return boxes.size() == 3 && dialogs.size() == 3; }));
+        EXPECT_EQ(dialogs[2].what, std::to_string(CTimerPlayDlg::kTemplateId));
+        EXPECT_EQ(boxes[2].what, cp932::ToUtf8(Text(CTimerProgramDlg::kTextSameTimes)));
+        auto centredOn = [](const RECT& r, const RECT& on) {
+            EXPECT_LE(std::abs((r.left + r.right) - (on.left + on.right)), 2);
+            EXPECT_LE(std::abs((r.top + r.bottom) - (on.top + on.bottom)), 2);
+        };
+        centredOn(dialogs[2].rect, timerRect);
+        centredOn(boxes[2].rect, dialogs[2].rect);
+        EXPECT_FALSE(Overlaps(boxes[2].rect, bar));
+        EXPECT_FALSE(Overlaps(dialogs[2].rect, bar));
+
+        // The preset memory dialog, which has no owner, from the tuner
+        // window's Edit button: centred on that window.
+        under = nullptr;
+        p.PressPart(p.ToolbarButton(COrvalisView::kRowTuner));
+        ASSERT_TRUE(p.PumpUntil([&] {
+            return p.app.m_pSubWindow != nullptr && p.app.m_pSubWindow->IsWindowVisible();
+        }));
+        p.Settle();
+        CDiscWinBase* tunerWindow = p.app.m_pSubWindow;
+        CDiscWin* tunerView = tunerWindow->m_pView;
+        ASSERT_NE(tunerView, nullptr);
+        ASSERT_NE(tunerView->GetTunerPanel(), nullptr);
+        under = tunerWindow;
+        const RECT edit = tunerView->GetTunerPanel()->GetButtonRect(CTunerPanel::kEdit);
+        const POINT at{(edit.left + edit.right) / 2, (edit.top + edit.bottom) / 2};
+        POINT screen = at;
+        tunerView->ClientToScreen(&screen);
+        gui::SetCursorPos(screen.x, screen.y);
+        tunerView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        ASSERT_TRUE(p.PumpUntil([&] { return dialogs.size() == 4; }));
+        EXPECT_EQ(dialogs[3].what, "113");
+        RECT tunerRect{};
+        tunerWindow->GetWindowRect(&tunerRect);
+        // Centred on it, the few pixels it is taller than the window moved
+        // off the bar.
+        const RECT& preset = dialogs[3].rect;
+        const int top = (tunerRect.top + tunerRect.bottom - preset.Height()) / 2;
+        const RECT centred{(tunerRect.left + tunerRect.right - preset.Width()) / 2, top,
+                           (tunerRect.left + tunerRect.right - preset.Width()) / 2 + preset.Width(),
+                           top + preset.Height()};
+        EXPECT_EQ(preset, barclearance::ClearOf(centred, bar, work));
+        EXPECT_FALSE(Overlaps(preset, bar));
+        gui::SetMessageBoxHook(nullptr);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -279,6 +280,60 @@ TEST_F(DocTest, OnlyAMissingOrDamagedDatabaseIsReplaced) {
     }
     EXPECT_EQ(fs::file_size(aside), 4u);
     logs::SetSink(nullptr);
+}
+
+// Databases that cannot be opened are said once in a box, however many they
+// are and however often they are opened again; what is there is left as it
+// is. Here the files are folders; a folder that refuses writes, as it does
+// to a user other than root, leaves them closed the same way.
+TEST_F(DocTest, DatabasesThatStayClosedAreSaidOnceInABox) {
+    const fs::path folder = COrvalisDoc::DatabaseFolder();
+    const int all = COrvalisDoc::kPresentCd | COrvalisDoc::kPresentMdA | COrvalisDoc::kPresentMdB;
+    std::vector<std::pair<std::string, UINT>> boxes;
+    msgbox::SetHandler([&](const std::string& text, const std::string&, UINT flags) {
+        boxes.emplace_back(text, flags);
+        return IDOK;
+    });
+    logs::SetSink([](const std::string&) {});
+    // Sound databases: no box.
+    MakeDoc(all)->OpenDiscDatabases(all);
+    EXPECT_TRUE(boxes.empty());
+    fs::remove_all(folder);
+
+    const bool root = ::geteuid() == 0;
+    for (const bool readOnlyFolder : {false, true}) {
+        SCOPED_TRACE(readOnlyFolder ? "a read-only folder" : "folders in place of the files");
+        if (readOnlyFolder && root) {
+            continue;
+        }
+        boxes.clear();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (readOnlyFolder) {
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        } else {
+            for (int db = 0; db < COrvalisDoc::kDbCount; ++db) {
+                fs::create_directories(folder / COrvalisDoc::DiscDbFileName(db) / "kept");
+            }
+        }
+        auto doc = MakeDoc(all);
+        ASSERT_EQ(doc->CreateComponents(), 0);
+        doc->OpenDiscDatabases(all);
+        fs::permissions(folder, fs::perms::owner_all);
+        for (int db = 0; db < COrvalisDoc::kDbCount; ++db) {
+            SCOPED_TRACE(COrvalisDoc::DiscDbFileName(db));
+            ASSERT_NE(doc->GetDiscDatabase(db), nullptr);
+            EXPECT_FALSE(doc->GetDiscDatabase(db)->IsOpen());
+            EXPECT_EQ(fs::exists(folder / COrvalisDoc::DiscDbFileName(db) / "kept"),
+                      !readOnlyFolder);
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].first, "Access to the database file has failed.");
+        EXPECT_EQ(boxes[0].second & msgbox::MB_TYPEMASK, msgbox::MB_OK);
+        EXPECT_EQ(boxes[0].second & msgbox::MB_ICONMASK, msgbox::MB_ICONEXCLAMATION);
+    }
+    logs::SetSink(nullptr);
+    msgbox::SetHandler({});
 }
 
 TEST_F(DocTest, DatabaseThatCannotBeMadeStaysClosed) {

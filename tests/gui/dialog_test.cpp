@@ -23,6 +23,7 @@
 #include "platform/gui/list_box.h"
 #include "platform/gui/list_view.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/placement.h"
 #include "platform/gui/static_ctrl.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/test_input.h"
@@ -112,12 +113,15 @@ TEST(DialogPlacement, TheTemplatesPlaceAndItsFontsUnitsHoldUnlessItAsksForCentri
         int pointSize;
         bool owned;
         bool centred;
+        bool placeless = false;  // the template at (0, 0)
     } const cases[] = {
         {"no owner: on the screen", WS_POPUP, 9, false, false},
         {"owned: from the owner's client origin", WS_POPUP, 9, true, false},
         {"a larger font: larger units", WS_POPUP, 18, false, false},
         {"DS_CENTER: in the work area", DWORD{WS_POPUP} | DS_CENTER, 9, false, true},
         {"DS_CENTER with an owner", DWORD{WS_POPUP} | DS_CENTER, 9, true, true},
+        {"no place of its own: centred on the owner", WS_POPUP, 9, true, false, true},
+        {"DS_CENTER at (0, 0): in the work area", DWORD{WS_POPUP} | DS_CENTER, 9, true, true, true},
     };
     DialogBaseUnits nine;
     for (const Case& c : cases) {
@@ -125,7 +129,7 @@ TEST(DialogPlacement, TheTemplatesPlaceAndItsFontsUnitsHoldUnlessItAsksForCentri
         DialogTemplate t;
         t.style = c.style;
         t.pointSize = c.pointSize;
-        t.rect = {320, 120, 320 + 175, 120 + 49};
+        t.rect = c.placeless ? RECT{0, 0, 175, 49} : RECT{320, 120, 320 + 175, 120 + 49};
         t.items.push_back({IDOK,
                            "BUTTON",
                            {7, 28, 7 + 77, 28 + 14},
@@ -154,6 +158,8 @@ TEST(DialogPlacement, TheTemplatesPlaceAndItsFontsUnitsHoldUnlessItAsksForCentri
         if (c.centred) {
             expected = {work.x() + (work.width() - size.Width()) / 2,
                         work.y() + (work.height() - size.Height()) / 2};
+        } else if (c.placeless) {
+            expected = {40 + (300 - size.Width()) / 2, 30 + (200 - size.Height()) / 2};
         } else if (c.owned) {
             expected.x += 40;
             expected.y += 30;
@@ -432,6 +438,42 @@ TEST(MessageBoxSeam, ScriptAnswersAndRecordsEachBox) {
     EXPECT_EQ(gui::MessageBoxCalls()[1].type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON2));
     gui::SetMessageBoxScript(nullptr);
     EXPECT_TRUE(gui::MessageBoxCalls().empty());
+}
+
+// A box opens centred on the active window, not on the owner it is given
+// (the bar, for most of the system's boxes), then moved by the placement
+// rule.
+TEST(MessageBoxShown, CentredOnTheActiveWindowThenMovedByTheRule) {
+    Wnd owner;
+    ASSERT_TRUE(owner.Create(nullptr, {0, 0, 800, 40}, WS_POPUP | WS_VISIBLE));
+    Wnd raising;
+    ASSERT_TRUE(raising.Create(nullptr, {100, 200, 600, 500}, WS_POPUP | WS_VISIBLE));
+    auto shownRect = [&] {
+        raising.activateWindow();
+        gui::test::Pump();
+        EXPECT_EQ(QApplication::activeWindow(), &raising);
+        QRect at;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            at = box->frameGeometry();
+            box->buttons().front()->click();
+        });
+        gui::MessageBox(&owner, "Text of a box", "Tessaly", MB_OK);
+        return at;
+    };
+    const QRect centred = shownRect();
+    ASSERT_TRUE(centred.isValid());
+    EXPECT_LE(std::abs(centred.center().x() - 350), 1);
+    EXPECT_LE(std::abs(centred.center().y() - 350), 1);
+    gui::SetPlacementRule([](const RECT& r) {
+        RECT moved = r;
+        OffsetRect(&moved, 0, 30);
+        return moved;
+    });
+    const QRect moved = shownRect();
+    gui::SetPlacementRule(nullptr);
+    EXPECT_EQ(moved, centred.translated(0, 30));
 }
 
 TEST(MessageBoxShown, ButtonsInTheSystemsOrderWithTheDefaultOfTheStyle) {

@@ -1,0 +1,28 @@
+#pragma once
+// Where a message box or a dialog without a place of its own opens: centred
+// on the window that raised it and kept in the work area, then moved by the
+// rule the application sets (clear of its bar). Without a rule the place is
+// only centred.
+#include <functional>
+
+#include "platform/gui/geometry.h"
+
+class QWidget;
+class Wnd;
+
+namespace gui {
+
+using PlacementRule = std::function<RECT(const RECT&)>;
+// nullptr: no rule.
+void SetPlacementRule(PlacementRule rule);
+// rect moved by the rule (as it is without one).
+RECT PlaceByRule(const RECT& rect);
+
+// The window a box or dialog raised now is for: the active top-level window,
+// else the owner's top-level window; nullptr when neither is shown.
+QWidget* RaisingWindow(Wnd* owner);
+// A rectangle of rect's size centred on `on` (the work area when nullptr),
+// kept in the work area, then moved by the rule.
+RECT CentredOn(const RECT& rect, const QWidget* on);
+
+}  // namespace gui
