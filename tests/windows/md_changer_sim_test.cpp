@@ -5,6 +5,7 @@
 // moved right after reach that disc.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/orvalis_view.h"
 #include "model/md_deck.h"
 #include "model/orvalis_doc.h"
+#include "platform/core/folders.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/test_input.h"
 #include "sim/frame_log.h"
@@ -56,8 +58,15 @@ std::vector<int> TitleWriteDiscs(sim::CSimulator& simulator, std::size_t from) {
     return discs;
 }
 
+// No MD records of an earlier program in the folder: MD2 is read here first.
+sim::Scenario HomeWithoutMdRecords() {
+    std::error_code ignored;
+    std::filesystem::remove(folders::ProgramFolder() / "Database" / "md1.2db", ignored);
+    return Home();
+}
+
 struct Program : wintest::Program {
-    Program() : wintest::Program(Home()) {}
+    Program() : wintest::Program(HomeWithoutMdRecords()) {}
 };
 
 // Each disc asked for by a double click on its tree row: MD2 read for the
