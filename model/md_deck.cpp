@@ -1097,6 +1097,7 @@ void CMdDeck::OnStopped(const MdStatus& old) {
     m_synchroSeen = 0;
     if (m_discChangePending != 0) {
         SetTrackMark3(0, 0, m_pendingDisc);
+        ForgetUndoOfDiscLeft();
         m_discChangePending = 0;
         // A read under way began after the change had cleared the slot: it
         // reads the disc that is in now, and is left to finish.
@@ -1213,18 +1214,28 @@ void CMdDeck::OnReadyChanged(BYTE old, bool decoded) {
 void CMdDeck::OnDiscLoadChanged() {
     switch (m_status.discLoad) {
         case 1:
-        case 2:
-            if (m_pendingDisc != 0) {
+        case 2: {
+            const bool read = m_pendingDisc != 0;
+            ForgetUndoOfDiscLeft();
+            if (read) {
                 SetTrackMark3(0, 0, m_pendingDisc);
                 if (m_status.discLoad == 2) {
                     m_pendingDisc = 0;
                 }
-                OnDiscReadDone();
+                ReadChangedDisc();
                 m_pendingDisc = 0;
             }
             m_discChangePending = 0;
+            // The windows are told of the disc once the change is over: while
+            // it is pending they are shown the disc it began on, and nothing
+            // else draws them again when it ends.
+            if (read) {
+                SendHint(Target(), hint::kSlotChanged, m_currentDisc);
+                SendHint(Target(), hint::kMdDiscChange, 1);
+            }
             SendHint(Target(), hint::kMdDiscChange, 1);
             break;
+        }
         case 4:
             DropSlotRecord(SlotOf(0));
             [[fallthrough]];
@@ -1238,7 +1249,21 @@ void CMdDeck::OnDiscLoadChanged() {
     }
 }
 
+void CMdDeck::ForgetUndoOfDiscLeft() {
+    // The undo belongs to the disc its edit was made on; the statuses of a
+    // load that name the new disc leave it, so the end of the change drops it.
+    if (m_discChangePending != 0 && m_pendingDisc != 0 && m_pendingDisc != m_currentDisc) {
+        m_undo.operation = 0;
+    }
+}
+
 void CMdDeck::OnDiscReadDone() {
+    ReadChangedDisc();
+    SendHint(Target(), hint::kSlotChanged, m_currentDisc);
+    SendHint(Target(), hint::kMdDiscChange, 1);
+}
+
+void CMdDeck::ReadChangedDisc() {
     if (m_discChangePending != 0) {
         if (m_status.playState == kStatePlaying) {
             ClearCurrentSlot();
@@ -1248,8 +1273,6 @@ void CMdDeck::OnDiscReadDone() {
         }
     }
     ReadCurrentDisc();
-    SendHint(Target(), hint::kSlotChanged, m_currentDisc);
-    SendHint(Target(), hint::kMdDiscChange, 1);
 }
 
 void CMdDeck::ClearCurrentSlot() {

@@ -382,6 +382,10 @@ private:
     // Slot n (1-5) back to not read, its record deleted; 0 names none.
     void DropSlotRecord(int slot);
     void OnDiscReadDone();
+    // The read of a disc read done, without its hints.
+    void ReadChangedDisc();
+    // At the end of a disc change onto another disc: no undo is left.
+    void ForgetUndoOfDiscLeft();
     void OnTrackNumberChanged(int oldState, BYTE oldInput);
     void OnInputChanged();
     void OnTrackReport(const BYTE* data);

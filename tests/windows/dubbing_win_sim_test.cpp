@@ -22,6 +22,7 @@
 #include "platform/gui/test_input.h"
 #include "tests/support/test_pictures.h"
 #include "tests/windows/program_rig.h"
+#include "tests/windows/shown_picture.h"
 #include "ui/track_list_pane.h"
 #include "windows/caption_pane.h"
 #include "windows/component_list.h"
@@ -474,6 +475,10 @@ TEST(DubbingWinSim, AnotherMdOfTheChangerChosenInTheTreeIsReadAndTakesTheTracksO
     std::string title;
     md->GetDiscTitle(1, title, 4);
     EXPECT_EQ(title, "Four");
+    // The tree marks the disc that came; the bar stays on the changer.
+    EXPECT_TRUE(wintest::TreeRowsShownAsDrawn(view, tree, "MD"));
+    EXPECT_EQ(p.bar->InputFieldText(), "CD1");
+    EXPECT_TRUE(wintest::BarShownAsDrawn(p.bar));
 
     // Two of the changer's tracks, then ADD on the target side.
     p.Select(cd, 1, {1, 2});
@@ -487,6 +492,22 @@ TEST(DubbingWinSim, AnotherMdOfTheChangerChosenInTheTreeIsReadAndTakesTheTracksO
     EXPECT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
     EXPECT_EQ(md->GetTrackCount(4), 2);
     reg->EndRegistration();
+
+    // MD1, read at start-up, chosen again: the side and its tree follow.
+    const POINT one = wintest::RowPoint(tree, "MD1");
+    ASSERT_GE(one.x, 0);
+    ASSERT_TRUE(gui::test::UserClicks(view, one.x, one.y, 2));
+    ASSERT_TRUE(p.PumpUntil(
+        [&] {
+            return md->GetCurrentDisc() == 1 && md->IsDiscChangePending() == 0 &&
+                   md->GetBusyState() == 0 && p.system.simulator.GetState().mdA.status[1] == 1;
+        },
+        15000));
+    p.Settle();
+    EXPECT_EQ(view->GetTargetDisplayPanel()->GetDisc(), 1);
+    EXPECT_TRUE(wintest::TreeRowsShownAsDrawn(view, tree, "MD"));
+    EXPECT_EQ(p.bar->InputFieldText(), "CD1");
+    EXPECT_TRUE(wintest::BarShownAsDrawn(p.bar));
 }
 
 TEST(DubbingWinSim, TheRecordModeBoxAsksTheDeckAndShowsItsRefusals) {
