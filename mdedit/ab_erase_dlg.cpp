@@ -36,6 +36,8 @@ constexpr int kSearchHeight = 19;
 constexpr RECT kBarRect{6, 6, 356, 106};
 constexpr RECT kARect{6, 4, 186, 224};
 constexpr RECT kBRect{186, 4, 356, 224};
+// What the children do not paint of their windows shows the dialog's grey.
+constexpr COLORREF kBody = 0xCCCCCC;
 
 }  // namespace
 
@@ -127,6 +129,7 @@ bool CABEraseDlg::OnInitDialog() {
     for (Wnd* child : {static_cast<Wnd*>(m_aWindow.get()), static_cast<Wnd*>(m_bWindow.get()),
                        static_cast<Wnd*>(m_bar.get())}) {
         KeepInsideDialogFrame(child);
+        child->SetBackgroundColor(kBody);
     }
     // The dialog's title picture stays in front of the bar's empty top.
     if (Wnd* title = GetDlgItem(static_cast<UINT>(-1))) {

@@ -43,7 +43,11 @@ void CFadeStripCtrl::DrawLabel(Dc* dc, const char* text, RECT label, int frameTo
     Font* oldFont = dc->SelectObject(&m_font);
     dc->SetTextColor(kLabelText);
     dc->SetBkMode(TRANSPARENT);
-    dc->DrawText(text, &label, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    // The box is shallower than the font's cell: the words stand on a line
+    // just above the frame's top edge, so that the frame does not cut them.
+    RECT line = label;
+    line.top = frameTop - 1 - m_font.CellMetrics().ascent;
+    dc->DrawText(text, &line, DT_LEFT | DT_TOP | DT_SINGLELINE);
     dc->SelectObject(oldFont);
 }
 

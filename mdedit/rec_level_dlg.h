@@ -33,8 +33,10 @@ public:
     static constexpr RECT kPlusRect{220, 39, 234, 53};
     static constexpr RECT kMinusRect{220, 168, 234, 182};
     // Right-aligned up to the graph's right edge; wider to the left than
-    // the narrowest face needs, so that "-12.5dB" shows whole in any.
-    static constexpr RECT kTextRect{135, 38, 209, 53};
+    // the narrowest face needs, so that "-12.5dB" shows whole in any. It
+    // ends where the graph's frame begins, 6 pixels above the graph, so
+    // that its fill leaves the frame's top edge whole.
+    static constexpr RECT kTextRect{135, 38, 209, 51};
     static constexpr POINT kGraphOrigin{26, 57};
 
     // The level-step tables, ascending; the slider's positions index them.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include <QPointer>
 
@@ -23,6 +24,8 @@ namespace {
 constexpr COLORREF kFieldText = 0xFFFFFF;
 constexpr COLORREF kFieldBack = 0xB06F66;
 constexpr COLORREF kLabelText = 0x954332;
+// The cell height of the record dialog's weekday and time texts.
+constexpr int kNarrowFieldText = 13;
 constexpr UINT kMsgFromApp = WM_USER + 3;
 constexpr UINT kMsgTimeStepped = WM_USER + 6;
 constexpr int kPresentCd = 0x01;
@@ -549,6 +552,12 @@ bool CTimerRecDlg::OnInitDialog() {
     m_schedule.CreateDropDown(at(26, 103), this, kFieldText, kFieldBack);
     m_schedule.SetReadOnly();
     m_schedule.ShowWindow(SW_SHOW);
+    // The weekday and time fields leave less room left of their arrows than
+    // "WED" and "10:00 PM" take in the usual size.
+    for (CSpinEdit* field :
+         std::initializer_list<CSpinEdit*>{&m_startDay, &m_endDay, &m_start, &m_end}) {
+        field->SetTextHeight(kNarrowFieldText);
+    }
     m_startDay.Create(at(112, 163), this, kFieldText, kFieldBack);
     m_startDay.SetReadOnly();
     m_startDay.SetDay(m_program.startWeekday);

@@ -188,7 +188,9 @@ void CTimerView::DrawGrid(Dc* dc) {
         dc->FillSolidRect(RECT{kHeadLeft, y + 1, kBandLeft, y + 18 + taller}, kHeadFill);
         dc->FillSolidRect(RECT{kBandLeft, y + 1, width - 19, y + 16 + taller}, kBandFill);
         if (i < m_rows - 1) {
-            dc->FillSolidRect(RECT{0, y + 18, kBandLeft, y + 19}, kHeadLine);
+            // From the head cell on: a line from the view's left edge would
+            // stand out beside the frame.
+            dc->FillSolidRect(RECT{kHeadLeft, y + 18, kBandLeft, y + 19}, kHeadLine);
             dc->FillSolidRect(RECT{kBandLeft, y + 18, width - 19, y + 19}, kBandLine);
         }
     }

@@ -93,7 +93,18 @@ void CPointSettingWnd::DrawArrows(Dc* dc, bool shown) {
 void CPointSettingWnd::DrawTime(Dc* dc, COLORREF text, COLORREF back) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%d'%02d.%02df", m_seconds / 60, m_seconds % 60, m_frames);
-    slider::DrawLabel(dc, m_font, buffer, m_layout.label, DT_VCENTER | DT_CENTER, text, back);
+    // The box under the time reaches a pixel past the text's ends: the last
+    // "f" leans out of its advance, and a box that ended there would cut it.
+    constexpr int kMargin = 2;
+    Font* old = dc->SelectObject(&m_font);
+    const int width = dc->GetTextExtent(buffer).cx;
+    dc->SelectObject(old);
+    const RECT& label = m_layout.label;
+    const int left = label.left + (label.right - label.left - width) / 2;
+    dc->FillSolidRect(RECT{left - kMargin, label.top, left + width + kMargin,
+                           label.top + m_font.CellMetrics().height},
+                      back);
+    slider::DrawLabel(dc, m_font, buffer, label, DT_VCENTER | DT_CENTER, text, back);
 }
 
 void CPointSettingWnd::DrawTitle(Dc* dc, const char* title, const RECT& box) {

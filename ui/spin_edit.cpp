@@ -21,6 +21,10 @@ CSpinEdit::~CSpinEdit() {
     }
 }
 
+void CSpinEdit::SetTextHeight(int height) {
+    m_font.CreateFont(height, 400, false, false, "Arial");
+}
+
 BOOL CSpinEdit::Create(const RECT& rect, Wnd* parent, COLORREF text, COLORREF back) {
     if (!Wnd::Create(parent, rect, WS_CHILD | WS_VISIBLE, 0)) {
         return FALSE;

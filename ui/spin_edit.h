@@ -23,6 +23,9 @@ public:
 
     // rect in the parent's client coordinates; colours are COLORREF values.
     BOOL Create(const RECT& rect, Wnd* parent, COLORREF text, COLORREF back);
+    // Before Create: the text's cell height (14 unless set), for a field too
+    // narrow for its longest text in the usual size.
+    void SetTextHeight(int height);
     using Wnd::Create;
 
     void GetText(std::string& text) const;

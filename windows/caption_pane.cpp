@@ -1,5 +1,6 @@
 #include "windows/caption_pane.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "model/audio_file_deck.h"
@@ -193,6 +194,13 @@ void CCaptionPane::DrawLabelBox(Dc* dc, CComponent* component) {
     dc->SetTextColor(c.text);
     dc->SetBkColor(c.fill);
     RECT box = m_labelBox;
+    // A label wider than its box ("PCCD") grows into the fill on its left,
+    // ending a pixel before the title, rather than losing its ends.
+    const int width = dc->GetTextExtent(label).cx;
+    if (width > box.right - box.left) {
+        box.right = m_titleRect.left - 1;
+        box.left = std::max(m_rect.left, box.right - width);
+    }
     dc->DrawText(label, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 

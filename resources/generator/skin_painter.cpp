@@ -206,7 +206,9 @@ QImage SkinPainter::PaintLook(const BitmapEntry& e, int w, int h) {
         p.fillRect(all, back);
         // the small panel labels share one size; taller labels grow with their height
         int px = e.IntArg("px", h <= 9 ? 8 : std::min(h, 14));
-        FitText(p, all, text, ink, h <= 9, px, Qt::AlignLeft | Qt::AlignVCenter, true);
+        // "indent": where a picture starts left of the words it lines up with
+        QRect words = all.adjusted(e.IntArg("indent", 0), 0, 0, 0);
+        FitText(p, words, text, ink, h <= 9, px, Qt::AlignLeft | Qt::AlignVCenter, true);
         return img;
     }
     if (look == "title") {

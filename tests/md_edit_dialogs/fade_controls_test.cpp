@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include <QFontMetrics>
+#include <QImage>
+
 #include "mdedit/fade_rate_ctrl.h"
 #include "mdedit/start_point_ctrl.h"
 #include "platform/core/clock.h"
 #include "platform/core/messages.h"
+#include "platform/gui/font.h"
 #include "platform/gui/test_input.h"
 #include "tests/support/test_pictures.h"
 
@@ -247,6 +251,44 @@ TEST(FadeControls, Pictures) {
             const int x = kind == 0 ? 35 + 200 : 35 + 40;
             EXPECT_EQ(rate.BackBuffer().pixel(x, 150) & 0xFFFFFF, blue & 0xFFFFFF);
         }
+    }
+}
+
+// "Start Point" and "Rate" stand whole on their label boxes, clear of the
+// top edges of the frames under them.
+TEST(FadeControls, TheLabelsStandWholeAboveTheirFrames) {
+    Parent parent;
+    CStartPointCtrl start(0);
+    ASSERT_TRUE(start.Create({0, 0, 321, 90}, &parent));
+    CFadeRateCtrl rate(0, 0);
+    ASSERT_TRUE(rate.Create({0, 0, 321, 210}, &parent));
+    gui::test::Pump();
+    const QImage both = parent.grab().toImage();
+    Font font;
+    font.CreateFont(16, 400, false, false, "Arial");
+    const QRgb ink = qRgb(0x32, 0x43, 0x95);
+    struct Label {
+        const char* text;
+        int top;
+        int frameTop;
+    };
+    for (const Label& label : {Label{"Start Point", 44, 56}, Label{"Rate", 88, 100}}) {
+        SCOPED_TRACE(label.text);
+        int first = -1;
+        int last = -1;
+        for (int y = label.top - 4; y < label.frameTop + 8; ++y) {
+            for (int x = 24; x < 174; ++x) {
+                if ((both.pixel(x, y) & 0xFFFFFFu) == (ink & 0xFFFFFFu)) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+            }
+        }
+        ASSERT_GE(first, label.top);
+        EXPECT_LE(last, label.frameTop - 2);
+        const QRect whole =
+            QFontMetrics(font.QtFont()).tightBoundingRect(QString::fromLatin1(label.text));
+        EXPECT_EQ(last - first + 1, whole.height());
     }
 }
 

@@ -5,6 +5,7 @@
 // dialog without a deck.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QRegion>
 #include <QWidget>
 
@@ -58,7 +59,6 @@ struct AbProgram : Program {
     int savedMode = 0;
 };
 
-
 // Every child of the dialog shows only inside the dialog's 7-pixel frame.
 void ExpectChildrenInsideFrame(const QWidget& dlg) {
     const QRect inside = dlg.rect().adjusted(7, 7, -7, -7);
@@ -66,12 +66,34 @@ void ExpectChildrenInsideFrame(const QWidget& dlg) {
         if (!child->isVisible()) {
             continue;
         }
-        const QRect shown =
-            (child->mask().isEmpty() ? child->rect() : child->mask().boundingRect())
-                .translated(child->pos());
+        const QRect shown = (child->mask().isEmpty() ? child->rect() : child->mask().boundingRect())
+                                .translated(child->pos());
         EXPECT_TRUE(inside.contains(shown))
             << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
     }
+}
+
+// What the children leave of their windows shows the dialog's grey: no
+// unpainted white along the frame, above the bar, beside and under the point
+// windows.
+void ExpectNoUnpaintedWhite(const QImage& shot) {
+    const int right = shot.width() - 9;
+    const int bottom = 222;
+    int white = 0;
+    auto look = [&](int x, int y) {
+        if ((shot.pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu) {
+            ++white;
+        }
+    };
+    for (int x = 8; x <= right; ++x) {
+        look(x, 10);
+        look(x, bottom - 3);
+    }
+    for (int y = 8; y <= bottom; ++y) {
+        look(9, y);
+        look(right, y);
+    }
+    EXPECT_EQ(white, 0);
 }
 
 TEST(AbEraseDlgSim, ARunFromAToTheEraseTakesTheStretchOut) {
@@ -110,7 +132,9 @@ TEST(AbEraseDlgSim, ARunFromAToTheEraseTakesTheStretchOut) {
         p.PumpFor(300);
         EXPECT_GE(ab.GetPositionBar()->GetBPosition(), ab.GetPositionBar()->GetAPosition());
         EXPECT_FALSE(ab.GetSearchButton(0).IsDisabled());
-        EXPECT_FALSE(testpictures::Save(d.grab().toImage(), "ab-erase-dialog-step1").isEmpty());
+        const QImage toB = d.grab().toImage();
+        EXPECT_FALSE(testpictures::Save(toB, "ab-erase-dialog-step1").isEmpty());
+        ExpectNoUnpaintedWhite(toB);
 
         // OK: B where the deck is.
         mark = p.Mark();

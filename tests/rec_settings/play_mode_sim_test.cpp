@@ -41,6 +41,13 @@ std::vector<int> Chosen(CPlayChoiceDlg& d) {
     return out;
 }
 
+// OK and Cancel stand clearly apart, not edge to edge.
+void ExpectButtonsApart(Dialog& d, UINT okId) {
+    const QRect ok = d.GetDlgItem(okId)->geometry();
+    const QRect cancel = d.GetDlgItem(IDCANCEL)->geometry();
+    EXPECT_GE(cancel.left() - ok.right() - 1, 5) << ok.right() << " " << cancel.left();
+}
+
 TEST(MdPlayModeDlgSim, EnterSendsNothingAndTheOkControlSendsThePlayMode) {
     Program p(PlayScenario(), 4);
     ASSERT_TRUE(p.started);
@@ -62,6 +69,7 @@ TEST(MdPlayModeDlgSim, EnterSendsNothingAndTheOkControlSendsThePlayMode) {
             if (!enter) {
                 const QImage shot = d.grab().toImage();
                 EXPECT_FALSE(testpictures::Save(shot, "md-play-mode-dialog").isEmpty());
+                ExpectButtonsApart(d, CMdPlayModeDlg::kApplyId);
                 // A chosen radio differs from an unchosen one only by its dot:
                 // the ring's top and bottom rows are the same, with no line of
                 // another state's picture under it.
@@ -93,8 +101,8 @@ TEST(MdPlayModeDlgSim, EnterSendsNothingAndTheOkControlSendsThePlayMode) {
         }
     }
     // Both bits come back in the deck's reports, one report for each send.
-    EXPECT_TRUE(p.PumpUntil(
-        [&] { return p.md->GetPlayModeBit5() == 0 && p.md->GetPlayModeBit6() == 1; }));
+    EXPECT_TRUE(
+        p.PumpUntil([&] { return p.md->GetPlayModeBit5() == 0 && p.md->GetPlayModeBit6() == 1; }));
     EXPECT_EQ(p.Sim().GetState().mdA.status[7] & 0x60, 0x40);
     // Whatever Enter had sent would have reached the deck before the OK
     // control's sends: every play mode since Enter is the OK control's.
@@ -117,6 +125,7 @@ TEST(MdPlayModeDlgSim, TheRecordingSideChangesRecordOptionBitsThreeAndTwoAlone) 
         EXPECT_TRUE(d.GetDlgItem(CMdPlayModeDlg::kRecordTitleId)->IsWindowVisible());
         EXPECT_EQ(Chosen(m), (std::vector<int>{1, 0, 0, 1}));
         EXPECT_FALSE(testpictures::Save(d.grab().toImage(), "md-rec-disc-mode-dialog").isEmpty());
+        ExpectButtonsApart(d, CMdPlayModeDlg::kApplyId);
         ClickChoice(d, 1);
         ClickChoice(d, 2);
         Press(d, CMdPlayModeDlg::kApplyId);
@@ -144,6 +153,7 @@ TEST(PlayRangeDlgSim, TheOkControlSendsTheChangersRange) {
             EXPECT_FALSE(testpictures::Save(d.grab().toImage(),
                                             "cd-play-range-dialog-" + QString::number(slotCount))
                              .isEmpty());
+            ExpectButtonsApart(d, CPlayRangeDlg::kApplyId);
             // A changer of one slot greys its texts; the cells still work.
             ClickChoice(d, 1);
             EXPECT_EQ(Chosen(c), (std::vector<int>{0, 1}));

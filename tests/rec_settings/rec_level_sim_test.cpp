@@ -162,7 +162,20 @@ TEST(RecLevelDlgSim, TheDecksReportsChangeTheTextAndTheGraphNotTheKnob) {
         Press(d, CRecLevelDlg::kPlusId);
         EXPECT_EQ(DeckLevel(p), CRecLevelDlg::StepLevel(r.GetRange(), -120, true));
         gui::test::Pump();
-        EXPECT_FALSE(testpictures::Save(d.grab().toImage(), "rec-level-dialog").isEmpty());
+        const QImage shot = d.grab().toImage();
+        EXPECT_FALSE(testpictures::Save(shot, "rec-level-dialog").isEmpty());
+        // The level text's box ends above the graph's frame: the frame's top
+        // edge runs unbroken over the whole graph.
+        const POINT graph = CRecLevelDlg::kGraphOrigin;
+        const int graphRight = r.GetGraph().GetRect().right;
+        int broken = 0;
+        for (int y = graph.y - 6; y < graph.y - 4; ++y) {
+            const QRgb edge = shot.pixel(graph.x, y);
+            for (int x = graph.x; x < graphRight; ++x) {
+                broken += shot.pixel(x, y) != edge ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(broken, 0);
         Press(d, IDCANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);

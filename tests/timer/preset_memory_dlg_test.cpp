@@ -5,6 +5,7 @@
 // leaves, the synchronisation's question and progress box, and a picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -470,18 +471,43 @@ TEST(PresetMemoryDlg, TheTunerWindowsEditOpensItOnTheCurrentPreset) {
         number = dlg.GetPresetField().GetText();
         name = dlg.GetNameField().GetText();
         url = dlg.GetUrlField().GetText();
-        EXPECT_FALSE(testpictures::Save(d.grab().toImage(), QStringLiteral("preset-memory-dialog"))
-                         .isEmpty());
-        // No picture label lies under a field or the TUNED lamp, and each
-        // lies on the dialog.
-        auto placed = [&](const QWidget* w) { return QRect(w->mapTo(&d, QPoint(0, 0)), w->size()); };
-        const RECT lamp = dlg.GetPart(Dlg::kTunedLamp).GetRect();
-        const std::vector<QRect> fields = {
-            placed(&dlg.GetPresetField()), placed(&dlg.GetFrequencyField()),
-            placed(&dlg.GetNameField()), placed(&dlg.GetUrlField()),
-            placed(&dlg.GetTargetField()),
-            QRect(lamp.left, lamp.top, lamp.right - lamp.left, lamp.bottom - lamp.top)};
+        const QImage shot = d.grab().toImage();
+        EXPECT_FALSE(testpictures::Save(shot, QStringLiteral("preset-memory-dialog")).isEmpty());
+        // No picture label lies under a field, a band or reception button
+        // or the TUNED lamp, and each lies on the dialog.
+        auto placed = [&](const QWidget* w) {
+            return QRect(w->mapTo(&d, QPoint(0, 0)), w->size());
+        };
+        auto part = [&](Dlg::Part which) {
+            const RECT r = dlg.GetPart(which).GetRect();
+            return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        };
+        const std::vector<QRect> controls = {placed(&dlg.GetPresetField()),
+                                             placed(&dlg.GetFrequencyField()),
+                                             placed(&dlg.GetNameField()),
+                                             placed(&dlg.GetUrlField()),
+                                             placed(&dlg.GetTargetField()),
+                                             part(Dlg::kTunedLamp),
+                                             part(Dlg::kFmButton),
+                                             part(Dlg::kAmButton),
+                                             part(Dlg::kSwButton),
+                                             part(Dlg::kStereo),
+                                             part(Dlg::kMono)};
+        const QRgb body = shot.pixel(d.width() / 2, 3) & 0xFFFFFFu;
+        // The left edge of a label's words: its first column that is not
+        // the dialog's grey.
+        auto inkLeft = [&](const QRect& at) {
+            for (int x = at.left(); x <= at.right(); ++x) {
+                for (int y = at.top(); y <= at.bottom(); ++y) {
+                    if ((shot.pixel(x, y) & 0xFFFFFFu) != body) {
+                        return x;
+                    }
+                }
+            }
+            return -1;
+        };
         int labels = 0;
+        std::vector<int> wordsLeft;
         for (const QWidget* child : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             const auto* label = dynamic_cast<const StaticCtrl*>(child);
             if (label == nullptr) {
@@ -490,14 +516,31 @@ TEST(PresetMemoryDlg, TheTunerWindowsEditOpensItOnTheCurrentPreset) {
             const QRect at = placed(label);
             ++labels;
             EXPECT_TRUE(d.rect().contains(at)) << at.x() << "," << at.y();
-            for (const QRect& field : fields) {
-                EXPECT_FALSE(at.intersects(field))
+            for (const QRect& control : controls) {
+                EXPECT_FALSE(at.intersects(control))
                     << "label at " << at.x() << "," << at.y() << " " << at.width() << "x"
-                    << at.height() << " under " << field.x() << "," << field.y() << " "
-                    << field.width() << "x" << field.height();
+                    << at.height() << " over " << control.x() << "," << control.y() << " "
+                    << control.width() << "x" << control.height();
+            }
+            if (at.height() <= 6) {
+                continue;  // the separator
+            }
+            // The words stand on the dialog's own grey, without a box.
+            for (const QPoint corner :
+                 {at.topLeft(), at.topRight(), at.bottomLeft(), at.bottomRight()}) {
+                EXPECT_EQ(shot.pixel(corner) & 0xFFFFFFu, body)
+                    << "label at " << at.x() << "," << at.y();
+            }
+            // The left-hand labels (all but those by the lamp and the
+            // reception buttons) begin in one column.
+            if (at.x() < d.width() / 4) {
+                wordsLeft.push_back(inkLeft(at));
             }
         }
         EXPECT_EQ(labels, 10);
+        ASSERT_EQ(wordsLeft.size(), 6u);
+        const auto [leftmost, rightmost] = std::minmax_element(wordsLeft.begin(), wordsLeft.end());
+        EXPECT_LE(*rightmost - *leftmost, 3) << *leftmost << " to " << *rightmost;
         Rig::Close(dlg);
     });
     // A press and release on Edit.

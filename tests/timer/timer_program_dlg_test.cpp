@@ -466,6 +466,25 @@ TEST(TimerRecDlgSim, PictureOfTheRecordDialog) {
             EXPECT_LT(ink.right(), room);
         }
         EXPECT_GE(fields, 8);
+        // Each weekday and time ends at least two pixels left of its
+        // field's arrows, whose pictures start 20 pixels from its right.
+        auto expectClearOfArrows = [](CSpinEdit& field) {
+            const QLineEdit* line = field.findChild<QLineEdit*>();
+            ASSERT_NE(line, nullptr);
+            SCOPED_TRACE(line->text().toStdString());
+            const QRect ink = QFontMetrics(line->font()).tightBoundingRect(line->text());
+            const int origin =
+                line->mapTo(&field, QPoint(0, 0)).x() + line->textMargins().left() + 2;
+            EXPECT_LE(origin + ink.right(), field.width() - 20 - 3);
+        };
+        expectClearOfArrows(d.GetStartField());
+        expectClearOfArrows(d.GetEndField());
+        for (int day = 0; day < CDayOfWeekEdit::kDays; ++day) {
+            d.GetStartDayField().SetDay(day);
+            d.GetStartDayField().ShowDay();
+            expectClearOfArrows(d.GetStartDayField());
+        }
+        expectClearOfArrows(d.GetEndDayField());
     });
 }
 

@@ -230,6 +230,31 @@ TEST(TimerViewSim, PictureOfTheWindowWithItsPrograms) {
             }
         }
     }
+    // The headings stand whole above their lists: their black ends two
+    // pixels above the list's top line.
+    for (const Wnd* view :
+         {static_cast<const Wnd*>(w.GetPlayView()), static_cast<const Wnd*>(w.GetRecView())}) {
+        const int top = view->mapTo(&w, QPoint(0, 0)).y();
+        int last = -1;
+        for (int y = top - 14; y <= top; ++y) {
+            for (int x = 16; x < view->mapTo(&w, QPoint(0, 0)).x() + view->width(); ++x) {
+                if ((shot.pixel(x, y) & 0xFFFFFFu) == 0) {
+                    last = y;
+                }
+            }
+        }
+        EXPECT_GE(last, top - 14) << "no heading over the list at " << top;
+        EXPECT_LE(last, top - 2) << "a heading reaches the list at " << top;
+    }
+    // The lines between the rows start at the row heads, not left of them.
+    for (Wnd* view : {static_cast<Wnd*>(w.GetPlayView()), static_cast<Wnd*>(w.GetRecView())}) {
+        const QImage& rows = view->BackBuffer();
+        for (int y = 18; y < view->height() - 18; y += 18) {
+            for (int x = 0; x < 5; ++x) {
+                EXPECT_NE(rows.pixel(x, y) & 0xFFFFFFu, 0x7381BEu) << x << "," << y;
+            }
+        }
+    }
     // The play view's selected row and a record row in their colours.
     EXPECT_EQ(w.GetPlayView()->BackBuffer().pixel(250, 30) & 0xFFFFFFu, 0x92ABD7u);
     EXPECT_EQ(w.GetRecView()->BackBuffer().pixel(250, 30) & 0xFFFFFFu, 0x354195u);

@@ -304,7 +304,31 @@ TEST(PointWindowPictures, KnobRangeAndLabelsWhereTheLayoutSays) {
     gui::test::Pump();
     ExpectKnobDrawn(divide, divide.GetKnobRect());
     EXPECT_EQ(divide.BackBuffer().pixel(100 + 28, 120) & 0xFFFFFF, 0xFFFFFFu);
+    divide.SetTime(3, 1);
+    gui::test::Pump();
     EXPECT_FALSE(testpictures::Save(divide.BackBuffer(), QStringLiteral("divide")).isEmpty());
+    // "0'03.01f" lies whole on its box, with a column of the box's blue on
+    // either side of its ink (between the arrows at the label's ends).
+    const QImage& shown = divide.BackBuffer();
+    int boxLeft = -1, boxRight = -1, inkLeft = -1, inkRight = -1;
+    for (int x = 122; x < 198; ++x) {
+        if ((shown.pixel(x, 177) & 0xFFFFFF) == 0x656EAFu) {
+            boxLeft = boxLeft < 0 ? x : boxLeft;
+            boxRight = x;
+        }
+    }
+    ASSERT_GE(boxLeft, 0);
+    for (int x = boxLeft - 3; x <= boxRight + 3; ++x) {
+        for (int y = 171; y < 187; ++y) {
+            if ((shown.pixel(x, y) & 0xFFFFFF) == 0xFFFFFFu) {
+                inkLeft = inkLeft < 0 ? x : inkLeft;
+                inkRight = x;
+            }
+        }
+    }
+    ASSERT_GE(inkLeft, 0);
+    EXPECT_GT(inkLeft, boxLeft);
+    EXPECT_LT(inkRight, boxRight);
 }
 
 CSecondSlider::Layout SliderLayout() {

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <QFontMetrics>
+
 #include "model/update_hint.h"
+#include "platform/gui/font.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/resource_store.h"
@@ -235,6 +238,32 @@ TEST(CaptionPane, LabelAndTitleTextsFollowKindSlotsAndNameMode) {
     std::string second;
     other.GetTitles(first, second, nullptr);
     EXPECT_EQ(first, "####");
+}
+
+// "PCCD", wider than the label box, reads whole: none of its letters is cut
+// by the box, and it ends before the title.
+TEST(CaptionPane, TheWideLabelOfThePcCdReadsWhole) {
+    Shown pc(9);
+    const QImage image = pc.Picture("caption_label_pccd");
+    const RECT& box = pc.row.GetLabelBox();
+    const RECT& title = pc.row.GetTitleRect();
+    int left = -1;
+    int right = -1;
+    for (int x = box.left - 10; x < title.left; ++x) {
+        for (int y = box.top; y < box.bottom; ++y) {
+            if ((image.pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        }
+    }
+    Font font;
+    font.CreateFont(14, FW_NORMAL, false, false, "Arial");
+    const QRect whole = QFontMetrics(font.QtFont()).tightBoundingRect(QStringLiteral("PCCD"));
+    ASSERT_GE(left, 0);
+    EXPECT_GT(left, box.left - 10);
+    EXPECT_LT(right, title.left - 1);
+    EXPECT_EQ(right - left + 1, whole.width());
 }
 
 TEST(CaptionPane, TheTextForTheEditorFollowsTheLine) {
