@@ -553,6 +553,33 @@ TEST(PcDubbing, TracksOfThePcCdAreRecordedOneByOneAndTheOptionsComeBack) {
     }
 }
 
+// The deck's synchro state "between tracks" during a PC run, on a system
+// without a CD changer: the run takes it as the synchro run's, with no
+// changer whose mark it clears, and the user can still end it.
+TEST(PcDubbing, ASynchroStateReportWithoutACdChangerLeavesARunThatEnds) {
+    Rig rig(PcSystem(), PcDisc({300, 4}));
+    CPcCdDrive* pc = rig.doc->GetPcCdDrive();
+    ASSERT_NE(pc, nullptr);
+    ASSERT_EQ(rig.cd, nullptr);
+    ASSERT_EQ(rig.SelectPcCd(), 0);
+    rig.Select(pc, 0, {1, 2});
+    ASSERT_EQ(rig.reg->Register(pc, FALSE, 0, 1), 0);
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 3; }));
+    rig.simulator.SendReport(0xB8, 0xD1, {0x01, 0x00, 0x00, 0x04});
+    // Well inside the first track: the state comes from the report.
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 4; }));
+    EXPECT_EQ(rig.simulator.GetState().mdA.status[4], CComponent::kStateRecording);
+    rig.reg->EndRegistration();
+    ASSERT_TRUE(rig.WaitIdle());
+    msg::PumpFor(1000);
+    EXPECT_EQ(pc->IsDubbingMode(), 0);
+    EXPECT_NE(pc->GetPlayState(), CComponent::kStatePlaying);
+    EXPECT_EQ(rig.simulator.GetState().mdA.status[4], CComponent::kStateStopped);
+    EXPECT_EQ(rig.simulator.GetState().mdA.status[8], 0x0B);
+    EXPECT_EQ(rig.md->GetRecordOptions(), 0x0B);
+}
+
 TEST(PcDubbing, ADeckThatNeverStandsByOrStopsAnsweringOrAnInputThatNeverLocksEndsTheRun) {
     struct Case {
         const char* name;
@@ -597,11 +624,13 @@ TEST(PcDubbing, ADeckThatNeverStandsByOrStopsAnsweringOrAnInputThatNeverLocksEnd
         if (c.silent) {
             const std::size_t mark = rig.simulator.Log().Size();
             rig.simulator.SetSilent(0xB0, false);
-            ASSERT_TRUE(rig.PumpUntil([&] {
-                const sim::Scenario st = rig.simulator.GetState();
-                return st.mdA.status[4] == CComponent::kStateStopped && st.mdA.status[8] == 0x0B &&
-                       rig.md->GetTrackCount(0) == 2;
-            }, 30000));
+            ASSERT_TRUE(rig.PumpUntil(
+                [&] {
+                    const sim::Scenario st = rig.simulator.GetState();
+                    return st.mdA.status[4] == CComponent::kStateStopped &&
+                           st.mdA.status[8] == 0x0B && rig.md->GetTrackCount(0) == 2;
+                },
+                30000));
             msg::PumpFor(5000);
             EXPECT_EQ(rig.Sent({0x04, 0x00, 0x60, 0xB0, 0x01}, mark), 1u);
             EXPECT_EQ(rig.md->GetRecordOptions(), 0x0B);
@@ -777,7 +806,8 @@ CComponent* RegisterTracks(Rig& rig, Source source, ClockPlayers& players,
             const std::string tone = filetest::ReadBytes(filetest::Fixture("tone.mp3"));
             for (int n = 1; n <= 3; ++n) {
                 filetest::WriteBytes(Song(n), tone);
-                players.lengths[Song(n)] = fileSeconds != nullptr ? fileSeconds[n - 1] * 1000L : 6000;
+                players.lengths[Song(n)] =
+                    fileSeconds != nullptr ? fileSeconds[n - 1] * 1000L : 6000;
                 EXPECT_EQ(files->AddFileToAlbum(folders::TextFromPath(Song(n)), album), 0);
             }
             EXPECT_EQ(rig.SelectFunction(CSystemUnit::kFunctionFileMedia), 0);
@@ -887,8 +917,9 @@ TEST(DubbingEndedEarly, AStoppedSynchroRunAndTheNextOneTitleEachTrackAsWhatItHol
     rig.Select(rig.cd, 1, {1, 2});
     ASSERT_EQ(rig.reg->Register(rig.cd, FALSE, 1, 1), 0);
     ASSERT_EQ(rig.reg->StartDubbing(), 0);
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.DeckDisc().tracks.size() == 1 &&
-                                           rig.DeckDisc().tracks[0].seconds >= 8; }));
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        return rig.DeckDisc().tracks.size() == 1 && rig.DeckDisc().tracks[0].seconds >= 8;
+    }));
     const std::size_t mark = rig.simulator.Log().Size();
     rig.reg->EndRegistration();  // STOP on the MD side
     ASSERT_TRUE(rig.WaitIdle(30000));
@@ -952,8 +983,8 @@ TEST(DubbingLengths, EachTrackIsAsLongOnTheMdAsOnItsSource) {
         // stands well above the time a loaded machine takes to answer.
         std::unique_ptr<Rig> rig;
         if (kind == Source::kCd) {
-            rig = std::make_unique<Rig>(
-                System({Cd(1, {7, 9, 13}, {"A", "B", "C"})}, {Md(1, 0)}), nullptr, kSpeed / 4);
+            rig = std::make_unique<Rig>(System({Cd(1, {7, 9, 13}, {"A", "B", "C"})}, {Md(1, 0)}),
+                                        nullptr, kSpeed / 4);
         } else {
             rig = std::make_unique<Rig>(PcSystem(), PcDisc({7, 9, 13}), kSpeed / 4);
         }
