@@ -12,15 +12,20 @@
 //
 // Input: [units][records...]. Units: bit 0 the CD changer, 1 MD deck A, 2 MD
 // deck B, 3 the tuner answered the attention request, 5 the system unit did
-// not; bit 4 the kit is on USB. A record is [n][n payload bytes: address, code, data] (n at most
-// 62). Each request takes the records up to the next empty one (n = 0) as its answer; once start-up
-// is done, every further record is a report, or, with the address 0xFF, what the user does
-// next: [FF][action][arguments] (Act), whose requests take their answers from the records that
-// follow, as start-up's do. A wait that its answers did not meet takes the records up to the
-// next empty one as what the units sent while it lasted, [FE][ms low][ms high] the time passing
-// between them. So a run goes on from a report into a registration and its dubbing run, an MD
-// edit and the re-read of the TOC after it, and the disc titles read back after the deck said
-// it changed them (the main view does that once its message is answered).
+// not; bit 4 the kit is on USB; bit 6 the PC-side sources hold something to
+// dub: the PC's CD drive (on the systems with its input) a disc, the
+// music-file deck an album of three files, both playing in the clock's time.
+// A record is [n][n payload bytes: address, code, data] (n at most 62). Each
+// request takes the records up to the next empty one (n = 0) as its answer;
+// once start-up is done, every further record is a report, or, with the
+// address 0xFF, what the user does next: [FF][action][arguments] (Act), whose
+// requests take their answers from the records that follow, as start-up's
+// do. A wait that its answers did not meet takes the records up to the next
+// empty one as what the units sent while it lasted, [FE][ms low][ms high] the
+// time passing between them. So a run goes on from a report into a
+// registration and its dubbing run, an MD edit and the re-read of the TOC
+// after it, and the disc titles read back after the deck said it changed
+// them (the main view does that once its message is answered).
 //
 // The seeds are runs against the simulated units, recorded by this target:
 //   TESSALY_FUZZ_RECORD=<file> TESSALY_FUZZ_SCENARIO=<scenario file>
@@ -29,6 +34,7 @@
 // (a QX-A230 without one). A line "# script: <step>; <step>..." of the
 // scenario file gives what the user does and how long the units play
 // (RecordingSource); without one the units play as the first seeds had them.
+// A line "# pc sources" gives the run the PC-side sources (units bit 6).
 // Each seed <name>.bin is the run on sim/scenarios/fuzz-<name>.txt,
 // md-changer.bin on md-changer.txt.
 #include <stdlib.h>
@@ -53,6 +59,7 @@
 #include "link/link_transport.h"
 #include "link/link_ui.h"
 #include "link/notify_table.h"
+#include "model/audio_file_deck.h"
 #include "model/cd_player.h"
 #include "model/db_storage.h"
 #include "model/device_factory.h"
@@ -67,10 +74,13 @@
 #include "model/system_unit.h"
 #include "model/update_hint.h"
 #include "platform/core/clock.h"
+#include "platform/core/folders.h"
 #include "platform/core/log.h"
 #include "platform/core/messages.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
+#include "platform/devices/cd_audio.h"
+#include "platform/devices/cd_audio_sim.h"
 #include "platform/devices/media_player.h"
 #include "sim/bus.h"
 #include "sim/scenario.h"
@@ -219,24 +229,38 @@ private:
 // What the user does (the second byte of a user's record, modulo their count;
 // the arguments follow).
 enum Action : BYTE {
-    kActRegister,  // [whole disc][CD disc][MD disc][tracks 1-8 selected, a bit each]
+    // [whole disc][disc][MD disc][tracks 1-8 selected, a bit each][source]; source 0 the
+    // CD changer, 1 the PC's CD drive, 2 the music files (their album is the one there is)
+    kActRegister,
     kActStartRun,  // the registration's run
     kActEndRegistration,
     kActErase,    // [track] (0: every track) of deck A's disc
     kActMove,     // [from][to]
     kActCombine,  // [first][second]
-    kActDivide,   // at the point the deck offers
+    // [moves][seconds...]: at the point the deck offers, or after the point was moved
+    // (moves % 4) times to the seconds given; with moves bit 2 the divide is cancelled
+    kActDivide,
     kActUndo,
     kActFunction,  // [function] the system unit's input
+    kActPass,      // [ms low][ms high]: time passes for the program and the units alike
+    kActPlay,      // [component][disc][track] plays (track 0: the disc from its start)
+    kActStop,      // [component]
     kActionCount
 };
+
+// The units byte's bit of the PC-side sources.
+constexpr int kUnitsPcSources = 0x40;
 
 // The simulated units, for making seeds: each answer and report is written
 // down as the input that replays this run.
 class RecordingSource : public Source {
 public:
-    RecordingSource(sim::Scenario scenario, const std::string& out, const std::string& script)
-        : m_scenario(std::move(scenario)), m_bus(m_scenario), m_out(std::fopen(out.c_str(), "wb")) {
+    RecordingSource(sim::Scenario scenario, const std::string& out, const std::string& script,
+                    bool pcSources)
+        : m_scenario(std::move(scenario)),
+          m_bus(m_scenario),
+          m_out(std::fopen(out.c_str(), "wb")),
+          m_pcSources(pcSources) {
         if (m_out == nullptr) {
             std::fprintf(stderr, "unit_reports_fuzz: cannot write %s\n", out.c_str());
             std::exit(2);
@@ -248,7 +272,7 @@ public:
         const auto u = m_scenario.units;
         return ((u & sim::kUnitCd) ? 1 : 0) | ((u & sim::kUnitMdA) ? 2 : 0) |
                ((u & sim::kUnitMdB) ? 4 : 0) | ((u & sim::kUnitTuner) ? 8 : 0) |
-               ((u & sim::kUnitSystem) ? 0 : 0x20);
+               ((u & sim::kUnitSystem) ? 0 : 0x20) | (m_pcSources ? kUnitsPcSources : 0);
     }
     void WriteUnits() { std::fputc(Units(), m_out); }
     // What the units sent since the last request comes with the answer: the
@@ -266,8 +290,27 @@ public:
     // What the units sent meanwhile, then the script's next step: the user's
     // action, or the units playing on for a while.
     bool NextReport(Bytes& payload) override {
+        if (m_passed) {
+            // What the units sent while the time passed.
+            m_passed = false;
+            std::vector<sim::Outgoing> out;
+            CatchUp(out);
+            Queue(out);
+        }
         while (m_pending.empty() && !m_steps.empty()) {
             Step step = m_steps.front();
+            if (step.kind == Step::kPass) {
+                const std::uint64_t ms = std::min<std::uint64_t>(kStepMs, step.ms);
+                m_steps.front().ms -= ms;
+                if (m_steps.front().ms == 0) {
+                    m_steps.pop_front();
+                }
+                payload = {kUserAction, kActPass, static_cast<BYTE>(ms & 0xFF),
+                           static_cast<BYTE>(ms >> 8)};
+                Write(payload);
+                m_passed = true;
+                return true;
+            }
             if (step.kind == Step::kAction) {
                 m_steps.pop_front();
                 payload = step.action;
@@ -354,16 +397,19 @@ private:
     }
 
     struct Step {
-        enum Kind { kAction, kUnitsPlay, kWait } kind = kWait;
+        enum Kind { kAction, kUnitsPlay, kWait, kPass } kind = kWait;
         Bytes action;
         std::uint64_t ms = 0;
     };
 
     // "units play" (the user starts them at the units: the changer plays its
-    // second disc, deck A plays, the tuner seeks), "wait <ms>", or
-    // an action and its arguments: "register <whole> <cd disc> <md disc>
-    // <track bits>", "start", "end", "erase <track>", "move <from> <to>",
-    // "combine <a> <b>", "divide", "undo", "function <n>".
+    // second disc, deck A plays, the tuner seeks), "wait <ms>" (the units
+    // play on while the program's time stands), "pass <ms>" (time passes
+    // for both: the PC-side sources play meanwhile), or
+    // an action and its arguments: "register <whole> <disc> <md disc>
+    // <track bits> [<source>]", "start", "end", "erase <track>", "move <from> <to>",
+    // "combine <a> <b>", "divide [<moves> <seconds>...]", "undo", "function <n>",
+    // "play <source> <disc> <track>", "stop <source>".
     void ParseScript(const std::string& script) {
         static const struct {
             const char* word;
@@ -371,7 +417,8 @@ private:
         } kWords[] = {
             {"register", kActRegister}, {"start", kActStartRun}, {"end", kActEndRegistration},
             {"erase", kActErase},       {"move", kActMove},      {"combine", kActCombine},
-            {"divide", kActDivide},     {"undo", kActUndo},      {"function", kActFunction}};
+            {"divide", kActDivide},     {"undo", kActUndo},      {"function", kActFunction},
+            {"play", kActPlay},         {"stop", kActStop}};
         std::size_t at = 0;
         while (at < script.size()) {
             std::size_t end = script.find(';', at);
@@ -398,6 +445,9 @@ private:
             if (words[0] == "units" && words.size() == 2 && words[1] == "play") {
                 step.kind = Step::kUnitsPlay;
             } else if (words[0] == "wait" && words.size() == 2) {
+                step.ms = std::strtoull(words[1].c_str(), nullptr, 0);
+            } else if (words[0] == "pass" && words.size() == 2) {
+                step.kind = Step::kPass;
                 step.ms = std::strtoull(words[1].c_str(), nullptr, 0);
             } else {
                 step.kind = Step::kAction;
@@ -450,8 +500,10 @@ private:
     sim::Scenario m_scenario;
     sim::CBus m_bus;
     std::FILE* m_out;
+    bool m_pcSources;
     std::deque<Bytes> m_pending;
     std::deque<Step> m_steps;
+    bool m_passed = false;
     std::uint64_t m_played = 0;
     std::uint64_t m_clockStart = g_clock.Now();
     std::uint64_t m_busNow = 0;
@@ -520,15 +572,84 @@ public:
     long GetEnd() override { return 0; }
 };
 
+// The music files of the PC-side sources' album, played in the clock's time:
+// a file opens paused at its start with the length the table gives it.
+class ClockPlayer : public MediaPlayer {
+public:
+    explicit ClockPlayer(const std::vector<std::pair<fs::path, long>>& lengths)
+        : m_lengths(lengths) {}
+    int Open(const fs::path& path) override {
+        Close();
+        for (const auto& [file, ms] : m_lengths) {
+            if (file == path) {
+                m_end = ms;
+                m_open = true;
+                return 0;
+            }
+        }
+        return kErrOpen;
+    }
+    void Close() override {
+        m_open = false;
+        m_since = -1;
+        m_at = m_end = 0;
+    }
+    bool IsOpen() const override { return m_open; }
+    int Play() override { return PlayFrom(Position() >= m_end ? 0 : Position()); }
+    int PlayFrom(long ms) override {
+        if (!m_open) {
+            return kErrNotOpen;
+        }
+        m_at = std::clamp(ms, 0L, m_end);
+        m_since = static_cast<long long>(g_clock.Now());
+        return 0;
+    }
+    int Pause() override { return Halt(); }
+    int Resume() override { return m_open ? PlayFrom(Position()) : kErrNotOpen; }
+    int Stop() override { return Halt(); }
+    int Seek(long ms) override {
+        if (!m_open) {
+            return kErrNotOpen;
+        }
+        m_since = -1;
+        m_at = std::clamp(ms, 0L, m_end);
+        return 0;
+    }
+    long GetPosition() override { return m_open ? Position() : 0; }
+    long GetEnd() override { return m_open ? m_end : 0; }
+
+private:
+    long Position() const {
+        if (m_since < 0) {
+            return m_at;
+        }
+        const long long played = static_cast<long long>(g_clock.Now()) - m_since;
+        return static_cast<long>(std::min<long long>(m_at + played, m_end));
+    }
+    int Halt() {
+        if (!m_open) {
+            return kErrNotOpen;
+        }
+        m_at = Position();
+        m_since = -1;
+        return 0;
+    }
+    const std::vector<std::pair<fs::path, long>>& m_lengths;
+    bool m_open = false;
+    long long m_since = -1;
+    long m_at = 0;
+    long m_end = 0;
+};
+
 // The disc databases in memory, each a fresh empty file of its kind; no
 // station database (its files have a target of their own, and it reads and
-// writes them whole at every start and exit); no PC CD drive (it answers
-// from the PC, not from the bus).
+// writes them whole at every start and exit); the PC CD drive only with the
+// PC-side sources (it answers from the PC, not from the bus).
 class MemoryFactory : public CDeviceFactory {
 public:
     // The databases the document asks for, in the order it asks.
-    explicit MemoryFactory(std::deque<const std::vector<BYTE>*> images)
-        : m_images(std::move(images)) {}
+    MemoryFactory(std::deque<const std::vector<BYTE>*> images, bool pcCd)
+        : m_images(std::move(images)), m_pcCd(pcCd) {}
     std::unique_ptr<CDiscDatabase> NewDiscDatabase() override {
         auto db = std::make_unique<CDiscDatabase>();
         if (!m_images.empty()) {
@@ -539,13 +660,16 @@ public:
         return db;
     }
     std::unique_ptr<CStationDatabase> NewStationDatabase(CTunerUnit*) override { return nullptr; }
-    std::unique_ptr<CPcCdDrive> NewPcCdDrive(CommDriver*, CUpdateSink*, CSystemUnit*,
-                                             CDiscDatabase*, HWND) override {
-        return nullptr;
+    std::unique_ptr<CPcCdDrive> NewPcCdDrive(CommDriver* driver, CUpdateSink* document,
+                                             CSystemUnit* unit, CDiscDatabase* database,
+                                             HWND mainWindow) override {
+        return m_pcCd ? CDeviceFactory::NewPcCdDrive(driver, document, unit, database, mainWindow)
+                      : nullptr;
     }
 
 private:
     std::deque<const std::vector<BYTE>*> m_images;
+    bool m_pcCd;
 };
 
 std::vector<BYTE> EmptyDatabase(WORD kind, const fs::path& folder) {
@@ -567,7 +691,13 @@ std::vector<BYTE> EmptyDatabase(WORD kind, const fs::path& folder) {
 
 struct Surroundings {
     std::vector<BYTE> emptyDb[3];
+    // The PC-side sources' album: files that are there, and how long each plays.
+    std::vector<std::pair<fs::path, long>> music;
 };
+
+// The PC's CD drive of the run under way (a fresh one for each run, so
+// that no run finds a disc where the one before left it).
+std::shared_ptr<cdaudio::SimulatedDrive> g_pcDrive;
 
 const Surroundings& SetUp() {
     static const Surroundings s = [] {
@@ -586,12 +716,20 @@ const Surroundings& SetUp() {
         clk::Set(&g_clock);
         msg::SetPump(&pump);
         logs::SetSink([](const std::string&) {});
-        media::SetPlayerFactory([] { return std::make_unique<NoPlayer>(); });
         reg::Registry::Instance().Reset();
         profile::SetRoot(profile::kTessalyRoot);
+        cdaudio::SetDriveSource([] { return g_pcDrive; });
         Surroundings out;
         for (WORD kind : {kDbKindCd, kDbKindMd, kDbKindFiles}) {
             out.emptyDb[kind] = EmptyDatabase(kind, root);
+        }
+        const fs::path music = fs::path(root) / "music";
+        fs::create_directories(music);
+        for (const auto& [name, ms] : {std::pair<const char*, long>{"one.mp3", 6000},
+                                       {"two.mp3", 5000},
+                                       {"three.wav", 7000}}) {
+            std::ofstream(music / name) << "RIFF";
+            out.music.emplace_back(music / name, ms);
         }
         return out;
     }();
@@ -618,29 +756,52 @@ private:
     COrvalisDoc& m_doc;
 };
 
+// A component of the registration's and the transport's actions: 0 the CD
+// changer, 1 the PC's CD drive, 2 the music-file deck, 3 MD deck A (not a
+// source of a registration); with the disc of an argument, as the windows
+// offer them (the drive has one, the deck's is its album).
+CComponent* SourceOf(COrvalisDoc& doc, int which, int value, int& disc) {
+    switch (which % 4) {
+        case 0:
+            disc = value % (CRecRegistration::kSlots + 1);
+            return doc.GetCdPlayer();
+        case 3:
+            disc = value % (CRecRegistration::kSlots + 1);
+            return doc.GetMdDeckA();
+        case 1:
+            disc = 0;
+            return doc.GetPcCdDrive();
+        default: {
+            CAudioFileDeck* files = doc.GetAudioFileDeck();
+            disc = files != nullptr ? files->GetCurrentDisc() : 0;
+            return files;
+        }
+    }
+}
+
 // The user's action of a record [FF][action][arguments]. Tracks and discs
 // are ones the windows offer: the numbers are taken modulo what there is.
 void Act(COrvalisDoc& doc, const Bytes& p) {
     auto arg = [&](std::size_t i) -> int { return i + 2 < p.size() ? p[i + 2] : 0; };
     CRecRegistration* reg = doc.GetRecRegistration();
     CMdDeck* md = doc.GetMdDeckA();
-    CCdPlayer* cd = doc.GetCdPlayer();
     const int mdTracks = md != nullptr ? md->GetTrackCount(0) : 0;
     auto mdTrack = [&](int value) { return mdTracks > 0 ? 1 + value % mdTracks : 1; };
+    int disc = 0;
     switch (p[1] % kActionCount) {
         case kActRegister:
-            if (reg != nullptr && cd != nullptr) {
-                const int disc = arg(1) % (CRecRegistration::kSlots + 1);
-                const int tracks = cd->GetTrackCount(disc);
+            if (CComponent* source = SourceOf(doc, arg(4) % 3, arg(1), disc);
+                reg != nullptr && source != nullptr) {
+                const int tracks = source->GetTrackCount(disc);
                 for (int t = 1; t <= std::min(tracks, 8); ++t) {
-                    const WORD word = cd->GetTrackWord(t, disc);
+                    const WORD word = source->GetTrackWord(t, disc);
                     const bool on = ((arg(3) >> (t - 1)) & 1) != 0;
-                    cd->SetTrackWord(t,
-                                     static_cast<WORD>(on ? word | CComponent::kTrackSelected
-                                                          : word & ~CComponent::kTrackSelected),
-                                     disc);
+                    source->SetTrackWord(t,
+                                         static_cast<WORD>(on ? word | CComponent::kTrackSelected
+                                                              : word & ~CComponent::kTrackSelected),
+                                         disc);
                 }
-                reg->Register(cd, (arg(0) & 1) ? TRUE : FALSE, disc,
+                reg->Register(source, (arg(0) & 1) ? TRUE : FALSE, disc,
                               arg(2) % (CRecRegistration::kSlots + 1));
             }
             break;
@@ -677,7 +838,20 @@ void Act(COrvalisDoc& doc, const Bytes& p) {
             if (md != nullptr) {
                 DividePoint point{};
                 if (md->BeginDivide(point) == 0) {
-                    md->Divide();
+                    // The divide dialog's point moved, as its slider and arrows move it.
+                    for (int i = 0; i < (arg(0) & 3); ++i) {
+                        int cluster = 0;
+                        int sector = 0;
+                        int group = 0;
+                        CMdDeck::TimeToAddress(static_cast<unsigned>(arg(1 + i)) * 10000u, cluster,
+                                               sector, group);
+                        md->SetDividePoint(cluster, sector, group);
+                    }
+                    if ((arg(0) & 4) != 0) {
+                        md->CancelEdit();
+                    } else {
+                        md->Divide();
+                    }
                 }
             }
             break;
@@ -689,6 +863,19 @@ void Act(COrvalisDoc& doc, const Bytes& p) {
         case kActFunction:
             if (CSystemUnit* unit = doc.GetSystemUnit()) {
                 unit->SelectFunction(arg(0) % CSystemUnit::kFunctionCount);
+            }
+            break;
+        case kActPlay:
+            if (CComponent* source = SourceOf(doc, arg(0), arg(1), disc)) {
+                // As the lists and the disc buttons ask: a track the disc has,
+                // or 0 for its start.
+                const int tracks = std::max(source->GetTrackCount(disc), 1);
+                source->PlayTrack(disc, arg(2) == 0 ? 0 : 1 + (arg(2) - 1) % tracks);
+            }
+            break;
+        case kActStop:
+            if (CComponent* source = SourceOf(doc, arg(0), 0, disc)) {
+                source->Stop();
             }
             break;
         default:
@@ -721,8 +908,32 @@ struct CurrentRun {
 };
 CurrentRun g_run;
 
+// Time passes for the program as for the units: its timers tick (the
+// PC-side sources step on theirs) and what they started is handled.
+void PassTime(CommDriver& driver, std::uint64_t ms) {
+    static constexpr std::uint64_t kTickMs = 50;
+    for (std::uint64_t left = ms; left > 0;) {
+        const std::uint64_t step = std::min(left, kTickMs);
+        g_clock.Advance(step);
+        left -= step;
+        Pass(driver, 26);
+    }
+}
+
 void Run(Source& source, int units) {
     const Surroundings& s = SetUp();
+    const bool pcSources = (units & kUnitsPcSources) != 0;
+    if (pcSources) {
+        g_pcDrive = std::make_shared<cdaudio::SimulatedDrive>(4);
+        g_pcDrive->InsertDisc({{6 * cdaudio::kFramesPerSecond, true},
+                               {5 * cdaudio::kFramesPerSecond, true},
+                               {7 * cdaudio::kFramesPerSecond, true}},
+                              false);
+        media::SetPlayerFactory([&s] { return std::make_unique<ClockPlayer>(s.music); });
+    } else {
+        g_pcDrive.reset();
+        media::SetPlayerFactory([] { return std::make_unique<NoPlayer>(); });
+    }
     auto stub = std::make_unique<AnsweringStub>(source, (units & 0x10) != 0);
     AnsweringStub* link = stub.get();
     CommDriver driver(0);
@@ -745,6 +956,19 @@ void Run(Source& source, int units) {
             }
         } else if (message == kMsgQuit) {
             quit = true;
+        } else if (message == WM_TIMER && doc) {
+            // The PC-side sources' step timers, as the main frame hands them on.
+            if (wParam >= CPcCdDrive::kTimerPosition && wParam < CPcCdDrive::kTimerPosition + 3) {
+                if (CPcCdDrive* pcCd = doc->GetPcCdDrive()) {
+                    pcCd->PostStepEvent(static_cast<int>(wParam - CPcCdDrive::kTimerPosition) + 1);
+                }
+            } else if (wParam >= CAudioFileDeck::kTimerPosition &&
+                       wParam < CAudioFileDeck::kTimerPosition + 3) {
+                if (CAudioFileDeck* files = doc->GetAudioFileDeck()) {
+                    files->PostStepEvent(static_cast<int>(wParam - CAudioFileDeck::kTimerPosition) +
+                                         1);
+                }
+            }
         }
         return 0;
     });
@@ -770,7 +994,7 @@ void Run(Source& source, int units) {
             images.push_back(&s.emptyDb[db.kind]);
         }
     }
-    MemoryFactory factory(std::move(images));
+    MemoryFactory factory(std::move(images), pcSources);
     doc = std::make_unique<COrvalisDoc>(&factory);
     AnsweringView view(*doc);
     doc->AddView(&view);
@@ -782,11 +1006,21 @@ void Run(Source& source, int units) {
     // posted yet.
     Pass(driver, 26);
     if (rc == 0) {
+        CAudioFileDeck* files = doc->GetAudioFileDeck();
+        if (pcSources && files != nullptr) {
+            for (const auto& file : s.music) {
+                files->AddFileToAlbum(folders::TextFromPath(file.first), files->GetCurrentDisc());
+            }
+        }
         driver.SetNotifyClasses(0xDB);
         driver.SetNotifyMode(1);
         Bytes payload;
         while (!quit && source.NextReport(payload)) {
-            if (payload.size() >= 2 && payload[0] == kUserAction) {
+            if (payload.size() >= 2 && payload[0] == kUserAction &&
+                payload[1] % kActionCount == kActPass) {
+                PassTime(driver, (payload.size() > 2 ? payload[2] : 0) |
+                                     (payload.size() > 3 ? payload[3] << 8 : 0));
+            } else if (payload.size() >= 2 && payload[0] == kUserAction) {
                 Act(*doc, payload);
             } else {
                 HandOver(driver, payload.data(), payload.size());
@@ -843,15 +1077,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::exit(2);
         }
         std::string script = "units play; wait 8000";
+        bool pcSources = false;
         if (const char* file = std::getenv("TESSALY_FUZZ_SCENARIO")) {
             std::ifstream in(file);
             for (std::string line; std::getline(in, line);) {
                 if (line.rfind("# script:", 0) == 0) {
                     script = line.substr(9);
+                } else if (line == "# pc sources") {
+                    pcSources = true;
                 }
             }
         }
-        RecordingSource source(std::move(scenario), out, script);
+        RecordingSource source(std::move(scenario), out, script, pcSources);
         source.WriteUnits();
         Run(source, source.Units());
         return 0;

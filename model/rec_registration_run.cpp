@@ -964,8 +964,11 @@ void CRecRegistration::OnSynchroState(LPARAM value) {
     if (state == 4 && List(1) != nullptr && m_state > 0) {
         m_deckStopPending = 1;
         m_state = 4;
-        m_cd->SetTrackMark3(0, 0, 0);
-        SendHint(kTargetCd, hint::kDiscListChanged, m_cd->GetCurrentTrack());
+        // A run from a PC source may have no changer to clear a mark on.
+        if (m_cd != nullptr) {
+            m_cd->SetTrackMark3(0, 0, 0);
+            SendHint(kTargetCd, hint::kDiscListChanged, m_cd->GetCurrentTrack());
+        }
     }
     if (state == 3) {
         m_synchroErrorSeen = 0;

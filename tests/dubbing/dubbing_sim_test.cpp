@@ -559,6 +559,33 @@ TEST(PcDubbing, TracksOfThePcCdAreRecordedOneByOneAndTheOptionsComeBack) {
     }
 }
 
+// The deck's synchro state "between tracks" during a PC run, on a system
+// without a CD changer: the run takes it as the synchro run's, with no
+// changer whose mark it clears, and the user can still end it.
+TEST(PcDubbing, ASynchroStateReportWithoutACdChangerLeavesARunThatEnds) {
+    Rig rig(PcSystem(), PcDisc({300, 4}));
+    CPcCdDrive* pc = rig.doc->GetPcCdDrive();
+    ASSERT_NE(pc, nullptr);
+    ASSERT_EQ(rig.cd, nullptr);
+    ASSERT_EQ(rig.SelectPcCd(), 0);
+    rig.Select(pc, 0, {1, 2});
+    ASSERT_EQ(rig.reg->Register(pc, FALSE, 0, 1), 0);
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 3; }));
+    rig.simulator.SendReport(0xB8, 0xD1, {0x01, 0x00, 0x00, 0x04});
+    // Well inside the first track: the state comes from the report.
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 4; }));
+    EXPECT_EQ(rig.simulator.GetState().mdA.status[4], CComponent::kStateRecording);
+    rig.reg->EndRegistration();
+    ASSERT_TRUE(rig.WaitIdle());
+    msg::PumpFor(1000);
+    EXPECT_EQ(pc->IsDubbingMode(), 0);
+    EXPECT_NE(pc->GetPlayState(), CComponent::kStatePlaying);
+    EXPECT_EQ(rig.simulator.GetState().mdA.status[4], CComponent::kStateStopped);
+    EXPECT_EQ(rig.simulator.GetState().mdA.status[8], 0x0B);
+    EXPECT_EQ(rig.md->GetRecordOptions(), 0x0B);
+}
+
 TEST(PcDubbing, ADeckThatNeverStandsByOrStopsAnsweringOrAnInputThatNeverLocksEndsTheRun) {
     struct Case {
         const char* name;
