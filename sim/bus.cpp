@@ -349,6 +349,7 @@ void CBus::Synchro(SynchroEvent event, std::vector<Outgoing>& out) {
 }
 
 void CBus::PowerOn() {
+    m_timerOffDueMs = kNever;
     m_s.system.poweredOn = true;
     m_mdA.PowerOn();
 }

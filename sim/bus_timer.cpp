@@ -160,7 +160,10 @@ void CBus::CarryOutTimerProgram(const std::array<std::uint8_t, 12>& program, boo
     const std::uint8_t source = program[kSource];
     const bool records = program[kDestination] == kSourceMd;
     if (!starts) {
-        m_timerOffDueMs = m_now + (records ? kOffAfterRecordingMs : kOffAfterPlayMs);
+        // A system already off stays off; one switched on again meanwhile stays on.
+        m_timerOffDueMs = m_s.system.poweredOn
+                              ? m_now + (records ? kOffAfterRecordingMs : kOffAfterPlayMs)
+                              : kNever;
         if (records) {
             m_timerRecordWaits = 0;
             if (CMdDeck* deck = TimerRecordDeck() != 0 ? MdDeck(TimerRecordDeck()) : nullptr) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "link/device_cmd.h"
 #include "tests/sim/sim_link.h"
 
 namespace {
@@ -156,6 +157,33 @@ TEST(SimTimerRun, AProgramSwitchedOffOrNotProgrammedDoesNotRun) {
     EXPECT_EQ(after.tuner.preset, 1);
     EXPECT_EQ(after.system.state[0], 0x02);
     EXPECT_EQ(link.simulator.Log().Count(sim::ToProgram({0x08, 0x00, 0x60, 0xCA, 0xD2})), 0u);
+}
+
+// The system switched off at the unit while a play program runs: the end
+// finds it off and leaves it so, and a power-on after the end stays on.
+TEST(SimTimerRun, AProgramEndedAfterTheSystemWentOffLeavesALaterPowerOnAlone) {
+    sim::Scenario s = RecordingScenario(2);
+    s.timer.programs[3] = {};
+    s.timer.programs[0] = {1, 1, 7, 22, 0, 7, 22, 2, 0, 0x03, 0xFF, 0x00};
+    s.timer.programmedMask = 0x01;
+    s.timer.onMask = 0x01;
+    simtest::SimLink link(s, 30.0);
+    const std::uint64_t bound = 6 * 60000;
+    ASSERT_TRUE(Until([&] { return link.simulator.GetState().timer.active != 0; }, bound));
+    const std::size_t on = link.simulator.Log().Size();
+    link.simulator.SwitchOff();
+    ASSERT_TRUE(Until([&] { return link.simulator.Log().Count(kSwitchedOff, on) == 1; }, 60000));
+    const std::size_t off = link.simulator.Log().Size();
+    ASSERT_TRUE(Until([&] { return link.simulator.GetState().timer.active == 0; }, bound));
+    Until([] { return false; }, 5000);
+    EXPECT_FALSE(link.simulator.GetState().system.poweredOn);
+    EXPECT_EQ(link.simulator.Log().Count(kSwitchedOff, off), 0u);
+    // Switched on by the program: it stays on.
+    CDeviceCmd(0xC0, &link.driver).SetPower(TRUE);
+    ASSERT_TRUE(Until([&] { return link.simulator.GetState().system.poweredOn; }, 60000));
+    Until([] { return false; }, 10000);
+    EXPECT_TRUE(link.simulator.GetState().system.poweredOn);
+    EXPECT_EQ(link.simulator.Log().Count(kSwitchedOff, off), 0u);
 }
 
 }  // namespace
