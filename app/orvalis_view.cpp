@@ -2,6 +2,8 @@
 // timers, the mouse and the bar's own menu.
 #include "app/orvalis_view.h"
 
+#include <QTimer>
+
 #include <array>
 #include <filesystem>
 
@@ -361,6 +363,14 @@ void COrvalisView::OnFirstPaint() {
         }
     }
     ShowPartsForInput();
+    // A changer silent since its start-up read is told once the bar shows,
+    // out of the paint.
+    QTimer::singleShot(0, this, [this] {
+        COrvalisDoc* doc = Doc();
+        if (CCdPlayer* cd = doc != nullptr ? doc->GetCdPlayer() : nullptr) {
+            cd->TellSilenceAtStart();
+        }
+    });
 }
 
 void COrvalisView::OnPaint() {

@@ -864,6 +864,7 @@ void COrvalisView::OpenSubWindow(int kind) {
         app->CreateSubWindow(CDiscWinBase::kSingleWindow | kind);
         if (app->m_pSubWindow != nullptr) {
             app->m_pSubWindow->ShowWindow(SW_SHOW);
+            app->m_pSubWindow->SetForegroundWindow();
         }
         return;
     }
@@ -885,12 +886,18 @@ void COrvalisView::OpenSubWindow(int kind) {
         app->CreateSubWindow(CDiscWinBase::kSingleWindow | kind);
         return;
     }
+    QPointer<CDiscWinBase> shown(sub);
     if (sub->IsViewHidden() == 1) {
         sub->ShowWindow(SW_SHOW);
         sub->SetViewHidden(0);
         if (kind == 1) {
             SwitchViewMode(1);
         }
+    }
+    // A window that another one (the Timer Window) covers would take the
+    // press unseen: the window the button shows comes to the front.
+    if (shown) {
+        shown->SetForegroundWindow();
     }
 }
 
@@ -990,9 +997,11 @@ void COrvalisView::OpenRecWindow() {
         app->CreateSubWindow(flags);
         if (app->m_pRecWindow != nullptr) {
             app->m_pRecWindow->ShowWindow(SW_SHOW);
+            app->m_pRecWindow->SetForegroundWindow();
         }
         return;
     }
     rec->ShowWindow(SW_SHOW);
     rec->SetViewHidden(0);
+    rec->SetForegroundWindow();
 }

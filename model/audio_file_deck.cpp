@@ -371,7 +371,9 @@ void CAudioFileDeck::OnDeviceMessage(UINT code, LPARAM value) {
             // Registering files changed the album's key: read it again.
             m_slotState[0] = kSlotChanged;
             LoadAlbum();
-            Hint(hint::kSlotChanged, m_shownAlbum);
+            // The album in the extra word too: the File Media tree selects
+            // the item that word names, as after a click on its row.
+            Hint(hint::kSlotChanged, m_shownAlbum, m_shownAlbum);
             break;
         default:
             break;

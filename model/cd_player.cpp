@@ -322,7 +322,16 @@ int CCdPlayer::Init() {
         m_slotState[static_cast<std::size_t>(SlotOf(0) - 1)] = kSlotTrayOpen;
     }
     TakePlayModeByte(m_status.playMode);
+    m_silentAtStart = silent();
     return 0;
+}
+
+void CCdPlayer::TellSilenceAtStart() {
+    if (m_silentAtStart && !m_silenceTold) {
+        m_silenceTold = true;
+        SendHint(CUpdateHint::kSystem, hint::kError, CDeviceCmd::kErrNoReply);
+    }
+    m_silentAtStart = false;
 }
 
 // ---- Disc text -------------------------------------------------------------
@@ -799,6 +808,8 @@ int CCdPlayer::OnNotify(WPARAM code, LPARAM key) {
         return 0;
     }
     m_silenceTold = false;  // it answers again
+    m_silentAtStart = false;
+    m_stateUnknown = false;
     BYTE data[DeviceEvent::kMaxData] = {};
     auto fetch = [&]() -> int {
         return m_driver != nullptr ? m_driver->GetEventData(static_cast<WORD>(key), data) : -1;
@@ -886,7 +897,9 @@ int CCdPlayer::OnNotify(WPARAM code, LPARAM key) {
 
 int CCdPlayer::Play() {
     if (m_status.playState == kStatePlaying) {
-        return 0;
+        // Held from before a request the changer left unanswered, "playing"
+        // may be stale: the request goes out.
+        return m_stateUnknown ? CComponent::Play() : 0;
     }
     if (m_status.playState == kStatePaused) {
         return Pause();

@@ -104,6 +104,9 @@ public:
     int SendPlayModeByte(int value);
     const CdStatus& GetCdStatus() const { return m_status; }
     const CdTocRecord& GetToc(int disc) const;
+    // A changer that fell silent during its start-up read is told once, as
+    // in use, when the start-up is over; nothing when it answered since.
+    void TellSilenceAtStart();
     int GetPendingEject() const { return m_pendingEject; }
 
 private:
@@ -140,5 +143,6 @@ private:
     int m_discCount = 0;
     int m_requestedDisc = 0;
     bool m_silenceTold = false;
+    bool m_silentAtStart = false;
     std::array<CdTocRecord, kSlotCount> m_toc{};
 };

@@ -148,15 +148,21 @@ void CComponent::GetErrorText(int code, std::string& text) {
 
 // ---- Transport -------------------------------------------------------------
 
-namespace {
-
 // A transport request on the component's command object; kErrClosed while
 // the component has none.
-int Request(CDeviceCmd* cmd, int (CDeviceCmd::*op)()) {
-    return cmd != nullptr ? (cmd->*op)() : CDeviceCmd::kErrClosed;
+int CComponent::Transport(int (CDeviceCmd::*op)()) {
+    CDeviceCmd* cmd = Command();
+    return cmd != nullptr ? NoteAnswer((cmd->*op)()) : CDeviceCmd::kErrClosed;
 }
 
-}  // namespace
+int CComponent::NoteAnswer(int rc) {
+    // The unit answers a transport request with its reports: until one
+    // comes, what the request changed is not known.
+    if (rc == 0 || rc == CDeviceCmd::kErrNoReply) {
+        m_stateUnknown = true;
+    }
+    return rc;
+}
 
 int CComponent::Init() {
     return 0;
@@ -168,11 +174,11 @@ int CComponent::OnNotify(WPARAM code, LPARAM key) {
 
 int CComponent::Stop() {
     m_markedTrack = 0;
-    return Request(Command(), &CDeviceCmd::Stop);
+    return Transport(&CDeviceCmd::Stop);
 }
 
 int CComponent::Play() {
-    return Request(Command(), &CDeviceCmd::Play);
+    return Transport(&CDeviceCmd::Play);
 }
 
 int CComponent::PlayTrack(int disc, int track) {
@@ -189,11 +195,11 @@ int CComponent::PlayTrack(int disc, int track) {
         }
     }
     CDeviceCmd* cmd = Command();
-    return cmd != nullptr ? cmd->PlayTrack(disc, track, 0) : CDeviceCmd::kErrClosed;
+    return cmd != nullptr ? NoteAnswer(cmd->PlayTrack(disc, track, 0)) : CDeviceCmd::kErrClosed;
 }
 
 int CComponent::Pause() {
-    return Request(Command(), &CDeviceCmd::Pause);
+    return Transport(&CDeviceCmd::Pause);
 }
 
 int CComponent::PauseAt(int disc, int track) {
@@ -202,31 +208,31 @@ int CComponent::PauseAt(int disc, int track) {
         return 0;
     }
     CDeviceCmd* cmd = Command();
-    return cmd != nullptr ? cmd->CueTrack(disc, track, 0) : CDeviceCmd::kErrClosed;
+    return cmd != nullptr ? NoteAnswer(cmd->CueTrack(disc, track, 0)) : CDeviceCmd::kErrClosed;
 }
 
 int CComponent::NextTrack() {
-    return Request(Command(), &CDeviceCmd::NextTrack);
+    return Transport(&CDeviceCmd::NextTrack);
 }
 
 int CComponent::PrevTrack() {
-    return Request(Command(), &CDeviceCmd::PrevTrack);
+    return Transport(&CDeviceCmd::PrevTrack);
 }
 
 int CComponent::FastForward() {
-    return Request(Command(), &CDeviceCmd::FastForward);
+    return Transport(&CDeviceCmd::FastForward);
 }
 
 int CComponent::FastReverse() {
-    return Request(Command(), &CDeviceCmd::FastReverse);
+    return Transport(&CDeviceCmd::FastReverse);
 }
 
 int CComponent::EndSearch() {
-    return Request(Command(), &CDeviceCmd::EndSearch);
+    return Transport(&CDeviceCmd::EndSearch);
 }
 
 int CComponent::Record() {
-    return Request(Command(), &CDeviceCmd::Record);
+    return Transport(&CDeviceCmd::Record);
 }
 
 int CComponent::Eject(int disc) {

@@ -147,6 +147,10 @@ public:
     int GetSlotState(int disc) const;
     const DiscKey& GetDiscKey(int disc) const;
     int GetMarkedTrack() const { return m_markedTrack; }
+    // From a transport request until the unit reports again (a silent unit
+    // never does): the play state held may be stale, so a request is sent
+    // whatever that state says.
+    bool IsStateUnknown() const { return m_stateUnknown; }
     int GetSelectionOwners() const { return m_selectionOwners; }
     int IsSelectionActive() const { return m_selectionActive; }
     int IsDubbingActive() const { return m_dubbingActive; }
@@ -227,8 +231,13 @@ protected:
     int m_pendingEject = 0;  // the CD changer's pending ejected disc
     int m_busy = 0;
     int m_abortRequested = 0;
+    bool m_stateUnknown = false;
+    // Takes a transport request's result; a report of the unit makes the
+    // state known again.
+    int NoteAnswer(int rc);
 
 private:
+    int Transport(int (CDeviceCmd::*op)());
     void SetTrackMark(int mark, int track, int on, int disc);
     void ClearMark(int track, int disc);
     // 0 with an open database, else the code of a closed one.

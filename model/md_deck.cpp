@@ -813,6 +813,7 @@ int CMdDeck::OnNotify(WPARAM code, LPARAM key) {
     if (CDevice::OnNotify(code, key) == 0) {
         return 0;
     }
+    m_stateUnknown = false;
     // Deck B's 0xB9xx reports take the branches of deck A's 0xB8xx.
     HandleReport(static_cast<int>(code & ~WPARAM{0x0100}) & 0xFF, key);
     return 1;
@@ -1597,7 +1598,8 @@ void CMdDeck::SelectMdFunction() {
 int CMdDeck::Play() {
     const BYTE state = m_status.playState;
     if (state == kStatePlaying) {
-        return 0;
+        // A state held from before an unanswered request may be stale.
+        return m_stateUnknown ? CComponent::Play() : 0;
     }
     if (state == kStatePaused || state == kStateRecordPause) {
         return Pause();

@@ -211,6 +211,7 @@ void CBus::Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) {
         }
     }
     AdvanceTimerRecording(out);
+    AdvanceTimerSwitchOff(out);
 }
 
 std::uint64_t CBus::NextChangeMs() const {
@@ -223,7 +224,7 @@ std::uint64_t CBus::NextChangeMs() const {
             next = std::min(next, UnitAt(bit)->NextChangeMs());
         }
     }
-    return next;
+    return std::min(next, m_timerOffDueMs);
 }
 
 void CBus::Request(std::uint8_t address, std::uint8_t op, const Bytes& args,
@@ -348,6 +349,7 @@ void CBus::Synchro(SynchroEvent event, std::vector<Outgoing>& out) {
 }
 
 void CBus::PowerOn() {
+    m_timerOffDueMs = kNever;
     m_s.system.poweredOn = true;
     m_mdA.PowerOn();
 }

@@ -86,6 +86,10 @@ private:
     void AdvanceTimerRecording(std::vector<Outgoing>& out);
     std::uint8_t m_timerRecordWaits = 0;  // the deck's address, 0 none
     std::uint64_t m_timerRecordUntilMs = 0;
+    // A program that ended switches the system off once its source has
+    // stopped and a recording deck has written its TOC.
+    void AdvanceTimerSwitchOff(std::vector<Outgoing>& out);
+    std::uint64_t m_timerOffDueMs = kNever;
     bool Present(std::uint32_t unitBit) const { return (m_s.units & unitBit) != 0; }
 
     Scenario& m_s;

@@ -1,5 +1,6 @@
 // The timer unit's programs carried out on the bus: the timer switches the
-// system on and sends the other units their requests, as the program would.
+// system on and sends the other units their requests, as the program would;
+// at a program's end it stops them and switches the system off.
 #include "sim/bus.h"
 
 namespace sim {
@@ -22,6 +23,10 @@ constexpr std::uint8_t kAllDecks = 15;
 constexpr std::uint8_t kRecordPause = 22;
 // How long a timer recording waits for its deck to stand by after a disc change.
 constexpr std::uint64_t kRecordWaitMs = 60000;
+// After a program's end the system goes off: a played source once it has
+// stopped, a recording once the deck has written its TOC (1 s after it stops).
+constexpr std::uint64_t kOffAfterPlayMs = 1000;
+constexpr std::uint64_t kOffAfterRecordingMs = 3000;
 
 }  // namespace
 
@@ -138,11 +143,27 @@ void CBus::AdvanceTimerRecording(std::vector<Outgoing>& out) {
     }
 }
 
+void CBus::AdvanceTimerSwitchOff(std::vector<Outgoing>& out) {
+    if (m_now < m_timerOffDueMs) {
+        return;
+    }
+    m_timerOffDueMs = kNever;
+    if (m_s.system.poweredOn) {
+        out.push_back(Event("system off by the timer"));
+        // As at the unit's own switch: the system unit reports it first.
+        SwitchOff(out);
+    }
+}
+
 void CBus::CarryOutTimerProgram(const std::array<std::uint8_t, 12>& program, bool starts,
                                 std::vector<Outgoing>& out) {
     const std::uint8_t source = program[kSource];
     const bool records = program[kDestination] == kSourceMd;
     if (!starts) {
+        // A system already off stays off; one switched on again meanwhile stays on.
+        m_timerOffDueMs = m_s.system.poweredOn
+                              ? m_now + (records ? kOffAfterRecordingMs : kOffAfterPlayMs)
+                              : kNever;
         if (records) {
             m_timerRecordWaits = 0;
             if (CMdDeck* deck = TimerRecordDeck() != 0 ? MdDeck(TimerRecordDeck()) : nullptr) {
@@ -155,6 +176,7 @@ void CBus::CarryOutTimerProgram(const std::array<std::uint8_t, 12>& program, boo
         }
         return;
     }
+    m_timerOffDueMs = kNever;
     if (!m_s.system.poweredOn) {
         PowerOn();
         out.push_back(Event("system on by the timer"));

@@ -6,8 +6,9 @@
 // changed, and its clock each minute (0x63) and at a new day (0xD0). At a
 // programmed, switched-on program's start time it carries the program out
 // through the bus (the system on, the source selected and played, the
-// recording begun) with the active byte set, and stops it at its end time;
-// a ONCE program is switched off once it has run.
+// recording begun) with the active byte set, and stops it at its end time,
+// after which the system switches off; a ONCE program is switched off once
+// it has run.
 #include "sim/unit.h"
 
 namespace sim {

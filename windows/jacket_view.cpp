@@ -1,8 +1,11 @@
 #include "windows/jacket_view.h"
 
+#include <fcntl.h>
+
 #include <QImage>
 #include <QString>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <system_error>
 
 #include "model/component.h"
+#include "model/db_storage.h"
 #include "model/disc_database.h"
 #include "model/jacket_files.h"
 #include "model/orvalis_doc.h"
@@ -80,6 +84,20 @@ bool IsPlainName(const std::string& name) {
            name.find_first_of("/\\:") == std::string::npos;
 }
 
+// Whether the database file names the jacket; one that is there but cannot
+// be read is taken to name it.
+bool ClosedDatabaseNames(const fs::path& path, const std::string& name) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno != ENOENT;
+    }
+    CDiscDatabase database;
+    if (database.Open(std::make_unique<CFileStorage>(fd), path) != 0 && !database.IsOpen()) {
+        return true;
+    }
+    return database.NamesJacket(name) != 0;
+}
+
 // Whether a record of any database, or a tuner preset, still names the
 // jacket file: a picture dropped from inside the jacket folder is the very
 // file another record shows. A database that cannot be read counts as
@@ -107,6 +125,19 @@ bool AnyRecordNames(const std::string& name, const fs::path& file, CComponent* c
     }
     for (CDiscDatabase* db : databases) {
         if (db->IsOpen() && db->NamesJacket(name) != 0) {
+            return true;
+        }
+    }
+    // A database of the program folder that this run has not open (deck B
+    // absent, a file that failed to open) still counts: it is read as it
+    // lies, without writing to it.
+    for (int db = 0; db < COrvalisDoc::kDbCount; ++db) {
+        CDiscDatabase* open = doc != nullptr ? doc->GetDiscDatabase(db) : nullptr;
+        if (open != nullptr && open->IsOpen()) {
+            continue;
+        }
+        if (ClosedDatabaseNames(COrvalisDoc::DatabaseFolder() / COrvalisDoc::DiscDbFileName(db),
+                                name)) {
             return true;
         }
     }

@@ -884,4 +884,71 @@ TEST(MainBarSimCommands, TheClockCommandSetsAWeekdayClockAndWaitsForARunningTime
     EXPECT_EQ(p.system.CountFromProgram(setClock), 1u);
 }
 
+// The window a bar button shows comes to the front even where it is shown
+// already, under the Timer Window: its view changes where the user sees it.
+TEST(MainBarSim, TheSubWindowShownByTheBarComesInFrontOfTheTimerWindow) {
+    sim::Scenario s = WithDiscs();
+    s.timer.reports = false;
+    Program p(s);
+    ASSERT_TRUE(p.started);
+    CSkinPart* timerButton = p.ToolbarButton(COrvalisView::kRowTimer);
+    ASSERT_NE(timerButton, nullptr);
+    p.PressPart(p.ToolbarButton(COrvalisView::kRowCd));
+    p.Settle();
+    CDiscWinBase* sub = p.app.m_pSubWindow;
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(sub->IsWindowVisible());
+    struct Case {
+        const char* name;
+        int row;
+        int input;
+    } const cases[] = {
+        {"TUNER", COrvalisView::kRowTuner, 2},
+        {"CD", COrvalisView::kRowCd, CSystemUnit::kFunctionCd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.PressPart(timerButton);
+        p.Settle();
+        CTimerWin* timer = p.app.m_pTimerWindow;
+        ASSERT_NE(timer, nullptr);
+        ASSERT_TRUE(timer->IsWindowVisible());
+        ASSERT_TRUE(p.PumpUntil([&] { return QApplication::activeWindow() == timer; }, 5000));
+        p.PressPart(p.ToolbarButton(c.row));
+        EXPECT_TRUE(p.PumpUntil([&] { return p.app.m_currentInput == c.input; }));
+        EXPECT_TRUE(p.PumpUntil([&] { return QApplication::activeWindow() == sub; }, 5000));
+        EXPECT_EQ(p.app.m_pSubWindow, sub);
+        EXPECT_TRUE(sub->IsWindowVisible());
+        EXPECT_TRUE(timer->IsWindowVisible());
+    }
+}
+
+// A tuner play program of the unit's timer ends as the unit ends it: the
+// system switches off, and the program quits as at a switch at the unit.
+TEST(MainBarSim, ATunerProgramsEndSwitchesTheSystemOffAndTheProgramQuits) {
+    sim::Scenario s = WithDiscs();
+    s.timer.reports = false;
+    s.timer.hour = 21;
+    s.timer.minute = 59;
+    s.timer.weekday = 4;
+    // Program 1: 22:00 to 22:01, FM preset 2, played only.
+    s.timer.programs[0] = {1, 1, 7, 22, 0, 7, 22, 1, 0, 0x02, 0xFF, 0x00};
+    s.timer.programmedMask = 0x01;
+    s.timer.onMask = 0x01;
+    Program p(s);
+    ASSERT_TRUE(p.started);
+    ASSERT_EQ(p.app.m_currentInput, CSystemUnit::kFunctionCd);
+    // Waits on the system's clock: the unit's minutes pass on it whatever the load.
+    const int bound = 4 * 60000;
+    ASSERT_TRUE(
+        p.PumpUntil([&] { return p.system.simulator.GetState().timer.active != 0; }, bound));
+    EXPECT_TRUE(p.PumpUntil([&] { return p.app.m_currentInput == 2; }));
+    EXPECT_EQ(p.system.simulator.GetState().tuner.preset, 2);
+    EXPECT_EQ(p.app.m_quitRequested, 0);
+    EXPECT_TRUE(p.PumpUntil([&] { return p.app.m_quitRequested == 1; }, bound));
+    const sim::Scenario after = p.system.simulator.GetState();
+    EXPECT_FALSE(after.system.poweredOn);
+    EXPECT_EQ(after.timer.active, 0);
+}
+
 }  // namespace

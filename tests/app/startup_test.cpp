@@ -328,7 +328,8 @@ TEST_P(Startup, DeviceObjectsThatFailToStartEndTheProgram) {
 
 // A changer that falls silent right after its disc list, while it settles
 // or settled: once a request of its start-up read went unanswered (the
-// re-send included), it is asked nothing more and deck A's start-up follows.
+// re-send included), it is asked nothing more and deck A's start-up follows;
+// the bar shown, the user is told once that it does not answer.
 TEST_P(Startup, AChangerThatFallsSilentHoldsTheStartOnlyForItsFirstUnansweredRequest) {
     for (const bool settling : {true, false}) {
         SCOPED_TRACE(settling ? "settling" : "settled");
@@ -341,9 +342,17 @@ TEST_P(Startup, AChangerThatFallsSilentHoldsTheStartOnlyForItsFirstUnansweredReq
         silent.silent = true;
         scenario.controls[0x90].switches.push_back(silent);
         Start s(scenario);
+        bool barShown = false;
+        s.answers.onBox = [&](std::size_t) {
+            barShown = s.app.GetMainFrame() != nullptr && s.app.GetMainFrame()->IsWindowVisible();
+        };
+        s.answers.box = {IDOK};
         ASSERT_TRUE(s.app.InitInstance());
-        EXPECT_TRUE(s.answers.boxes.empty());
         EXPECT_TRUE(s.app.GetMainFrame()->IsWindowVisible());
+        ASSERT_TRUE(msg::GetPump().WaitWhilePumping([&] { return !s.answers.boxes.empty(); },
+                                                    static_cast<int>(20000 * kSpeed)));
+        EXPECT_EQ(s.answers.boxes[0].text, Text(CDevice::kTextNoAnswer));
+        EXPECT_TRUE(barShown);
 
         // The changer's first request after the disc list, and its re-send.
         const auto records = s.system.simulator.Log().Records();
@@ -387,6 +396,7 @@ TEST_P(Startup, AChangerThatFallsSilentHoldsTheStartOnlyForItsFirstUnansweredReq
         }
         s.Loop([&] { s.app.GetMainFrame()->PostMessage(COrvalisApp::kMsgQuit); });
         EXPECT_TRUE(s.app.IsMainWindowClosed());
+        EXPECT_EQ(s.answers.boxes.size(), 1u);  // told once only
         s.app.ExitInstance();
     }
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "link/device_cmd.h"
 #include "tests/sim/sim_link.h"
 
 namespace {
@@ -17,6 +18,17 @@ bool Until(const std::function<bool()>& done, std::uint64_t boundMs) {
         msg::PumpFor(50);
     }
     return done();
+}
+
+// The system unit's report that the system went off.
+const sim::FrameMatch kSwitchedOff = sim::ToProgram({0x04, 0x00, 0x60, 0xC8, 0x2F});
+
+// A TOC report of MD deck A.
+sim::FrameMatch DeckToc() {
+    return [](const sim::FrameRecord& r) {
+        return r.direction == sim::Direction::kToProgram && r.bytes.size() > 4 &&
+               r.bytes[3] == 0xB8 && r.bytes[4] == 0x71;
+    };
 }
 
 sim::Scenario RecordingScenario(std::uint8_t schedule) {
@@ -69,6 +81,7 @@ TEST(SimTimerRun, ARecordingProgramTunesRecordsAndStopsAndAOnceProgramGoesOff) {
         EXPECT_EQ(s.mdA.status[9], 1);  // LP2
         EXPECT_EQ(s.timer.active, 0x08);
         // The end: the deck stops with its new track, the program is over.
+        const std::size_t ended = link.simulator.Log().Size();
         ASSERT_TRUE(Until([&] { return link.simulator.GetState().timer.active == 0; }, bound));
         ASSERT_TRUE(Until([&] { return link.simulator.GetState().mdA.status[4] == 16; }, 60000));
         s = link.simulator.GetState();
@@ -84,7 +97,45 @@ TEST(SimTimerRun, ARecordingProgramTunesRecordsAndStopsAndAOnceProgramGoesOff) {
                        2;
             },
             1000));
+        // The deck's TOC of the new track went out, then the system switched
+        // off with the system unit's report, as at its own switch.
+        ASSERT_TRUE(Until([&] { return !link.simulator.GetState().system.poweredOn; }, 60000));
+        const long toc = link.simulator.Log().Find(DeckToc(), ended);
+        ASSERT_GE(toc, 0);
+        EXPECT_GE(link.simulator.Log().Find(kSwitchedOff, static_cast<std::size_t>(toc)), 0);
     }
+}
+
+TEST(SimTimerRun, ATunerPlayProgramPlaysItsPresetAndSwitchesTheSystemOffAtItsEnd) {
+    sim::Scenario s = RecordingScenario(2);
+    // Program 1: 22:00 to 22:02, FM preset 3, played only.
+    s.timer.programs[3] = {};
+    s.timer.programs[0] = {1, 1, 7, 22, 0, 7, 22, 2, 0, 0x03, 0xFF, 0x00};
+    s.timer.programmedMask = 0x01;
+    s.timer.onMask = 0x01;
+    // A minute is 2 s here.
+    simtest::SimLink link(s, 30.0);
+    const std::uint64_t bound = 6 * 60000;
+    ASSERT_TRUE(Until([&] { return link.simulator.GetState().timer.active != 0; }, bound));
+    ASSERT_TRUE(Until([&] { return link.simulator.GetState().tuner.preset == 3; }, 60000));
+    sim::Scenario on = link.simulator.GetState();
+    EXPECT_TRUE(on.system.poweredOn);
+    EXPECT_EQ(on.system.state[0], 0x00);  // the tuner's input
+    EXPECT_EQ(on.mdA.status[4], 16);      // nothing recorded
+    const std::size_t mark = link.simulator.Log().Size();
+    // The end: the timer reports it, the system goes off and says so.
+    ASSERT_TRUE(Until([&] { return link.simulator.GetState().timer.active == 0; }, bound));
+    ASSERT_TRUE(Until([&] { return !link.simulator.GetState().system.poweredOn; }, 60000));
+    const sim::Scenario after = link.simulator.GetState();
+    EXPECT_EQ(after.timer.hour, 22);
+    EXPECT_EQ(after.timer.minute, 2);
+    EXPECT_EQ(after.timer.onMask, 0x01);  // a play program runs again the next day
+    // The timer's end report, then the system unit's switch-off report.
+    const long ends =
+        link.simulator.Log().Find(sim::ToProgram({0x08, 0x00, 0x60, 0xCA, 0xD2}), mark);
+    ASSERT_GE(ends, 0);
+    EXPECT_GE(link.simulator.Log().Find(kSwitchedOff, static_cast<std::size_t>(ends)), 0);
+    EXPECT_EQ(link.simulator.Log().Count(kSwitchedOff, mark), 1u);
 }
 
 TEST(SimTimerRun, AProgramSwitchedOffOrNotProgrammedDoesNotRun) {
@@ -106,6 +157,33 @@ TEST(SimTimerRun, AProgramSwitchedOffOrNotProgrammedDoesNotRun) {
     EXPECT_EQ(after.tuner.preset, 1);
     EXPECT_EQ(after.system.state[0], 0x02);
     EXPECT_EQ(link.simulator.Log().Count(sim::ToProgram({0x08, 0x00, 0x60, 0xCA, 0xD2})), 0u);
+}
+
+// The system switched off at the unit while a play program runs: the end
+// finds it off and leaves it so, and a power-on after the end stays on.
+TEST(SimTimerRun, AProgramEndedAfterTheSystemWentOffLeavesALaterPowerOnAlone) {
+    sim::Scenario s = RecordingScenario(2);
+    s.timer.programs[3] = {};
+    s.timer.programs[0] = {1, 1, 7, 22, 0, 7, 22, 2, 0, 0x03, 0xFF, 0x00};
+    s.timer.programmedMask = 0x01;
+    s.timer.onMask = 0x01;
+    simtest::SimLink link(s, 30.0);
+    const std::uint64_t bound = 6 * 60000;
+    ASSERT_TRUE(Until([&] { return link.simulator.GetState().timer.active != 0; }, bound));
+    const std::size_t on = link.simulator.Log().Size();
+    link.simulator.SwitchOff();
+    ASSERT_TRUE(Until([&] { return link.simulator.Log().Count(kSwitchedOff, on) == 1; }, 60000));
+    const std::size_t off = link.simulator.Log().Size();
+    ASSERT_TRUE(Until([&] { return link.simulator.GetState().timer.active == 0; }, bound));
+    Until([] { return false; }, 5000);
+    EXPECT_FALSE(link.simulator.GetState().system.poweredOn);
+    EXPECT_EQ(link.simulator.Log().Count(kSwitchedOff, off), 0u);
+    // Switched on by the program: it stays on.
+    CDeviceCmd(0xC0, &link.driver).SetPower(TRUE);
+    ASSERT_TRUE(Until([&] { return link.simulator.GetState().system.poweredOn; }, 60000));
+    Until([] { return false; }, 10000);
+    EXPECT_TRUE(link.simulator.GetState().system.poweredOn);
+    EXPECT_EQ(link.simulator.Log().Count(kSwitchedOff, off), 0u);
 }
 
 }  // namespace

@@ -12,10 +12,14 @@
 #include <QImage>
 #include <QString>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "model/component.h"
+#include "model/disc_database.h"
+#include "model/orvalis_doc.h"
 #include "model/jacket_files.h"
 #include "model/station_database.h"
 #include "model/tuner_unit.h"
@@ -115,6 +119,11 @@ std::string WriteBmp(const std::string& name, int w, int h, QRgb colour) {
     image.fill(colour);
     EXPECT_TRUE(image.save(QString::fromStdString(path.string()), "BMP"));
     return folders::TextFromPath(path);
+}
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // The converter's temporary BMPs: none may stay behind.
@@ -314,6 +323,62 @@ TEST_F(JacketViewTest, APictureAnotherRecordNamesIsNotDeletedWhenOneDiscChanges)
     EXPECT_FALSE(fs::exists(jackets / before));
     EXPECT_TRUE(fs::exists(jackets / shown));
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+}
+
+// A replaced picture that a database of the program folder names stays,
+// whether or not the database is open in this run; a database file that
+// cannot be read counts as naming it. Only once none names it does it go.
+TEST_F(JacketViewTest, APictureAClosedDatabaseNamesIsNotDeleted) {
+    const fs::path folder = COrvalisDoc::DatabaseFolder();
+    fs::create_directories(folder);
+    const int record = cd.AddDisc("Disc", "Disc", {{"a", "a", 100}});
+    JacketComponent c(&cd.db, CComponent::kKindCdChanger, record, 1);
+    TestView view(CComponentPane::kKindCd, &owner, &c);
+    struct Case {
+        const char* name;
+        const char* file;  // the database file left in the folder, none when empty
+        bool names;        // a record of it names the picture
+        bool damaged;      // shorter than its header
+        bool kept;
+    } const cases[] = {
+        {"named by deck B's closed database", "md2.2db", true, false, true},
+        {"a database that cannot be read", "md1.2db", false, true, true},
+        {"a closed database that does not name it", "pccd.2db", false, false, false},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // A JPEG is shown through the BMP made of it, which a new picture replaces.
+        view.SetImageFromFile(
+            WriteJpeg("cover" + std::to_string(++n) + ".jpg", {.width = 60, .height = 60}));
+        const std::string shown = Name(c, false);
+        ASSERT_FALSE(shown.empty());
+        ASSERT_TRUE(fs::exists(jackets / shown));
+        const fs::path file = folder / k.file;
+        fs::remove(file);
+        if (k.damaged) {
+            ASSERT_TRUE(jpegfiles::WriteFile(file, "short"));
+        } else {
+            CDiscDatabase other;
+            ASSERT_EQ(other.Create(file, kDbKindCd), 0);
+            ASSERT_EQ(other.Open(file), 0);
+            DiscInfo info;
+            CopyText(info.titleA, "Elsewhere");
+            const int elsewhere = other.AddDisc(info);
+            ASSERT_GE(elsewhere, 0);
+            ASSERT_EQ(other.SetJacketSam(elsewhere, k.names ? shown : "other.bmp"), 0);
+            ASSERT_EQ(other.Close(), 0);
+        }
+        const auto stored = ReadWhole(file);
+        view.SetImageFromFile(
+            WriteJpeg("next" + std::to_string(n) + ".jpg", {.width = 40, .height = 40}));
+        EXPECT_NE(Name(c, false), shown);
+        EXPECT_EQ(fs::exists(jackets / shown), k.kept);
+        // The database was read, never written.
+        EXPECT_EQ(ReadWhole(file), stored);
+        fs::remove(file);
+        EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(JacketViewTest, OnlyAPlainNameInTheJacketFolderIsDeleted) {

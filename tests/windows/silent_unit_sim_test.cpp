@@ -262,4 +262,48 @@ TEST(SilentUnitSim, ADiscWhoseTocReadWasRefusedPlaysShownAsNotReadAndAReloadRead
     EXPECT_GE(s.cd->GetDiscDbIndex(3), 0);
 }
 
+// Stop and Play pressed while the changer is silent: "playing" held from
+// before the unanswered Stop is no reason to leave Play unsent; once the
+// changer answers again, its state counts again.
+TEST(SilentUnitSim, PlayAfterAnUnansweredStopIsSent) {
+    Played s;
+    ASSERT_TRUE(s.Start());
+    s.p.system.simulator.SetSilent(0x90, true);
+    const std::size_t mark = s.p.system.simulator.Log().Size();
+    s.p.Press(s.view, 4, 0);  // Stop, unanswered
+    s.p.Settle();
+    ASSERT_EQ(StopTimes(s.p.system.simulator, mark).size(), 1u);
+    EXPECT_EQ(s.cd->GetPlayState(), CComponent::kStatePlaying);
+    EXPECT_TRUE(s.cd->IsStateUnknown());
+    // The changer's play requests: Play, or a disc and track to play.
+    const sim::FrameMatch play = [](const sim::FrameRecord& r) {
+        return r.direction == sim::Direction::kFromProgram && r.bytes.size() > 4 &&
+               r.bytes[3] == 0x90 && (r.bytes[4] == 0x00 || r.bytes[4] == 0x50);
+    };
+    const std::size_t before = s.p.system.simulator.Log().Count(play, mark);
+    s.p.Press(s.view, 2, 0);  // Play
+    s.p.Settle();
+    EXPECT_EQ(s.p.system.simulator.Log().Count(play, mark), before + 1);
+    // The changer, silent, played on; the window still offers every button.
+    EXPECT_EQ(s.p.system.simulator.GetState().cd.playState, 17);
+    EXPECT_TRUE(s.view->IsWindowEnabled());
+
+    // Answering again: Stop stops it, and a Play of a changer known to be
+    // playing is not sent twice.
+    s.p.system.simulator.SetSilent(0x90, false);
+    s.p.Press(s.view, 4, 0);
+    ASSERT_TRUE(
+        s.p.PumpUntil([&] { return s.cd->GetPlayState() == CComponent::kStateStopped; }, 15000));
+    EXPECT_FALSE(s.cd->IsStateUnknown());
+    s.p.Press(s.view, 2, 0);
+    ASSERT_TRUE(
+        s.p.PumpUntil([&] { return s.cd->GetPlayState() == CComponent::kStatePlaying; }, 15000));
+    s.p.Settle();
+    const std::size_t plays = s.p.system.simulator.Log().Count(play, mark);
+    s.p.Press(s.view, 2, 0);
+    s.p.Settle();
+    EXPECT_EQ(s.p.system.simulator.Log().Count(play, mark), plays);
+    EXPECT_EQ(s.p.system.simulator.GetState().cd.playState, 17);
+}
+
 }  // namespace

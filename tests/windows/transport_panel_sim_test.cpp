@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <map>
 #include <QTimer>
 
 #include "app/main_frame.h"
@@ -28,6 +29,8 @@
 #include "platform/gui/key_state.h"
 #include "platform/gui/test_input.h"
 #include "platform/gui/dialog.h"
+#include "platform/devices/media_player.h"
+#include "tests/files/music_fixtures.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/test_pictures.h"
 #include "tests/windows/program_rig.h"
@@ -580,6 +583,115 @@ TEST(TransportPanelSim, NewFolderAndNewAlbumShowTheNewEntrySelected) {
     EXPECT_TRUE(list->IsRowSelected(after + 1));
     EXPECT_FALSE(list->IsRowSelected(after));
     EXPECT_EQ(list->GetAnchorRow(), after + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Players that know the lengths of the test's files; the program's deck
+// makes one per file it opens.
+class LengthPlayer : public MediaPlayer {
+public:
+    explicit LengthPlayer(const std::map<std::filesystem::path, long>& lengths)
+        : m_lengths(lengths) {}
+    int Open(const std::filesystem::path& path) override {
+        const auto it = m_lengths.find(path);
+        if (it == m_lengths.end()) {
+            return kErrOpen;
+        }
+        m_end = it->second;
+        m_at = 0;
+        return 0;
+    }
+    void Close() override { m_end = m_at = 0; }
+    bool IsOpen() const override { return m_end > 0; }
+    int Play() override { return 0; }
+    int PlayFrom(long ms) override { return Seek(ms); }
+    int Pause() override { return 0; }
+    int Resume() override { return 0; }
+    int Stop() override { return 0; }
+    int Seek(long ms) override {
+        m_at = std::clamp(ms, 0L, m_end);
+        return 0;
+    }
+    long GetPosition() override { return m_at; }
+    long GetEnd() override { return m_end; }
+
+private:
+    const std::map<std::filesystem::path, long>& m_lengths;
+    long m_end = 0;
+    long m_at = 0;
+};
+
+// The Music Files add button of the File Media window: the album the user
+// added to is listed with its files at once, in the tree and the list.
+TEST(TransportPanelSim, MusicFilesAddedToAnAlbumAreListedAtOnce) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / "added-music-files";
+    std::map<std::filesystem::path, long> lengths;
+    std::vector<std::string> chosen;
+    for (const char* name : {"first.wav", "second.wav"}) {
+        filetest::WriteWav(folder / name, 300);
+        lengths[folder / name] = 65000;
+        chosen.push_back((folder / name).string());
+    }
+    media::SetPlayerFactory([&lengths] { return std::make_unique<LengthPlayer>(lengths); });
+    struct Restore {
+        ~Restore() {
+            media::SetPlayerFactory({});
+            gui::SetFileDialogScript(nullptr);
+        }
+    } restore;
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowFileMedia);
+    ASSERT_NE(view, nullptr);
+    auto* files = dynamic_cast<CAudioFileDeck*>(view->GetComponent());
+    ASSERT_NE(files, nullptr);
+    CItemPane* tree = view->GetSourcePanel()->GetFileMediaTree();
+    ASSERT_NE(tree, nullptr);
+    // A new album at the root, then its row of the tree pressed.
+    RECT r{};
+    tree->GetRowRect(1, &r);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 30, (r.top + r.bottom) / 2));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.left + 30, (r.top + r.bottom) / 2));
+    p.Settle();
+    view->GetTransportPanel()->UpdateButtonStates();
+    p.Press(view, 36);
+    int album = -1;
+    int albumRow = 0;
+    for (int row = 1; row <= tree->CountVisibleItems(); ++row) {
+        const ListItem* item = tree->GetItem(tree->FindItemByRow(row));
+        if (item != nullptr && item->record >= 0 && tree->GetItemDbState(item->record) == 2 &&
+            files->GetTrackCount(item->record) == 0) {
+            album = item->record;
+            albumRow = row;
+        }
+    }
+    ASSERT_GE(album, 0);
+    tree->GetRowRect(albumRow, &r);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 30, (r.top + r.bottom) / 2));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.left + 30, (r.top + r.bottom) / 2));
+    p.Settle();
+    ASSERT_EQ(tree->GetCurrentRecord(), album);
+    CTransportPanel* panel = view->GetTransportPanel();
+    ASSERT_EQ(panel->GetDisc(), album);
+
+    gui::SetFileDialogScript([&](const gui::FileDialogCall&) { return chosen; });
+    panel->UpdateButtonStates();
+    ASSERT_TRUE(Enabled(panel, 34));
+    p.Press(view, 34);
+    p.Settle();
+    EXPECT_EQ(p.answers.boxes.size(), 0u);
+    ASSERT_EQ(files->GetTrackCount(album), 2);
+    // The album stays the tree's current one, and the list shows its files.
+    EXPECT_EQ(tree->GetCurrentRecord(), album);
+    CDiscPanel* display = view->GetDisplayPanel();
+    EXPECT_EQ(display->GetDisc(), album);
+    ASSERT_NE(display->GetActiveList(), nullptr);
+    EXPECT_EQ(display->GetActiveList()->GetItemCount(), 2);
+    EXPECT_EQ(view->GetTransportPanel()->GetDisc(), album);
 }
 
 }  // namespace
