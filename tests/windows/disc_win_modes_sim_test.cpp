@@ -23,6 +23,7 @@
 #include "platform/core/folders.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/test_pictures.h"
@@ -347,6 +348,51 @@ TEST(DiscWinModesSim, TheTitleEditorsCommandsEndMoveOnAndCancel) {
     EXPECT_EQ(tracks->GetEditedRow(), 1);
     view->SendMessage(WM_COMMAND, CDiscWin::kCmdEditCancel);
     EXPECT_EQ(tracks->GetEditor(), nullptr);
+}
+
+// Lines pasted into an MD title editor are written to the following tracks
+// one by one, each write waiting for the deck; the tuner chosen at the unit
+// meanwhile ends the edit and rebuilds the window under the editor's paste.
+// The track list and its editor stay until the paste has returned: the line
+// being written reaches the deck, the paste ends with its editor, the window
+// follows the tuner and the program runs on.
+TEST(DiscWinModesSim, TheTunerChosenDuringATitlePasteKeepsTheEditorsListUntilItReturns) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    p.app.GetDocument()->GetSystemUnit()->SelectFunction(1);
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowMd);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(p.PumpUntil([&] { return view->GetKind() == 1; }));
+    CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));
+    p.Settle();
+    CTrackListPane* tracks = view->GetDisplayPanel()->GetTrackList();
+    ASSERT_NE(tracks, nullptr);
+    tracks->OpenTitleEditor(1, 0, TRUE);
+    CTitleEdit* editor = tracks->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetFocus();
+    ASSERT_TRUE(gui::SetClipboardText("Dawn\r\nNoon\r\nDusk"));
+    // The deck takes its time over each title; the unit reports the tuner
+    // (its code 0x00) while the first is written.
+    p.system.simulator.SetLate(0xB0, 1500);
+    const sim::Scenario before = p.system.simulator.GetState();
+    std::vector<std::uint8_t> function(before.system.state.begin(), before.system.state.end());
+    function[0] = 0x00;
+    p.system.simulator.SendReport(0xC8, 0x70, function, 300);
+    gui::test::Key(editor, 'V', nullptr, Qt::ControlModifier);
+    p.system.simulator.ClearControls(0xB0);
+    ASSERT_TRUE(p.PumpUntil([&] { return view->GetKind() == CComponentPane::kKindTuner; }));
+    p.Settle();
+    const sim::Scenario after = p.system.simulator.GetState();
+    ASSERT_GE(after.mdA.discs[0].tracks.size(), 3u);
+    EXPECT_EQ(after.mdA.discs[0].tracks[1].titleA, "Noon");
+    // The paste ends with its editor, which went with the switch.
+    EXPECT_EQ(after.mdA.discs[0].tracks[2].titleA, "Bus");
+    EXPECT_NE(view->GetTunerPanel(), nullptr);
+    view = p.PressToolbar(COrvalisView::kRowMd);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(p.PumpUntil([&] { return view->GetKind() == 1; }));
 }
 
 TEST(DiscWinModesSim, TitlesCopiedFromADiscPasteIntoAnotherButNotOnceTheRecordWent) {
