@@ -84,8 +84,9 @@ void CDiscWin::FreeRetiredAfterEvent() {
     m_freeing.emplace(batch, std::move(m_retired));
     m_retired.clear();
     gui::FreeAfterHandlers([view = QPointer<CDiscWin>(this), batch] {
-        if (view) {
-            view->m_freeing.erase(batch);
+        if (view && view->m_freeing.erase(batch) != 0) {
+            // A retired panel may have drawn over its successors meanwhile.
+            view->Invalidate(true);
         }
     });
 }

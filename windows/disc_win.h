@@ -420,8 +420,8 @@ protected:
     int m_dropHighlightRow = -1;
     // Panels deleted while one of their calls ran; once none runs they wait,
     // by batch, until no window handler is on the stack: a window of theirs
-    // (a list's scroll bar held pressed) may be pumping under the hint that
-    // deleted them.
+    // (a title editor pasting lines, each written to the deck) may be
+    // pumping under the hint that deleted them.
     int m_panelCalls = 0;
     std::vector<std::unique_ptr<class CComponentPane>> m_retired;
     std::map<int, std::vector<std::unique_ptr<class CComponentPane>>> m_freeing;

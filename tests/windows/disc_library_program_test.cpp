@@ -1,8 +1,9 @@
 // The Disc Library as a user reaches it: the whole program against the
 // simulated system with five CD discs and MD deck A; the main bar's Disc
 // Library button opens the view, the media list's "CD" lists the stored
-// discs, a stored disc shows its tracks, and a deletion from the window's
-// command takes the free entry and keeps the changer's disc.
+// discs, a stored disc shows its tracks, a deletion from the window's
+// command takes the free entry and keeps the changer's disc, and every kind
+// of row of its search's result window shows its disc.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -2,7 +2,8 @@
 // function only when asked to; the system's function switches rebind the
 // window (an input without a component becomes the OTHERS input); the
 // buttons follow the units' own reports; REPEAT chosen twice sends one
-// request; the title editors' commands end, move on and cancel; titles
+// request; the title editors' commands end, move on and cancel, and a paste
+// into one outlives a switch to the tuner under it; titles
 // copied from one disc paste into another, but not once the copied record
 // was deleted; pictures before and after a switch to the File Media view.
 #include <gtest/gtest.h>
@@ -390,6 +391,12 @@ TEST(DiscWinModesSim, TheTunerChosenDuringATitlePasteKeepsTheEditorsListUntilItR
     // The paste ends with its editor, which went with the switch.
     EXPECT_EQ(after.mdA.discs[0].tracks[2].titleA, "Bus");
     EXPECT_NE(view->GetTunerPanel(), nullptr);
+    // What shows is the tuner's window alone: drawn anew it looks the same,
+    // with no row of the MD's list left over it.
+    const QImage shown = view->BackBuffer().copy(view->rect());
+    EXPECT_FALSE(testpictures::Save(shown, "title-paste-then-tuner").isEmpty());
+    view->RedrawWindow();
+    EXPECT_EQ(shown, view->BackBuffer().copy(view->rect()));
     view = p.PressToolbar(COrvalisView::kRowMd);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(p.PumpUntil([&] { return view->GetKind() == 1; }));
