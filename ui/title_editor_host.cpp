@@ -1,7 +1,9 @@
 #include "ui/title_editor_host.h"
 
+#include <QPointer>
 #include <QTimer>
 
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/font.h"
 #include "platform/gui/wnd.h"
 
@@ -79,8 +81,9 @@ void CTitleEditorHost::Discard() {
     ++m_serial;
     editor->DestroyWindow();
     if (m_inEditorCall) {
-        // The editor is inside its own handler; it goes from the event loop.
-        editor->deleteLater();
+        // The editor is inside its own handler, which may be pumping (a title
+        // written to the deck): it goes once no handler is on the stack.
+        gui::FreeAfterHandlers([editor = QPointer<CTitleEdit>(editor)] { delete editor.data(); });
     } else {
         delete editor;
     }

@@ -10,6 +10,7 @@
 #include "model/orvalis_doc.h"
 #include "model/pc_cd_drive.h"
 #include "model/system_unit.h"
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/paint_dc.h"
 #include "platform/gui/resource_store.h"
@@ -68,8 +69,26 @@ CDiscWin::PanelCall::PanelCall(CDiscWin* view) : m_view(view) {
 CDiscWin::PanelCall::~PanelCall() {
     // The view itself may have gone with its frame meanwhile.
     if (m_view && --m_view->m_panelCalls == 0) {
-        m_view->m_retired.clear();
+        m_view->FreeRetiredAfterEvent();
     }
+}
+
+void CDiscWin::FreeRetiredAfterEvent() {
+    if (m_retired.empty()) {
+        return;
+    }
+    // The event that retired them may be one of their windows', or a window
+    // of theirs may pump further down the stack: freeing them now would pull
+    // it from under its handler.
+    const int batch = ++m_lastBatch;
+    m_freeing.emplace(batch, std::move(m_retired));
+    m_retired.clear();
+    gui::FreeAfterHandlers([view = QPointer<CDiscWin>(this), batch] {
+        if (view && view->m_freeing.erase(batch) != 0) {
+            // A retired panel may have drawn over its successors meanwhile.
+            view->Invalidate(true);
+        }
+    });
 }
 
 CDiscWin::CDiscWin() {
@@ -90,9 +109,12 @@ CDiscWin::~CDiscWin() {
     }
     m_grip.DeleteObject();
     m_gripCorner.DeleteObject();
+    m_dbSearch.reset();
     m_source.reset();
     m_panelCalls = 0;
     DeletePanels();
+    m_freeing.clear();
+    m_retired.clear();
     m_toolTip.reset();
     m_frameSkin.FreeBitmaps();
     if (COrvalisDoc* doc = Document()) {

@@ -5,6 +5,7 @@
 // out, routes the mouse to them, paints them and carries the window's own
 // controls: the close button, the size grip, the splitter, tooltips and
 // cursors. Panels are not windows; the view calls them.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -237,6 +238,10 @@ public:
     CTransportPanel* GetTransportPanel() const { return m_transport.get(); }
     CTunerDiscPanel* GetTunerDisplayPanel() const { return m_tunerDisplay.get(); }
     CTunerPanel* GetTunerPanel() const { return m_tunerPanel.get(); }
+    // The window's disc database search, made at its first search command
+    // and kept with the view, so that its result window outlives the panels
+    // that a chosen row rebuilds.
+    std::shared_ptr<void>& GetDbSearch() { return m_dbSearch; }
     ToolTip* GetToolTip() const { return m_toolTip.get(); }
 
     // CDocView: the hints come with the window's hint handling.
@@ -361,6 +366,7 @@ protected:
     private:
         QPointer<CDiscWin> m_view;
     };
+    void FreeRetiredAfterEvent();
 
     bool IsTunerView() const;
     bool IsInputLocked() const;
@@ -412,7 +418,13 @@ protected:
     ImageSetCell m_frameCells[8];
     int m_repositioning = 0;
     int m_dropHighlightRow = -1;
-    // Panels deleted while one of their calls ran; freed when none runs.
+    // Panels deleted while one of their calls ran; once none runs they wait,
+    // by batch, until no window handler is on the stack: a window of theirs
+    // (a title editor pasting lines, each written to the deck) may be
+    // pumping under the hint that deleted them.
     int m_panelCalls = 0;
     std::vector<std::unique_ptr<class CComponentPane>> m_retired;
+    std::map<int, std::vector<std::unique_ptr<class CComponentPane>>> m_freeing;
+    int m_lastBatch = 0;
+    std::shared_ptr<void> m_dbSearch;
 };

@@ -156,8 +156,6 @@ private:
     int m_dropHover = 0;
     BYTE m_recPage = 1;
     std::unique_ptr<ToolTip> m_toolTip;
-    // The disc database search, kept for the next click.
-    std::shared_ptr<void> m_dbSearch;
     const Button* m_table = kButtons;
     // Guards a click against a hint that deletes the panel meanwhile.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

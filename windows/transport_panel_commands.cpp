@@ -554,7 +554,9 @@ void CTransportPanel::RecordTuner(int state) {
 
 void CTransportPanel::OpenDbSearch() {
     if (CUiApp* app = GetUiApp()) {
-        app->RunDbSearch(m_owner, m_dbSearch);
+        if (auto* view = dynamic_cast<CDiscWin*>(m_owner)) {
+            app->RunDbSearch(view, view->GetDbSearch());
+        }
     }
 }
 

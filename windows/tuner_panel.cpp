@@ -475,6 +475,8 @@ int CTunerPanel::OpenWebSearch() {
 
 void CTunerPanel::OpenDbSearch() {
     if (CUiApp* app = GetUiApp()) {
-        app->RunDbSearch(m_owner, m_dbSearch);
+        if (auto* view = dynamic_cast<CDiscWin*>(m_owner)) {
+            app->RunDbSearch(view, view->GetDbSearch());
+        }
     }
 }

@@ -104,7 +104,6 @@ private:
     std::unique_ptr<ToolTip> m_toolTip;
     const std::array<Button, kButtonCount>* m_table = &kButtons;
     RECT m_rect{};
-    std::shared_ptr<void> m_dbSearch;
     // Expires with the panel: a press pumps, and BAND deletes the panel.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

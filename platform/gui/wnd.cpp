@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include "platform/core/clock.h"
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/client_dc.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/dc.h"
@@ -355,6 +356,8 @@ void Wnd::Post(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT Wnd::Send(UINT message, WPARAM wParam, LPARAM lParam) {
     if (QThread::currentThread() == thread()) {
+        // A control's notification from its inner Qt widget comes this way.
+        gui::HandlerScope handler;
         return WindowProc(message, wParam, lParam);
     }
     auto state = std::make_shared<SendState>();
@@ -375,6 +378,9 @@ LRESULT Wnd::Send(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool Wnd::event(QEvent* e) {
+    // What a hint handled in here drops waits until this handler is off the
+    // stack (after_handlers.h).
+    gui::HandlerScope handler;
     const QEvent::Type t = e->type();
     if (t == kPostedEvent) {
         auto* p = static_cast<PostedEvent*>(e);

@@ -1,21 +1,34 @@
 // The Disc Library as a user reaches it: the whole program against the
 // simulated system with five CD discs and MD deck A; the main bar's Disc
 // Library button opens the view, the media list's "CD" lists the stored
-// discs, a stored disc shows its tracks, and a deletion from the window's
-// command takes the free entry and keeps the changer's disc.
+// discs, a stored disc shows its tracks, a deletion from the window's
+// command takes the free entry and keeps the changer's disc, and every kind
+// of row of its search's result window shows its disc.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QTreeWidget>
 
 #include "app/disc_info_dlg.h"
 #include "app/orvalis_view.h"
+#include "app/search_dlg.h"
+#include "app/search_result_dlg.h"
+#include "model/audio_file_deck.h"
 #include "model/cd_player.h"
 #include "model/disc_database.h"
 #include "model/orvalis_doc.h"
 #include "platform/core/folders.h"
+#include "platform/devices/cd_audio.h"
 #include "platform/gui/file_dialog.h"
+#include "platform/gui/test_input.h"
+#include "sim/scenario.h"
 #include "tests/windows/program_rig.h"
 #include "ui/tree_list.h"
 #include "windows/db_item_pane.h"
@@ -241,6 +254,135 @@ TEST(DiscLibraryProgram, TheStoredDiscIsCopiedAndSavedAsCsv) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("Lone Track"), std::string::npos) << text.str();
+}
+
+// The search result window as a user meets it: the Disc Library opened from
+// the bar, its search button pressed, ALL / DISC NAME / "My Album" asked, and
+// a row of every kind pressed and released in turn. Each row shows its disc
+// (the File Media view on the album, the Disc Library on the stored disc);
+// the window whose click did it, and the program, run on. One system with
+// the CD changer, one with the PC's CD drive.
+TEST(DiscLibraryProgram, EveryKindOfSearchResultRowShowsItsDiscAndTheProgramRunsOn) {
+    struct Case {
+        const char* name;
+        bool pcCd;
+        std::vector<int> media;  // in the order clicked
+    };
+    for (const Case& c : {Case{"changer", false, {3, 1, 2, 3}}, Case{"pc-cd", true, {3, 5, 2}}}) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario s = FiveDiscs();
+        if (c.pcCd) {
+            std::string error;
+            ASSERT_EQ(sim::LoadScenario(
+                          std::string(TESSALY_SOURCE_DIR) + "/sim/scenarios/pc-cd.txt", s, &error),
+                      0)
+                << error;
+            s.transport = sim::Transport::kSerial;
+            cdaudio::SetDriveSource({});
+            ::setenv("TESSALY_CDROM", "sim:6,5,d600", 1);
+        }
+        wintest::Program p(s);
+        ASSERT_TRUE(p.started);
+        COrvalisDoc* doc = p.app.GetDocument();
+        // A stored disc of each medium clicked, named as the fresh "My Album" is.
+        std::map<int, int> stored;
+        for (const int medium : c.media) {
+            const int db = medium == 1   ? COrvalisDoc::kDbCd
+                           : medium == 2 ? COrvalisDoc::kDbMdA
+                           : medium == 5 ? COrvalisDoc::kDbPcCd
+                                         : -1;
+            if (db < 0 || stored.count(medium) != 0) {
+                continue;
+            }
+            CDiscDatabase* d = doc->GetDiscDatabase(db);
+            ASSERT_NE(d, nullptr) << medium;
+            DiscInfo info;
+            CopyText(info.titleA, "My Album " + std::to_string(medium));
+            stored[medium] = d->AddDisc(info);
+            ASSERT_GE(stored[medium], 0);
+            ASSERT_GE(d->InsertBlankTrack(stored[medium], 0), 0);
+        }
+
+        CDiscWin* view = p.PressToolbar(COrvalisView::kRowLibrary);
+        ASSERT_NE(view, nullptr);
+        p.Settle();
+        ASSERT_EQ(view->GetViewMode(), 2);
+        CTransportPanel* transport = view->GetTransportPanel();
+        ASSERT_NE(transport, nullptr);
+        ASSERT_TRUE(transport->IsButtonShown(CTransportPanel::kCodeDbSearch));
+        Dialog::SetModalHook([](Dialog& d) {
+            auto* dlg = dynamic_cast<CSearchDlg*>(&d);
+            if (dlg == nullptr) {
+                d.EndDialog(IDCANCEL);
+                return;
+            }
+            dlg->GetMediaField().SendMessage(WM_COMMAND, CDropDownEdit3::kFirstBase + 3, 0);
+            dlg->GetItemField().SendMessage(WM_COMMAND, CDropDownEdit3::kSecondBase + 2, 0);
+            dlg->GetKeywordField().SetText("My Album");
+            gui::test::ClickItem(dlg, 1076);
+        });
+        const RECT button = transport->GetButton(CTransportPanel::kCodeDbSearch).GetRect();
+        ASSERT_TRUE(gui::test::UserClicks(view, (button.left + button.right) / 2,
+                                          (button.top + button.bottom) / 2, 1));
+        Dialog::SetModalHook(nullptr);
+        p.Settle();
+        // The result window on the screen.
+        QPointer<CSearchResultDlg> result;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* found = dynamic_cast<CSearchResultDlg*>(w); found && found->IsOpen()) {
+                result = found;
+            }
+        }
+        ASSERT_FALSE(result.isNull());
+        ASSERT_TRUE(result->IsOpen());
+        auto* tree = result->GetList().findChild<QTreeWidget*>();
+        ASSERT_NE(tree, nullptr);
+
+        for (const int medium : c.media) {
+            SCOPED_TRACE(medium);
+            ASSERT_FALSE(result.isNull());
+            ASSERT_TRUE(result->IsOpen());
+            // The first row of the medium, and where it shows.
+            int row = -1;
+            for (int i = 0; i < tree->topLevelItemCount() && row < 0; ++i) {
+                const auto n = static_cast<std::size_t>(result->GetList().GetItemData(i));
+                if (n < result->GetResultMedia().size() && result->GetResultMedia()[n] == medium) {
+                    row = i;
+                }
+            }
+            ASSERT_GE(row, 0);
+            const int record = result->GetResultRecords()[static_cast<std::size_t>(
+                result->GetList().GetItemData(row))];
+            const QPoint at = tree->viewport()->mapTo(
+                result.data(), tree->visualRect(tree->model()->index(row, 3)).center());
+            ASSERT_TRUE(gui::test::UserClicks(result.data(), at.x(), at.y(), 1));
+            p.Settle();
+            ASSERT_EQ(p.View(), view);
+            if (medium == 3) {
+                EXPECT_EQ(view->GetViewMode(), 1);
+                EXPECT_EQ(view->GetKind(), CComponentPane::kKindFiles);
+                EXPECT_EQ(doc->GetAudioFileDeck()->GetShownAlbum(), record);
+                continue;
+            }
+            EXPECT_EQ(record, stored[medium]);
+            EXPECT_EQ(view->GetViewMode(), 2);
+            auto* panel = dynamic_cast<CDiscTrackPanel*>(view->GetDisplayPanel());
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ(panel->GetTrackPane()->GetDiscRecord(), record);
+            EXPECT_EQ(panel->GetTrackPane()->GetTrackCount(), 1);
+        }
+        // It runs on: the result window stays for the next row, and the bar
+        // still switches the window.
+        ASSERT_FALSE(result.isNull());
+        EXPECT_TRUE(result->IsOpen());
+        view = p.PressToolbar(COrvalisView::kRowMd);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->GetKind(), CComponentPane::kKindMd);
+        EXPECT_TRUE(p.answers.boxes.empty());
+        if (c.pcCd) {
+            ::unsetenv("TESSALY_CDROM");
+        }
+    }
 }
 
 }  // namespace

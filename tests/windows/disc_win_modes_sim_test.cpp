@@ -2,7 +2,8 @@
 // function only when asked to; the system's function switches rebind the
 // window (an input without a component becomes the OTHERS input); the
 // buttons follow the units' own reports; REPEAT chosen twice sends one
-// request; the title editors' commands end, move on and cancel; titles
+// request; the title editors' commands end, move on and cancel, and a paste
+// into one outlives a switch to the tuner under it; titles
 // copied from one disc paste into another, but not once the copied record
 // was deleted; pictures before and after a switch to the File Media view.
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "platform/core/folders.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/test_pictures.h"
@@ -347,6 +349,57 @@ TEST(DiscWinModesSim, TheTitleEditorsCommandsEndMoveOnAndCancel) {
     EXPECT_EQ(tracks->GetEditedRow(), 1);
     view->SendMessage(WM_COMMAND, CDiscWin::kCmdEditCancel);
     EXPECT_EQ(tracks->GetEditor(), nullptr);
+}
+
+// Lines pasted into an MD title editor are written to the following tracks
+// one by one, each write waiting for the deck; the tuner chosen at the unit
+// meanwhile ends the edit and rebuilds the window under the editor's paste.
+// The track list and its editor stay until the paste has returned: the line
+// being written reaches the deck, the paste ends with its editor, the window
+// follows the tuner and the program runs on.
+TEST(DiscWinModesSim, TheTunerChosenDuringATitlePasteKeepsTheEditorsListUntilItReturns) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    p.app.GetDocument()->GetSystemUnit()->SelectFunction(1);
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowMd);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(p.PumpUntil([&] { return view->GetKind() == 1; }));
+    CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));
+    p.Settle();
+    CTrackListPane* tracks = view->GetDisplayPanel()->GetTrackList();
+    ASSERT_NE(tracks, nullptr);
+    tracks->OpenTitleEditor(1, 0, TRUE);
+    CTitleEdit* editor = tracks->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->SetFocus();
+    ASSERT_TRUE(gui::SetClipboardText("Dawn\r\nNoon\r\nDusk"));
+    // The deck takes its time over each title; the unit reports the tuner
+    // (its code 0x00) while the first is written.
+    p.system.simulator.SetLate(0xB0, 1500);
+    const sim::Scenario before = p.system.simulator.GetState();
+    std::vector<std::uint8_t> function(before.system.state.begin(), before.system.state.end());
+    function[0] = 0x00;
+    p.system.simulator.SendReport(0xC8, 0x70, function, 300);
+    gui::test::Key(editor, 'V', nullptr, Qt::ControlModifier);
+    p.system.simulator.ClearControls(0xB0);
+    ASSERT_TRUE(p.PumpUntil([&] { return view->GetKind() == CComponentPane::kKindTuner; }));
+    p.Settle();
+    const sim::Scenario after = p.system.simulator.GetState();
+    ASSERT_GE(after.mdA.discs[0].tracks.size(), 3u);
+    EXPECT_EQ(after.mdA.discs[0].tracks[1].titleA, "Noon");
+    // The paste ends with its editor, which went with the switch.
+    EXPECT_EQ(after.mdA.discs[0].tracks[2].titleA, "Bus");
+    EXPECT_NE(view->GetTunerPanel(), nullptr);
+    // What shows is the tuner's window alone: drawn anew it looks the same,
+    // with no row of the MD's list left over it.
+    const QImage shown = view->BackBuffer().copy(view->rect());
+    EXPECT_FALSE(testpictures::Save(shown, "title-paste-then-tuner").isEmpty());
+    view->RedrawWindow();
+    EXPECT_EQ(shown, view->BackBuffer().copy(view->rect()));
+    view = p.PressToolbar(COrvalisView::kRowMd);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(p.PumpUntil([&] { return view->GetKind() == 1; }));
 }
 
 TEST(DiscWinModesSim, TitlesCopiedFromADiscPasteIntoAnotherButNotOnceTheRecordWent) {
