@@ -14,6 +14,7 @@
 #include "model/orvalis_doc.h"
 #include "model/pc_cd_drive.h"
 #include "platform/devices/device_change.h"
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/shell.h"
@@ -373,6 +374,13 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CMainFrame::OnClose() {
     if (m_closing) {
+        return;
+    }
+    // A close posted while another window's handler pumps (a device wait,
+    // a held press, a modal loop) would free the document and the windows
+    // under that handler; the outermost loop closes instead.
+    if (GetApp() != nullptr && gui::HandlerDepth() > 1) {
+        GetApp()->CloseInOutermostLoop();
         return;
     }
     m_closing = true;

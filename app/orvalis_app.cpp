@@ -214,6 +214,11 @@ BOOL COrvalisApp::OnIdle(long) {
     return FALSE;
 }
 
+void COrvalisApp::CloseInOutermostLoop() {
+    m_closeAtIdle = true;
+    msg::WakePump();
+}
+
 void COrvalisApp::OnMainWindowClosed() {
     if (m_mainClosed) {
         return;

@@ -92,6 +92,9 @@ public:
     BOOL OnFileNew();
     // The main window closes: the document goes, then the window.
     void OnMainWindowClosed();
+    // The main window's close, made by the outermost loop (never inside a
+    // wait that pumps messages).
+    void CloseInOutermostLoop();
     // Routes SIGINT, SIGTERM and the session manager's requests into the
     // quit path; until the object goes.
     void RouteQuitRequests();

@@ -12,8 +12,10 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <array>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 
 #include "app/main_frame.h"
 #include "app/power_off_dlg.h"
@@ -466,6 +468,54 @@ TEST(MainFrameQuit, TheSessionsSaveWritesAndTheSessionsEndQuitsAfterTheDeviceWai
     EXPECT_FALSE(closedDuringWait);
     EXPECT_EQ(r.app.m_quitRequested, 1);
     EXPECT_TRUE(r.app.IsMainWindowClosed());
+}
+
+// A window whose handler asks the system unit and waits for its answer, as
+// a button's request does.
+class AskingWnd : public Wnd {
+public:
+    static constexpr UINT kAsk = WM_USER + 77;
+    explicit AskingWnd(COrvalisApp& app) : m_app(app) {
+        Create(nullptr, {0, 0, 40, 40}, WS_POPUP | WS_VISIBLE);
+    }
+    std::function<void()> onAsk;
+    int result = -1;
+    bool documentAfterWait = false;
+    bool closedDuringWait = true;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kAsk) {
+            onAsk();
+            std::array<BYTE, 6> status{};
+            result = m_app.GetDocument()->GetSystemUnit()->QueryStatus(status);
+            documentAfterWait = m_app.GetDocument() != nullptr;
+            closedDuringWait = m_app.IsMainWindowClosed();
+            return 0;
+        }
+        return Wnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    COrvalisApp& m_app;
+};
+
+TEST(MainFrameQuit, ACloseThatArrivesDuringAWindowsDeviceWaitClosesAfterIt) {
+    Running r;
+    ASSERT_TRUE(r.started);
+    // The close comes while another window's handler waits for a late unit
+    // (the quit without a link, the session's end): the handler returns into
+    // its document, and the program closes after it.
+    r.system.simulator.SetLate(0xC0, 300);
+    AskingWnd asking(r.app);
+    asking.onAsk = [&] { r.frame->PostMessage(WM_CLOSE); };
+    asking.PostMessage(AskingWnd::kAsk);
+    r.app.RunMessageLoop();
+    EXPECT_EQ(asking.result, 0);
+    EXPECT_TRUE(asking.documentAfterWait);
+    EXPECT_FALSE(asking.closedDuringWait);
+    EXPECT_TRUE(r.app.IsMainWindowClosed());
+    EXPECT_EQ(r.app.GetDocument(), nullptr);
 }
 
 TEST(MainFrameGeometry, DockedAcrossTheWorkAreaAndDraggedOnlyVertically) {
