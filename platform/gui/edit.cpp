@@ -119,18 +119,46 @@ void Edit::ShowContextMenu(const QPoint& globalPos) {
     if (!menu) {
         return;
     }
+    // Some Qt releases name the standard actions, others do not: an action
+    // is known by its name, else by the standard shortcut its text shows (or,
+    // for Delete, which has none, by its text), so that every route goes
+    // through the control's own messages.
     struct Route {
         const char* name;
+        QKeySequence::StandardKey key;
         UINT message;
     };
-    static constexpr Route kRoutes[] = {{"edit-cut", WM_CUT},
-                                        {"edit-copy", WM_COPY},
-                                        {"edit-paste", WM_PASTE},
-                                        {"edit-delete", WM_CLEAR}};
+    static constexpr Route kRoutes[] = {{"edit-cut", QKeySequence::Cut, WM_CUT},
+                                        {"edit-copy", QKeySequence::Copy, WM_COPY},
+                                        {"edit-paste", QKeySequence::Paste, WM_PASTE},
+                                        {"edit-delete", QKeySequence::UnknownKey, WM_CLEAR}};
+    const auto matches = [](const QAction* action, const Route& r) {
+        if (action->objectName() == QLatin1String(r.name)) {
+            return true;
+        }
+        if (!action->objectName().isEmpty() || action->isSeparator()) {
+            return false;
+        }
+        const QString text = action->text();
+        const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+        if (r.key == QKeySequence::UnknownKey) {
+            return tab < 0 && QString(text).remove(QLatin1Char('&')) == QLatin1String("Delete");
+        }
+        if (tab < 0) {
+            return false;
+        }
+        const QString shown = text.mid(tab + 1);
+        for (const QKeySequence& k : QKeySequence::keyBindings(r.key)) {
+            if (shown == k.toString(QKeySequence::NativeText)) {
+                return true;
+            }
+        }
+        return false;
+    };
     QPointer<Edit> self = this;
     for (QAction* action : menu->actions()) {
         for (const Route& r : kRoutes) {
-            if (action->objectName() == QLatin1String(r.name)) {
+            if (matches(action, r)) {
                 QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
                 const UINT message = r.message;
                 QObject::connect(action, &QAction::triggered, this, [self, message] {

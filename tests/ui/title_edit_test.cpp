@@ -5,6 +5,12 @@
 
 #include <vector>
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
+
 #include "platform/core/text.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/shell.h"
@@ -184,6 +190,47 @@ TEST(TitleEdit, AMultiLinePasteHandsTheOwnerItsLines) {
         }
         // The editor itself takes the first line, as a one-line edit does.
         EXPECT_EQ(e.edit.GetWindowText(), cp932::FromUtf8("一曲目"));
+    }
+}
+
+TEST(TitleEdit, PasteAndCutFromThePopupMenuGoThroughTheEditor) {
+    // The popup menu's Paste hands the owner the clipboard's lines as Ctrl+V
+    // does, and its Cut is refused while the editor is read-only.
+    struct Case {
+        bool editable;
+        const char* item;
+        std::vector<std::string> lines;
+        std::string text;
+    };
+    const Case cases[] = {{true, "Paste", {"A", "B"}, "A"}, {false, "Cut", {}, "abc"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        Editor e(2, c.editable);
+        e.edit.SetSel(0, -1);
+        gui::SetClipboardText("A\r\nB");
+        bool picked = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return;
+            }
+            for (QAction* action : menu->actions()) {
+                if (action->text().remove('&').startsWith(QLatin1String(c.item))) {
+                    const QRect r = menu->actionGeometry(action);
+                    picked = true;
+                    gui::test::Click(menu, r.center().x(), r.center().y());
+                    return;
+                }
+            }
+            menu->close();
+        });
+        QWidget* inner = e.edit.Inner();
+        const QPoint at(10, 10);
+        QContextMenuEvent press(QContextMenuEvent::Mouse, at, inner->mapToGlobal(at));
+        QCoreApplication::sendEvent(inner, &press);
+        EXPECT_TRUE(picked);
+        EXPECT_EQ(e.owner.lines, c.lines);
+        EXPECT_EQ(e.edit.GetWindowText(), c.text);
     }
 }
 
