@@ -321,6 +321,7 @@ private:
     long m_slowest = 0;
     std::string m_fault;
     std::map<std::string, int> m_reached;
+    std::map<std::string, int> m_prefixDone;  // scripted starts tried: how often through
     std::set<std::string> m_reachedThisRun;
     std::map<std::string, std::string> m_records;  // "file id" -> hash
     bool m_haveRecords = false;
@@ -542,7 +543,8 @@ void Soak::WatchHang() {
         m_answerAsked = -1;
         m_lastAnswered = now;
     }
-    if (m_answerAsked < 0 && now - m_lastSent > 8000) {
+    // A replay sends only what its file holds (the round trips included).
+    if (!m_replaying && m_answerAsked < 0 && now - m_lastSent > 8000) {
         if (const Window* top = m_snap.Top()) {
             const bool inside = m_px >= top->rect.x && m_px < top->rect.x + top->rect.w &&
                                 m_py >= top->rect.y && m_py < top->rect.y + top->rect.h;
@@ -1147,11 +1149,13 @@ bool Soak::RunPrefix(const Prefix& p) {
         if (!RunPrefixStep(p.steps[i])) {
             Note("prefix " + p.name + " stopped at its step " + std::to_string(i + 1) + " (" +
                  p.steps[i].verb + ")");
+            m_prefixDone[p.name] += 0;
             return false;
         }
         Wait(300);
     }
     Note("prefix " + p.name + " done");
+    ++m_prefixDone[p.name];
     return true;
 }
 
@@ -1310,6 +1314,9 @@ int Soak::Run() {
         << " over 5 s): " << (m_fault.empty() ? "nothing found" : m_fault) << "\n";
     for (const auto& [name, count] : m_reached) {
         sum << "  " << name << " (" << count << ")\n";
+    }
+    for (const auto& [name, count] : m_prefixDone) {
+        sum << "  scripted start " << name << ": through " << count << " times\n";
     }
     std::ofstream(m_o.runDir / "summary.txt") << sum.str();
     Note(sum.str());
