@@ -569,12 +569,22 @@ void Soak::WatchHang() {
         }
     }
     // Its stack, for the report: ASan prints it on SIGABRT (handle_abort).
+    // A status written long ago: the whole process stands still (stopped,
+    // or stuck in the kernel), not only its user-interface thread.
+    std::error_code ec;
+    const auto written = fs::last_write_time(m_o.runDir / "probe" / "status", ec);
+    const long statusAge = ec ? -1
+                              : static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                                      fs::file_time_type::clock::now() - written)
+                                                      .count());
     if (const pid_t pid = ProgramPid(); pid > 0) {
         kill(pid, SIGABRT);  // the program we started, by its id
+        kill(pid, SIGCONT);  // a stopped one takes it too
         std::this_thread::sleep_for(std::chrono::seconds(3));
     }
     Fault("hang: no input taken for " + std::to_string((now - m_lastAnswered) / 1000) +
-          " s (heartbeat age " + std::to_string(m_status.beatAgeMs) + " ms" +
+          " s (heartbeat age " + std::to_string(m_status.beatAgeMs) + " ms, status written " +
+          std::to_string(statusAge) + " s ago" +
           (ownWait ? ", inside its own wait for 10 min" : "") + ")");
 }
 
@@ -1036,15 +1046,30 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
         if (!bar) {
             return false;
         }
-        if (bar->rect.h < kBarWithToolRow) {
-            const Control* sw = FindControl(*bar, {"part:0", "at:-50,4"});
+        // The bar may be busy with the units' first answers: pressed again
+        // until the row shows.
+        for (int press = 0; press < 4; ++press) {
+            const Window* now = m_snap.Find("CMainFrame");
+            if (!now) {
+                return false;
+            }
+            if (now->rect.h >= kBarWithToolRow) {
+                return true;
+            }
+            const Control* sw = FindControl(*now, {"part:0", "at:-50,4"});
             if (!sw) {
                 return false;
             }
             Press(sw->rect.Cx(), sw->rect.Cy());
-            Wait(1000);
+            for (int i = 0; i < 20; ++i) {
+                Wait(250);
+                const Window* after = m_snap.Find("CMainFrame");
+                if (after && after->rect.h >= kBarWithToolRow) {
+                    return true;
+                }
+            }
         }
-        return true;
+        return false;
     }
     if (s.verb == "sim") {
         std::string line;
