@@ -4,14 +4,18 @@
 
 #include "app/orvalis_app.h"
 #include "platform/gui/gui_init.h"
+#include "platform/gui/soak_probe.h"
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     // The main window's close ends the program, not the last window's.
     QApplication::setQuitOnLastWindowClosed(false);
     gui::Init();
+    gui::soak::Start();
     COrvalisApp app;
     // Ctrl+C, kill and the session's end take the bar's Quit path.
     app.RouteQuitRequests();
-    return app.Run();
+    const int result = app.Run();
+    gui::soak::Stop();
+    return result;
 }

@@ -1,6 +1,7 @@
 #include "sim/console.h"
 
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -43,6 +44,9 @@ bool ParseCount(const std::string& word, int min, int max, int& out) {
     return out >= min && out <= max;
 }
 
+constexpr std::uint8_t kRefuseNoFunction = 0x0E;
+constexpr std::uint8_t kRefuseImpracticable = 0x0F;
+
 }  // namespace
 
 std::string CConsole::Help() {
@@ -55,6 +59,12 @@ std::string CConsole::Help() {
            "                           an edit at the MD deck of its current disc\n"
            "  md A|B disc N [play|cue|record]   the MD changer loads disc N\n"
            "  md A|B rec | stop        the MD deck's REC and STOP buttons\n"
+           "  cd tray N                open and close the CD changer's tray N: its disc\n"
+           "                           is taken out, or the one taken out put back\n"
+           "  silent ADDR SECONDS      the unit at bus address ADDR (hex) answers nothing\n"
+           "                           for SECONDS, then answers again\n"
+           "  refuse ADDR OP [0E|0F]   the unit refuses request OP (0F unless told)\n"
+           "  clear ADDR               the unit answers as it should again\n"
            "  help                     this list\n";
 }
 
@@ -97,6 +107,12 @@ std::string CConsole::Run(const std::string& line) {
         // The text of a title is the rest of the line after "title".
         const std::size_t at = line.find(" title ");
         return RunMd(args, at == std::string::npos ? std::string() : line.substr(at + 7));
+    }
+    if (command == "cd") {
+        return RunCd(args);
+    }
+    if (command == "silent" || command == "refuse" || command == "clear") {
+        return RunControl(command, args);
     }
     return "unknown command \"" + line + "\"; help lists the commands\n";
 }
@@ -158,6 +174,62 @@ std::string CConsole::RunMd(const std::vector<std::string>& args, const std::str
         return usage;
     }
     return taken ? "done at the deck\n" : "the deck does not take that now\n";
+}
+
+std::string CConsole::RunCd(const std::vector<std::string>& args) {
+    int slot = 0;
+    if (args.size() != 2 || args[0] != "tray" || !ParseCount(args[1], 1, 400, slot)) {
+        return "cd: cd tray N\n";
+    }
+    const Scenario state = m_sim.GetState();
+    if (slot > state.cd.slotCount) {
+        return "cd: the changer has no slot " + args[1] + "\n";
+    }
+    std::optional<Disc> in;
+    for (const Disc& d : state.cdDiscs) {
+        if (d.slot == slot) {
+            in = d;
+        }
+    }
+    m_sim.CdOpenTray(slot);
+    if (in) {
+        m_takenOut[slot] = *in;
+        m_sim.CdCloseTray(std::nullopt);
+        return "the disc of slot " + args[1] + " is taken out\n";
+    }
+    auto kept = m_takenOut.find(slot);
+    if (kept == m_takenOut.end()) {
+        m_sim.CdCloseTray(std::nullopt);
+        return "slot " + args[1] + " stays empty\n";
+    }
+    m_sim.CdCloseTray(kept->second);
+    m_takenOut.erase(kept);
+    return "the disc of slot " + args[1] + " is put back\n";
+}
+
+std::string CConsole::RunControl(const std::string& command, const std::vector<std::string>& args) {
+    std::uint8_t address = 0;
+    if (args.empty() || !ParseByte(args[0], address)) {
+        return command + ": give the unit's bus address in hex (see help)\n";
+    }
+    if (command == "clear" && args.size() == 1) {
+        m_sim.ClearControls(address);
+        return "the unit answers as it should\n";
+    }
+    int seconds = 0;
+    if (command == "silent" && args.size() == 2 && ParseCount(args[1], 1, 3600, seconds)) {
+        m_sim.SetSilentFor(address, static_cast<std::uint32_t>(seconds) * 1000);
+        return "the unit is silent for " + args[1] + " s\n";
+    }
+    std::uint8_t op = 0;
+    std::uint8_t code = kRefuseImpracticable;
+    if (command == "refuse" && (args.size() == 2 || args.size() == 3) && ParseByte(args[1], op) &&
+        (args.size() == 2 || (ParseByte(args[2], code) &&
+                              (code == kRefuseNoFunction || code == kRefuseImpracticable)))) {
+        m_sim.SetRefusal(address, op, code);
+        return "the unit refuses " + args[1] + "\n";
+    }
+    return command + ": see help\n";
 }
 
 }  // namespace sim

@@ -10,9 +10,18 @@
 //                            an edit at the MD deck of its current disc
 //   md A|B disc N [play|cue|record]   a changer loads disc N
 //   md A|B rec | stop        the deck's REC and STOP buttons
+//   cd tray N                a CD changer tray opened and closed: the disc in
+//                            slot N taken out, or the one taken out put back
+//   silent ADDR SECONDS      the unit at bus address ADDR answers nothing for
+//                            a while, then answers again
+//   refuse ADDR OP [0E|0F]   the unit refuses request OP (0F unless told)
+//   clear ADDR               the unit answers as it should again
 //   help                     list the commands
+#include <map>
 #include <string>
 #include <vector>
+
+#include "sim/scenario.h"
 
 namespace sim {
 
@@ -31,8 +40,12 @@ public:
 
 private:
     std::string RunMd(const std::vector<std::string>& args, const std::string& rest);
+    std::string RunCd(const std::vector<std::string>& args);
+    std::string RunControl(const std::string& command, const std::vector<std::string>& args);
 
     CSimulator& m_sim;
+    // The discs taken out of the changer's slots, to be put back.
+    std::map<int, Disc> m_takenOut;
 };
 
 }  // namespace sim

@@ -578,6 +578,11 @@ void CSimulator::SetSilent(std::uint8_t address, bool silent) {
     Modify([&](Scenario& s) { s.controls[ControlAddress(address)].silent = silent; });
 }
 
+void CSimulator::SetSilentFor(std::uint8_t address, std::uint32_t ms) {
+    const std::uint64_t until = clk::Now() + ms;
+    Modify([&](Scenario& s) { s.controls[ControlAddress(address)].silentUntilMs = until; });
+}
+
 void CSimulator::SetLate(std::uint8_t address, std::uint32_t ms) {
     Modify([&](Scenario& s) { s.controls[ControlAddress(address)].lateMs = ms; });
 }

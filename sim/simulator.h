@@ -67,6 +67,8 @@ public:
 
     // Per-unit controls, by bus address (0x90, 0xB0, 0xB1, 0xC0, 0xC1, 0xC2 ...).
     void SetSilent(std::uint8_t address, bool silent);
+    // Silent for ms from now, then answering again as before.
+    void SetSilentFor(std::uint8_t address, std::uint32_t ms);
     void SetLate(std::uint8_t address, std::uint32_t ms);
     // code 0x0E or 0x0F refuses the opcode with [code][opcode]; 0 answers it again.
     void SetRefusal(std::uint8_t address, std::uint8_t opcode, std::uint8_t code);

@@ -1,6 +1,7 @@
 #include "ui/row_list.h"
 
 #include "platform/gui/dc.h"
+#include "platform/gui/soak_probe.h"
 #include "platform/gui/wnd.h"
 
 int CRowListScrollBar::Step(int part) {
@@ -19,7 +20,9 @@ int CRowListScrollBar::Step(int part) {
     return 1;
 }
 
-CRowList::~CRowList() = default;
+CRowList::~CRowList() {
+    gui::soak::ForgetPart(this);
+}
 
 void CRowList::OnLButtonDown(UINT, int, int) {
     if (m_scrollBar && m_scrollBar->GetSafeHwnd()) {
@@ -153,6 +156,10 @@ void CRowList::DrawRows(Dc* dc) {
     if (m_scrollBar) {
         m_scrollBar->SetBatch(false);
     }
+    const RECT rows{m_listRect.left, m_listRect.top, m_listRect.right - kScrollStrip,
+                    m_listRect.bottom};
+    gui::soak::NotePart(this, m_owner, rows, true, true, static_cast<unsigned>(m_itemCount),
+                        "RowList");
 }
 
 int CRowList::HitTestRow(int x, int y) const {

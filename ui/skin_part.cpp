@@ -1,6 +1,7 @@
 #include "ui/skin_part.h"
 
 #include "platform/gui/dc.h"
+#include "platform/gui/soak_probe.h"
 #include "resources/icon_sheet.h"
 
 namespace {
@@ -76,12 +77,17 @@ int CSkinPart::StateRow() const {
     return pressed ? 1 : 0;
 }
 
+CSkinPart::~CSkinPart() {
+    gui::soak::ForgetPart(this);
+}
+
 void CSkinPart::Draw(Dc* dc) {
     if (m_flags & kHasBackground) {
         CopyFrom(dc, &m_backgroundBitmap, m_dest.left, m_dest.top, m_dest.Width(), m_dest.Height(),
                  m_background.left, m_background.top);
     }
     m_flags &= ~kHidden;
+    gui::soak::NotePart(this, dc ? dc->GetWindow() : nullptr, m_dest, true, !IsDisabled(), m_tag);
     const POINT source{m_source.left, m_source.top + StateRow() * m_source.Height()};
     if (m_imageId == kSheetImage) {
         BlitMasked(dc, &Sheet(), &SheetMask(), source, source, m_dest, m_useMask != FALSE);
@@ -102,6 +108,7 @@ void CSkinPart::Hide(Dc* dc) {
                  m_background.left, m_background.top);
     }
     m_flags |= kHidden;
+    gui::soak::NotePart(this, dc ? dc->GetWindow() : nullptr, m_dest, false, false, m_tag);
 }
 
 void CSkinPart::Enable(Dc* dc) {

@@ -22,7 +22,7 @@ public:
     static constexpr int kSheetImage = -1;
 
     CSkinPart() = default;
-    virtual ~CSkinPart() = default;
+    virtual ~CSkinPart();
     CSkinPart(const CSkinPart&) = delete;
     CSkinPart& operator=(const CSkinPart&) = delete;
 

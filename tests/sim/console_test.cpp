@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/simulator.h"
@@ -71,6 +74,69 @@ TEST(SimConsole, EachCommandActsAsAtTheRealSystem) {
     EXPECT_EQ(Hex(client.ReadFrame(1000)), "04 00 60 C8 2F");
     console.Run("unplug");
     EXPECT_TRUE(client.HungUp(2000));
+}
+
+// What the soak does at the units: a refusal, a unit silent for a while that
+// answers again by itself, a tray opened and closed.
+TEST(SimConsole, UnitSwitchesAndTheChangersTray) {
+    sim::Scenario s;
+    ASSERT_TRUE(sim::BuiltinScenario("QX-A230", s));
+    std::erase_if(s.cdDiscs, [](const sim::Disc& d) { return d.slot == 2; });
+    sim::Disc cd;
+    cd.slot = 2;
+    cd.title = "Kept CD";
+    cd.seconds = {200, 180};
+    s.cdDiscs.push_back(cd);
+    sim::CSimulator simulator(s);
+    ASSERT_EQ(simulator.Start(), 0);
+    simtest::SerialClient client(simulator.GetDevicePath());
+    ASSERT_TRUE(client.Ok());
+    ASSERT_TRUE(simulator.WaitLineOpen(100000));
+    client.Drain(300);
+    sim::CConsole console(simulator);
+    const simtest::Bytes askModel{0x04, 0x00, 0x60, 0xC0, 0x6A};
+    auto ask = [&](int timeoutMs) {
+        client.Write(askModel);
+        return client.ReadFrame(timeoutMs);
+    };
+
+    for (const char* line : {"refuse", "refuse C0", "refuse C0 6A 0D", "silent C0", "silent C0 0",
+                             "silent XY 3", "clear", "cd tray", "cd tray 9"}) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(console.Run(line).empty());
+    }
+    EXPECT_TRUE(client.Drain(200).empty());
+    ASSERT_EQ(ask(2000).size(), 19u);
+
+    EXPECT_EQ(console.Run("refuse C0 6A"), "the unit refuses 6A\n");
+    EXPECT_EQ(Hex(ask(2000)), "05 00 60 C8 0F 6A");
+    console.Run("refuse c0 6a 0e");
+    EXPECT_EQ(Hex(ask(2000)), "05 00 60 C8 0E 6A");
+    EXPECT_EQ(console.Run("clear C0"), "the unit answers as it should\n");
+    EXPECT_EQ(ask(2000).size(), 19u);
+
+    EXPECT_EQ(console.Run("silent C0 1"), "the unit is silent for 1 s\n");
+    EXPECT_TRUE(ask(300).empty());
+    // Past its second it answers again, without being told.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    client.Drain(100);
+    EXPECT_EQ(ask(2000).size(), 19u);
+
+    auto discIn = [&](int slot) -> std::optional<sim::Disc> {
+        for (const sim::Disc& d : simulator.GetState().cdDiscs) {
+            if (d.slot == slot) {
+                return d;
+            }
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(discIn(2));
+    EXPECT_EQ(console.Run("cd tray 2"), "the disc of slot 2 is taken out\n");
+    EXPECT_FALSE(discIn(2));
+    EXPECT_EQ(console.Run("cd tray 2"), "the disc of slot 2 is put back\n");
+    ASSERT_TRUE(discIn(2));
+    EXPECT_EQ(discIn(2)->title, "Kept CD");
+    EXPECT_EQ(console.Run("cd tray 2"), "the disc of slot 2 is taken out\n");
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// What the soak (tools/soak) sees of the program, in the sanitizer build
+// only, while $TESSALY_SOAK_PROBE names a folder:
+// - "windows": every visible top-level window with its rectangle on the
+//   screen, its class, caption and template id, and inside it every child
+//   window, Qt control, menu item and drawn skin part the user can aim at
+//   (kinds, ids, texts, enabled), rewritten five times a second;
+// - "status": the user-interface thread's heartbeat, the input it took and
+//   whether it is inside a blocking wait of its own (a clk::Sleep), written
+//   by a thread of its own so that it goes on while that thread is stuck.
+// Without a window manager nothing brings back a window moved off the
+// screen, so the probe moves it back (as a user would with one).
+#include "platform/gui/geometry.h"
+
+class Wnd;
+
+namespace gui::soak {
+
+// Starts the probe when the build has it and $TESSALY_SOAK_PROBE is set.
+bool Start();
+void Stop();
+bool Active();
+
+// Skin parts and row lists are drawn, not windows: they tell where they
+// were last drawn (in the owner's client coordinates), and that they went
+// away. kind names them in the report ("Part", "RowList"); it is kept.
+void NotePart(const void* part, Wnd* owner, const RECT& rect, bool shown, bool enabled,
+              unsigned tag, const char* kind = "Part");
+void ForgetPart(const void* part);
+
+}  // namespace gui::soak

@@ -1,0 +1,159 @@
+#include "tools/soak_driver/screen.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace soak {
+
+std::string Window::Name() const {
+    std::string name = kind;
+    if (templateId != 0) {
+        name += " tid=" + std::to_string(templateId);
+    }
+    if (!caption.empty()) {
+        name += " \"" + caption.substr(0, 80) + "\"";
+    }
+    return name;
+}
+
+bool Window::IsPassive() const {
+    return kind == "QTipLabel" || kind.find("Overlay") != std::string::npos ||
+           kind.find("ToolTip") != std::string::npos || (popup && !IsMenu()) || rect.Empty();
+}
+
+const Window* Snapshot::Top() const {
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (!it->IsPassive()) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+const Window* Snapshot::Find(const std::string& pattern) const {
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (!it->IsPassive() && (Matches(it->kind, pattern) || Matches(it->caption, pattern))) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+bool Matches(const std::string& text, const std::string& pattern) {
+    std::size_t from = 0;
+    while (from <= pattern.size()) {
+        std::size_t bar = pattern.find('|', from);
+        if (bar == std::string::npos) {
+            bar = pattern.size();
+        }
+        const std::string one = pattern.substr(from, bar - from);
+        if (!one.empty() && text.find(one) != std::string::npos) {
+            return true;
+        }
+        from = bar + 1;
+    }
+    return false;
+}
+
+bool IsEditKind(const std::string& kind) {
+    return kind.find("Edit") != std::string::npos || kind == "QLineEdit" ||
+           kind.find("Field") != std::string::npos || kind == "QComboBox";
+}
+
+bool IsListKind(const std::string& kind) {
+    return kind.find("List") != std::string::npos || kind.find("Pane") != std::string::npos ||
+           kind.find("Tree") != std::string::npos || kind.find("View") != std::string::npos;
+}
+
+namespace {
+
+// "key=value" in a line's words.
+std::string Value(const std::string& word, const char* key) {
+    const std::string k = std::string(key) + "=";
+    return word.compare(0, k.size(), k) == 0 ? word.substr(k.size()) : std::string();
+}
+
+bool ReadRect(std::istringstream& in, Rect& r) {
+    return static_cast<bool>(in >> r.x >> r.y >> r.w >> r.h);
+}
+
+}  // namespace
+
+Snapshot ReadSnapshot(const std::filesystem::path& file) {
+    Snapshot s;
+    std::ifstream in(file);
+    std::string line;
+    if (!std::getline(in, line)) {
+        return s;
+    }
+    {
+        std::istringstream head(line);
+        std::string word, inputWord;
+        if (!(head >> word >> s.seq >> inputWord >> s.input) || word != "snapshot") {
+            return s;
+        }
+    }
+    while (std::getline(in, line)) {
+        if (line == "end") {
+            s.ok = true;
+            break;
+        }
+        const std::size_t tab = line.find('\t');
+        const std::string text = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+        std::istringstream words(line.substr(0, tab));
+        std::string tag;
+        words >> tag;
+        if (tag == "W") {
+            Window w;
+            words >> w.xid;
+            ReadRect(words, w.rect);
+            words >> w.kind;
+            for (std::string word; words >> word;) {
+                if (auto v = Value(word, "tid"); !v.empty()) {
+                    w.templateId = static_cast<unsigned>(std::stoul(v));
+                } else if (auto e = Value(word, "en"); !e.empty()) {
+                    w.enabled = e == "1";
+                } else if (auto p = Value(word, "popup"); !p.empty()) {
+                    w.popup = p == "1";
+                } else if (auto a = Value(word, "active"); !a.empty()) {
+                    w.active = a == "1";
+                }
+            }
+            w.caption = text;
+            s.windows.push_back(std::move(w));
+        } else if ((tag == "C" || tag == "P") && !s.windows.empty()) {
+            Control c;
+            c.line = tag[0];
+            ReadRect(words, c.rect);
+            words >> c.kind;
+            for (std::string word; words >> word;) {
+                if (auto v = Value(word, "id"); !v.empty()) {
+                    c.id = std::stol(v);
+                } else if (auto e = Value(word, "en"); !e.empty()) {
+                    c.enabled = e == "1";
+                } else if (auto f = Value(word, "focus"); !f.empty()) {
+                    c.focus = f == "1";
+                }
+            }
+            c.text = text;
+            s.windows.back().controls.push_back(std::move(c));
+        }
+    }
+    return s;
+}
+
+Status ReadStatus(const std::filesystem::path& file) {
+    Status st;
+    std::ifstream in(file);
+    std::string k1, k2, k3, k4, k5;
+    int sleeping = 0;
+    if (in >> k1 >> st.beatAgeMs >> k2 >> st.input >> k3 >> sleeping >> k4 >> st.sleepAgeMs >> k5 >>
+        st.seq) {
+        st.ok = true;
+        st.sleeping = sleeping != 0;
+    }
+    return st;
+}
+
+}  // namespace soak

@@ -1,0 +1,1398 @@
+// tessaly-soak: a seeded soak of user input over the program's windows,
+// under the sanitizers, against the simulated component system. tools/soak
+// sets up the display and folders and runs it; see there.
+//
+//   tessaly-soak --display :N --run-dir DIR --sim SIM --program PROGRAM
+//                --check CHECK --scenario FILE [--prefixes FILE]
+//                [--seconds N] [--seed S] [--replay FILE]
+//
+// Every input it sends goes, with its time, to DIR/inputs.log; --replay
+// sends such a file again with the same timing. Every window and dialog
+// reached goes to DIR/reached.log, what happened to DIR/soak.log. Exit 0:
+// nothing found; 1: a fault (crash, exit other than a clean quit, sanitizer
+// report, hang, lost or damaged record); 2: it could not run.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/soak_driver/screen.h"
+#include "tools/soak_driver/x_input.h"
+
+namespace fs = std::filesystem;
+using namespace soak;
+
+namespace {
+
+struct Options {
+    std::string display;
+    fs::path runDir;
+    std::string sim;
+    std::string program;
+    std::string check;
+    std::string scenario;
+    std::string prefixes;
+    long seconds = 600;
+    std::uint64_t seed = 1;
+    std::string replay;
+    std::string prefix;  // the scripted start of every run, else a random one
+};
+
+// Thrown out of any wait: the program ended cleanly, the time is up, or a
+// fault stops the soak.
+struct Exited {};
+struct TimeUp {};
+struct Stopped {};
+
+struct PrefixStep {
+    std::string verb;
+    std::vector<std::string> args;
+};
+struct Prefix {
+    std::string name;
+    std::string scenario;  // empty: every scenario
+    std::vector<PrefixStep> steps;
+};
+
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> w;
+    for (std::string s; in >> s;) {
+        w.push_back(s);
+    }
+    return w;
+}
+
+std::string HexOf(const std::string& s) {
+    static const char d[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : s) {
+        out += d[c >> 4];
+        out += d[c & 15];
+    }
+    return out.empty() ? "-" : out;
+}
+
+std::string FromHex(const std::string& h) {
+    std::string out;
+    if (h == "-") {
+        return out;
+    }
+    for (std::size_t i = 0; i + 1 < h.size(); i += 2) {
+        out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+    }
+    return out;
+}
+
+// Texts typed into fields: empty, short, long, code page 932 (with its
+// extensions, half-width kana) and characters it cannot hold.
+const std::vector<std::string> kClipTexts = {
+    "",
+    "Soak title",
+    std::string(300, 'W'),
+    "12:34",
+    "59:59:59",
+    "\xe6\x9d\xb1\xe4\xba\xac\xe3\x81\xae\xe5\xa4\x9c",                          // 東京の夜
+    "\xef\xbd\xb1\xef\xbd\xb0\xef\xbe\x83\xef\xbd\xa8\xef\xbd\xbd\xef\xbe\x84",  // ｱｰﾃｨｽﾄ
+    "\xe2\x91\xa0\xe2\x91\xa1\xe3\x88\xb1\xe9\xab\x99",                          // ①②㈱髙
+    "\xf0\x9f\x8e\xb5 music \xe2\x82\xac",                                       // not in 932
+    "\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\xe3\x83\x86"
+    "\xe3\x82\xb9\xe3\x83\x88\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\xe3\x83\x86\xe3\x82\xb9"
+    "\xe3\x83\x88\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88"
+    "\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\xe3\x83\x86"
+    "\xe3\x82\xb9\xe3\x83\x88\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\xe3\x83\x86\xe3\x82\xb9"
+    "\xe3\x83\x88\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88",
+    "a\tb\nc",
+    "-1",
+    "99999999999",
+};
+// Typed key by key.
+const std::vector<std::string> kTypedTexts = {"abc", "soak 7", "0", "12", "x y z 9 8 7"};
+// The bar's height with its tool row shown.
+constexpr int kBarWithToolRow = 50;
+// Where a right-click on the bar opens its menu.
+constexpr int kBarMenuX = 6;
+constexpr int kBarMenuY = 12;
+
+const std::vector<std::string> kKeys = {"Return", "Escape", "Tab",       "Left",  "Right", "Up",
+                                        "Down",   "Delete", "BackSpace", "space", "Home",  "End",
+                                        "Prior",  "Next",   "a",         "m",     "1",     "F1"};
+
+class Soak {
+public:
+    explicit Soak(Options o) : m_o(std::move(o)), m_rng(m_o.seed) {}
+
+    int Run();
+
+private:
+    // ---- Logs -----------------------------------------------------------------
+    long Ms() const {
+        return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - m_start)
+                                     .count());
+    }
+    void Note(const std::string& what) { m_soakLog << Ms() << ' ' << what << std::endl; }
+    void LogInput(const std::string& line) {
+        m_inputs << Ms() << ' ' << line << '\n';
+        m_inputs.flush();
+        m_recent.push_back(std::to_string(Ms()) + " " + line);
+        if (m_recent.size() > 40) {
+            m_recent.pop_front();
+        }
+    }
+    void Fault(const std::string& what);
+
+    // ---- Inputs, each one logged ------------------------------------------------
+    void Move(int x, int y) {
+        x = std::clamp(x, 0, m_x.ScreenWidth() - 1);
+        y = std::clamp(y, 0, m_x.ScreenHeight() - 1);
+        LogInput("move " + std::to_string(x) + " " + std::to_string(y));
+        m_x.Move(x, y);
+        m_px = x;
+        m_py = y;
+        Sent();
+    }
+    void Button(int b, bool down) {
+        LogInput(std::string(down ? "down " : "up ") + std::to_string(b));
+        m_x.Button(b, down);
+        Sent();
+    }
+    void Key(const std::string& sym, bool down) {
+        LogInput(std::string(down ? "keydown " : "keyup ") + sym);
+        m_x.Key(sym, down);
+        Sent();
+    }
+    void Clip(const std::string& text) {
+        LogInput("clip " + HexOf(text));
+        m_x.SetClipboard(text);
+    }
+    void SimCommand(const std::string& line) {
+        LogInput("sim " + line);
+        Note("at the units: " + line);
+        if (m_simIn >= 0) {
+            const std::string l = line + "\n";
+            if (write(m_simIn, l.data(), l.size()) < 0) {
+                Note("the simulator's console is gone");
+            }
+        }
+    }
+    void Sent() {
+        ++m_inputsSent;
+        m_lastSent = Ms();
+        if (m_answerAsked < 0) {
+            m_answerAsked = Ms();
+            m_inputAtAsk = m_status.input;
+        }
+    }
+
+    // Composite inputs.
+    void Press(int x, int y, int button = 1, int holdMs = 60) {
+        Move(x, y);
+        Wait(40);
+        Button(button, true);
+        Wait(holdMs);
+        Button(button, false);
+    }
+    void DoubleClick(int x, int y) {
+        Move(x, y);
+        Wait(40);
+        Button(1, true);
+        Wait(30);
+        Button(1, false);
+        Wait(80);
+        Button(1, true);
+        Wait(30);
+        Button(1, false);
+    }
+    void Drag(int x0, int y0, int x1, int y1) {
+        Move(x0, y0);
+        Wait(50);
+        Button(1, true);
+        Wait(120);
+        for (int i = 1; i <= 6; ++i) {
+            Move(x0 + (x1 - x0) * i / 6, y0 + (y1 - y0) * i / 6);
+            Wait(60);
+        }
+        Wait(150);
+        Button(1, false);
+    }
+    void Tap(const std::string& sym, const std::string& modifier = {}) {
+        if (!modifier.empty()) {
+            Key(modifier, true);
+        }
+        Key(sym, true);
+        Wait(40);
+        Key(sym, false);
+        if (!modifier.empty()) {
+            Key(modifier, false);
+        }
+    }
+    void TypeKeys(const std::string& text) {
+        for (char c : text) {
+            if (c == ' ') {
+                Tap("space");
+            } else {
+                Tap(std::string(1, c));
+            }
+            Wait(30);
+        }
+    }
+    void Paste(const std::string& text) {
+        Clip(text);
+        Wait(60);
+        Tap("a", "Control_L");
+        Wait(60);
+        Tap("v", "Control_L");
+    }
+
+    // ---- The program ------------------------------------------------------------
+    void StartProgram(bool fresh);
+    void WaitReady();
+    void Wait(long ms);  // watches the program meanwhile
+    void Watch();
+    void WatchExit();
+    void WatchSanitizers();
+    void WatchHang();
+    void NoteReached();
+    void QuitAsUser();
+    void EndProgram();
+    void CheckDatabases();
+    pid_t ProgramPid() const;
+
+    // ---- The random user -----------------------------------------------------------
+    void Step();
+    bool RunPrefix(const Prefix& p);
+    bool RunPrefixStep(const PrefixStep& s);
+    const Control* FindControl(const Window& w, const std::vector<std::string>& spec) const;
+    void LoadPrefixes();
+    void Replay();
+    double Frac(std::uint64_t r) const { return static_cast<double>(r >> 11) * 0x1.0p-53; }
+    void PointIn(const Rect& r, std::uint64_t u, bool spread, int& x, int& y) const;
+
+    Options m_o;
+    std::mt19937_64 m_rng;
+    XInput m_x;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    std::ofstream m_inputs, m_soakLog, m_reachedLog;
+    std::deque<std::string> m_recent;
+    std::vector<Prefix> m_prefixes;
+    pid_t m_sim = -1;
+    int m_simIn = -1;
+    bool m_running = false;
+    bool m_ready = false;
+    bool m_quitting = false;
+    bool m_replaying = false;
+    bool m_ending = false;  // the time is up: the program is being quit
+    long m_deadline = 0;
+    Snapshot m_snap;
+    Status m_status;
+    long m_lastWatch = -1000;
+    long m_lastSanCheck = 0;
+    int m_px = 0, m_py = 0;
+    std::uint64_t m_inputsSent = 0;
+    long m_lastSent = 0;
+    // The round trip: input sent at m_answerAsked, answered once the
+    // probe's input count moves past m_inputAtAsk.
+    long m_answerAsked = -1;
+    std::uint64_t m_inputAtAsk = 0;
+    long m_lastAnswered = 0;
+    long m_ownWaitSince = -1;
+    int m_slowAnswers = 0;
+    long m_slowest = 0;
+    std::string m_fault;
+    std::map<std::string, int> m_reached;
+    std::map<std::string, int> m_prefixDone;  // scripted starts tried: how often through
+    std::set<std::string> m_reachedThisRun;
+    std::map<std::string, std::string> m_records;  // "file id" -> hash
+    bool m_haveRecords = false;
+    int m_runs = 0;
+    long m_steps = 0;
+    std::vector<std::pair<long, std::string>> m_pending;  // step, simulator command
+    std::uintmax_t m_programLogSeen = 0;
+};
+
+void Soak::Fault(const std::string& what) {
+    if (!m_fault.empty()) {
+        return;
+    }
+    m_fault = what;
+    Note("FAULT: " + what);
+    std::ostringstream s;
+    s << "FAULT at " << Ms() / 1000 << " s: " << what << "\nthe last inputs:\n";
+    for (const std::string& l : m_recent) {
+        s << "  " << l << '\n';
+    }
+    m_soakLog << s.str() << std::flush;
+    std::cerr << "tessaly-soak: " << s.str() << "replay: tools/soak --replay "
+              << (m_o.runDir / "inputs.log").string() << " --scenario " << m_o.scenario << "\n";
+    throw Stopped{};
+}
+
+// ---- Starting, watching and ending the program ------------------------------------
+
+void Soak::StartProgram(bool fresh) {
+    const fs::path probe = m_o.runDir / "probe";
+    std::error_code ec;
+    fs::remove(probe / "windows", ec);
+    fs::remove(probe / "status", ec);
+    int pipeIn[2];
+    if (pipe(pipeIn) != 0) {
+        throw std::runtime_error("no pipe");
+    }
+    const std::string logPath = (m_o.runDir / "program.log").string();
+    std::vector<std::string> args = {m_o.sim, "--usb", "--scenario", m_o.scenario};
+    if (fresh) {
+        args.push_back("--fresh");
+    }
+    args.push_back("--run");
+    args.push_back(m_o.program);
+    LogInput(std::string("start") + (fresh ? " fresh" : ""));
+    Note("program run " + std::to_string(m_runs + 1) + " starts" + (fresh ? " (fresh)" : ""));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeIn[0], STDIN_FILENO);
+        close(pipeIn[0]);
+        close(pipeIn[1]);
+        const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (log >= 0) {
+            dup2(log, STDOUT_FILENO);
+            dup2(log, STDERR_FILENO);
+            close(log);
+        }
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeIn[0]);
+    m_sim = pid;
+    m_simIn = pipeIn[1];
+    fcntl(m_simIn, F_SETFD, FD_CLOEXEC);
+    m_running = true;
+    m_ready = false;
+    m_quitting = false;
+    ++m_runs;
+    m_reachedThisRun.clear();
+    m_answerAsked = -1;
+    m_lastAnswered = Ms();
+    m_ownWaitSince = -1;
+}
+
+void Soak::WaitReady() {
+    // Under the sanitizers the program takes a while to show its bar.
+    const long until = Ms() + 240000;
+    while (Ms() < until) {
+        Wait(250);
+        if (m_snap.ok && m_snap.Find("CMainFrame") != nullptr) {
+            Wait(1500);  // its first paints and the first answers of the units
+            m_ready = true;
+            m_lastAnswered = Ms();
+            LogInput("ready");
+            Note("the program is ready");
+            return;
+        }
+    }
+    Fault("the program showed no bar within 240 s");
+}
+
+pid_t Soak::ProgramPid() const {
+    std::ifstream in("/proc/" + std::to_string(m_sim) + "/task/" + std::to_string(m_sim) +
+                     "/children");
+    pid_t pid = -1;
+    in >> pid;
+    return pid;
+}
+
+void Soak::Wait(long ms) {
+    const long until = Ms() + ms;
+    do {
+        m_x.Pump();
+        Watch();
+        const long left = until - Ms();
+        if (left > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 20L)));
+        }
+    } while (Ms() < until);
+}
+
+void Soak::Watch() {
+    if (!m_running) {
+        return;
+    }
+    WatchExit();
+    if (Ms() - m_lastWatch < 200) {
+        return;
+    }
+    m_lastWatch = Ms();
+    m_snap = ReadSnapshot(m_o.runDir / "probe" / "windows");
+    const Status st = ReadStatus(m_o.runDir / "probe" / "status");
+    if (st.ok) {
+        m_status = st;
+    }
+    std::map<unsigned long, int> z = m_x.Stacking();
+    for (Window& w : m_snap.windows) {
+        auto it = z.find(w.xid);
+        w.z = it == z.end() ? -1 : it->second;
+    }
+    std::stable_sort(m_snap.windows.begin(), m_snap.windows.end(),
+                     [](const Window& a, const Window& b) { return a.z < b.z; });
+    NoteReached();
+    WatchSanitizers();
+    WatchHang();
+    if (!m_replaying && !m_ending && Ms() >= m_deadline) {
+        throw TimeUp{};
+    }
+}
+
+void Soak::WatchExit() {
+    int status = 0;
+    const pid_t w = waitpid(m_sim, &status, WNOHANG);
+    if (w != m_sim) {
+        return;
+    }
+    m_running = false;
+    close(m_simIn);
+    m_simIn = -1;
+    LogInput("exit");
+    WatchSanitizers();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        Note("the program quit cleanly");
+        throw Exited{};
+    }
+    std::ostringstream what;
+    if (WIFEXITED(status)) {
+        what << "the program ended with exit status " << WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        what << "the program ended on signal " << WTERMSIG(status);
+    }
+    Fault(what.str() + " (see " + (m_o.runDir / "program.log").string() + ")");
+}
+
+void Soak::WatchSanitizers() {
+    if (Ms() - m_lastSanCheck < 1000 && m_running) {
+        return;
+    }
+    m_lastSanCheck = Ms();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(m_o.runDir / "san", ec)) {
+        if (e.is_regular_file() && e.file_size() > 0) {
+            std::ifstream in(e.path());
+            std::string first, line;
+            for (int i = 0; i < 6 && std::getline(in, line); ++i) {
+                first += "\n    " + line;
+            }
+            Fault("sanitizer report " + e.path().string() + ":" + first);
+        }
+    }
+    // A report written to the program's standard error all the same.
+    const fs::path log = m_o.runDir / "program.log";
+    const std::uintmax_t size = fs::file_size(log, ec);
+    if (!ec && size > m_programLogSeen) {
+        std::ifstream in(log);
+        in.seekg(static_cast<std::streamoff>(m_programLogSeen));
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("runtime error:") != std::string::npos ||
+                line.find("ERROR: AddressSanitizer") != std::string::npos ||
+                line.find("ERROR: LeakSanitizer") != std::string::npos) {
+                Fault("sanitizer report in program.log: " + line);
+            }
+        }
+        m_programLogSeen = size;
+    }
+}
+
+// No input taken for 60 s, while not inside a blocking wait of its own, is a
+// hang. Input is taken when the probe's count of input events moves on; the
+// soak sends a pointer move into the topmost window when it has sent nothing
+// for a while, so that there is always something to take.
+void Soak::WatchHang() {
+    if (!m_ready || m_quitting) {
+        return;
+    }
+    const long now = Ms();
+    if (m_answerAsked >= 0 && m_status.input > m_inputAtAsk) {
+        const long took = now - m_answerAsked;
+        if (took > 5000) {
+            ++m_slowAnswers;
+            Note("slow answer: " + std::to_string(took) + " ms");
+        }
+        m_slowest = std::max(m_slowest, took);
+        m_answerAsked = -1;
+        m_lastAnswered = now;
+    }
+    // A replay sends only what its file holds (the round trips included).
+    if (!m_replaying && m_answerAsked < 0 && now - m_lastSent > 8000) {
+        if (const Window* top = m_snap.Top()) {
+            const bool inside = m_px >= top->rect.x && m_px < top->rect.x + top->rect.w &&
+                                m_py >= top->rect.y && m_py < top->rect.y + top->rect.h;
+            const int x = inside ? (m_px + 1 < top->rect.x + top->rect.w ? m_px + 1 : m_px - 1)
+                                 : top->rect.Cx();
+            Move(x, inside ? m_py : top->rect.Cy());
+        }
+    }
+    const bool ownWait =
+        m_status.sleeping || (m_status.sleepAgeMs >= 0 && m_status.sleepAgeMs < 1500);
+    if (now - m_lastAnswered < 60000) {
+        m_ownWaitSince = -1;
+        return;
+    }
+    if (ownWait) {
+        if (m_ownWaitSince < 0) {
+            m_ownWaitSince = now;
+            Note("no input taken for 60 s: inside a blocking wait of its own");
+        }
+        if (now - m_ownWaitSince < 600000) {
+            return;
+        }
+    }
+    // Its stack, for the report: ASan prints it on SIGABRT (handle_abort).
+    // A status written long ago: the whole process stands still (stopped,
+    // or stuck in the kernel), not only its user-interface thread.
+    std::error_code ec;
+    const auto written = fs::last_write_time(m_o.runDir / "probe" / "status", ec);
+    const long statusAge = ec ? -1
+                              : static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                                      fs::file_time_type::clock::now() - written)
+                                                      .count());
+    if (const pid_t pid = ProgramPid(); pid > 0) {
+        kill(pid, SIGABRT);  // the program we started, by its id
+        kill(pid, SIGCONT);  // a stopped one takes it too
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+    }
+    Fault("hang: no input taken for " + std::to_string((now - m_lastAnswered) / 1000) +
+          " s (heartbeat age " + std::to_string(m_status.beatAgeMs) + " ms, status written " +
+          std::to_string(statusAge) + " s ago" +
+          (ownWait ? ", inside its own wait for 10 min" : "") + ")");
+}
+
+void Soak::NoteReached() {
+    if (!m_snap.ok) {
+        return;
+    }
+    for (const Window& w : m_snap.windows) {
+        if (w.IsPassive()) {
+            continue;
+        }
+        const std::string name = w.Name();
+        m_reachedThisRun.insert(name);
+        if (m_reached[name]++ == 0) {
+            m_reachedLog << Ms() << ' ' << name << std::endl;
+            Note("reached " + name);
+        }
+    }
+}
+
+// The bar's right-click menu, Quit, and whatever box it asks. The menu does
+// not open while the bar is busy or its transport lock holds (up to 50 s):
+// after a while the bar's x button quits instead.
+void Soak::QuitAsUser() {
+    Note("quits as a user does");
+    const long deadline = Ms() + 240000;
+    long asked = -1;
+    int attempts = 0;
+    while (m_running && Ms() < deadline) {
+        const Window* found = m_snap.Find("CMainFrame");
+        const Window* top = m_snap.Top();
+        if (!found || !top) {
+            Wait(1000);
+            continue;
+        }
+        const Window bar = *found;
+        const bool menu = top->IsMenu();
+        const bool box = !menu && top->kind != "CMainFrame" && (!bar.enabled || asked >= 0);
+        if (box && asked >= 0) {
+            // A box it asks on the way out gets its first answer.
+            const Control* answer = nullptr;
+            for (const Control& c : top->controls) {
+                if (c.enabled && c.kind.find("Button") != std::string::npos) {
+                    answer = &c;
+                    break;
+                }
+            }
+            if (answer) {
+                Press(answer->rect.Cx(), answer->rect.Cy());
+            } else {
+                Tap("Return");
+            }
+            Wait(800);
+            continue;
+        }
+        if (asked >= 0 && Ms() - asked < 30000) {
+            Wait(500);
+            continue;
+        }
+        if (menu || box) {
+            Tap("Escape");  // a menu, modal dialog or box over it first
+            Wait(700);
+            continue;
+        }
+        ++attempts;
+        if (attempts > 12) {
+            Note("the bar's menu did not open: its x button");
+            if (const Control* close = FindControl(bar, {"part:0", "at:-19,5"})) {
+                Press(close->rect.Cx(), close->rect.Cy());
+                asked = Ms();
+                m_quitting = true;
+            }
+            Wait(1500);
+            continue;
+        }
+        Press(bar.rect.x + kBarMenuX, bar.rect.y + kBarMenuY, 3);
+        const long until = Ms() + 4000;
+        while (Ms() < until && asked < 0) {
+            Wait(200);
+            const Window* popup = m_snap.Top();
+            if (!popup || !popup->IsMenu()) {
+                continue;
+            }
+            std::string items;
+            for (const Control& c : popup->controls) {
+                items += " \"" + c.text + "\"";
+                if (c.text == "Quit" && c.enabled) {
+                    m_quitting = true;
+                    asked = Ms();
+                    Press(c.rect.Cx(), c.rect.Cy());
+                    break;
+                }
+            }
+            if (asked < 0) {
+                Note("a menu without Quit:" + items);
+            }
+            break;
+        }
+        if (asked < 0) {
+            Wait(4000);
+        }
+    }
+    if (m_running) {
+        Note("no clean quit from the bar within 240 s: SIGTERM to the simulator");
+        LogInput("term");
+        kill(m_sim, SIGTERM);  // the simulator we started, by its id
+        Wait(60000);
+        Fault("the program did not quit");
+    }
+}
+
+void Soak::CheckDatabases() {
+    int out[2];
+    if (pipe(out) != 0) {
+        return;
+    }
+    const char* home = std::getenv("TESSALY_HOME");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(m_o.check.c_str(), m_o.check.c_str(), home ? home : ".", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::map<std::string, std::string> now;
+    std::vector<std::string> damaged;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> w = Words(line);
+        if (w.size() >= 4 && w[0] == "R") {
+            now[w[1] + " " + w[2]] = w[3];
+        } else if (!w.empty() && w[0] == "D") {
+            damaged.push_back(line.substr(2));
+        }
+    }
+    Note("the databases and station files hold " + std::to_string(now.size()) + " records");
+    for (const std::string& d : damaged) {
+        Fault("damaged: " + d);
+    }
+    if (m_haveRecords) {
+        auto reached = [&](const std::string& pattern) {
+            for (const std::string& name : m_reachedThisRun) {
+                if (Matches(name, pattern)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        int lost = 0, changed = 0;
+        for (const auto& [key, hash] : m_records) {
+            auto it = now.find(key);
+            if (it == now.end()) {
+                ++lost;
+                Note("record gone: " + key);
+                const bool disc = key.find(".2db") != std::string::npos;
+                const bool top = std::count(key.begin(), key.end(), '/') == 1;
+                // A record is deleted only through the Disc Library (discs),
+                // a title edit or a disc read anew (tracks), the tuner's
+                // preset dialogs (presets).
+                const bool md = key.rfind("md", 0) == 0;
+                if (disc && top && !md && !reached("Library|SearchResult")) {
+                    Fault("lost record " + key + " in a run that never reached the Disc Library");
+                }
+                if (!disc && !reached("Tuner|Preset|Station")) {
+                    Fault("lost " + key + " in a run that never reached a tuner window");
+                }
+            } else if (it->second != hash) {
+                ++changed;
+            }
+        }
+        Note("since the last run: " + std::to_string(lost) + " records gone, " +
+             std::to_string(changed) + " changed, " +
+             std::to_string(static_cast<long>(now.size()) - static_cast<long>(m_records.size()) +
+                            lost) +
+             " new");
+    }
+    m_records = std::move(now);
+    m_haveRecords = true;
+}
+
+// ---- The random user ------------------------------------------------------------------
+
+void Soak::PointIn(const Rect& r, std::uint64_t u, bool spread, int& x, int& y) const {
+    const double fx = Frac(u);
+    const double fy = Frac(u * 0x9E3779B97F4A7C15ull + 1);
+    if (spread) {
+        x = r.x + 2 + static_cast<int>(fx * std::max(1, r.w - 4));
+        y = r.y + 2 + static_cast<int>(fy * std::max(1, r.h - 4));
+    } else {
+        x = r.x + r.w / 2 + static_cast<int>((fx - 0.5) * r.w * 0.4);
+        y = r.y + r.h / 2 + static_cast<int>((fy - 0.5) * r.h * 0.4);
+    }
+}
+
+void Soak::Step() {
+    ++m_steps;
+    std::array<std::uint64_t, 8> r;
+    for (auto& v : r) {
+        v = m_rng();
+    }
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->first <= m_steps) {
+            SimCommand(it->second);
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const long pause = 150 + static_cast<long>(r[7] % 700);
+    const double kind = Frac(r[2]);
+    if (kind < 0.0015) {
+        QuitAsUser();
+        Wait(120000);
+        Fault("the program did not end after its Quit");
+    }
+    if (kind < 0.006 && !m_prefixes.empty()) {
+        for (int i = 0; i < 3; ++i) {
+            Tap("Escape");
+            Wait(300);
+        }
+        RunPrefix(m_prefixes[r[3] % m_prefixes.size()]);
+        return;
+    }
+    if (kind < 0.035) {
+        const bool pcCd = m_o.scenario.find("pc-cd") != std::string::npos;
+        std::vector<std::string> commands = {
+            "md A rec",
+            "md A stop",
+            "md A disc " + std::to_string(1 + r[4] % 5),
+            "md A edit title Soak " + std::to_string(r[4] % 100),
+            "md A edit erase " + std::to_string(1 + r[4] % 4),
+            "md A edit divide 1 " + std::to_string(5 + r[4] % 60),
+            "md A edit combine 1",
+            "md A edit move 1 2",
+            "silent B0 " + std::to_string(3 + r[4] % 20),
+            "silent " + std::string(pcCd ? "B0 " : "90 ") + std::to_string(3 + r[4] % 15),
+            "refuse B0 " + std::string(r[4] % 2 ? "0F" : "40"),
+            "unplug",
+            "md A disc " + std::to_string(1 + r[4] % 5) + " play"};
+        if (!pcCd) {
+            commands.push_back("cd tray " + std::to_string(1 + r[4] % 5));
+            commands.push_back("refuse 90 " + std::string(r[4] % 2 ? "20" : "0F"));
+            commands.push_back("silent C0 " + std::to_string(3 + r[4] % 10));
+        }
+        const std::string c = commands[r[5] % commands.size()];
+        SimCommand(c);
+        if (c.rfind("refuse", 0) == 0) {
+            m_pending.emplace_back(m_steps + 20 + static_cast<long>(r[6] % 40),
+                                   "clear " + Words(c)[1]);
+        }
+        Wait(pause);
+        return;
+    }
+    if (!m_snap.ok) {
+        Wait(300);
+        return;
+    }
+    std::vector<const Window*> windows;
+    for (const Window& w : m_snap.windows) {
+        if (!w.IsPassive()) {
+            windows.push_back(&w);
+        }
+    }
+    const Window* top = m_snap.Top();
+    if (!top || windows.empty()) {
+        Wait(300);
+        return;
+    }
+    const Window* win = top->IsMenu() || Frac(r[0]) < 0.6 ? top : windows[r[1] % windows.size()];
+    std::vector<const Control*> targets, edits, lists;
+    for (const Control& c : win->controls) {
+        if (!c.enabled || c.rect.Empty() || c.kind == "CStaticCtrl") {
+            continue;
+        }
+        targets.push_back(&c);
+        if (IsEditKind(c.kind)) {
+            edits.push_back(&c);
+        }
+        if (IsListKind(c.kind)) {
+            lists.push_back(&c);
+        }
+    }
+    const Control* target = targets.empty() ? nullptr : targets[r[3] % targets.size()];
+    int x = 0, y = 0;
+    const Rect area = target ? target->rect : win->rect;
+    PointIn(area, r[4], !target || IsListKind(target->kind), x, y);
+    const double act = Frac(r[5]);
+    if (act < 0.32) {
+        Press(x, y);
+    } else if (act < 0.40) {
+        DoubleClick(x, y);
+    } else if (act < 0.44) {
+        Press(x, y, 1, 600 + static_cast<int>(r[6] % 2400));
+    } else if (act < 0.48) {
+        Press(x, y, 3);
+    } else if (act < 0.58) {
+        // From a list's row to a panel or another row.
+        const Control* from = !lists.empty() ? lists[r[6] % lists.size()] : target;
+        int fx = x, fy = y;
+        if (from) {
+            PointIn(from->rect, r[6], true, fx, fy);
+        }
+        const Window* other = windows[(r[6] >> 8) % windows.size()];
+        int tx = 0, ty = 0;
+        if (!other->controls.empty()) {
+            const Control& to = other->controls[(r[6] >> 16) % other->controls.size()];
+            PointIn(to.rect, r[6] >> 4, true, tx, ty);
+        } else {
+            PointIn(other->rect, r[6] >> 4, true, tx, ty);
+        }
+        Drag(fx, fy, tx, ty);
+    } else if (act < 0.74) {
+        const std::string& k = kKeys[r[6] % kKeys.size()];
+        const int mod = static_cast<int>((r[6] >> 8) % 10);
+        Tap(k, mod == 0 ? "Shift_L" : mod == 1 ? "Control_L" : "");
+    } else if (act < 0.86) {
+        const Control* field = nullptr;
+        for (const Control* e : edits) {
+            if (e->focus) {
+                field = e;
+            }
+        }
+        if (!field && !edits.empty()) {
+            field = edits[r[6] % edits.size()];
+            Press(field->rect.Cx(), field->rect.Cy());
+            Wait(150);
+        }
+        if ((r[6] >> 8) % 3 == 0) {
+            TypeKeys(kTypedTexts[(r[6] >> 12) % kTypedTexts.size()]);
+        } else {
+            Paste(kClipTexts[(r[6] >> 12) % kClipTexts.size()]);
+        }
+        if ((r[6] >> 20) % 3 == 0) {
+            Wait(100);
+            Tap((r[6] >> 24) % 2 ? "Return" : "Tab");
+        }
+    } else {
+        // Anywhere in the window.
+        PointIn(win->rect, r[6], true, x, y);
+        Press(x, y, (r[6] >> 8) % 8 == 0 ? 3 : 1);
+    }
+    Wait(pause);
+}
+
+void Soak::LoadPrefixes() {
+    if (m_o.prefixes.empty()) {
+        return;
+    }
+    std::ifstream in(m_o.prefixes);
+    Prefix* current = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> w = Words(line);
+        if (w.empty() || w[0][0] == '#') {
+            continue;
+        }
+        if (w[0] == "prefix" && w.size() >= 2) {
+            m_prefixes.push_back({w[1], w.size() > 2 ? w[2] : "", {}});
+            current = &m_prefixes.back();
+        } else if (current) {
+            PrefixStep s{w[0], {w.begin() + 1, w.end()}};
+            if (s.verb == "type" || s.verb == "paste") {
+                const std::size_t at = line.find(s.verb) + s.verb.size() + 1;
+                s.args = {at < line.size() ? line.substr(at) : ""};
+            }
+            current->steps.push_back(std::move(s));
+        }
+    }
+    // Only those of this scenario.
+    std::erase_if(m_prefixes, [this](const Prefix& p) {
+        return !p.scenario.empty() && m_o.scenario.find(p.scenario) == std::string::npos;
+    });
+}
+
+// spec words: part:N id:N kind:PAT text:PAT below:Y nth:K
+const Control* Soak::FindControl(const Window& w, const std::vector<std::string>& spec) const {
+    int nth = 0;
+    std::vector<const Control*> found;
+    for (const Control& c : w.controls) {
+        bool ok = c.enabled && !c.rect.Empty();
+        for (const std::string& s : spec) {
+            const std::size_t colon = s.find(':');
+            if (colon == std::string::npos) {
+                continue;
+            }
+            const std::string key = s.substr(0, colon), value = s.substr(colon + 1);
+            if (key == "part") {
+                ok = ok && c.line == 'P' && c.id == std::stol(value);
+            } else if (key == "id") {
+                ok = ok && c.line == 'C' && c.id == std::stol(value);
+            } else if (key == "kind") {
+                ok = ok && Matches(c.kind, value);
+            } else if (key == "text") {
+                ok = ok && Matches(c.text, value);
+            } else if (key == "below") {
+                ok = ok && c.rect.y - w.rect.y >= std::stoi(value);
+            } else if (key == "above") {
+                ok = ok && c.rect.y - w.rect.y < std::stoi(value);
+            } else if (key == "at") {
+                // x,y of its top left in the window; a negative x counts from the right
+                const std::size_t comma = value.find(',');
+                const int ax = std::stoi(value.substr(0, comma));
+                const int ay = std::stoi(value.substr(comma + 1));
+                ok = ok && c.rect.x - w.rect.x == (ax < 0 ? w.rect.w + ax : ax) &&
+                     c.rect.y - w.rect.y == ay;
+            } else if (key == "nth") {
+                nth = std::stoi(value);
+            }
+        }
+        if (ok) {
+            found.push_back(&c);
+        }
+    }
+    return nth < static_cast<int>(found.size()) ? found[static_cast<std::size_t>(nth)] : nullptr;
+}
+
+bool Soak::RunPrefixStep(const PrefixStep& s) {
+    const long until =
+        Ms() + (s.verb == "wait" && s.args.size() > 1 ? std::stol(s.args[1]) * 1000 : 10000);
+    if (s.verb == "sleep") {
+        Wait(s.args.empty() ? 500 : std::stol(s.args[0]));
+        return true;
+    }
+    if (s.verb == "key") {
+        Tap(s.args.at(0), s.args.size() > 1 ? s.args[1] : "");
+        return true;
+    }
+    if (s.verb == "type") {
+        TypeKeys(s.args.at(0));
+        return true;
+    }
+    if (s.verb == "paste") {
+        Paste(s.args.at(0));
+        return true;
+    }
+    if (s.verb == "snap") {
+        // What the probe saw, kept for whoever writes the prefixes.
+        std::error_code ec;
+        fs::copy_file(m_o.runDir / "probe" / "windows",
+                      m_o.runDir / ("snap-" + (s.args.empty() ? std::string("x") : s.args[0])),
+                      fs::copy_options::overwrite_existing, ec);
+        return true;
+    }
+    if (s.verb == "toolrow") {
+        // The bar's tool row shown, through its switch, unless it shows.
+        for (int i = 0; i < 20 && !m_snap.Find("CMainFrame"); ++i) {
+            Wait(250);
+        }
+        const Window* bar = m_snap.Find("CMainFrame");
+        if (!bar) {
+            return false;
+        }
+        // The bar may be busy with the units' first answers: pressed again
+        // until the row shows.
+        for (int press = 0; press < 4; ++press) {
+            const Window* now = m_snap.Find("CMainFrame");
+            if (!now) {
+                return false;
+            }
+            if (now->rect.h >= kBarWithToolRow) {
+                return true;
+            }
+            const Control* sw = FindControl(*now, {"part:0", "at:-50,4"});
+            if (!sw) {
+                return false;
+            }
+            Press(sw->rect.Cx(), sw->rect.Cy());
+            for (int i = 0; i < 20; ++i) {
+                Wait(250);
+                const Window* after = m_snap.Find("CMainFrame");
+                if (after && after->rect.h >= kBarWithToolRow) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    if (s.verb == "sim") {
+        std::string line;
+        for (const std::string& a : s.args) {
+            line += (line.empty() ? "" : " ") + a;
+        }
+        SimCommand(line);
+        return true;
+    }
+    while (Ms() < until) {
+        Wait(250);
+        if (s.args.empty()) {
+            return false;
+        }
+        std::string pattern = s.args[0];  // "_" stands for a space
+        std::replace(pattern.begin(), pattern.end(), '_', ' ');
+        const Window* w = m_snap.Find(pattern);
+        if (s.verb == "wait") {
+            if (w) {
+                return true;
+            }
+            continue;
+        }
+        if (s.verb == "menuitem") {
+            // The Nth item of the open menu.
+            const Window* top = m_snap.Top();
+            const std::size_t n = std::stoul(s.args[0]);
+            if (top && top->IsMenu() && n < top->controls.size()) {
+                const Rect r = top->controls[n].rect;
+                Press(r.Cx(), r.Cy());
+                return true;
+            }
+            continue;
+        }
+        if (s.verb == "menu") {
+            const Window* top = m_snap.Top();
+            if (top && top->IsMenu()) {
+                for (const Control& c : top->controls) {
+                    if (c.enabled && Matches(c.text, s.args[0])) {
+                        Press(c.rect.Cx(), c.rect.Cy());
+                        return true;
+                    }
+                }
+            }
+            continue;
+        }
+        if (!w) {
+            continue;
+        }
+        std::vector<std::string> spec(s.args.begin() + 1, s.args.end());
+        const bool picks = std::any_of(spec.begin(), spec.end(), [](const std::string& a) {
+            return a.rfind("point:", 0) != 0 && a.rfind("row:", 0) != 0;
+        });
+        if (!picks) {
+            spec.clear();
+        }
+        const Control* c = spec.empty() ? nullptr : FindControl(*w, spec);
+        Rect r = c ? c->rect : w->rect;
+        if (!spec.empty() && !c) {
+            continue;
+        }
+        int row = -1;
+        for (const std::string& a : s.args) {
+            if (a.rfind("row:", 0) == 0) {
+                row = std::stoi(a.substr(4));
+            }
+        }
+        int x = r.Cx(), y = r.Cy();
+        if (row >= 0) {
+            y = std::min(r.y + r.h - 2, r.y + 8 + row * 16);
+            x = r.x + std::min(r.w / 3, 60);
+        }
+        for (const std::string& a : s.args) {
+            if (a.rfind("point:", 0) == 0) {
+                // x,y in it; a negative x counts from the right
+                const std::size_t comma = a.find(',');
+                const int px = std::stoi(a.substr(6, comma - 6));
+                x = r.x + (px < 0 ? r.w + px : px);
+                y = r.y + std::stoi(a.substr(comma + 1));
+            }
+        }
+        if (s.verb == "click") {
+            Press(x, y);
+        } else if (s.verb == "dclick") {
+            DoubleClick(x, y);
+        } else if (s.verb == "rclick") {
+            Press(x, y, 3);
+        } else if (s.verb == "hold") {
+            Press(x, y, 1, 1500);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool Soak::RunPrefix(const Prefix& p) {
+    Note("prefix " + p.name);
+    LogInput("# prefix " + p.name);
+    for (std::size_t i = 0; i < p.steps.size(); ++i) {
+        if (!RunPrefixStep(p.steps[i])) {
+            Note("prefix " + p.name + " stopped at its step " + std::to_string(i + 1) + " (" +
+                 p.steps[i].verb + ")");
+            m_prefixDone[p.name] += 0;
+            return false;
+        }
+        Wait(300);
+    }
+    Note("prefix " + p.name + " done");
+    ++m_prefixDone[p.name];
+    return true;
+}
+
+void Soak::EndProgram() {
+    m_ending = true;
+    if (m_running) {
+        QuitAsUser();
+    }
+}
+
+// ---- Replay ------------------------------------------------------------------------------
+
+void Soak::Replay() {
+    std::ifstream in(m_o.replay);
+    if (!in) {
+        throw std::runtime_error("cannot read " + m_o.replay);
+    }
+    long lastT = 0;
+    long lastMs = Ms();
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> w = Words(line);
+        if (w.size() < 2 || w[0][0] == '#') {
+            continue;
+        }
+        const long t = std::stol(w[0]);
+        const std::string& verb = w[1];
+        if (verb == "#") {
+            continue;
+        }
+        if (verb == "start") {
+            if (m_running) {
+                const long until = Ms() + 120000;
+                while (m_running && Ms() < until) {
+                    try {
+                        Wait(200);
+                    } catch (const Exited&) {
+                    }
+                }
+            }
+            StartProgram(w.size() > 2 && w[2] == "fresh");
+        } else if (verb == "ready") {
+            WaitReady();
+        } else if (verb == "exit") {
+            const long until = Ms() + 120000;
+            while (m_running && Ms() < until) {
+                try {
+                    Wait(200);
+                } catch (const Exited&) {
+                    CheckDatabases();
+                }
+            }
+        } else {
+            const long wait = (t - lastT) - (Ms() - lastMs);
+            if (wait > 0) {
+                try {
+                    Wait(wait);
+                } catch (const Exited&) {
+                    CheckDatabases();
+                }
+            }
+            if (verb == "move" && w.size() >= 4) {
+                Move(std::stoi(w[2]), std::stoi(w[3]));
+            } else if ((verb == "down" || verb == "up") && w.size() >= 3) {
+                Button(std::stoi(w[2]), verb == "down");
+            } else if ((verb == "keydown" || verb == "keyup") && w.size() >= 3) {
+                Key(w[2], verb == "keydown");
+            } else if (verb == "clip" && w.size() >= 3) {
+                Clip(FromHex(w[2]));
+            } else if (verb == "sim") {
+                SimCommand(line.substr(line.find(" sim ") + 5));
+            } else if (verb == "term" && m_running) {
+                LogInput("term");
+                kill(m_sim, SIGTERM);  // the simulator we started, by its id
+            }
+        }
+        lastT = t;
+        lastMs = Ms();
+    }
+    Note("the replay is through");
+    try {
+        Wait(10000);
+        EndProgram();
+    } catch (const Exited&) {
+        CheckDatabases();
+    }
+}
+
+int Soak::Run() {
+    std::error_code ec;
+    fs::create_directories(m_o.runDir / "san", ec);
+    fs::create_directories(m_o.runDir / "probe", ec);
+    m_inputs.open(m_o.runDir / "inputs.log", std::ios::trunc);
+    m_soakLog.open(m_o.runDir / "soak.log", std::ios::trunc);
+    m_reachedLog.open(m_o.runDir / "reached.log", std::ios::trunc);
+    if (!m_x.Open(m_o.display)) {
+        std::cerr << "tessaly-soak: no X display with XTEST at " << m_o.display << "\n";
+        return 2;
+    }
+    m_inputs << "# tessaly-soak seed " << m_o.seed << " scenario " << m_o.scenario << " seconds "
+             << m_o.seconds << (m_o.replay.empty() ? "" : " replay " + m_o.replay) << "\n";
+    m_deadline = m_o.seconds * 1000;
+    LoadPrefixes();
+    Note(std::to_string(m_prefixes.size()) + " scripted starts");
+    try {
+        if (!m_o.replay.empty()) {
+            m_replaying = true;
+            Replay();
+        } else {
+            bool fresh = true;
+            while (Ms() < m_deadline) {
+                StartProgram(fresh);
+                fresh = false;
+                try {
+                    WaitReady();
+                    const std::uint64_t pick = m_rng();
+                    const Prefix* named = nullptr;
+                    for (const Prefix& p : m_prefixes) {
+                        if (p.name == m_o.prefix) {
+                            named = &p;
+                        }
+                    }
+                    if (named) {
+                        RunPrefix(*named);
+                    } else if (!m_prefixes.empty() && pick % 4 != 0) {
+                        RunPrefix(m_prefixes[(pick >> 8) % m_prefixes.size()]);
+                    }
+                    for (;;) {
+                        Step();
+                    }
+                } catch (const Exited&) {
+                    CheckDatabases();
+                } catch (const TimeUp&) {
+                    try {
+                        EndProgram();
+                    } catch (const Exited&) {
+                        CheckDatabases();
+                    }
+                    break;
+                }
+            }
+        }
+    } catch (const Stopped&) {
+    } catch (const TimeUp&) {
+    } catch (const Exited&) {
+    }
+    if (m_running) {
+        kill(m_sim, SIGTERM);  // the simulator we started, by its id
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        kill(m_sim, SIGTERM);
+        waitpid(m_sim, nullptr, 0);
+    }
+    std::ostringstream sum;
+    sum << "seed " << m_o.seed << ", " << m_o.scenario << ", " << Ms() / 60000.0 << " min, "
+        << m_runs << " program runs, " << m_inputsSent << " inputs, " << m_reached.size()
+        << " windows and dialogs reached, slowest answer " << m_slowest << " ms (" << m_slowAnswers
+        << " over 5 s): " << (m_fault.empty() ? "nothing found" : m_fault) << "\n";
+    for (const auto& [name, count] : m_reached) {
+        sum << "  " << name << " (" << count << ")\n";
+    }
+    for (const auto& [name, count] : m_prefixDone) {
+        sum << "  scripted start " << name << ": through " << count << " times\n";
+    }
+    std::ofstream(m_o.runDir / "summary.txt") << sum.str();
+    Note(sum.str());
+    std::cout << sum.str();
+    return m_fault.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i], v = argv[i + 1];
+        if (a == "--display") {
+            o.display = v;
+        } else if (a == "--run-dir") {
+            o.runDir = v;
+        } else if (a == "--sim") {
+            o.sim = v;
+        } else if (a == "--program") {
+            o.program = v;
+        } else if (a == "--check") {
+            o.check = v;
+        } else if (a == "--scenario") {
+            o.scenario = v;
+        } else if (a == "--prefixes") {
+            o.prefixes = v;
+        } else if (a == "--seconds") {
+            o.seconds = std::stol(v);
+        } else if (a == "--seed") {
+            o.seed = std::stoull(v);
+        } else if (a == "--prefix") {
+            o.prefix = v;
+        } else if (a == "--replay") {
+            o.replay = v;
+        } else {
+            std::cerr << "tessaly-soak: unknown option " << a << "\n";
+            return 2;
+        }
+    }
+    if (o.display.empty() || o.runDir.empty() || o.sim.empty() || o.program.empty() ||
+        o.scenario.empty()) {
+        std::cerr << "tessaly-soak: --display, --run-dir, --sim, --program and --scenario are "
+                     "needed\n";
+        return 2;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    try {
+        return Soak(o).Run();
+    } catch (const std::exception& e) {
+        std::cerr << "tessaly-soak: " << e.what() << "\n";
+        return 2;
+    }
+}
