@@ -623,7 +623,12 @@ void Soak::QuitAsUser() {
         const Window bar = *found;
         const bool menu = top->IsMenu();
         const bool box = !menu && top->kind != "CMainFrame" && (!bar.enabled || asked >= 0);
-        if (box && asked >= 0) {
+        // A box that came up on its own (a unit's report) holds the bar's
+        // menu back while it is open, and with no window manager it has no
+        // keyboard focus for Escape: it is answered with its first button, as
+        // a user clicks it.
+        const bool standingBox = !menu && asked < 0 && top->kind == "QMessageBox";
+        if ((box && asked >= 0) || standingBox) {
             // A box it asks on the way out gets its first answer.
             const Control* answer = nullptr;
             for (const Control& c : top->controls) {
