@@ -246,18 +246,25 @@ int Dialog::DoModal() {
     }
     // A quit request ends it as its Cancel does, whether it runs already
     // or opens after the request.
-    const gui::ModalRun run([this] {
-        SendMessage(WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), 0);
-        if (!m_ended) {
-            EndDialog(IDCANCEL);
-        }
-    });
+    const gui::ModalRun run(
+        [this] {
+            SendMessage(WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED), 0);
+            if (!m_ended) {
+                EndDialog(IDCANCEL);
+            }
+        },
+        this);
     const bool ownerWasEnabled = owner && owner->IsWindowEnabled();
     if (ownerWasEnabled) {
         owner->EnableWindow(false);
     }
     if (!m_ended) {
         ShowWindow(SW_SHOW);
+        // A modal dialog takes the activation, as its keys go to it; without
+        // a window manager nothing else gives it.
+        if (GetSafeHwnd() && !m_ended) {
+            activateWindow();
+        }
         if (g_modalHook) {
             QTimer::singleShot(0, this, [this] {
                 if (g_modalHook && !m_ended) {

@@ -12,8 +12,8 @@ bool g_ended = false;
 
 }  // namespace
 
-ModalRun::ModalRun(std::function<void()> cancel)
-    : m_cancel(std::move(cancel)), m_outer(g_innermost) {
+ModalRun::ModalRun(std::function<void()> cancel, QWidget* window)
+    : m_cancel(std::move(cancel)), m_window(window), m_outer(g_innermost) {
     g_innermost = this;
     SetKeyDown(VK_LBUTTON, false);
     if (g_ended) {
@@ -46,6 +46,15 @@ void EndModals() {
     for (ModalRun* run = g_innermost; run != nullptr; run = run->m_outer) {
         run->Cancel();
     }
+}
+
+QWidget* InnermostModalWindow() {
+    for (ModalRun* run = g_innermost; run != nullptr; run = run->m_outer) {
+        if (run->m_window && run->m_window->isVisible() && !run->m_window->isMinimized()) {
+            return run->m_window;
+        }
+    }
+    return nullptr;
 }
 
 void AllowModals() {

@@ -8,13 +8,16 @@
 //   the windows underneath never see, and a hold loop would repeat forever.
 #include <functional>
 
+#include <QPointer>
+#include <QWidget>
+
 namespace gui {
 
 class ModalRun {
 public:
     // cancel: ends the loop as its Cancel does. When modals are ended it
     // runs at once; the caller then shows nothing (see Ended).
-    explicit ModalRun(std::function<void()> cancel);
+    explicit ModalRun(std::function<void()> cancel, QWidget* window = nullptr);
     ~ModalRun();
     ModalRun(const ModalRun&) = delete;
     ModalRun& operator=(const ModalRun&) = delete;
@@ -24,13 +27,19 @@ public:
 
 private:
     friend void EndModals();
+    friend QWidget* InnermostModalWindow();
     void Cancel();
 
     std::function<void()> m_cancel;
+    QPointer<QWidget> m_window;
     ModalRun* m_outer;
     bool m_ended = false;
 };
 
+// The window of the innermost modal dialog running and shown (a box or
+// dialog raised now is raised from it, whichever window the desktop keeps
+// active); nullptr when none.
+QWidget* InnermostModalWindow();
 // From now on every modal ends as its Cancel does, innermost first.
 void EndModals();
 // Modals stay open again (a new application object).

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "platform/gui/modal_run.h"
 #include "platform/gui/shell.h"
 #include "platform/gui/wnd.h"
 
@@ -32,6 +33,11 @@ RECT PlaceByRule(const RECT& rect) {
 }
 
 QWidget* RaisingWindow(Wnd* owner) {
+    // A plain X server activates no tool window on its own, so the window
+    // under a modal dialog can stay the active one.
+    if (QWidget* modal = InnermostModalWindow()) {
+        return modal;
+    }
     if (QWidget* active = QApplication::activeWindow(); Shown(active)) {
         return active;
     }

@@ -18,8 +18,9 @@ void SetPlacementRule(PlacementRule rule);
 // rect moved by the rule (as it is without one).
 RECT PlaceByRule(const RECT& rect);
 
-// The window a box or dialog raised now is for: the active top-level window,
-// else the owner's top-level window; nullptr when neither is shown.
+// The window a box or dialog raised now is for: the innermost modal dialog
+// running, else the active top-level window, else the owner's top-level
+// window; nullptr when none is shown.
 QWidget* RaisingWindow(Wnd* owner);
 // A rectangle of rect's size centred on `on` (the work area when nullptr),
 // kept in the work area, then moved by the rule.

@@ -476,6 +476,65 @@ TEST(MessageBoxShown, CentredOnTheActiveWindowThenMovedByTheRule) {
     EXPECT_EQ(moved, centred.translated(0, 30));
 }
 
+// A box raised by a press and release at a modal dialog's button opens
+// centred on that dialog, even when the window under it stays the active one
+// (a plain X server activates no tool window).
+TEST(MessageBoxShown, FromAModalDialogCentredOnItWhileTheWindowUnderItStaysActive) {
+    constexpr UINT kAsk = 1076;
+    class AskingDlg : public Dialog {
+    public:
+        explicit AskingDlg(Wnd* bar) : Dialog(0), m_bar(bar) {}
+
+    protected:
+        bool OnCommand(WPARAM wParam, LPARAM) override {
+            if (LOWORD(wParam) == kAsk && HIWORD(wParam) == BN_CLICKED) {
+                gui::MessageBox(m_bar, "Please set the media correctly.", "Tessaly", MB_OK);
+                return true;
+            }
+            return false;
+        }
+
+    private:
+        Wnd* m_bar;
+    };
+    Wnd bar;
+    ASSERT_TRUE(bar.Create(nullptr, {0, 0, 800, 40}, WS_POPUP | WS_VISIBLE));
+    Wnd under;
+    ASSERT_TRUE(under.Create(nullptr, {20, 60, 380, 430}, WS_POPUP | WS_VISIBLE));
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.rect = {260, 150, 260 + 175, 150 + 70};
+    t.items.push_back({kAsk,
+                       "BUTTON",
+                       {100, 48, 100 + 40, 48 + 14},
+                       "",
+                       DWORD{WS_CHILD | WS_VISIBLE} | BS_OWNERDRAW});
+    AskingDlg d(&bar);
+    d.SetTemplate(t);
+    QRect dialogAt, boxAt;
+    gui::SetMessageBoxHook([&](QWidget& w) {
+        auto& box = static_cast<QMessageBox&>(w);
+        boxAt = box.frameGeometry();
+        box.buttons().front()->click();
+    });
+    under.EnableWindow(false);
+    RunWith(d, [&](Dialog& dlg) {
+        dialogAt = dlg.frameGeometry();
+        under.activateWindow();
+        gui::test::Pump();
+        EXPECT_EQ(QApplication::activeWindow(), &under);
+        Wnd* ask = dlg.GetDlgItem(kAsk);
+        ASSERT_NE(ask, nullptr);
+        gui::test::Click(ask, ask->width() / 2, ask->height() / 2);
+        dlg.EndDialog(IDCANCEL);
+    });
+    gui::SetMessageBoxHook(nullptr);
+    under.EnableWindow(true);
+    ASSERT_TRUE(boxAt.isValid());
+    EXPECT_LE(std::abs(boxAt.center().x() - dialogAt.center().x()), 1);
+    EXPECT_LE(std::abs(boxAt.center().y() - dialogAt.center().y()), 1);
+}
+
 TEST(MessageBoxShown, ButtonsInTheSystemsOrderWithTheDefaultOfTheStyle) {
     struct Case {
         UINT type;
