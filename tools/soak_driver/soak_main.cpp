@@ -660,7 +660,22 @@ void Soak::QuitAsUser() {
             Wait(1500);
             continue;
         }
-        Press(bar.rect.x + kBarMenuX, bar.rect.y + kBarMenuY, 3);
+        // A point of the bar that no window of the program covers (dialogs
+        // that are not centred open at the screen's top left).
+        int mx = bar.rect.x + kBarMenuX;
+        for (int x = mx; x < bar.rect.x + bar.rect.w - 60; x += 40) {
+            bool covered = false;
+            for (const Window& w : m_snap.windows) {
+                covered = covered || (w.kind != "CMainFrame" && !w.IsPassive() && x >= w.rect.x &&
+                                      x < w.rect.x + w.rect.w && kBarMenuY >= w.rect.y &&
+                                      kBarMenuY < w.rect.y + w.rect.h);
+            }
+            if (!covered) {
+                mx = x;
+                break;
+            }
+        }
+        Press(mx, bar.rect.y + kBarMenuY, 3);
         const long until = Ms() + 4000;
         while (Ms() < until && asked < 0) {
             Wait(200);
