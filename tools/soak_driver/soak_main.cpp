@@ -610,6 +610,8 @@ void Soak::NoteReached() {
 // after a while the bar's x button quits instead.
 void Soak::QuitAsUser() {
     Note("quits as a user does");
+    // A press the time's end cut short is let go first.
+    Button(1, false);
     const long deadline = Ms() + 240000;
     long asked = -1;
     int attempts = 0;
@@ -622,7 +624,10 @@ void Soak::QuitAsUser() {
         }
         const Window bar = *found;
         const bool menu = top->IsMenu();
-        const bool box = !menu && top->kind != "CMainFrame" && (!bar.enabled || asked >= 0);
+        // Qt's own boxes block the bar without disabling it.
+        const bool qtModal = top->kind == "QMessageBox" || top->kind == "QFileDialog";
+        const bool box =
+            !menu && top->kind != "CMainFrame" && (!bar.enabled || asked >= 0 || qtModal);
         if (box && asked >= 0) {
             // A box it asks on the way out gets its first answer.
             const Control* answer = nullptr;
