@@ -23,6 +23,18 @@ bool Window::IsPassive() const {
 }
 
 const Window* Snapshot::Top() const {
+    // An open menu, else the active window (a modal box blocks the others
+    // whatever the stacking says), else the topmost.
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (it->IsMenu() && !it->rect.Empty()) {
+            return &*it;
+        }
+    }
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (it->active && !it->IsPassive()) {
+            return &*it;
+        }
+    }
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         if (!it->IsPassive()) {
             return &*it;

@@ -610,6 +610,8 @@ void Soak::NoteReached() {
 // after a while the bar's x button quits instead.
 void Soak::QuitAsUser() {
     Note("quits as a user does");
+    // A press the time's end cut short is let go first.
+    Button(1, false);
     const long deadline = Ms() + 240000;
     long asked = -1;
     int attempts = 0;
@@ -622,13 +624,11 @@ void Soak::QuitAsUser() {
         }
         const Window bar = *found;
         const bool menu = top->IsMenu();
-        const bool box = !menu && top->kind != "CMainFrame" && (!bar.enabled || asked >= 0);
-        // A box that came up on its own (a unit's report) holds the bar's
-        // menu back while it is open, and with no window manager it has no
-        // keyboard focus for Escape: it is answered with its first button, as
-        // a user clicks it.
-        const bool standingBox = !menu && asked < 0 && top->kind == "QMessageBox";
-        if ((box && asked >= 0) || standingBox) {
+        // Qt's own boxes block the bar without disabling it.
+        const bool qtModal = top->kind == "QMessageBox" || top->kind == "QFileDialog";
+        const bool box =
+            !menu && top->kind != "CMainFrame" && (!bar.enabled || asked >= 0 || qtModal);
+        if (box && asked >= 0) {
             // A box it asks on the way out gets its first answer.
             const Control* answer = nullptr;
             for (const Control& c : top->controls) {
@@ -665,7 +665,22 @@ void Soak::QuitAsUser() {
             Wait(1500);
             continue;
         }
-        Press(bar.rect.x + kBarMenuX, bar.rect.y + kBarMenuY, 3);
+        // A point of the bar that no window of the program covers (dialogs
+        // that are not centred open at the screen's top left).
+        int mx = bar.rect.x + kBarMenuX;
+        for (int x = mx; x < bar.rect.x + bar.rect.w - 60; x += 40) {
+            bool covered = false;
+            for (const Window& w : m_snap.windows) {
+                covered = covered || (w.kind != "CMainFrame" && !w.IsPassive() && x >= w.rect.x &&
+                                      x < w.rect.x + w.rect.w && kBarMenuY >= w.rect.y &&
+                                      kBarMenuY < w.rect.y + w.rect.h);
+            }
+            if (!covered) {
+                mx = x;
+                break;
+            }
+        }
+        Press(mx, bar.rect.y + kBarMenuY, 3);
         const long until = Ms() + 4000;
         while (Ms() < until && asked < 0) {
             Wait(200);
