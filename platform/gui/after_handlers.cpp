@@ -11,19 +11,12 @@ namespace {
 int g_depth = 0;
 // Frees whose deferred deletion came while a handler was still on the stack.
 std::vector<std::function<void()>> g_parked;
-class Carrier;
-// Carriers on their way; one posted outside every event waits for the next
-// loop that runs inside one.
-std::vector<Carrier*> g_carriers;
 
 // Carries frees through Qt's deferred deletion.
 class Carrier : public QObject {
 public:
-    explicit Carrier(std::vector<std::function<void()>> frees) : m_frees(std::move(frees)) {
-        g_carriers.push_back(this);
-    }
+    explicit Carrier(std::vector<std::function<void()>> frees) : m_frees(std::move(frees)) {}
     ~Carrier() override {
-        std::erase(g_carriers, this);
         if (g_depth > 0) {
             // Some handler pumps: its window may be among the freed.
             for (auto& f : m_frees) {

@@ -283,7 +283,7 @@ private:
     void Step();
     bool RunPrefix(const Prefix& p);
     bool RunPrefixStep(const PrefixStep& s);
-    const Control* FindControl(const Window& w, const std::vector<std::string>& spec) const;
+    const Control* FindControl(const Window& w, const std::vector<std::string>& words) const;
     void LoadPrefixes();
     void Replay();
     double Frac(std::uint64_t r) const { return static_cast<double>(r >> 11) * 0x1.0p-53; }
@@ -988,13 +988,13 @@ void Soak::LoadPrefixes() {
     });
 }
 
-// spec words: part:N id:N kind:PAT text:PAT below:Y nth:K
-const Control* Soak::FindControl(const Window& w, const std::vector<std::string>& spec) const {
+// Words: part:N id:N kind:PAT text:PAT below:Y nth:K
+const Control* Soak::FindControl(const Window& w, const std::vector<std::string>& words) const {
     int nth = 0;
     std::vector<const Control*> found;
     for (const Control& c : w.controls) {
         bool ok = c.enabled && !c.rect.Empty();
-        for (const std::string& s : spec) {
+        for (const std::string& s : words) {
             const std::size_t colon = s.find(':');
             if (colon == std::string::npos) {
                 continue;
@@ -1139,16 +1139,16 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
         if (!w) {
             continue;
         }
-        std::vector<std::string> spec(s.args.begin() + 1, s.args.end());
-        const bool picks = std::any_of(spec.begin(), spec.end(), [](const std::string& a) {
+        std::vector<std::string> words(s.args.begin() + 1, s.args.end());
+        const bool picks = std::any_of(words.begin(), words.end(), [](const std::string& a) {
             return a.rfind("point:", 0) != 0 && a.rfind("row:", 0) != 0;
         });
         if (!picks) {
-            spec.clear();
+            words.clear();
         }
-        const Control* c = spec.empty() ? nullptr : FindControl(*w, spec);
+        const Control* c = words.empty() ? nullptr : FindControl(*w, words);
         Rect r = c ? c->rect : w->rect;
-        if (!spec.empty() && !c) {
+        if (!words.empty() && !c) {
             continue;
         }
         int row = -1;
