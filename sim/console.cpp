@@ -59,6 +59,10 @@ std::string CConsole::Help() {
            "                           an edit at the MD deck of its current disc\n"
            "  md A|B disc N [play|cue|record]   the MD changer loads disc N\n"
            "  md A|B rec | stop        the MD deck's REC and STOP buttons\n"
+           "  md A|B sfedit on|off     the deck left in S.F Edit mode, or out of it\n"
+           "  tuner preset BAND N FREQ a station stored at the tuner: FREQ (10 kHz on\n"
+           "                           FM, kHz on the others) in preset N of BAND\n"
+           "                           (0 FM, 1 AM, 2 LW, 3 MW, 4 SW)\n"
            "  cd tray N                open and close the CD changer's tray N: its disc\n"
            "                           is taken out, or the one taken out put back\n"
            "  silent ADDR SECONDS      the unit at bus address ADDR (hex) answers nothing\n"
@@ -111,6 +115,9 @@ std::string CConsole::Run(const std::string& line) {
     if (command == "cd") {
         return RunCd(args);
     }
+    if (command == "tuner") {
+        return RunTuner(args);
+    }
     if (command == "silent" || command == "refuse" || command == "clear") {
         return RunControl(command, args);
     }
@@ -146,6 +153,11 @@ std::string CConsole::RunMd(const std::vector<std::string>& args, const std::str
             }
         }
         taken = m_sim.MdChangeDisc(address, a, then);
+    } else if (what == "sfedit" && args.size() == 3 && (args[2] == "on" || args[2] == "off")) {
+        // Byte 5 of the status is the deck's mode: 4 while an S.F Edit holds it.
+        const std::uint8_t mode = args[2] == "on" ? 4 : 0;
+        m_sim.Modify([&](Scenario& s) { (address == 0xB1 ? s.mdB : s.mdA).status[5] = mode; });
+        taken = true;
     } else if (what == "edit" && args.size() >= 3) {
         MdEdit edit;
         const std::string& kind = args[2];
@@ -205,6 +217,29 @@ std::string CConsole::RunCd(const std::vector<std::string>& args) {
     m_sim.CdCloseTray(kept->second);
     m_takenOut.erase(kept);
     return "the disc of slot " + args[1] + " is put back\n";
+}
+
+std::string CConsole::RunTuner(const std::vector<std::string>& args) {
+    int band = 0;
+    int n = 0;
+    int frequency = 0;
+    if (args.size() != 4 || args[0] != "preset" || !ParseCount(args[1], 0, 4, band) ||
+        !ParseCount(args[2], 1, 255, n) || !ParseCount(args[3], 1, 65535, frequency)) {
+        return "tuner: tuner preset BAND N FREQ\n";
+    }
+    std::string answer;
+    m_sim.Modify([&](Scenario& s) {
+        TunerBand& b = s.tuner.bands[static_cast<std::size_t>(band)];
+        if (b.high == 0 || n > static_cast<int>(b.presets.size())) {
+            answer = "tuner: the tuner has no such preset\n";
+        } else if (frequency < b.low || frequency > b.high) {
+            answer = "tuner: the band does not reach " + args[3] + "\n";
+        } else {
+            b.presets[static_cast<std::size_t>(n - 1)] = static_cast<std::uint16_t>(frequency);
+            answer = "stored at the tuner\n";
+        }
+    });
+    return answer;
 }
 
 std::string CConsole::RunControl(const std::string& command, const std::vector<std::string>& args) {

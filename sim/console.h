@@ -10,6 +10,10 @@
 //                            an edit at the MD deck of its current disc
 //   md A|B disc N [play|cue|record]   a changer loads disc N
 //   md A|B rec | stop        the deck's REC and STOP buttons
+//   md A|B sfedit on|off     the deck left in S.F Edit mode (as a PC that
+//                            started one and went away leaves it), or out
+//   tuner preset BAND N FREQ a station stored at the tuner: FREQ in the
+//                            band's preset N (bands 0 FM, 1 AM, 2 LW, 3 MW, 4 SW)
 //   cd tray N                a CD changer tray opened and closed: the disc in
 //                            slot N taken out, or the one taken out put back
 //   silent ADDR SECONDS      the unit at bus address ADDR answers nothing for
@@ -41,6 +45,7 @@ public:
 private:
     std::string RunMd(const std::vector<std::string>& args, const std::string& rest);
     std::string RunCd(const std::vector<std::string>& args);
+    std::string RunTuner(const std::vector<std::string>& args);
     std::string RunControl(const std::string& command, const std::vector<std::string>& args);
 
     CSimulator& m_sim;

@@ -123,6 +123,15 @@ public:
             default:
                 break;
         }
+        if (e->type() == QEvent::Show && watched->isWidgetType()) {
+            // A window gone before the next snapshot was reached all the same.
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow()) {
+                std::ostringstream line;
+                WriteHeader(line, w);
+                std::ofstream(m_folder / "shown", std::ios::app) << line.str() << std::flush;
+            }
+        }
         return false;
     }
 
@@ -214,7 +223,7 @@ private:
         out << r.x() << ' ' << r.y() << ' ' << r.width() << ' ' << r.height();
     }
 
-    void WriteWindow(std::ostringstream& out, QWidget* top, QWidget* focus) {
+    static void WriteHeader(std::ostringstream& out, QWidget* top) {
         out << "W " << top->internalWinId() << ' ';
         WriteRect(out, top->frameGeometry());
         unsigned templateId = 0;
@@ -224,6 +233,10 @@ private:
         out << ' ' << Kind(top) << " tid=" << templateId << " en=" << top->isEnabled()
             << " popup=" << (top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip)
             << " active=" << top->isActiveWindow() << '\t' << TextOf(top) << '\n';
+    }
+
+    void WriteWindow(std::ostringstream& out, QWidget* top, QWidget* focus) {
+        WriteHeader(out, top);
         if (auto* menu = qobject_cast<QMenu*>(top)) {
             for (QAction* a : menu->actions()) {
                 if (a->isSeparator() || !a->isVisible()) {

@@ -139,4 +139,32 @@ TEST(SimConsole, UnitSwitchesAndTheChangersTray) {
     EXPECT_EQ(console.Run("cd tray 2"), "the disc of slot 2 is taken out\n");
 }
 
+// What an owner leaves at the units between two runs of the program: a deck
+// still in S.F Edit mode, a station stored at the tuner's own buttons.
+TEST(SimConsole, TheDecksSfEditModeAndATunerPresetStoredAtTheUnit) {
+    sim::Scenario s;
+    ASSERT_TRUE(sim::BuiltinScenario("QX-A230", s));
+    sim::CSimulator simulator(s);
+    sim::CConsole console(simulator);
+    const std::uint16_t fmBefore = simulator.GetState().tuner.bands[0].presets[1];
+
+    EXPECT_EQ(console.Run("md A sfedit on"), "done at the deck\n");
+    EXPECT_EQ(simulator.GetState().mdA.status[5], 4);
+    EXPECT_EQ(simulator.GetState().mdB.status[5], 0);
+    EXPECT_EQ(console.Run("md A sfedit off"), "done at the deck\n");
+    EXPECT_EQ(simulator.GetState().mdA.status[5], 0);
+    EXPECT_EQ(console.Run("md A sfedit"), "md: see help for the deck's commands\n");
+
+    EXPECT_EQ(console.Run("tuner preset 0 1 9800"), "stored at the tuner\n");
+    EXPECT_EQ(simulator.GetState().tuner.bands[0].presets[0], 9800);
+    for (const char* line : {"tuner preset 0 1 200", "tuner preset 0 99 9800",
+                             "tuner preset 2 1 200", "tuner preset 5 1 9800", "tuner preset 0 2",
+                             "tuner store 0 2 9800"}) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(console.Run(line), "stored at the tuner\n");
+    }
+    EXPECT_EQ(simulator.GetState().tuner.bands[0].presets[1], fmBefore);
+    EXPECT_EQ(simulator.GetState().tuner.bands[0].presets[0], 9800);
+}
+
 }  // namespace

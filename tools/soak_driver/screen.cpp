@@ -90,6 +90,25 @@ bool ReadRect(std::istringstream& in, Rect& r) {
     return static_cast<bool>(in >> r.x >> r.y >> r.w >> r.h);
 }
 
+// The words of a "W" line after its tag, and its text after the tab.
+void ReadWindow(std::istringstream& words, const std::string& text, Window& w) {
+    words >> w.xid;
+    ReadRect(words, w.rect);
+    words >> w.kind;
+    for (std::string word; words >> word;) {
+        if (auto v = Value(word, "tid"); !v.empty()) {
+            w.templateId = static_cast<unsigned>(std::stoul(v));
+        } else if (auto e = Value(word, "en"); !e.empty()) {
+            w.enabled = e == "1";
+        } else if (auto p = Value(word, "popup"); !p.empty()) {
+            w.popup = p == "1";
+        } else if (auto a = Value(word, "active"); !a.empty()) {
+            w.active = a == "1";
+        }
+    }
+    w.caption = text;
+}
+
 }  // namespace
 
 Snapshot ReadSnapshot(const std::filesystem::path& file) {
@@ -118,21 +137,7 @@ Snapshot ReadSnapshot(const std::filesystem::path& file) {
         words >> tag;
         if (tag == "W") {
             Window w;
-            words >> w.xid;
-            ReadRect(words, w.rect);
-            words >> w.kind;
-            for (std::string word; words >> word;) {
-                if (auto v = Value(word, "tid"); !v.empty()) {
-                    w.templateId = static_cast<unsigned>(std::stoul(v));
-                } else if (auto e = Value(word, "en"); !e.empty()) {
-                    w.enabled = e == "1";
-                } else if (auto p = Value(word, "popup"); !p.empty()) {
-                    w.popup = p == "1";
-                } else if (auto a = Value(word, "active"); !a.empty()) {
-                    w.active = a == "1";
-                }
-            }
-            w.caption = text;
+            ReadWindow(words, text, w);
             s.windows.push_back(std::move(w));
         } else if ((tag == "C" || tag == "P") && !s.windows.empty()) {
             Control c;
@@ -166,6 +171,28 @@ Status ReadStatus(const std::filesystem::path& file) {
         st.sleeping = sleeping != 0;
     }
     return st;
+}
+
+std::vector<Window> ReadShown(const std::filesystem::path& file, std::uintmax_t& offset) {
+    std::vector<Window> shown;
+    std::ifstream in(file);
+    if (!in || !in.seekg(static_cast<std::streamoff>(offset))) {
+        return shown;
+    }
+    std::string line;
+    // Only whole lines: the probe may be writing the last one.
+    while (std::getline(in, line) && !in.eof()) {
+        offset += line.size() + 1;
+        const std::size_t tab = line.find('\t');
+        std::istringstream words(line.substr(0, tab));
+        std::string tag;
+        if (words >> tag && tag == "W") {
+            Window w;
+            ReadWindow(words, tab == std::string::npos ? std::string() : line.substr(tab + 1), w);
+            shown.push_back(std::move(w));
+        }
+    }
+    return shown;
 }
 
 }  // namespace soak

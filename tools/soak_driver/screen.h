@@ -64,6 +64,9 @@ struct Status {
 
 Snapshot ReadSnapshot(const std::filesystem::path& file);
 Status ReadStatus(const std::filesystem::path& file);
+// The windows the probe has logged as shown since offset (which moves past
+// them): a window shown and gone between two snapshots is reached too.
+std::vector<Window> ReadShown(const std::filesystem::path& file, std::uintmax_t& offset);
 // pattern: "A|B" matches a window whose kind or caption holds A or B.
 bool Matches(const std::string& text, const std::string& pattern);
 

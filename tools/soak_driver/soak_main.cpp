@@ -267,6 +267,9 @@ private:
 
     // ---- The program ------------------------------------------------------------
     void StartProgram(bool fresh);
+    // Now and then the owner has left a unit in a state the program meets
+    // as it connects: the deck recording, or held in S.F Edit mode.
+    void AtUnitsBeforeStart();
     void WaitReady();
     void Wait(long ms);  // watches the program meanwhile
     void Watch();
@@ -329,6 +332,7 @@ private:
     long m_steps = 0;
     std::vector<std::pair<long, std::string>> m_pending;  // step, simulator command
     std::uintmax_t m_programLogSeen = 0;
+    std::uintmax_t m_shownOffset = 0;  // how far the probe's shown windows are read
 };
 
 void Soak::Fault(const std::string& what) {
@@ -355,6 +359,8 @@ void Soak::StartProgram(bool fresh) {
     std::error_code ec;
     fs::remove(probe / "windows", ec);
     fs::remove(probe / "status", ec);
+    fs::remove(probe / "shown", ec);
+    m_shownOffset = 0;
     int pipeIn[2];
     if (pipe(pipeIn) != 0) {
         throw std::runtime_error("no pipe");
@@ -399,6 +405,16 @@ void Soak::StartProgram(bool fresh) {
     m_answerAsked = -1;
     m_lastAnswered = Ms();
     m_ownWaitSince = -1;
+}
+
+void Soak::AtUnitsBeforeStart() {
+    // The simulator takes its console before the program's first request.
+    const double u = Frac(m_rng());
+    if (u < 0.15) {
+        SimCommand("md A rec");
+    } else if (u < 0.25) {
+        SimCommand("md A sfedit on");
+    }
 }
 
 void Soak::WaitReady() {
@@ -589,18 +605,23 @@ void Soak::WatchHang() {
 }
 
 void Soak::NoteReached() {
-    if (!m_snap.ok) {
-        return;
-    }
-    for (const Window& w : m_snap.windows) {
+    auto note = [this](const Window& w) {
         if (w.IsPassive()) {
-            continue;
+            return;
         }
         const std::string name = w.Name();
         m_reachedThisRun.insert(name);
         if (m_reached[name]++ == 0) {
             m_reachedLog << Ms() << ' ' << name << std::endl;
             Note("reached " + name);
+        }
+    };
+    for (const Window& w : ReadShown(m_o.runDir / "probe" / "shown", m_shownOffset)) {
+        note(w);
+    }
+    if (m_snap.ok) {
+        for (const Window& w : m_snap.windows) {
+            note(w);
         }
     }
 }
@@ -615,6 +636,7 @@ void Soak::QuitAsUser() {
     const long deadline = Ms() + 240000;
     long asked = -1;
     int attempts = 0;
+    int escapes = 0;  // in a row, at the same dialog or box
     while (m_running && Ms() < deadline) {
         const Window* found = m_snap.Find("CMainFrame");
         const Window* top = m_snap.Top();
@@ -650,10 +672,32 @@ void Soak::QuitAsUser() {
             continue;
         }
         if (menu || box) {
-            Tap("Escape");  // a menu, modal dialog or box over it first
+            // A menu, modal dialog or box over it first: Escape, and if that
+            // goes nowhere (with no window manager a dialog may never get
+            // the keyboard), its Cancel or Close button, else its first.
+            ++escapes;
+            const Control* button = nullptr;
+            if (!menu && escapes > 2) {
+                for (const Control& c : top->controls) {
+                    const bool isButton = c.kind.find("Button") != std::string::npos;
+                    if (c.enabled && isButton && (c.text == "Cancel" || c.text == "Close")) {
+                        button = &c;
+                        break;
+                    }
+                    if (c.enabled && isButton && !button) {
+                        button = &c;
+                    }
+                }
+            }
+            if (button) {
+                Press(button->rect.Cx(), button->rect.Cy());
+            } else {
+                Tap("Escape");
+            }
             Wait(700);
             continue;
         }
+        escapes = 0;
         ++attempts;
         if (attempts > 12) {
             Note("the bar's menu did not open: its x button");
@@ -855,6 +899,11 @@ void Soak::Step() {
             "unplug",
             "md A disc " + std::to_string(1 + r[4] % 5) + " play"};
         if (!pcCd) {
+            // A station stored at the tuner (the PC's file then differs), and
+            // the changer's fault in a synchronised dub.
+            commands.push_back("tuner preset 0 " + std::to_string(1 + r[4] % 5) + " " +
+                               std::to_string(8750 + 10 * static_cast<int>(r[4] % 200)));
+            commands.push_back("report 98 CD 00 01 00 00 10 01");
             commands.push_back("cd tray " + std::to_string(1 + r[4] % 5));
             commands.push_back("refuse 90 " + std::string(r[4] % 2 ? "20" : "0F"));
             commands.push_back("silent C0 " + std::to_string(3 + r[4] % 10));
@@ -1312,6 +1361,9 @@ int Soak::Run() {
             bool fresh = true;
             while (Ms() < m_deadline) {
                 StartProgram(fresh);
+                if (!fresh) {
+                    AtUnitsBeforeStart();
+                }
                 fresh = false;
                 try {
                     WaitReady();
