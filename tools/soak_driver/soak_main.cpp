@@ -420,8 +420,37 @@ void Soak::AtUnitsBeforeStart() {
 void Soak::WaitReady() {
     // Under the sanitizers the program takes a while to show its bar.
     const long until = Ms() + 240000;
+    long dialogSince = -1;
     while (Ms() < until) {
         Wait(250);
+        // A question it asks before its bar (a deck found recording or in
+        // S.F Edit mode, a unit that does not answer) waits for the user:
+        // one of its buttons, once it has stood a moment.
+        const Window* top = m_snap.ok && !m_snap.Find("CMainFrame") ? m_snap.Top() : nullptr;
+        if (top && top->kind != "CSplashWnd" && !top->IsMenu()) {
+            if (dialogSince < 0) {
+                dialogSince = Ms();
+            } else if (Ms() - dialogSince > 1500) {
+                std::vector<const Control*> buttons;
+                for (const Control& c : top->controls) {
+                    if (c.enabled && !c.rect.Empty() && c.line == 'C' &&
+                        c.kind.find("Button") != std::string::npos) {
+                        buttons.push_back(&c);
+                    }
+                }
+                if (!buttons.empty()) {
+                    const Control* b = buttons[m_rng() % buttons.size()];
+                    Note("answers \"" + b->text + "\" before the bar");
+                    Press(b->rect.Cx(), b->rect.Cy());
+                } else {
+                    Tap("Return");
+                }
+                dialogSince = -1;
+                Wait(1000);
+            }
+            continue;
+        }
+        dialogSince = -1;
         if (m_snap.ok && m_snap.Find("CMainFrame") != nullptr) {
             Wait(1500);  // its first paints and the first answers of the units
             m_ready = true;
@@ -819,8 +848,14 @@ void Soak::CheckDatabases() {
                 // a title edit or a disc read anew (tracks), the tuner's
                 // preset dialogs (presets).
                 const bool md = key.rfind("md", 0) == 0;
-                if (disc && top && !md && !reached("Library|SearchResult")) {
-                    Fault("lost record " + key + " in a run that never reached the Disc Library");
+                // Music-file albums also go from the File Media deck's album
+                // list, in the Sub Window and the Recording Window.
+                const bool files = key.rfind("vrmedia", 0) == 0;
+                const char* deleters =
+                    files ? "Library|SearchResult|Sub Window|Recording Window"
+                          : "Library|SearchResult";
+                if (disc && top && !md && !reached(deleters)) {
+                    Fault("lost record " + key + " in a run that reached no window that deletes it");
                 }
                 if (!disc && !reached("Tuner|Preset|Station")) {
                     Fault("lost " + key + " in a run that never reached a tuner window");
