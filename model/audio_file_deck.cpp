@@ -1494,8 +1494,15 @@ int CAudioFileDeck::MoveEntriesToAlbum(int after, const int* records, int count)
 }
 
 int CAudioFileDeck::DeleteTracks(const int* tracks) {
-    if (m_database == nullptr || m_shownAlbum < 0) {
+    if (m_database == nullptr) {
         return kDbErrNotOpen;
+    }
+    // A folder shown in the tree, or no album at all, has no tracks: the
+    // erase takes nothing, and the database has not failed.
+    DiscRecord shown;
+    if (m_shownAlbum < 0 || m_database->ReadRecord(m_shownAlbum, shown) != 0 ||
+        shown.type != kRecAlbum) {
+        return 0;
     }
     if (IsAlbumRegistered(m_shownAlbum, false)) {
         return kErrAlbumRegistered;

@@ -645,6 +645,28 @@ TEST_F(DeckTest, DeletingTracksRecomputesTheKeyAndKeepsTheCurrentTrack) {
     EXPECT_EQ(deck->GetDiscDbIndex(album), CComponent::kErrDiscBlank);
 }
 
+// The Erase dialog's "every track" while the tree shows a folder: a folder
+// has no tracks, so nothing goes and nothing fails.
+TEST_F(DeckTest, ErasingEveryTrackWhileAFolderIsShownDeletesNothing) {
+    AddAll(album, {{"a.wav", 10'000}});
+    const int folder = deck->AddFolder();
+    ASSERT_GT(folder, 0);
+    const int inside = deck->AddFileAlbum(album);
+    AddAll(inside, {{"b.wav", 1000}, {"c.wav", 1000}});
+    const int records[] = {inside};
+    ASSERT_EQ(deck->MoveEntriesToAlbum(folder, records, 1), 0);
+    const int used = db->db.GetUsedCount();
+    ASSERT_EQ(deck->OpenAlbum(folder), 0);
+    ASSERT_EQ(deck->GetShownAlbum(), folder);
+    EXPECT_EQ(deck->DeleteTracks(nullptr), 0);
+    const int first[] = {1, 0};
+    EXPECT_EQ(deck->DeleteTracks(first), 0);
+    EXPECT_EQ(db->db.GetUsedCount(), used);
+    EXPECT_EQ(db->db.GetLink(inside, 2), folder);
+    EXPECT_EQ(deck->GetTrackCount(inside), 2);
+    EXPECT_EQ(deck->GetTrackCount(album), 1);
+}
+
 TEST_F(DeckTest, DeletingAFolderDeletesEverythingUnderItFirst) {
     const int used = db->db.GetUsedCount();
     const int folder = deck->AddFolder();
