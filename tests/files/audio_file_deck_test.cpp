@@ -665,6 +665,19 @@ TEST_F(DeckTest, ErasingEveryTrackWhileAFolderIsShownDeletesNothing) {
     EXPECT_EQ(db->db.GetLink(inside, 2), folder);
     EXPECT_EQ(deck->GetTrackCount(inside), 2);
     EXPECT_EQ(deck->GetTrackCount(album), 1);
+
+    // A start on a database of folders only (its albums deleted in the
+    // Disc Library) shows no album at all: the same.
+    deck.reset();
+    ASSERT_EQ(db->db.DeleteRecord(inside), 0);
+    ASSERT_EQ(db->db.DeleteRecord(album), 0);
+    deck = std::make_unique<CAudioFileDeck>(CAudioFileDeck::kAddress, nullptr, &rig, nullptr,
+                                            &db->db, rig.Handle());
+    ASSERT_EQ(deck->Init(), 0);
+    ASSERT_LT(deck->GetShownAlbum(), 0);
+    const int left = db->db.GetUsedCount();
+    EXPECT_EQ(deck->DeleteTracks(nullptr), 0);
+    EXPECT_EQ(db->db.GetUsedCount(), left);
 }
 
 TEST_F(DeckTest, DeletingAFolderDeletesEverythingUnderItFirst) {
