@@ -300,11 +300,7 @@ public:
         while (m_pending.empty() && !m_steps.empty()) {
             Step step = m_steps.front();
             if (step.kind == Step::kPass) {
-                const std::uint64_t ms = std::min<std::uint64_t>(kStepMs, step.ms);
-                m_steps.front().ms -= ms;
-                if (m_steps.front().ms == 0) {
-                    m_steps.pop_front();
-                }
+                const std::uint64_t ms = TakeStepMs();
                 payload = {kUserAction, kActPass, static_cast<BYTE>(ms & 0xFF),
                            static_cast<BYTE>(ms >> 8)};
                 Write(payload);
@@ -329,12 +325,7 @@ public:
                 continue;
             }
             // Waiting: the units move on a step at a time.
-            const std::uint64_t stepMs = std::min<std::uint64_t>(kStepMs, step.ms);
-            m_steps.front().ms -= stepMs;
-            if (m_steps.front().ms == 0) {
-                m_steps.pop_front();
-            }
-            m_played += stepMs;
+            m_played += TakeStepMs();
             std::vector<sim::Outgoing> out;
             CatchUp(out);
             Queue(out);
@@ -491,6 +482,15 @@ private:
         for (Bytes& p : Payloads(out)) {
             m_pending.push_back(std::move(p));
         }
+    }
+    // At most one step's time off the front step, which goes once spent.
+    std::uint64_t TakeStepMs() {
+        const std::uint64_t ms = std::min<std::uint64_t>(kStepMs, m_steps.front().ms);
+        m_steps.front().ms -= ms;
+        if (m_steps.front().ms == 0) {
+            m_steps.pop_front();
+        }
+        return ms;
     }
     void Write(const Bytes& payload) {
         std::fputc(static_cast<int>(payload.size()), m_out);
@@ -1016,12 +1016,13 @@ void Run(Source& source, int units) {
         driver.SetNotifyMode(1);
         Bytes payload;
         while (!quit && source.NextReport(payload)) {
-            if (payload.size() >= 2 && payload[0] == kUserAction &&
-                payload[1] % kActionCount == kActPass) {
-                PassTime(driver, (payload.size() > 2 ? payload[2] : 0) |
-                                     (payload.size() > 3 ? payload[3] << 8 : 0));
-            } else if (payload.size() >= 2 && payload[0] == kUserAction) {
-                Act(*doc, payload);
+            if (payload.size() >= 2 && payload[0] == kUserAction) {
+                if (payload[1] % kActionCount == kActPass) {
+                    PassTime(driver, (payload.size() > 2 ? payload[2] : 0) |
+                                         (payload.size() > 3 ? payload[3] << 8 : 0));
+                } else {
+                    Act(*doc, payload);
+                }
             } else {
                 HandOver(driver, payload.data(), payload.size());
             }

@@ -206,13 +206,18 @@ int CAudioFileDeck::FirstAlbum() {
         return -1;
     }
     const int slots = m_database->GetHeader().allocated;
-    DiscRecord rec;
     for (int i = 0; i < slots; ++i) {
-        if (m_database->ReadRecord(i, rec) == 0 && rec.type == kRecAlbum) {
+        if (IsAlbum(i)) {
             return i;
         }
     }
     return -1;
+}
+
+bool CAudioFileDeck::IsAlbum(int record) {
+    DiscRecord rec;
+    return record >= 0 && m_database != nullptr && m_database->ReadRecord(record, rec) == 0 &&
+           rec.type == kRecAlbum;
 }
 
 int CAudioFileDeck::Init() {
@@ -1260,9 +1265,7 @@ int CAudioFileDeck::CountAlbumEntries(int record) {
 }
 
 int CAudioFileDeck::OpenAlbum(int record) {
-    DiscRecord rec;
-    const bool isAlbum = record >= 0 && m_database != nullptr &&
-                         m_database->ReadRecord(record, rec) == 0 && rec.type == kRecAlbum;
+    const bool isAlbum = IsAlbum(record);
     if (IsPlayingNow() && !(isAlbum && record == m_playingAlbum)) {
         Stop();
     }
@@ -1499,9 +1502,7 @@ int CAudioFileDeck::DeleteTracks(const int* tracks) {
     }
     // A folder shown in the tree, or no album at all, has no tracks: the
     // erase takes nothing, and the database has not failed.
-    DiscRecord shown;
-    if (m_shownAlbum < 0 || m_database->ReadRecord(m_shownAlbum, shown) != 0 ||
-        shown.type != kRecAlbum) {
+    if (!IsAlbum(m_shownAlbum)) {
         return 0;
     }
     if (IsAlbumRegistered(m_shownAlbum, false)) {

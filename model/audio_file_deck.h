@@ -226,6 +226,8 @@ private:
     // playing album's copies follow.
     int RecomputeAlbumKey(int album);
     int FirstAlbum();
+    // The record is an album (not a folder, not free, not out of range).
+    bool IsAlbum(int record);
     bool IsUnder(int record, int ancestor);
     // TRUE while tracks of the album (or, with under, of an album beneath
     // the record) are registered for dubbing.

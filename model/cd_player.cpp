@@ -327,11 +327,17 @@ int CCdPlayer::Init() {
 }
 
 void CCdPlayer::TellSilenceAtStart() {
-    if (m_silentAtStart && !m_silenceTold) {
+    if (m_silentAtStart) {
+        TellSilenceOnce();
+    }
+    m_silentAtStart = false;
+}
+
+void CCdPlayer::TellSilenceOnce() {
+    if (!m_silenceTold) {
         m_silenceTold = true;
         SendHint(CUpdateHint::kSystem, hint::kError, CDeviceCmd::kErrNoReply);
     }
-    m_silentAtStart = false;
 }
 
 // ---- Disc text -------------------------------------------------------------
@@ -943,9 +949,8 @@ int CCdPlayer::ConfirmDiscRequest(int disc, int sent) {
         m_silenceTold = false;
         return 0;
     }
-    if (rc == CDeviceCmd::kErrNoReply && !m_silenceTold) {
-        m_silenceTold = true;
-        SendHint(CUpdateHint::kSystem, hint::kError, rc);
+    if (rc == CDeviceCmd::kErrNoReply) {
+        TellSilenceOnce();
     }
     SendHint(CUpdateHint::kCdChanger, hint::kSlotChanged, m_currentDisc);
     return rc;

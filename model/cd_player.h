@@ -138,6 +138,8 @@ private:
     // changer still answers. A silent one is told to the user once (until
     // it answers again) and the windows go back to the disc it last named.
     int ConfirmDiscRequest(int disc, int sent);
+    // The changer's silence, said once until it answers again.
+    void TellSilenceOnce();
 
     CdStatus m_status;
     int m_discCount = 0;

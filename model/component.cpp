@@ -24,7 +24,6 @@ namespace {
 constexpr char kNoDiscTitle[] = "-No Disc-";
 constexpr char kTrayOpenTitle[] = "-Tray Open-";
 constexpr char kUnloadedTitle[] = "-Unloaded Disc-";
-constexpr UINT kTextDatabase = 63195;
 
 struct CodeText {
     int code;
@@ -128,7 +127,7 @@ UINT CComponent::MessageIdOf(int code) {
         }
     }
     if ((code >= -11020 && code <= -11013) || (code >= -11011 && code <= -11000)) {
-        return kTextDatabase;
+        return kTextDatabaseFailed;
     }
     return 0;
 }

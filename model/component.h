@@ -34,6 +34,8 @@ public:
     static constexpr int kSlotRead = 2;
     static constexpr int kSlotTrayOpen = 3;
     static constexpr int kSlotUnread = 4;
+    // "Access to the database file has failed.": every database code's text.
+    static constexpr UINT kTextDatabaseFailed = 63195;
 
     // TrackWord.
     static constexpr WORD kNoSuchTrack = 0x1000;

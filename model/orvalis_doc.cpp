@@ -199,7 +199,7 @@ void COrvalisDoc::OpenDiscDatabases(int flags) {
     // The reason is in the log; the user learns that titles are not kept.
     if (failed && !m_databaseFailureShown) {
         m_databaseFailureShown = true;
-        msgbox::Show(msgbox::LoadString(kTextDatabaseFailed), {},
+        msgbox::Show(msgbox::LoadString(CComponent::kTextDatabaseFailed), {},
                      msgbox::MB_OK | msgbox::MB_ICONEXCLAMATION);
     }
 }

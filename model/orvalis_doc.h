@@ -40,8 +40,6 @@ public:
 
     // "The device dose not respond. Please check the connections."
     static constexpr UINT kTextNoResponse = 61220;
-    // "Access to the database file has failed."
-    static constexpr UINT kTextDatabaseFailed = 63195;
 
     // Profile section written at destruction and read back at start-up.
     static constexpr char kConfigSection[] = "Configuration";

@@ -83,7 +83,7 @@ Bytes CBus::Frame(std::uint8_t reply, std::uint8_t code, const Bytes& data) cons
 bool CBus::Answer(std::uint8_t address, std::uint8_t code, const Bytes& data, std::uint32_t delayMs,
                   std::vector<Outgoing>& out) {
     UnitControl& c = m_s.controls[ControlAddress(address)];
-    if (c.silent || m_now < c.silentUntilMs) {
+    if (Silent(c)) {
         return false;
     }
     Outgoing o;
@@ -242,7 +242,7 @@ void CBus::Request(std::uint8_t address, std::uint8_t op, const Bytes& args,
         return;
     }
     UnitControl& c = m_s.controls[ControlAddress(address)];
-    if (c.silent || m_now < c.silentUntilMs) {
+    if (Silent(c)) {
         return;
     }
     auto refusal = c.refusals.find(op);

@@ -91,6 +91,8 @@ private:
     void AdvanceTimerSwitchOff(std::vector<Outgoing>& out);
     std::uint64_t m_timerOffDueMs = kNever;
     bool Present(std::uint32_t unitBit) const { return (m_s.units & unitBit) != 0; }
+    // Told to answer nothing, for good or until a time.
+    bool Silent(const UnitControl& c) const { return c.silent || m_now < c.silentUntilMs; }
 
     Scenario& m_s;
     std::uint64_t m_now = 0;

@@ -369,20 +369,25 @@ Scenario Builtin(const std::string& model);
 //   md_a.disc = 1 "Title" 3:45 250   an MD in the deck's slot (slot, title A, track times)
 //   md_a.modes = 1 stereo mono lp2 lp4   that MD's tracks' record modes (or 0-3), after it
 //   md_a.change = ms   a changer's disc load   md_a.record_track = s   length of a recorded track
-//   md_a.sf_edit_step = ms   md_a.sf_edit_end = done | failure | silence   md_a.divide_report = yes
-//   | no tuner.info = 7 bytes (the 0x22 answer)   tuner.band = 0-4   tuner.preset = N tuner.mono =
-//   yes | no   tuner.mode = 0-3   tuner.settle = ms tuner.<fm|am|lw|mw|sw>.range = low high step
-//   .frequency = N tuner.<band>.presets = f1 f2 ... (0 empty)   .stations = f1 f2 ... tape.decks =
-//   1 or 2 (the tape unit "a4": a single or a double deck) timer.status = up to 6 bytes (the 0x22
-//   answer)   timer.format = 0-2 (the 0x23 answer) timer.clock = 2026 1 1 9 0 4 (year month day
-//   hour minute weekday)   timer.clock_set = yes | no timer.reports = yes | no (the clock reports
-//   each minute) capability.<unit> = up to 6 bytes (d1-d6 of 0xF4) cd.disc = 1 "Title" 3:45 250
-//   (slot, title, track times)   md.disc = ... cd.text = 1 2 "Title" "Artist" "Track" ...  (slot,
-//   block 1 or 2: its CD text) cd.first_track = 1 2 (slot, first track)   cd.slots = N cd.disc_now
-//   = N cd.busy = ms | forever   cd.change = ms   cd.play_mode = 0x20 <unit>.silent = yes
-//   <unit>.late = ms   <unit>.refuse = 0x6A 0x22:0x0F <unit>.fault = garbage | garbage_before |
-//   bad_second_byte | short_frame | split [count] <unit>.after = 0x33 [count] silent | refuse
-//   0x0E:0x0F ...   a switch partway (PartwaySwitch) <unit>.garbage = bytes
+//   md_a.sf_edit_step = ms   md_a.sf_edit_end = done | failure | silence
+//   md_a.divide_report = yes | no
+//   tuner.info = 7 bytes (the 0x22 answer)   tuner.band = 0-4   tuner.preset = N
+//   tuner.mono = yes | no   tuner.mode = 0-3   tuner.settle = ms
+//   tuner.<fm|am|lw|mw|sw>.range = low high step   .frequency = N
+//   tuner.<band>.presets = f1 f2 ... (0 empty)   .stations = f1 f2 ...
+//   tape.decks = 1 or 2 (the tape unit "a4": a single or a double deck)
+//   timer.status = up to 6 bytes (the 0x22 answer)   timer.format = 0-2 (the 0x23 answer)
+//   timer.clock = 2026 1 1 9 0 4 (year month day hour minute weekday)   timer.clock_set = yes | no
+//   timer.reports = yes | no (the clock reports each minute)
+//   capability.<unit> = up to 6 bytes (d1-d6 of 0xF4)
+//   cd.disc = 1 "Title" 3:45 250 (slot, title, track times)   md.disc = ...
+//   cd.text = 1 2 "Title" "Artist" "Track" ...  (slot, block 1 or 2: its CD text)
+//   cd.first_track = 1 2 (slot, first track)   cd.slots = N   cd.disc_now = N
+//   cd.busy = ms | forever   cd.change = ms   cd.play_mode = 0x20
+//   <unit>.silent = yes   <unit>.late = ms   <unit>.refuse = 0x6A 0x22:0x0F
+//   <unit>.fault = garbage | garbage_before | bad_second_byte | short_frame | split [count]
+//   <unit>.after = 0x33 [count] silent | refuse 0x0E:0x0F ...   a switch partway (PartwaySwitch)
+//   <unit>.garbage = bytes
 // Returns 0, or -1 with "line N: why" in error (and out unchanged).
 int ParseScenario(const std::string& text, Scenario& out, std::string* error);
 int LoadScenario(const std::string& path, Scenario& out, std::string* error);

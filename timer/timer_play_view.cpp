@@ -7,7 +7,8 @@
 #include "timer/timer_win.h"
 
 RECT CTimerPlayView::PlacementIn(const RECT& c) const {
-    return {c.left + 18, c.top + 81, c.right - 200, c.top + 81 + 18 * m_rows + 3};
+    const int top = c.top + CTimerWin::kPlayListTop;
+    return {c.left + 18, top, c.right - 200, top + 18 * m_rows + 3};
 }
 
 int CTimerPlayView::RowsOfWindow() const {

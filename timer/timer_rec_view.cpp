@@ -7,7 +7,8 @@
 #include "timer/timer_win.h"
 
 RECT CTimerRecView::PlacementIn(const RECT& c) const {
-    const int top = c.top + 128 + 18 * (m_window != nullptr ? m_window->GetPlayRows() : 0);
+    const int top = c.top + CTimerWin::kRecordListTop +
+                    18 * (m_window != nullptr ? m_window->GetPlayRows() : 0);
     return {c.left + 18, top, c.right - 16, top + 18 * m_rows + 3};
 }
 

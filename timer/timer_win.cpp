@@ -50,10 +50,7 @@ constexpr POINT kClockAt = {91, 27};
 constexpr int kClockRight = CTimerWin::kTimerSetAt.x - 2;
 constexpr int kClockHeight = 13;
 
-// The tops of the play and record lists (the record list's below the play
-// rows), and the room kept between a heading's letters and its list.
-constexpr int kPlayListTop = 81;
-constexpr int kRecordListTop = 128;
+// The room kept between a heading's letters and its list.
 constexpr int kHeaderGap = 2;
 
 struct Header {
@@ -519,10 +516,10 @@ bool CTimerWin::OnEraseBkgnd(Dc* dc) {
     // that the list's frame does not run through its letters.
     const int lift = kHeaderGap + m_headerFont.CellMetrics().ascent;
     for (const Header& h : kPlayHeader) {
-        dc->TextOut(c.left + h.x, c.top + kPlayListTop - lift, h.text);
+        dc->TextOut(c.left + h.x, c.top + CTimerWin::kPlayListTop - lift, h.text);
     }
     for (const Header& h : kRecordHeader) {
-        dc->TextOut(c.left + h.x, c.top + kRecordListTop + 18 * p - lift, h.text);
+        dc->TextOut(c.left + h.x, c.top + CTimerWin::kRecordListTop + 18 * p - lift, h.text);
     }
     dc->SetTextColor(oldColour);
     dc->SetBkMode(oldMode);

@@ -33,6 +33,10 @@ public:
     static constexpr UINT kTextTimerActive = 61245;
     static constexpr UINT kTextCloseButton = 61272;
     static constexpr UINT kTextTimerSetButton = 63266;
+    // The tops of the play and record lists in the client area (the record
+    // list's below the play rows): the views stand there, the headings above.
+    static constexpr int kPlayListTop = 81;
+    static constexpr int kRecordListTop = 128;
     static constexpr UINT kToolClose = 1;
     static constexpr UINT kToolTimerSet = 2;
     // The placement value of section "SubWindow\Position".

@@ -294,7 +294,7 @@ void CDbItemPane::ShowDatabaseError(int code) {
         component->GetErrorText(code, text);
     }
     if (text.empty()) {
-        ShowMessage(kTextDatabaseFailed, MB_OK | MB_ICONEXCLAMATION);
+        ShowMessage(CComponent::kTextDatabaseFailed, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     CErrorBox().Show(text, MB_OK | MB_ICONEXCLAMATION);

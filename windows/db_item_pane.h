@@ -15,7 +15,6 @@ class CDbItemPane : public CDiscListPane, public CMediaBinding {
 public:
     // "The data is in use and cannot be deleted."
     static constexpr UINT kTextInUse = 63154;
-    static constexpr UINT kTextDatabaseFailed = 63195;
     // The title column starts this far into a row.
     static constexpr int kTitleColumn = 57;
     static constexpr int kDragRowHeight = 31;

@@ -238,10 +238,10 @@ public:
     CTransportPanel* GetTransportPanel() const { return m_transport.get(); }
     CTunerDiscPanel* GetTunerDisplayPanel() const { return m_tunerDisplay.get(); }
     CTunerPanel* GetTunerPanel() const { return m_tunerPanel.get(); }
-    // The window's disc database search, made at its first search command
-    // and kept with the view, so that its result window outlives the panels
-    // that a chosen row rebuilds.
-    std::shared_ptr<void>& GetDbSearch() { return m_dbSearch; }
+    // Runs the window's disc database search, made at its first search
+    // command and kept with the view, so that its result window outlives
+    // the panels that a chosen row rebuilds.
+    void OpenDbSearch();
     ToolTip* GetToolTip() const { return m_toolTip.get(); }
 
     // CDocView: the hints come with the window's hint handling.

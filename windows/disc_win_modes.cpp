@@ -113,11 +113,10 @@ void CDiscWin::SetViewMode(int mode) {
     }
     if (m_display) {
         m_display->SetViewMode(mode);
-        for (CComponentPane* pane :
-             {static_cast<CComponentPane*>(m_display->GetTrackList()),
-              static_cast<CComponentPane*>(m_display->GetCaptionPane()),
-              static_cast<CComponentPane*>(m_display->GetProgramList()),
-              static_cast<CComponentPane*>(m_display->GetDiscList())}) {
+        for (CComponentPane* pane : {static_cast<CComponentPane*>(m_display->GetTrackList()),
+                                     static_cast<CComponentPane*>(m_display->GetCaptionPane()),
+                                     static_cast<CComponentPane*>(m_display->GetProgramList()),
+                                     static_cast<CComponentPane*>(m_display->GetDiscList())}) {
             if (pane != nullptr) {
                 pane->SetViewMode(mode);
             }
@@ -255,8 +254,7 @@ void CDiscWin::ChangeKind(int kind) {
     }
     PanelCall call(this);
     const bool library = GetViewMode() == 2;
-    if (!library && previous != CComponentPane::kKindFiles &&
-        kind == CComponentPane::kKindFiles) {
+    if (!library && previous != CComponentPane::kKindFiles && kind == CComponentPane::kKindFiles) {
         SetViewMode(1);
         if (m_transport) {
             m_transport->SetViewMode(1);
@@ -370,6 +368,12 @@ void CDiscWin::DeleteSelectedDbEntries() {
     if (CDbItemPane* items = library != nullptr ? library->GetDbItemPane() : nullptr) {
         PanelCall call(this);
         items->DeleteSelected();
+    }
+}
+
+void CDiscWin::OpenDbSearch() {
+    if (CUiApp* app = GetUiApp()) {
+        app->RunDbSearch(this, m_dbSearch);
     }
 }
 

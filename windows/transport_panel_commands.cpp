@@ -553,10 +553,8 @@ void CTransportPanel::RecordTuner(int state) {
 // Searches and the File Media commands.
 
 void CTransportPanel::OpenDbSearch() {
-    if (CUiApp* app = GetUiApp()) {
-        if (auto* view = dynamic_cast<CDiscWin*>(m_owner)) {
-            app->RunDbSearch(view, view->GetDbSearch());
-        }
+    if (auto* view = dynamic_cast<CDiscWin*>(m_owner)) {
+        view->OpenDbSearch();
     }
 }
 

@@ -474,9 +474,7 @@ int CTunerPanel::OpenWebSearch() {
 }
 
 void CTunerPanel::OpenDbSearch() {
-    if (CUiApp* app = GetUiApp()) {
-        if (auto* view = dynamic_cast<CDiscWin*>(m_owner)) {
-            app->RunDbSearch(view, view->GetDbSearch());
-        }
+    if (auto* view = dynamic_cast<CDiscWin*>(m_owner)) {
+        view->OpenDbSearch();
     }
 }

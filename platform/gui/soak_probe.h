@@ -5,6 +5,8 @@
 //   screen, its class, caption and template id, and inside it every child
 //   window, Qt control, menu item and drawn skin part the user can aim at
 //   (kinds, ids, texts, enabled), rewritten five times a second;
+// - "shown": one line for each top-level window as it is shown, so that one
+//   gone before the next snapshot is seen too;
 // - "status": the user-interface thread's heartbeat, the input it took and
 //   whether it is inside a blocking wait of its own (a clk::Sleep), written
 //   by a thread of its own so that it goes on while that thread is stuck.

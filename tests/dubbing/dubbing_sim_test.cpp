@@ -559,6 +559,21 @@ TEST(PcDubbing, TracksOfThePcCdAreRecordedOneByOneAndTheOptionsComeBack) {
     }
 }
 
+// The PC's CD drive selected and its tracks registered as an ADD does.
+int RegisterPcTracks(Rig& rig, std::initializer_list<int> tracks) {
+    CPcCdDrive* pc = rig.doc->GetPcCdDrive();
+    rig.Select(pc, 0, tracks);
+    return rig.reg->Register(pc, FALSE, 0, 1);
+}
+
+// The PC's CD drive chosen, these tracks registered, and the run recording.
+void StartPcRun(Rig& rig, std::initializer_list<int> tracks) {
+    ASSERT_EQ(rig.SelectPcCd(), 0);
+    ASSERT_EQ(RegisterPcTracks(rig, tracks), 0);
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 3; }));
+}
+
 // The deck's synchro state "between tracks" during a PC run, on a system
 // without a CD changer: the run takes it as the synchro run's, with no
 // changer whose mark it clears, and the user can still end it.
@@ -567,11 +582,7 @@ TEST(PcDubbing, ASynchroStateReportWithoutACdChangerLeavesARunThatEnds) {
     CPcCdDrive* pc = rig.doc->GetPcCdDrive();
     ASSERT_NE(pc, nullptr);
     ASSERT_EQ(rig.cd, nullptr);
-    ASSERT_EQ(rig.SelectPcCd(), 0);
-    rig.Select(pc, 0, {1, 2});
-    ASSERT_EQ(rig.reg->Register(pc, FALSE, 0, 1), 0);
-    ASSERT_EQ(rig.reg->StartDubbing(), 0);
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 3; }));
+    ASSERT_NO_FATAL_FAILURE(StartPcRun(rig, {1, 2}));
     rig.simulator.SendReport(0xB8, 0xD1, {0x01, 0x00, 0x00, 0x04});
     // Well inside the first track: the state comes from the report.
     ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 4; }));
@@ -651,13 +662,6 @@ TEST(PcDubbing, ADeckThatNeverStandsByOrStopsAnsweringOrAnInputThatNeverLocksEnd
     }
 }
 
-// The PC's CD drive selected and its tracks registered as an ADD does.
-int RegisterPcTracks(Rig& rig, std::initializer_list<int> tracks) {
-    CPcCdDrive* pc = rig.doc->GetPcCdDrive();
-    rig.Select(pc, 0, tracks);
-    return rig.reg->Register(pc, FALSE, 0, 1);
-}
-
 // A deck silent at an early end gets its put-back once it is heard from
 // again. Until that is done, and while its requests wait, no registration
 // is taken, so no new run starts under it; afterwards one counts from what
@@ -666,10 +670,7 @@ TEST(PcDubbing, NoRunStartsBeforeASilentDecksPutBackIsDone) {
     Rig rig(PcSystem(), PcDisc({40, 4}));
     CPcCdDrive* pc = rig.doc->GetPcCdDrive();
     ASSERT_NE(pc, nullptr);
-    ASSERT_EQ(rig.SelectPcCd(), 0);
-    ASSERT_EQ(RegisterPcTracks(rig, {1, 2}), 0);
-    ASSERT_EQ(rig.reg->StartDubbing(), 0);
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 3; }));
+    ASSERT_NO_FATAL_FAILURE(StartPcRun(rig, {1, 2}));
     rig.simulator.SetSilent(0xB0, true);
     ASSERT_TRUE(rig.WaitIdle(60000));
     msg::PumpFor(1000);
@@ -729,10 +730,7 @@ TEST(PcDubbing, AReadBackWhoseTocReadFailsIsDoneBeforeTheNextRegistration) {
     Rig rig(s, PcDisc({5, 4}));
     CPcCdDrive* pc = rig.doc->GetPcCdDrive();
     ASSERT_NE(pc, nullptr);
-    ASSERT_EQ(rig.SelectPcCd(), 0);
-    ASSERT_EQ(RegisterPcTracks(rig, {1, 2}), 0);
-    ASSERT_EQ(rig.reg->StartDubbing(), 0);
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 3; }));
+    ASSERT_NO_FATAL_FAILURE(StartPcRun(rig, {1, 2}));
     rig.simulator.SetRefusal(0xB0, 0x0E, 0x0F);  // the deck's TOC
     ASSERT_TRUE(rig.WaitIdle(60000));
     msg::PumpFor(1000);

@@ -51,6 +51,17 @@ sim::Scenario RecordingScenario(std::uint8_t schedule) {
     return s;
 }
 
+// The same system with program 1 instead: 22:00 to 22:02, FM preset 3,
+// played only.
+sim::Scenario PlayScenario() {
+    sim::Scenario s = RecordingScenario(2);
+    s.timer.programs[3] = {};
+    s.timer.programs[0] = {1, 1, 7, 22, 0, 7, 22, 2, 0, 0x03, 0xFF, 0x00};
+    s.timer.programmedMask = 0x01;
+    s.timer.onMask = 0x01;
+    return s;
+}
+
 TEST(SimTimerRun, ARecordingProgramTunesRecordsAndStopsAndAOnceProgramGoesOff) {
     struct Case {
         const char* name;
@@ -107,14 +118,8 @@ TEST(SimTimerRun, ARecordingProgramTunesRecordsAndStopsAndAOnceProgramGoesOff) {
 }
 
 TEST(SimTimerRun, ATunerPlayProgramPlaysItsPresetAndSwitchesTheSystemOffAtItsEnd) {
-    sim::Scenario s = RecordingScenario(2);
-    // Program 1: 22:00 to 22:02, FM preset 3, played only.
-    s.timer.programs[3] = {};
-    s.timer.programs[0] = {1, 1, 7, 22, 0, 7, 22, 2, 0, 0x03, 0xFF, 0x00};
-    s.timer.programmedMask = 0x01;
-    s.timer.onMask = 0x01;
     // A minute is 2 s here.
-    simtest::SimLink link(s, 30.0);
+    simtest::SimLink link(PlayScenario(), 30.0);
     const std::uint64_t bound = 6 * 60000;
     ASSERT_TRUE(Until([&] { return link.simulator.GetState().timer.active != 0; }, bound));
     ASSERT_TRUE(Until([&] { return link.simulator.GetState().tuner.preset == 3; }, 60000));
@@ -162,12 +167,7 @@ TEST(SimTimerRun, AProgramSwitchedOffOrNotProgrammedDoesNotRun) {
 // The system switched off at the unit while a play program runs: the end
 // finds it off and leaves it so, and a power-on after the end stays on.
 TEST(SimTimerRun, AProgramEndedAfterTheSystemWentOffLeavesALaterPowerOnAlone) {
-    sim::Scenario s = RecordingScenario(2);
-    s.timer.programs[3] = {};
-    s.timer.programs[0] = {1, 1, 7, 22, 0, 7, 22, 2, 0, 0x03, 0xFF, 0x00};
-    s.timer.programmedMask = 0x01;
-    s.timer.onMask = 0x01;
-    simtest::SimLink link(s, 30.0);
+    simtest::SimLink link(PlayScenario(), 30.0);
     const std::uint64_t bound = 6 * 60000;
     ASSERT_TRUE(Until([&] { return link.simulator.GetState().timer.active != 0; }, bound));
     const std::size_t on = link.simulator.Log().Size();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -271,6 +272,7 @@ TEST(DiscLibraryProgram, EveryKindOfSearchResultRowShowsItsDiscAndTheProgramRuns
     for (const Case& c : {Case{"changer", false, {3, 1, 2, 3}}, Case{"pc-cd", true, {3, 5, 2}}}) {
         SCOPED_TRACE(c.name);
         sim::Scenario s = FiveDiscs();
+        std::optional<wintest::SimulatedPcCdDrive> drive;
         if (c.pcCd) {
             std::string error;
             ASSERT_EQ(sim::LoadScenario(
@@ -278,8 +280,7 @@ TEST(DiscLibraryProgram, EveryKindOfSearchResultRowShowsItsDiscAndTheProgramRuns
                       0)
                 << error;
             s.transport = sim::Transport::kSerial;
-            cdaudio::SetDriveSource({});
-            ::setenv("TESSALY_CDROM", "sim:6,5,d600", 1);
+            drive.emplace("sim:6,5,d600");
         }
         wintest::Program p(s);
         ASSERT_TRUE(p.started);
@@ -379,9 +380,6 @@ TEST(DiscLibraryProgram, EveryKindOfSearchResultRowShowsItsDiscAndTheProgramRuns
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->GetKind(), CComponentPane::kKindMd);
         EXPECT_TRUE(p.answers.boxes.empty());
-        if (c.pcCd) {
-            ::unsetenv("TESSALY_CDROM");
-        }
     }
 }
 

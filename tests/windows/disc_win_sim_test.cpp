@@ -216,8 +216,7 @@ TEST(DiscWinSim, ThePcCdScenarioShowsThePcCdAndDubsATrackOfIt) {
         0)
         << error;
     s.transport = sim::Transport::kSerial;
-    cdaudio::SetDriveSource({});
-    ::setenv("TESSALY_CDROM", "sim:6,5,d600", 1);
+    const wintest::SimulatedPcCdDrive drive("sim:6,5,d600");
     {
         wintest::Program p(s);
         ASSERT_TRUE(p.started);
@@ -265,7 +264,6 @@ TEST(DiscWinSim, ThePcCdScenarioShowsThePcCdAndDubsATrackOfIt) {
         ASSERT_EQ(after.mdA.discs[0].tracks.size(), 1u);
         EXPECT_NEAR(after.mdA.discs[0].tracks[0].seconds, 6, 2);
     }
-    ::unsetenv("TESSALY_CDROM");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The whole program started against the simulated system with the main
 // bar's tool bar shown, as a user starts it, and the Sub Window opened from
 // the bar's window buttons.
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "app/orvalis_app.h"
 #include "app/orvalis_view.h"
 #include "platform/core/profile.h"
+#include "platform/devices/cd_audio.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/key_state.h"
 #include "tests/app/app_test_support.h"
@@ -21,6 +23,19 @@
 #include "windows/disc_win_base.h"
 
 namespace wintest {
+
+// The PC's CD drive that tools/run simulates (spec as TESSALY_CDROM takes
+// it) for the programs started while the guard lives; gone with it however
+// the test ends.
+struct SimulatedPcCdDrive {
+    explicit SimulatedPcCdDrive(const char* spec) {
+        cdaudio::SetDriveSource({});
+        ::setenv("TESSALY_CDROM", spec, 1);
+    }
+    ~SimulatedPcCdDrive() { ::unsetenv("TESSALY_CDROM"); }
+    SimulatedPcCdDrive(const SimulatedPcCdDrive&) = delete;
+    SimulatedPcCdDrive& operator=(const SimulatedPcCdDrive&) = delete;
+};
 
 struct Program {
     explicit Program(sim::Scenario scenario) : system(std::move(scenario)) {

@@ -30,6 +30,7 @@
 #include "platform/gui/test_input.h"
 #include "platform/gui/dialog.h"
 #include "platform/devices/media_player.h"
+#include "tests/files/deck_test_support.h"
 #include "tests/files/music_fixtures.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/test_pictures.h"
@@ -589,54 +590,19 @@ TEST(TransportPanelSim, NewFolderAndNewAlbumShowTheNewEntrySelected) {
 
 namespace {
 
-// Players that know the lengths of the test's files; the program's deck
-// makes one per file it opens.
-class LengthPlayer : public MediaPlayer {
-public:
-    explicit LengthPlayer(const std::map<std::filesystem::path, long>& lengths)
-        : m_lengths(lengths) {}
-    int Open(const std::filesystem::path& path) override {
-        const auto it = m_lengths.find(path);
-        if (it == m_lengths.end()) {
-            return kErrOpen;
-        }
-        m_end = it->second;
-        m_at = 0;
-        return 0;
-    }
-    void Close() override { m_end = m_at = 0; }
-    bool IsOpen() const override { return m_end > 0; }
-    int Play() override { return 0; }
-    int PlayFrom(long ms) override { return Seek(ms); }
-    int Pause() override { return 0; }
-    int Resume() override { return 0; }
-    int Stop() override { return 0; }
-    int Seek(long ms) override {
-        m_at = std::clamp(ms, 0L, m_end);
-        return 0;
-    }
-    long GetPosition() override { return m_at; }
-    long GetEnd() override { return m_end; }
-
-private:
-    const std::map<std::filesystem::path, long>& m_lengths;
-    long m_end = 0;
-    long m_at = 0;
-};
-
 // The Music Files add button of the File Media window: the album the user
 // added to is listed with its files at once, in the tree and the list.
 TEST(TransportPanelSim, MusicFilesAddedToAnAlbumAreListedAtOnce) {
     const std::filesystem::path folder =
         std::filesystem::path(::testing::TempDir()) / "added-music-files";
-    std::map<std::filesystem::path, long> lengths;
+    filetest::FakeLibrary library;
     std::vector<std::string> chosen;
     for (const char* name : {"first.wav", "second.wav"}) {
         filetest::WriteWav(folder / name, 300);
-        lengths[folder / name] = 65000;
+        library.lengths[folder / name] = 65000;
         chosen.push_back((folder / name).string());
     }
-    media::SetPlayerFactory([&lengths] { return std::make_unique<LengthPlayer>(lengths); });
+    media::SetPlayerFactory([&library] { return std::make_unique<filetest::FakePlayer>(library); });
     struct Restore {
         ~Restore() {
             media::SetPlayerFactory({});
@@ -651,12 +617,17 @@ TEST(TransportPanelSim, MusicFilesAddedToAnAlbumAreListedAtOnce) {
     ASSERT_NE(files, nullptr);
     CItemPane* tree = view->GetSourcePanel()->GetFileMediaTree();
     ASSERT_NE(tree, nullptr);
+    // A press and release on a row of the tree, at its text.
+    auto clickRow = [&](int row) {
+        RECT r{};
+        tree->GetRowRect(row, &r);
+        const LPARAM at = MAKELPARAM(r.left + 30, (r.top + r.bottom) / 2);
+        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        view->SendMessage(WM_LBUTTONUP, 0, at);
+        p.Settle();
+    };
     // A new album at the root, then its row of the tree pressed.
-    RECT r{};
-    tree->GetRowRect(1, &r);
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 30, (r.top + r.bottom) / 2));
-    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.left + 30, (r.top + r.bottom) / 2));
-    p.Settle();
+    clickRow(1);
     view->GetTransportPanel()->UpdateButtonStates();
     p.Press(view, 36);
     int album = -1;
@@ -670,10 +641,7 @@ TEST(TransportPanelSim, MusicFilesAddedToAnAlbumAreListedAtOnce) {
         }
     }
     ASSERT_GE(album, 0);
-    tree->GetRowRect(albumRow, &r);
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 30, (r.top + r.bottom) / 2));
-    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(r.left + 30, (r.top + r.bottom) / 2));
-    p.Settle();
+    clickRow(albumRow);
     ASSERT_EQ(tree->GetCurrentRecord(), album);
     CTransportPanel* panel = view->GetTransportPanel();
     ASSERT_EQ(panel->GetDisc(), album);

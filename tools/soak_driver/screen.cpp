@@ -22,6 +22,17 @@ bool Window::IsPassive() const {
            kind.find("ToolTip") != std::string::npos || (popup && !IsMenu()) || rect.Empty();
 }
 
+std::vector<const Control*> Window::Buttons() const {
+    std::vector<const Control*> buttons;
+    for (const Control& c : controls) {
+        if (c.enabled && !c.rect.Empty() && c.line == 'C' &&
+            c.kind.find("Button") != std::string::npos) {
+            buttons.push_back(&c);
+        }
+    }
+    return buttons;
+}
+
 const Window* Snapshot::Top() const {
     // An open menu, else the active window (a modal box blocks the others
     // whatever the stacking says), else the topmost.

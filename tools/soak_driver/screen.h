@@ -42,6 +42,8 @@ struct Window {
     bool IsMenu() const { return kind == "QMenu"; }
     // A tool tip or an overlay: nothing to press.
     bool IsPassive() const;
+    // Its push buttons that take a press, in the probe's order.
+    std::vector<const Control*> Buttons() const;
 };
 
 struct Snapshot {

@@ -28,7 +28,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -431,13 +430,7 @@ void Soak::WaitReady() {
             if (dialogSince < 0) {
                 dialogSince = Ms();
             } else if (Ms() - dialogSince > 1500) {
-                std::vector<const Control*> buttons;
-                for (const Control& c : top->controls) {
-                    if (c.enabled && !c.rect.Empty() && c.line == 'C' &&
-                        c.kind.find("Button") != std::string::npos) {
-                        buttons.push_back(&c);
-                    }
-                }
+                const std::vector<const Control*> buttons = top->Buttons();
                 if (!buttons.empty()) {
                     const Control* b = buttons[m_rng() % buttons.size()];
                     Note("answers \"" + b->text + "\" before the bar");
@@ -681,15 +674,9 @@ void Soak::QuitAsUser() {
             !menu && top->kind != "CMainFrame" && (!bar.enabled || asked >= 0 || qtModal);
         if (box && asked >= 0) {
             // A box it asks on the way out gets its first answer.
-            const Control* answer = nullptr;
-            for (const Control& c : top->controls) {
-                if (c.enabled && c.kind.find("Button") != std::string::npos) {
-                    answer = &c;
-                    break;
-                }
-            }
-            if (answer) {
-                Press(answer->rect.Cx(), answer->rect.Cy());
+            const std::vector<const Control*> buttons = top->Buttons();
+            if (!buttons.empty()) {
+                Press(buttons.front()->rect.Cx(), buttons.front()->rect.Cy());
             } else {
                 Tap("Return");
             }
@@ -707,16 +694,11 @@ void Soak::QuitAsUser() {
             ++escapes;
             const Control* button = nullptr;
             if (!menu && escapes > 2) {
-                for (const Control& c : top->controls) {
-                    const bool isButton = c.kind.find("Button") != std::string::npos;
-                    if (c.enabled && isButton && (c.text == "Cancel" || c.text == "Close")) {
-                        button = &c;
-                        break;
-                    }
-                    if (c.enabled && isButton && !button) {
-                        button = &c;
-                    }
-                }
+                const std::vector<const Control*> buttons = top->Buttons();
+                const auto cancel = std::find_if(buttons.begin(), buttons.end(), [](auto* c) {
+                    return c->text == "Cancel" || c->text == "Close";
+                });
+                button = cancel != buttons.end() ? *cancel : buttons.empty() ? nullptr : buttons[0];
             }
             if (button) {
                 Press(button->rect.Cx(), button->rect.Cy());
@@ -851,11 +833,11 @@ void Soak::CheckDatabases() {
                 // Music-file albums also go from the File Media deck's album
                 // list, in the Sub Window and the Recording Window.
                 const bool files = key.rfind("vrmedia", 0) == 0;
-                const char* deleters =
-                    files ? "Library|SearchResult|Sub Window|Recording Window"
-                          : "Library|SearchResult";
+                const char* deleters = files ? "Library|SearchResult|Sub Window|Recording Window"
+                                             : "Library|SearchResult";
                 if (disc && top && !md && !reached(deleters)) {
-                    Fault("lost record " + key + " in a run that reached no window that deletes it");
+                    Fault("lost record " + key +
+                          " in a run that reached no window that deletes it");
                 }
                 if (!disc && !reached("Tuner|Preset|Station")) {
                     Fault("lost " + key + " in a run that never reached a tuner window");
