@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/simulator.h"
+#include "sim/unit.h"
 
 namespace sim {
 namespace {
@@ -43,9 +44,6 @@ bool ParseCount(const std::string& word, int min, int max, int& out) {
     out = std::stoi(word);
     return out >= min && out <= max;
 }
-
-constexpr std::uint8_t kRefuseNoFunction = 0x0E;
-constexpr std::uint8_t kRefuseImpracticable = 0x0F;
 
 }  // namespace
 
@@ -156,8 +154,13 @@ std::string CConsole::RunMd(const std::vector<std::string>& args, const std::str
     } else if (what == "sfedit" && args.size() == 3 && (args[2] == "on" || args[2] == "off")) {
         // Byte 5 of the status is the deck's mode: 4 while an S.F Edit holds it.
         const std::uint8_t mode = args[2] == "on" ? 4 : 0;
-        m_sim.Modify([&](Scenario& s) { (address == 0xB1 ? s.mdB : s.mdA).status[5] = mode; });
-        taken = true;
+        const std::uint32_t unit = address == 0xB1 ? kUnitMdB : kUnitMdA;
+        m_sim.Modify([&](Scenario& s) {
+            taken = (s.units & unit) != 0;
+            if (taken) {
+                (address == 0xB1 ? s.mdB : s.mdA).status[5] = mode;
+            }
+        });
     } else if (what == "edit" && args.size() >= 3) {
         MdEdit edit;
         const std::string& kind = args[2];
@@ -257,10 +260,10 @@ std::string CConsole::RunControl(const std::string& command, const std::vector<s
         return "the unit is silent for " + args[1] + " s\n";
     }
     std::uint8_t op = 0;
-    std::uint8_t code = kRefuseImpracticable;
+    std::uint8_t code = kCodeImpracticable;
     if (command == "refuse" && (args.size() == 2 || args.size() == 3) && ParseByte(args[1], op) &&
-        (args.size() == 2 || (ParseByte(args[2], code) &&
-                              (code == kRefuseNoFunction || code == kRefuseImpracticable)))) {
+        (args.size() == 2 ||
+         (ParseByte(args[2], code) && (code == kCodeNoFunction || code == kCodeImpracticable)))) {
         m_sim.SetRefusal(address, op, code);
         return "the unit refuses " + args[1] + "\n";
     }

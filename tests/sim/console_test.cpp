@@ -154,12 +154,16 @@ TEST(SimConsole, TheDecksSfEditModeAndATunerPresetStoredAtTheUnit) {
     EXPECT_EQ(console.Run("md A sfedit off"), "done at the deck\n");
     EXPECT_EQ(simulator.GetState().mdA.status[5], 0);
     EXPECT_EQ(console.Run("md A sfedit"), "md: see help for the deck's commands\n");
+    // A system without deck B has none to leave in that mode.
+    ASSERT_EQ(simulator.GetState().units & sim::kUnitMdB, 0u);
+    EXPECT_EQ(console.Run("md B sfedit on"), "the deck does not take that now\n");
+    EXPECT_EQ(simulator.GetState().mdB.status[5], 0);
 
     EXPECT_EQ(console.Run("tuner preset 0 1 9800"), "stored at the tuner\n");
     EXPECT_EQ(simulator.GetState().tuner.bands[0].presets[0], 9800);
-    for (const char* line : {"tuner preset 0 1 200", "tuner preset 0 99 9800",
-                             "tuner preset 2 1 200", "tuner preset 5 1 9800", "tuner preset 0 2",
-                             "tuner store 0 2 9800"}) {
+    for (const char* line :
+         {"tuner preset 0 1 200", "tuner preset 0 99 9800", "tuner preset 2 1 200",
+          "tuner preset 5 1 9800", "tuner preset 0 2", "tuner store 0 2 9800"}) {
         SCOPED_TRACE(line);
         EXPECT_NE(console.Run(line), "stored at the tuner\n");
     }
