@@ -73,9 +73,13 @@ bool CMdDeck::Request(std::uint8_t, std::uint8_t op, const Bytes& args,
             }
             Answer(0x6A, ModelNameBytes(State()), 0, out);
             return true;
-        case 0x01:  // stop
+        case 0x01:  // stop; stopped again, the deck leaves its track
             if (deck.status[4] != kStopped) {
                 deck.status[4] = kStopped;
+                ReportStatusSoon();
+            } else if (deck.status[2] != 0 && !deck.keepsTrackWhenStopped) {
+                deck.status[2] = 0;
+                deck.positionS = 0;
                 ReportStatusSoon();
             }
             return true;

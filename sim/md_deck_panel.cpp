@@ -267,6 +267,11 @@ bool CMdDeck::StopButton(std::vector<Outgoing>& out) {
         deck.status[4] = kStateStopped;
         m_nextTickMs = kNever;
         Report(0x70, Status(), out);
+    } else if (deck.status[2] != 0 && !deck.keepsTrackWhenStopped) {
+        // Pressed again, as the stop request: the deck leaves its track.
+        deck.status[2] = 0;
+        deck.positionS = 0;
+        Report(0x70, Status(), out);
     }
     return true;
 }

@@ -720,6 +720,9 @@ bool SetKey(Scenario& s, const std::string& key, const std::string& value, std::
         if (field == "divide_report") {
             return ParseBool(value, deck.reportsDividePoint);
         }
+        if (field == "stop_keeps_track") {
+            return ParseBool(value, deck.keepsTrackWhenStopped);
+        }
         if (field == "input_level") {
             return SetInputLevel(value, deck, why);
         }

@@ -148,6 +148,8 @@ struct MdDeckState {
     // false: a divide point set during a divide rehearsal is taken without
     // its 0x46 report.
     bool reportsDividePoint = true;
+    // true: a stop while stopped leaves the deck on its current track.
+    bool keepsTrackWhenStopped = false;
 };
 
 // An edit made at an MD deck itself, on its current disc.
@@ -371,6 +373,7 @@ Scenario Builtin(const std::string& model);
 //   md_a.change = ms   a changer's disc load   md_a.record_track = s   length of a recorded track
 //   md_a.sf_edit_step = ms   md_a.sf_edit_end = done | failure | silence
 //   md_a.divide_report = yes | no
+//   md_a.stop_keeps_track = yes | no   a stop while stopped leaves the deck on its track
 //   tuner.info = 7 bytes (the 0x22 answer)   tuner.band = 0-4   tuner.preset = N
 //   tuner.mono = yes | no   tuner.mode = 0-3   tuner.settle = ms
 //   tuner.<fm|am|lw|mw|sw>.range = low high step   .frequency = N

@@ -120,10 +120,12 @@ TEST(Scenario, ParsesEveryKindOfLine) {
              const auto& t = s.mdA.discs.at(0).tracks;
              return t[0].mode == 1 && t[1].mode == 2 && t[2].mode == 3 && t[3].mode == 0;
          }},
-        {"md_a.sf_edit_step = 500\nmd_a.sf_edit_end = silence\nmd_a.divide_report = no",
+        {"md_a.sf_edit_step = 500\nmd_a.sf_edit_end = silence\nmd_a.divide_report = no\n"
+         "md_b.stop_keeps_track = yes",
          [](const Scenario& s) {
              return s.mdA.sfEditStepMs == 500 && s.mdA.sfEditEnd == sim::SfEditEnd::kSilence &&
-                    !s.mdA.reportsDividePoint;
+                    !s.mdA.reportsDividePoint && s.mdB.keepsTrackWhenStopped &&
+                    !s.mdA.keepsTrackWhenStopped;
          }},
         {"system.silent = yes\nmd_a.late = 3000",
          [](const Scenario& s) {

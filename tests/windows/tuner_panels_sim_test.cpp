@@ -853,6 +853,55 @@ TEST(TunerWindowSim, RecOnTheManualPageRecordsTheTunerWithoutARecallOrAPlay) {
     EXPECT_EQ(p.system.simulator.GetState().mdA.status[4], CComponent::kStateRecording);
 }
 
+// Deck A played and stopped stands on its track; the first Rec stops it
+// again, and a deck that then leaves the track takes the take after its
+// last one. A deck that stays on its track would record over it: refused.
+TEST(TunerWindowSim, RecAfterThePlayedDeckWasStoppedRecordsAfterTheLastTrackAtTheFirstPress) {
+    for (const bool keepsTrack : {false, true}) {
+        SCOPED_TRACE(keepsTrack);
+        TunerRecording p;
+        ASSERT_NE(p.rec, nullptr);
+        p.system.simulator.Modify(
+            [&](sim::Scenario& s) { s.mdA.keepsTrackWhenStopped = keepsTrack; });
+        p.Press(21);  // Manual
+        p.Press(2);   // Play
+        ASSERT_TRUE(p.DeckIn(CComponent::kStatePlaying));
+        p.Press(4);  // Stop
+        ASSERT_TRUE(p.DeckIn(CComponent::kStateStopped));
+        ASSERT_TRUE(p.PumpUntil([&] { return p.deck->GetCurrentTrack() == 1; }));
+        const std::size_t from = p.Mark();
+        p.answers.boxes.clear();
+        p.Press(19);
+        const long stop = p.system.simulator.Log().Find(Request(0xB0, 0x01), from);
+        const long standby = p.system.simulator.Log().Find(Request(0xB0, 0x07), from);
+        ASSERT_GE(stop, 0);
+        EXPECT_GT(standby, stop);
+        if (keepsTrack) {
+            ASSERT_TRUE(p.PumpUntil([&] { return !p.answers.boxes.empty(); }));
+            EXPECT_EQ(p.answers.boxes[0].text, apptest::Text(63254));
+            ASSERT_TRUE(p.DeckIn(CComponent::kStateStopped));
+            p.Settle();
+            EXPECT_EQ(p.answers.boxes.size(), 1u);
+            EXPECT_EQ(p.system.simulator.GetState().mdA.status[4], CComponent::kStateStopped);
+            EXPECT_EQ(p.system.simulator.GetState().mdA.discs[0].tracks.size(), 1u);
+            EXPECT_EQ(p.deck->GetTrackCount(1), 1);
+            continue;
+        }
+        ASSERT_TRUE(p.DeckIn(CComponent::kStateRecordPause));
+        p.Settle();
+        EXPECT_TRUE(p.answers.boxes.empty());
+        EXPECT_EQ(p.deck->GetCurrentTrack(), 0);
+        EXPECT_EQ(p.system.simulator.GetState().mdA.status[2], 0);
+        p.Press(19);
+        ASSERT_TRUE(p.DeckIn(CComponent::kStateRecording));
+        ASSERT_TRUE(p.PumpUntil([&] { return p.deck->GetCurrentTrack() == 2; }));
+        const sim::Scenario now = p.system.simulator.GetState();
+        ASSERT_EQ(now.mdA.discs[0].tracks.size(), 2u);
+        EXPECT_EQ(now.mdA.discs[0].tracks[0].seconds, 200u);
+        EXPECT_TRUE(p.answers.boxes.empty());
+    }
+}
+
 // The seconds of a track of the deck's first MD as the deck holds them.
 std::uint32_t DeckTrackSeconds(TunerRecording& p, std::size_t track) {
     for (const sim::MdDisc& d : p.system.simulator.GetState().mdA.discs) {
