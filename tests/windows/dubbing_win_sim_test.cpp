@@ -869,6 +869,55 @@ TEST(DubbingWinSim, RecordingWhileWaitingAfterTheLastTrackShowsTheCurrentDiscsFi
     EXPECT_EQ(view->GetCurrentDisc(), 1);
 }
 
+// The Recording Window's Rec on its manual page, after deck A played a
+// track and was stopped there: the stop before the record standby makes the
+// deck leave its track, so the first press stands by after the last track
+// and Play records a new track there.
+TEST(DubbingWinSim, TheFirstManualRecAfterPlayAndStopRecordsAfterTheLastTrack) {
+    sim::Scenario s = CdAndBlankMd();
+    s.mdA.discs[0].tracks = {{40, 0, "Morning", {}}, {50, 0, "Noon", {}}};
+    s.mdA.discs[0].recordableS = 600;
+    Program p(s);
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
+    p.Resize(800, 405);
+    view->SyncCurrentDiscs();
+    CTransportPanel* buttons = view->GetTargetTransportPanel();
+    auto press = [&](int code) {
+        ASSERT_EQ(buttons->IsButtonShown(code), 1) << code;
+        const RECT r = buttons->GetButton(code).GetRect();
+        ASSERT_TRUE(gui::test::UserClicks(view, Middle(r).x, Middle(r).y, 1));
+        p.Settle();
+    };
+    auto deckIn = [&](int state) {
+        return p.PumpUntil([&] { return md->GetPlayState() == state; }, 15000);
+    };
+    press(21);  // Manual
+    press(2);   // Play
+    ASSERT_TRUE(deckIn(CComponent::kStatePlaying));
+    press(4);  // Stop
+    ASSERT_TRUE(deckIn(CComponent::kStateStopped));
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetCurrentTrack() == 1; }));
+    p.answers.boxes.clear();
+    press(19);
+    ASSERT_TRUE(deckIn(CComponent::kStateRecordPause));
+    p.Settle();
+    EXPECT_TRUE(p.answers.boxes.empty());
+    EXPECT_EQ(md->GetPlayState(), CComponent::kStateRecordPause);
+    EXPECT_EQ(md->GetCurrentTrack(), 0);
+    press(2);  // Play releases the record standby
+    ASSERT_TRUE(deckIn(CComponent::kStateRecording));
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetCurrentTrack() == 3; }));
+    const sim::Scenario now = p.system.simulator.GetState();
+    ASSERT_EQ(now.mdA.discs[0].tracks.size(), 3u);
+    EXPECT_EQ(now.mdA.discs[0].tracks[0].seconds, 40u);
+    EXPECT_EQ(now.mdA.discs[0].tracks[1].seconds, 50u);
+    EXPECT_TRUE(p.answers.boxes.empty());
+}
+
 TEST(DubbingWinSim, TheTargetsCopyIsPastedInTheSingleWindow) {
     sim::Scenario s = CdAndBlankMd();
     s.mdA.discs[0].tracks.push_back({30, 0, "Morning", {}});

@@ -902,6 +902,32 @@ TEST(TunerWindowSim, RecAfterThePlayedDeckWasStoppedRecordsAfterTheLastTrackAtTh
     }
 }
 
+// A preset dropped on the deck that played and was stopped: the deck is
+// stopped again, leaves its track and stands by after its last one.
+TEST(TunerWindowSim, APresetDroppedOnTheStoppedDeckAfterPlayStandsByAfterTheLastTrack) {
+    TunerRecording p;
+    ASSERT_NE(p.rec, nullptr);
+    p.Press(21);  // Manual
+    p.Press(2);   // Play
+    ASSERT_TRUE(p.DeckIn(CComponent::kStatePlaying));
+    p.Press(4);  // Stop
+    ASSERT_TRUE(p.DeckIn(CComponent::kStateStopped));
+    ASSERT_TRUE(p.PumpUntil([&] { return p.deck->GetCurrentTrack() == 1; }));
+    CTunerPresetPane* presets = p.rec->GetTunerDisplayPanel()->GetPresetPane();
+    ASSERT_NE(presets, nullptr);
+    const RECT list = p.rec->GetTargetDisplayPanel()->GetListRect();
+    const POINT drop{list.left + 20, list.top + 4};
+    CDragHost* host = p.rec;
+    p.answers.boxes.clear();
+    presets->DropOnTarget(
+        {CTrackListPane::kZoneTrackList, host->GetDropValue(drop.x, drop.y, 2), p.deck, drop});
+    ASSERT_TRUE(p.DeckIn(CComponent::kStateRecordPause));
+    p.Settle();
+    EXPECT_TRUE(p.answers.boxes.empty());
+    EXPECT_EQ(p.deck->GetPlayState(), CComponent::kStateRecordPause);
+    EXPECT_EQ(p.system.simulator.GetState().mdA.status[2], 0);
+}
+
 // The seconds of a track of the deck's first MD as the deck holds them.
 std::uint32_t DeckTrackSeconds(TunerRecording& p, std::size_t track) {
     for (const sim::MdDisc& d : p.system.simulator.GetState().mdA.discs) {
