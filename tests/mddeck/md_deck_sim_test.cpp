@@ -362,26 +362,41 @@ TEST(MdDeckTransport, EachOperationSendsItsRequest) {
     EXPECT_TRUE(rig.simulator.GetState().mdA.discs.empty());
 }
 
+// Record from stop on track 2 stops the deck first: a deck that leaves its
+// track then stands by after its last track; one that keeps it would
+// record over it, and is stopped with the overwrite message.
 TEST(MdDeckTransport, RecordStandbyOnARecordedTrackIsStopped) {
-    sim::Scenario s = Deck({Md(1, {Track(100), Track(100)})});
-    s.system.state[0] = 0x04;
-    s.mdA.status[2] = 2;  // the deck stands on track 2
-    Rig rig(s);
-    ASSERT_EQ(rig.Init(), 0);
-    const std::size_t mark = rig.Mark();
-    EXPECT_EQ(rig.md->Record(), 0);
-    EXPECT_EQ(rig.WaitSent({0x04, 0x00, 0x60, 0xB0, 0x07}, mark), 1u);
-    EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
-        [&] {
+    for (const bool keepsTrack : {true, false}) {
+        SCOPED_TRACE(keepsTrack);
+        sim::Scenario s = Deck({Md(1, {Track(100), Track(100)})});
+        s.system.state[0] = 0x04;
+        s.mdA.status[2] = 2;  // the deck stands on track 2
+        s.mdA.keepsTrackWhenStopped = keepsTrack;
+        Rig rig(s);
+        ASSERT_EQ(rig.Init(), 0);
+        const std::size_t mark = rig.Mark();
+        EXPECT_EQ(rig.md->Record(), 0);
+        EXPECT_EQ(rig.WaitSent({0x04, 0x00, 0x60, 0xB0, 0x01}, mark), 1u);
+        EXPECT_EQ(rig.WaitSent({0x04, 0x00, 0x60, 0xB0, 0x07}, mark), 1u);
+        auto refused = [&] {
             for (const CUpdateHint& h : rig.doc.hints) {
                 if (h.target == 20 && h.code == 28 && h.value == CMdDeck::kErrOverwrite) {
                     return true;
                 }
             }
             return false;
-        },
-        rig.RealMs(3000)));
-    EXPECT_TRUE(rig.WaitDeck([](const sim::MdDeckState& d) { return d.status[4] == 16; }));
+        };
+        if (keepsTrack) {
+            EXPECT_TRUE(msg::GetPump().WaitWhilePumping(refused, rig.RealMs(3000)));
+            EXPECT_TRUE(rig.WaitDeck([](const sim::MdDeckState& d) { return d.status[4] == 16; }));
+            continue;
+        }
+        EXPECT_TRUE(rig.WaitDeck([](const sim::MdDeckState& d) { return d.status[4] == 22; }));
+        EXPECT_FALSE(msg::GetPump().WaitWhilePumping(refused, rig.RealMs(3000)));
+        EXPECT_EQ(rig.md->GetPlayState(), CComponent::kStateRecordPause);
+        EXPECT_EQ(rig.md->GetCurrentTrack(), 0);
+        EXPECT_EQ(rig.simulator.GetState().mdA.status[2], 0);
+    }
 }
 
 TEST(MdDeckTransport, PlayTrackZeroOnTheCurrentDiscOnlyTellsTheWindows) {
@@ -476,8 +491,7 @@ TEST(MdDeckSettings, EachSettingGoesToTheDeckAndReadsBack) {
     // A status report the deck sent before it took the input may still be
     // queued and answer the first read: read until the deck's input shows.
     ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
-        [&] { return md.RefreshStatus() == 0 && (md.GetInput() & 0x0F) == 5; },
-        rig.RealMs(3000)));
+        [&] { return md.RefreshStatus() == 0 && (md.GetInput() & 0x0F) == 5; }, rig.RealMs(3000)));
     const std::size_t mark = rig.Mark();
     EXPECT_EQ(md.SetRecordMode(3), 0);
     EXPECT_EQ(md.SelectInput(5), FALSE);
