@@ -197,30 +197,38 @@ TEST_F(SerialSim, RequestsChangeTheStateAndTheUnitReportsIt) {
     EXPECT_EQ(m_sim->GetState().system.volume, 0x20);
 }
 
-// Stopped on a track, a deck stopped again leaves it (and says so); one
-// told to keep its track stays on it and reports nothing.
+// Stopped on a track, a deck stopped again (by the program or at its STOP
+// button) leaves it and says so; one told to keep its track stays on it and
+// reports nothing.
 TEST_F(SerialSim, AnMdDeckStoppedAgainLeavesItsTrackUnlessItKeepsIt) {
     for (const bool keeps : {false, true}) {
-        SCOPED_TRACE(keeps);
-        sim::Scenario s = sim::Builtin("QX-A230");
-        sim::MdDisc md;
-        md.slot = 1;
-        md.tracks = {{60, 0, {}, {}}, {70, 0, {}, {}}, {80, 0, {}, {}}};
-        s.mdA.discs = {md};
-        s.mdA.status[2] = 2;
-        s.mdA.keepsTrackWhenStopped = keeps;
-        Open(s);
-        const Bytes onTrack =
-            Reply(0xB8, 0x70,
-                  {0x00, 0x01, 0x02, 0x00, 16, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x01});
-        const Bytes offTrack =
-            Reply(0xB8, 0x70,
-                  {0x00, 0x01, 0x00, 0x00, 16, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x01});
-        EXPECT_EQ(Hex(Ask(Request(0xB0, 0x01), 300)), keeps ? "" : Hex(offTrack));
-        EXPECT_EQ(Hex(Ask(Request(0xB0, 0x0F))), Hex(keeps ? onTrack : offTrack));
-        EXPECT_EQ(m_sim->GetState().mdA.status[2], keeps ? 2 : 0);
-        m_client.reset();
-        m_sim.reset();
+        for (const bool button : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "keeps " << keeps << " button " << button);
+            sim::Scenario s = sim::Builtin("QX-A230");
+            sim::MdDisc md;
+            md.slot = 1;
+            md.tracks = {{60, 0, {}, {}}, {70, 0, {}, {}}, {80, 0, {}, {}}};
+            s.mdA.discs = {md};
+            s.mdA.status[2] = 2;
+            s.mdA.keepsTrackWhenStopped = keeps;
+            Open(s);
+            const Bytes onTrack =
+                Reply(0xB8, 0x70,
+                      {0x00, 0x01, 0x02, 0x00, 16, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x01});
+            const Bytes offTrack =
+                Reply(0xB8, 0x70,
+                      {0x00, 0x01, 0x00, 0x00, 16, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x01});
+            if (button) {
+                EXPECT_TRUE(m_sim->MdStopButton(0xB0));
+                EXPECT_EQ(Hex(m_client->ReadFrame(300)), keeps ? "" : Hex(offTrack));
+            } else {
+                EXPECT_EQ(Hex(Ask(Request(0xB0, 0x01), 300)), keeps ? "" : Hex(offTrack));
+            }
+            EXPECT_EQ(Hex(Ask(Request(0xB0, 0x0F))), Hex(keeps ? onTrack : offTrack));
+            EXPECT_EQ(m_sim->GetState().mdA.status[2], keeps ? 2 : 0);
+            m_client.reset();
+            m_sim.reset();
+        }
     }
 }
 
