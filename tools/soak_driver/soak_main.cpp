@@ -854,6 +854,7 @@ void Soak::QuitAsUser() {
             for (const Control& c : popup->controls) {
                 items += " \"" + c.text + "\"";
                 if (c.text == "Quit" && c.enabled) {
+                    Note("presses Quit");
                     m_quitting = true;
                     asked = Ms();
                     Press(c.rect.Cx(), c.rect.Cy());
