@@ -9,8 +9,9 @@
 // Every input it sends goes, with its time, to DIR/inputs.log; --replay
 // sends such a file again with the same timing. Every window and dialog
 // reached goes to DIR/reached.log, what happened to DIR/soak.log. Exit 0:
-// nothing found; 1: a fault (crash, exit other than a clean quit, sanitizer
-// report, hang, lost or damaged record); 2: it could not run.
+// nothing found; 1: a fault (crash, exit other than a clean quit, a quit
+// that needed SIGTERM, sanitizer report, hang, lost or damaged record); 2: it
+// could not run.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
