@@ -723,10 +723,16 @@ std::string Soak::WindowsShown() const {
         s << "    " << it->Name() << (it->enabled ? "" : " (disabled)") << " at " << it->rect.x
           << "," << it->rect.y << " " << it->rect.w << "x" << it->rect.h;
         std::string buttons;
+        const Control* last = nullptr;
         for (const Control& c : it->controls) {
-            if (c.line == 'C' && c.kind.find("Button") != std::string::npos && !c.text.empty()) {
+            // A button of ours is reported with the Qt button inside it.
+            const bool inner = last && last->text == c.text && last->rect.x == c.rect.x &&
+                               last->rect.y == c.rect.y;
+            if (c.line == 'C' && c.kind.find("Button") != std::string::npos && !c.text.empty() &&
+                !inner) {
                 buttons += " \"" + c.text + "\"" + (c.enabled ? "" : "(off)");
             }
+            last = &c;
         }
         s << (buttons.empty() ? "" : ", buttons" + buttons) << "\n";
     }
