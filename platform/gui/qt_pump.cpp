@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "platform/core/clock.h"
+#include "platform/gui/soak_probe.h"
 
 // Receives the wakes; on the user-interface thread it also hands the queue
 // targets their messages.
@@ -48,6 +49,13 @@ bool QtPump::WaitWhilePumping(const std::function<bool()>& done, int timeoutMs) 
     if (done()) {
         return true;
     }
+    // The soak's probe sees the waits that take input all the while.
+    struct Seen {
+        explicit Seen(int ms) { gui::soak::EnterWait(ms); }
+        ~Seen() { gui::soak::LeaveWait(); }
+        Seen(const Seen&) = delete;
+        Seen& operator=(const Seen&) = delete;
+    } seen(timeoutMs);
     const std::uint64_t deadline = timeoutMs < 0
                                        ? std::numeric_limits<std::uint64_t>::max()
                                        : clk::Now() + static_cast<std::uint64_t>(timeoutMs);

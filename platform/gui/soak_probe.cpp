@@ -1,6 +1,7 @@
 #include "platform/gui/soak_probe.h"
 
 #include <cxxabi.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <typeinfo>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -25,13 +27,16 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
 #include "platform/core/clock.h"
 #include "platform/core/text.h"
+#include "platform/gui/bitmap_button.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/modal_run.h"
 #include "platform/gui/wnd.h"
 
 namespace gui::soak {
@@ -137,9 +142,86 @@ public:
 
     std::map<const void*, Part> m_parts;
 
+    void EnterWait(int timeoutMs) {
+        if (std::this_thread::get_id() != m_sleep.m_uiThread) {
+            return;
+        }
+        // A wait without an end of its own entered with a modal window
+        // shown is that modal's loop: it waits for the user, not for the
+        // program.
+        QWidget* modal = ModalNow();
+        m_waits.push_back({NowMs(), timeoutMs < 0 && modal != nullptr, modal});
+        UpdateOwnWait();
+    }
+    void LeaveWait() {
+        if (std::this_thread::get_id() != m_sleep.m_uiThread || m_waits.empty()) {
+            return;
+        }
+        // The wait it returns to goes on: counted from its own start.
+        m_waits.pop_back();
+        UpdateOwnWait();
+    }
+
 private:
+    struct PumpWait {
+        std::int64_t since = 0;
+        bool user = false;
+        QPointer<QWidget> modal;  // the modal window shown as it began
+    };
+
+    // The innermost wait is the program's own unless it is a modal's loop,
+    // or a modal opened from inside it (a box in a handler) waits for the
+    // user now.
+    void UpdateOwnWait() {
+        const PumpWait* top = m_waits.empty() ? nullptr : &m_waits.back();
+        const bool own = top && !top->user && top->modal.data() == ModalNow();
+        m_ownWaitSince = own ? top->since : 0;
+    }
+
+    // What takes the user's input now over the other windows: an open
+    // popup menu, Qt's modal box or file dialog, or a modal dialog of ours.
+    static QWidget* ModalNow() {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            return popup;
+        }
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            return modal;
+        }
+        return gui::InnermostModalWindow();
+    }
+
+    // Since when the modal window over the others has had every button
+    // disabled (0: it has one to press, or there is none).
+    void WatchModal() {
+        QWidget* modal = QApplication::activePopupWidget() ? nullptr : ModalNow();
+        bool dead = false;
+        if (modal) {
+            bool any = false, pressable = false;
+            for (QWidget* w : modal->findChildren<QWidget*>()) {
+                if (w->isVisible() &&
+                    (qobject_cast<QPushButton*>(w) || dynamic_cast<BitmapButton*>(w))) {
+                    any = true;
+                    pressable = pressable || w->isEnabled();
+                }
+            }
+            // A skin part it draws to press counts as a button to press.
+            for (const auto& [key, part] : m_parts) {
+                Wnd* owner = part.owner.data();
+                pressable = pressable || (owner && part.shown && part.enabled &&
+                                          owner->window() == modal && owner->isEnabled());
+            }
+            dead = any && !pressable;
+        }
+        if (!dead || modal != m_deadModal) {
+            m_deadModal = dead ? modal : nullptr;
+            m_deadModalSince = dead ? NowMs() : 0;
+        }
+    }
+
     void Tick() {
         m_beat = NowMs();
+        WatchModal();
+        UpdateOwnWait();
         KeepOnScreen();
         std::ostringstream out;
         out << "snapshot " << ++m_seq << " input " << m_input.load() << "\n";
@@ -299,15 +381,26 @@ private:
                 std::ofstream f(temp, std::ios::trunc);
                 f << "beat_age_ms " << now - m_beat.load() << " input " << m_input.load()
                   << " sleeping " << m_sleep.m_sleeping.load() << " sleep_age_ms "
-                  << (lastSleep == 0 ? -1 : now - lastSleep) << " seq " << m_seq.load() << '\n';
+                  << (lastSleep == 0 ? -1 : now - lastSleep) << " seq " << m_seq.load()
+                  << " ui_tid " << m_uiTid << " own_wait_ms " << AgeOf(m_ownWaitSince.load(), now)
+                  << " dead_modal_ms " << AgeOf(m_deadModalSince.load(), now) << '\n';
             }
             std::error_code ec;
             std::filesystem::rename(temp, path, ec);
         }
     }
 
+    static std::int64_t AgeOf(std::int64_t since, std::int64_t now) {
+        return since == 0 ? -1 : now - since;
+    }
+
     std::filesystem::path m_folder;
     SleepWatch m_sleep;
+    const pid_t m_uiTid = gettid();
+    std::vector<PumpWait> m_waits;
+    std::atomic<std::int64_t> m_ownWaitSince{0};
+    QPointer<QWidget> m_deadModal;
+    std::atomic<std::int64_t> m_deadModalSince{0};
     QTimer m_timer;
     std::atomic<std::int64_t> m_beat{0};
     std::atomic<std::uint64_t> m_input{0};
@@ -371,6 +464,18 @@ void NotePart(const void* part, Wnd* owner, const RECT& rect, bool shown, bool e
 void ForgetPart(const void* part) {
     if (g_probe) {
         g_probe->m_parts.erase(part);
+    }
+}
+
+void EnterWait(int timeoutMs) {
+    if (g_probe) {
+        g_probe->EnterWait(timeoutMs);
+    }
+}
+
+void LeaveWait() {
+    if (g_probe) {
+        g_probe->LeaveWait();
     }
 }
 

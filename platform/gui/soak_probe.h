@@ -9,7 +9,11 @@
 //   gone before the next snapshot is seen too;
 // - "status": the user-interface thread's heartbeat, the input it took and
 //   whether it is inside a blocking wait of its own (a clk::Sleep), written
-//   by a thread of its own so that it goes on while that thread is stuck.
+//   by a thread of its own so that it goes on while that thread is stuck;
+//   the thread's id (a hang's stack is taken from it), and how long it has
+//   been inside a pumping wait of its own and how long the modal dialog
+//   over the others has had every button disabled (waits that take input
+//   all the while, and so are seen only this way).
 // Without a window manager nothing brings back a window moved off the
 // screen, so the probe moves it back (as a user would with one).
 #include "platform/gui/geometry.h"
@@ -29,5 +33,10 @@ bool Active();
 void NotePart(const void* part, Wnd* owner, const RECT& rect, bool shown, bool enabled,
               unsigned tag, const char* kind = "Part");
 void ForgetPart(const void* part);
+
+// A pumping wait of the user-interface thread begins and ends (nested
+// waits nest). timeoutMs < 0: it has no end of its own.
+void EnterWait(int timeoutMs);
+void LeaveWait();
 
 }  // namespace gui::soak

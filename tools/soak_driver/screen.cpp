@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace soak {
@@ -174,13 +175,32 @@ Snapshot ReadSnapshot(const std::filesystem::path& file) {
 Status ReadStatus(const std::filesystem::path& file) {
     Status st;
     std::ifstream in(file);
-    std::string k1, k2, k3, k4, k5;
-    int sleeping = 0;
-    if (in >> k1 >> st.beatAgeMs >> k2 >> st.input >> k3 >> sleeping >> k4 >> st.sleepAgeMs >> k5 >>
-        st.seq) {
-        st.ok = true;
-        st.sleeping = sleeping != 0;
+    std::string line;
+    if (!std::getline(in, line)) {
+        return st;
     }
+    // Key and value pairs; the first five are always there.
+    std::istringstream words(line);
+    std::map<std::string, long long> v;
+    std::string key;
+    for (long long value; words >> key >> value;) {
+        v[key] = value;
+    }
+    for (const char* k : {"beat_age_ms", "input", "sleeping", "sleep_age_ms", "seq"}) {
+        if (v.count(k) == 0) {
+            return st;
+        }
+    }
+    st.ok = true;
+    st.beatAgeMs = static_cast<long>(v["beat_age_ms"]);
+    st.input = static_cast<std::uint64_t>(v["input"]);
+    st.sleeping = v["sleeping"] != 0;
+    st.sleepAgeMs = static_cast<long>(v["sleep_age_ms"]);
+    st.seq = static_cast<std::uint64_t>(v["seq"]);
+    auto optional = [&v](const char* k) { return v.count(k) ? static_cast<long>(v[k]) : -1L; };
+    st.uiTid = optional("ui_tid");
+    st.ownWaitMs = optional("own_wait_ms");
+    st.deadModalMs = optional("dead_modal_ms");
     return st;
 }
 

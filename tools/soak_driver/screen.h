@@ -62,6 +62,9 @@ struct Status {
     bool sleeping = false;
     long sleepAgeMs = -1;
     std::uint64_t seq = 0;
+    long uiTid = -1;        // the user-interface thread
+    long ownWaitMs = -1;    // inside a pumping wait of its own for so long
+    long deadModalMs = -1;  // its modal dialog with every button disabled
 };
 
 Snapshot ReadSnapshot(const std::filesystem::path& file);

@@ -9,11 +9,13 @@
 // Every input it sends goes, with its time, to DIR/inputs.log; --replay
 // sends such a file again with the same timing. Every window and dialog
 // reached goes to DIR/reached.log, what happened to DIR/soak.log. Exit 0:
-// nothing found; 1: a fault (crash, exit other than a clean quit, sanitizer
-// report, hang, lost or damaged record); 2: it could not run.
+// nothing found; 1: a fault (crash, exit other than a clean quit, a quit
+// that needed SIGTERM, sanitizer report, hang, lost or damaged record); 2: it
+// could not run.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +131,14 @@ const std::vector<std::string> kClipTexts = {
 const std::vector<std::string> kTypedTexts = {"abc", "soak 7", "0", "12", "x y z 9 8 7"};
 // The bar's height with its tool row shown.
 constexpr int kBarWithToolRow = 50;
+// The longest time-out the program gives a wait of its own (a device
+// command's in a dubbing run, CDeviceCmd::kSynchroTimeoutMs); a wait of its
+// own that outlasts it, by more than a loaded machine's slack, never ends.
+constexpr long kLongestProgramWaitMs = 30000;
+constexpr long kProgramWaitSlackMs = 15000;
+// A program that quits takes its windows away, so input cannot tell; its
+// heartbeat and status writer still do.
+constexpr long kQuitStillMs = 60000;
 // Where a right-click on the bar opens its menu.
 constexpr int kBarMenuX = 6;
 constexpr int kBarMenuY = 12;
@@ -275,6 +285,12 @@ private:
     void WatchExit();
     void WatchSanitizers();
     void WatchHang();
+    void WatchQuit(long now);
+    [[noreturn]] void Hang(const std::string& why);
+    std::string WindowsShown() const;
+    void EndProcesses();
+    // The quit's fallback: SIGTERM to the simulator, which hands it on.
+    void Terminate();
     void NoteReached();
     void QuitAsUser();
     void EndProgram();
@@ -304,7 +320,9 @@ private:
     bool m_ready = false;
     bool m_quitting = false;
     bool m_replaying = false;
-    bool m_ending = false;  // the time is up: the program is being quit
+    bool m_ending = false;    // the time is up: the program is being quit
+    bool m_termSent = false;  // the quit needed SIGTERM
+    std::string m_windowsAtTerm;
     long m_deadline = 0;
     Snapshot m_snap;
     Status m_status;
@@ -399,6 +417,8 @@ void Soak::StartProgram(bool fresh) {
     m_running = true;
     m_ready = false;
     m_quitting = false;
+    m_termSent = false;
+    m_windowsAtTerm.clear();
     ++m_runs;
     m_reachedThisRun.clear();
     m_answerAsked = -1;
@@ -516,6 +536,15 @@ void Soak::WatchExit() {
     m_simIn = -1;
     LogInput("exit");
     WatchSanitizers();
+    if (m_termSent) {
+        // However it ended, the user's quit did not get through.
+        std::string how = "exit status " + std::to_string(WEXITSTATUS(status));
+        if (WIFSIGNALED(status)) {
+            how = "signal " + std::to_string(WTERMSIG(status));
+        }
+        Fault("the quit needed SIGTERM (it then ended with " + how +
+              "); the windows when it was sent:\n" + m_windowsAtTerm);
+    }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         Note("the program quit cleanly");
         throw Exited{};
@@ -565,9 +594,12 @@ void Soak::WatchSanitizers() {
 // No input taken for 60 s, while not inside a blocking wait of its own, is a
 // hang. Input is taken when the probe's count of input events moves on; the
 // soak sends a pointer move into the topmost window when it has sent nothing
-// for a while, so that there is always something to take.
+// for a while, so that there is always something to take. A wait of its own
+// that takes input all along (a pumping wait, a modal dialog with every
+// button disabled) is a hang once it outlasts the longest time-out the
+// program gives its waits. While it quits it is watched too.
 void Soak::WatchHang() {
-    if (!m_ready || m_quitting) {
+    if (!m_ready) {
         return;
     }
     const long now = Ms();
@@ -580,6 +612,19 @@ void Soak::WatchHang() {
         m_slowest = std::max(m_slowest, took);
         m_answerAsked = -1;
         m_lastAnswered = now;
+    }
+    if (m_status.ownWaitMs > kLongestProgramWaitMs + kProgramWaitSlackMs) {
+        Hang("inside a pumping wait of its own for " + std::to_string(m_status.ownWaitMs / 1000) +
+             " s, longer than its longest time-out of " +
+             std::to_string(kLongestProgramWaitMs / 1000) + " s");
+    }
+    if (m_status.deadModalMs > kLongestProgramWaitMs + kProgramWaitSlackMs) {
+        Hang("a modal dialog with every button disabled for " +
+             std::to_string(m_status.deadModalMs / 1000) + " s:\n" + WindowsShown());
+    }
+    if (m_quitting) {
+        WatchQuit(now);
+        return;
     }
     // A replay sends only what its file holds (the round trips included).
     if (!m_replaying && m_answerAsked < 0 && now - m_lastSent > 8000) {
@@ -606,24 +651,93 @@ void Soak::WatchHang() {
             return;
         }
     }
-    // Its stack, for the report: ASan prints it on SIGABRT (handle_abort).
-    // A status written long ago: the whole process stands still (stopped,
-    // or stuck in the kernel), not only its user-interface thread.
+    Hang("no input taken for " + std::to_string((now - m_lastAnswered) / 1000) + " s" +
+         (ownWait ? ", inside its own wait for 10 min" : ""));
+}
+
+// While it quits: its heartbeat stood still for a minute outside a blocking
+// wait of its own (or inside one for 10 min), or its status writer did (the
+// whole process stands still: stopped, or stuck in the kernel).
+void Soak::WatchQuit(long now) {
+    if (ProgramPid() <= 0) {
+        return;  // it has ended; the simulator's end is watched by the quit
+    }
+    std::error_code ec;
+    const auto written = fs::last_write_time(m_o.runDir / "probe" / "status", ec);
+    const long statusAgeMs =
+        ec ? -1
+           : static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   fs::file_time_type::clock::now() - written)
+                                   .count());
+    if (statusAgeMs > kQuitStillMs) {
+        Hang("while it quits, its status has not been written for " +
+             std::to_string(statusAgeMs / 1000) + " s");
+    }
+    const bool ownWait = m_status.sleeping;
+    if (!ownWait) {
+        m_ownWaitSince = -1;
+    } else if (m_ownWaitSince < 0) {
+        m_ownWaitSince = now;
+    }
+    if (m_status.ok && m_status.beatAgeMs > kQuitStillMs &&
+        (!ownWait || now - m_ownWaitSince > 600000)) {
+        Hang("while it quits, its user-interface thread has not run its loop for " +
+             std::to_string(m_status.beatAgeMs / 1000) + " s" +
+             (ownWait ? ", inside its own wait for 10 min" : ""));
+    }
+}
+
+// Its stack, for the report: ASan prints the stack of the thread that takes
+// SIGABRT (handle_abort), so it goes to the user-interface thread, not to the
+// process (which may hand it to any thread, a link worker's say).
+void Soak::Hang(const std::string& why) {
     std::error_code ec;
     const auto written = fs::last_write_time(m_o.runDir / "probe" / "status", ec);
     const long statusAge = ec ? -1
                               : static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(
                                                       fs::file_time_type::clock::now() - written)
                                                       .count());
+    std::string whose = "no program to take SIGABRT";
     if (const pid_t pid = ProgramPid(); pid > 0) {
-        kill(pid, SIGABRT);  // the program we started, by its id
+        // The probe names the thread; the main thread is the one that runs
+        // Qt's loop where it has not written yet.
+        const pid_t tid = m_status.uiTid > 0 ? static_cast<pid_t>(m_status.uiTid) : pid;
+        const bool sent = syscall(SYS_tgkill, pid, tid, SIGABRT) == 0;  // the program we started
         kill(pid, SIGCONT);  // a stopped one takes it too
+        whose = sent ? "SIGABRT to its user-interface thread " + std::to_string(tid)
+                     : "its user-interface thread " + std::to_string(tid) + " is gone";
         std::this_thread::sleep_for(std::chrono::seconds(3));
     }
-    Fault("hang: no input taken for " + std::to_string((now - m_lastAnswered) / 1000) +
-          " s (heartbeat age " + std::to_string(m_status.beatAgeMs) + " ms, status written " +
-          std::to_string(statusAge) + " s ago" +
-          (ownWait ? ", inside its own wait for 10 min" : "") + ")");
+    Fault("hang: " + why + " (heartbeat age " + std::to_string(m_status.beatAgeMs) +
+          " ms, status written " + std::to_string(statusAge) + " s ago; " + whose + ")");
+    throw Stopped{};  // Fault throws; this keeps the promise for the compiler
+}
+
+// The windows on the screen, as the probe last reported them, top first.
+std::string Soak::WindowsShown() const {
+    std::ostringstream s;
+    for (auto it = m_snap.windows.rbegin(); it != m_snap.windows.rend(); ++it) {
+        if (it->IsPassive()) {
+            continue;
+        }
+        s << "    " << it->Name() << (it->enabled ? "" : " (disabled)") << " at " << it->rect.x
+          << "," << it->rect.y << " " << it->rect.w << "x" << it->rect.h;
+        std::string buttons;
+        const Control* last = nullptr;
+        for (const Control& c : it->controls) {
+            // A button of ours is reported with the Qt button inside it.
+            const bool inner = last && last->text == c.text && last->rect.x == c.rect.x &&
+                               last->rect.y == c.rect.y;
+            if (c.line == 'C' && c.kind.find("Button") != std::string::npos && !c.text.empty() &&
+                !inner) {
+                buttons += " \"" + c.text + "\"" + (c.enabled ? "" : "(off)");
+            }
+            last = &c;
+        }
+        s << (buttons.empty() ? "" : ", buttons" + buttons) << "\n";
+    }
+    const std::string text = s.str();
+    return text.empty() ? "    (no window)\n" : text;
 }
 
 void Soak::NoteReached() {
@@ -747,6 +861,7 @@ void Soak::QuitAsUser() {
             for (const Control& c : popup->controls) {
                 items += " \"" + c.text + "\"";
                 if (c.text == "Quit" && c.enabled) {
+                    Note("presses Quit");
                     m_quitting = true;
                     asked = Ms();
                     Press(c.rect.Cx(), c.rect.Cy());
@@ -764,11 +879,50 @@ void Soak::QuitAsUser() {
     }
     if (m_running) {
         Note("no clean quit from the bar within 240 s: SIGTERM to the simulator");
-        LogInput("term");
-        kill(m_sim, SIGTERM);  // the simulator we started, by its id
+        Terminate();
         Wait(60000);
-        Fault("the program did not quit");
+        Hang("it did not quit within 60 s of SIGTERM; the windows when it was sent:\n" +
+             m_windowsAtTerm);
     }
+}
+
+void Soak::Terminate() {
+    m_windowsAtTerm = WindowsShown();
+    m_termSent = true;
+    m_quitting = true;
+    LogInput("term");
+    Note("SIGTERM to the simulator; the windows then:\n" + m_windowsAtTerm);
+    kill(m_sim, SIGTERM);  // the simulator we started, by its id
+}
+
+// The simulator ends the program it started on SIGTERM; neither is waited
+// for without end: after a while both get SIGKILL, by their ids.
+void Soak::EndProcesses() {
+    if (!m_running) {
+        return;
+    }
+    auto ended = [this](long ms) {
+        for (long waited = 0; waited <= ms; waited += 100) {
+            if (waitpid(m_sim, nullptr, WNOHANG) == m_sim) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    const pid_t program = ProgramPid();
+    kill(m_sim, SIGTERM);  // the simulator we started, by its id
+    if (!ended(10000)) {
+        Note("the simulator did not end within 10 s of SIGTERM: SIGKILL to it and the program");
+        if (program > 0) {
+            kill(program, SIGKILL);  // the program it started, by its id
+        }
+        kill(m_sim, SIGKILL);
+        if (!ended(10000)) {
+            Note("the simulator did not end on SIGKILL either");
+        }
+    }
+    m_running = false;
 }
 
 void Soak::CheckDatabases() {
@@ -1338,8 +1492,7 @@ void Soak::Replay() {
             } else if (verb == "sim") {
                 SimCommand(line.substr(line.find(" sim ") + 5));
             } else if (verb == "term" && m_running) {
-                LogInput("term");
-                kill(m_sim, SIGTERM);  // the simulator we started, by its id
+                Terminate();
             }
         }
         lastT = t;
@@ -1415,12 +1568,7 @@ int Soak::Run() {
     } catch (const TimeUp&) {
     } catch (const Exited&) {
     }
-    if (m_running) {
-        kill(m_sim, SIGTERM);  // the simulator we started, by its id
-        std::this_thread::sleep_for(std::chrono::seconds(5));
-        kill(m_sim, SIGTERM);
-        waitpid(m_sim, nullptr, 0);
-    }
+    EndProcesses();
     std::ostringstream sum;
     sum << "seed " << m_o.seed << ", " << m_o.scenario << ", " << Ms() / 60000.0 << " min, "
         << m_runs << " program runs, " << m_inputsSent << " inputs, " << m_reached.size()
