@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QPainter>
+#include <QMenu>
 #include <QTimer>
 
 #include "app/disc_info_dlg.h"
@@ -36,6 +37,7 @@
 #include "timer/timer_win.h"
 #include "ui/item_pane.h"
 #include "ui/menu_drop_down_edit.h"
+#include "windows/disc_panel.h"
 #include "windows/source_panel.h"
 #include "windows/transport_panel.h"
 
@@ -281,6 +283,47 @@ TEST(PopupPlaceSim, TheTimerPlayDialogsSourceListOpensClearOfTheBar) {
     }
 }
 
+// A disc stored with one titled track, shown in the Disc Library from the
+// bar and pressed in its media list; the Sub Window's view.
+CDiscWin* ShowStoredDisc(BarProgram& p) {
+    CDiscDatabase* db = p.app.GetDocument()->GetDiscDatabase(COrvalisDoc::kDbCd);
+    DiscInfo info;
+    CopyText(info.titleA, "Stored A");
+    const int stored = db->AddDisc(info);
+    EXPECT_GE(stored, 0);
+    EXPECT_GE(db->InsertBlankTrack(stored, 0), 0);
+    EXPECT_EQ(db->SetTrackTitle(stored, 1, 0, "Lone Track"), 0);
+    CDiscWin* view = p.PressToolbar(COrvalisView::kRowCd);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    view = p.PressToolbar(COrvalisView::kRowLibrary);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    p.Settle();
+    CItemPane* media = view->GetSourcePanel()->GetShownList();
+    int row = 0;
+    for (int r = 1; media != nullptr && r <= media->CountVisibleItems(); ++r) {
+        const ListItem* item = media->GetItem(media->FindItemByRow(r));
+        if (item != nullptr && item->record == stored) {
+            row = r;
+        }
+    }
+    EXPECT_GT(row, 0);
+    if (row == 0) {
+        return nullptr;
+    }
+    RECT rowRect{};
+    media->GetRowRect(row, &rowRect);
+    const LPARAM at = MAKELPARAM(rowRect.left + 30, (rowRect.top + rowRect.bottom) / 2);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    view->SendMessage(WM_LBUTTONUP, 0, at);
+    p.Settle();
+    view->GetTransportPanel()->UpdateButtonStates();
+    return view;
+}
+
 // Disc Property on a stored disc: the genre field's menu opens clear of the
 // bar, no taller than the room beside it.
 TEST(PopupPlaceSim, TheDiscPropertyGenreMenuOpensClearOfTheBar) {
@@ -288,34 +331,8 @@ TEST(PopupPlaceSim, TheDiscPropertyGenreMenuOpensClearOfTheBar) {
         BarProgram p(System(), atTop);
         SCOPED_TRACE(p.where);
         ASSERT_TRUE(p.started);
-        CDiscDatabase* db = p.app.GetDocument()->GetDiscDatabase(COrvalisDoc::kDbCd);
-        DiscInfo info;
-        CopyText(info.titleA, "Stored A");
-        const int stored = db->AddDisc(info);
-        ASSERT_GE(stored, 0);
-        ASSERT_GE(db->InsertBlankTrack(stored, 0), 0);
-        CDiscWin* view = p.PressToolbar(COrvalisView::kRowCd);
+        CDiscWin* view = ShowStoredDisc(p);
         ASSERT_NE(view, nullptr);
-        view = p.PressToolbar(COrvalisView::kRowLibrary);
-        ASSERT_NE(view, nullptr);
-        p.Settle();
-        CItemPane* media = view->GetSourcePanel()->GetShownList();
-        ASSERT_NE(media, nullptr);
-        int row = 0;
-        for (int r = 1; r <= media->CountVisibleItems(); ++r) {
-            const ListItem* item = media->GetItem(media->FindItemByRow(r));
-            if (item != nullptr && item->record == stored) {
-                row = r;
-            }
-        }
-        ASSERT_GT(row, 0);
-        RECT rowRect{};
-        media->GetRowRect(row, &rowRect);
-        const LPARAM at = MAKELPARAM(rowRect.left + 30, (rowRect.top + rowRect.bottom) / 2);
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-        view->SendMessage(WM_LBUTTONUP, 0, at);
-        p.Settle();
-        view->GetTransportPanel()->UpdateButtonStates();
 
         bool listed = false;
         int genres = 0;
@@ -338,6 +355,46 @@ TEST(PopupPlaceSim, TheDiscPropertyGenreMenuOpensClearOfTheBar) {
         Dialog::SetModalHook(nullptr);
         EXPECT_TRUE(listed);
         EXPECT_GT(genres, 0);
+    }
+}
+
+// The text popup of a stored disc's track list, opened by a right click on
+// the list, and the "Save As" dialog of its CSV item, chosen by a click on
+// the item: both open clear of the bar.
+TEST(PopupPlaceSim, TheTextPopupAndItsCsvSaveAsOpenClearOfTheBar) {
+    for (const bool atTop : {true, false}) {
+        BarProgram p(System(), atTop);
+        SCOPED_TRACE(p.where);
+        ASSERT_TRUE(p.started);
+        CDiscWin* view = ShowStoredDisc(p);
+        ASSERT_NE(view, nullptr);
+        std::vector<RECT> saves;
+        gui::SetFileDialogScript(nullptr);
+        gui::SetFileDialogHook([&](QWidget& d) {
+            saves.push_back(RectOf(d.frameGeometry()));
+            p.ExpectClear(saves.back(), {view->window()}, &d, "csv-save-as");
+            static_cast<QFileDialog&>(d).reject();
+        });
+        bool chosen = false;
+        PopupWatch watch([&](QWidget& popup) {
+            p.ExpectClear(RectOf(popup.frameGeometry()), {view->window()}, &popup, "text-popup");
+            auto* menu = qobject_cast<QMenu*>(&popup);
+            ASSERT_NE(menu, nullptr);
+            for (QAction* a : menu->actions()) {
+                if (a->data().toUInt() == CDiscWin::kCmdSaveCsv && a->isEnabled()) {
+                    const QRect r = menu->actionGeometry(a);
+                    gui::test::Click(menu, r.center().x(), r.center().y());
+                    chosen = true;
+                    return;
+                }
+            }
+        });
+        const RECT list = view->GetDisplayPanel()->GetListRect();
+        gui::test::Click(view, (list.left + list.right) / 2, list.top + 8, true);
+        ASSERT_TRUE(p.PumpUntil([&] { return watch.Seen(); }));
+        EXPECT_TRUE(chosen);
+        EXPECT_TRUE(p.PumpUntil([&] { return saves.size() == 1; }));
+        gui::SetFileDialogHook(nullptr);
     }
 }
 
