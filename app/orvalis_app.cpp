@@ -136,6 +136,7 @@ COrvalisApp::COrvalisApp() {
     // Boxes and dialogs that nothing else places keep the bar's buttons in
     // reach, as the windows do.
     gui::SetPlacementRule(barclearance::ClearOfBar);
+    gui::SetPopupAreaRule(barclearance::AreaClearOfBar);
     SetStationPrompts(&StationPrompts());
 }
 
@@ -154,6 +155,7 @@ COrvalisApp::~COrvalisApp() {
     if (GetUiApp() == this) {
         SetUiApp(nullptr);
         gui::SetPlacementRule(nullptr);
+        gui::SetPopupAreaRule(nullptr);
     }
     if (GetStationPrompts() == &StationPrompts()) {
         StationPrompts().CloseProgress();

@@ -22,6 +22,28 @@ RECT ClearOf(const RECT& rect, const RECT& bar, const RECT& work) {
     return {rect.left, top, rect.right, top + h};
 }
 
+RECT AreaClearOf(const RECT& bar, const RECT& work) {
+    const int top = std::clamp<int>(bar.top, work.top, work.bottom);
+    const int bottom = std::clamp<int>(bar.bottom, work.top, work.bottom);
+    if (IsRectEmpty(bar) || bottom <= top) {
+        return work;
+    }
+    const RECT above{work.left, work.top, work.right, top};
+    const RECT below{work.left, bottom, work.right, work.bottom};
+    return above.Height() > below.Height() ? above : below;
+}
+
+RECT AreaClearOfBar() {
+    CUiApp* app = GetUiApp();
+    Wnd* bar = app != nullptr ? app->GetMainWnd() : nullptr;
+    if (bar == nullptr || !bar->GetSafeHwnd() || !bar->IsWindowVisible()) {
+        return gui::GetWorkArea();
+    }
+    RECT barRect{};
+    bar->GetWindowRect(&barRect);
+    return AreaClearOf(barRect, gui::GetWorkArea());
+}
+
 RECT ClearOfBar(const RECT& rect) {
     CUiApp* app = GetUiApp();
     Wnd* bar = app != nullptr ? app->GetMainWnd() : nullptr;

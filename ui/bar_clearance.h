@@ -13,4 +13,9 @@ RECT ClearOfBar(const RECT& rect);
 // The same with the bar and work area given.
 RECT ClearOf(const RECT& rect, const RECT& bar, const RECT& work);
 
+// The larger part of the work area above or below the main bar, for the
+// popups (menus, lists, file dialogs); the whole work area without a bar.
+RECT AreaClearOfBar();
+RECT AreaClearOf(const RECT& bar, const RECT& work);
+
 }  // namespace barclearance

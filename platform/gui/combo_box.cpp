@@ -1,17 +1,58 @@
 #include "platform/gui/combo_box.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 
+#include "platform/gui/placement.h"
 #include "platform/gui/qt_text.h"
 
 namespace {
 constexpr int kTextRole = Qt::UserRole + 1;
 constexpr int kDataRole = Qt::UserRole + 2;
+
+// Keeps the dropped list in the popup area, clear of the bar, cut to its
+// height when longer; the list then scrolls. Qt places the list again as
+// it lays it out, so each move and resize is fitted.
+class PopupFitter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && watched->isWidgetType()) {
+            auto* list = static_cast<QWidget*>(watched);
+            if (list->isVisible()) {
+                gui::FitInPopupArea(list);
+            }
+        }
+        return false;
+    }
+};
+
+class PlacedCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        QWidget* list = view() != nullptr ? view()->window() : nullptr;
+        if (list != nullptr && list != window() && m_fitter == nullptr) {
+            m_fitter = new PopupFitter(this);
+            list->installEventFilter(m_fitter);
+        }
+        QComboBox::showPopup();
+        if (list != nullptr && list != window() && list->isVisible()) {
+            gui::FitInPopupArea(list);
+        }
+    }
+
+private:
+    PopupFitter* m_fitter = nullptr;
+};
 }  // namespace
 
 QWidget* ComboBox::CreateInner() {
-    m_combo = new QComboBox(this);
+    m_combo = new PlacedCombo(this);
     const DWORD kind = GetStyle() & 0x3;
     m_combo->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
     QObject::connect(m_combo, &QComboBox::currentIndexChanged, this, [this] {

@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
+#include <QShowEvent>
+#include <QTimer>
 
 #include "platform/gui/modal_run.h"
+#include "platform/gui/placement.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/wnd.h"
 
@@ -22,7 +26,55 @@ void CancelFileDialogs() {
     }
 }
 std::vector<FileDialogCall> g_calls;
+std::function<void(QWidget&)> g_shownHook;
+
+// Qt's own dialog opens where Qt puts it (at the screen's corner on a plain
+// X server, over the bar); it is placed as the boxes are, centred on the
+// window that raised it, and kept in the popup area, clear of the bar. The
+// desktop's own dialog, where there is one, is placed by the desktop.
+class PlacedFileDialog : public QFileDialog {
+public:
+    PlacedFileDialog(Wnd* owner, const FileDialogCall& call, const QString& start)
+        : QFileDialog(owner, ToQString(call.title), start, ToQString(QtFilterOf(call.filter))),
+          m_on(RaisingWindow(owner)) {}
+
+    QStringList Run() {
+        if (g_shownHook) {
+            QTimer::singleShot(0, this, [this] {
+                if (g_shownHook && isVisible()) {
+                    auto hook = g_shownHook;
+                    hook(*this);
+                }
+            });
+        }
+        return exec() == QDialog::Accepted ? selectedFiles() : QStringList();
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QFileDialog::showEvent(e);
+        if (!e->spontaneous()) {
+            Place();
+        }
+    }
+
+private:
+    void Place() {
+        const QRect g = frameGeometry();
+        const RECT placed = FitInPopupArea(CentredOn({0, 0, g.width(), g.height()}, m_on));
+        if (placed.Height() < g.height()) {
+            resize(width(), height() - (g.height() - placed.Height()));
+        }
+        move(placed.left + (x() - g.x()), placed.top + (y() - g.y()));
+    }
+
+    QPointer<QWidget> m_on;
+};
 }  // namespace
+
+void SetFileDialogHook(std::function<void(QWidget&)> hook) {
+    g_shownHook = std::move(hook);
+}
 
 void SetFileDialogScript(std::function<std::vector<std::string>(const FileDialogCall&)> script) {
     g_script = std::move(script);
@@ -89,22 +141,13 @@ std::vector<std::string> GetOpenFileNames(Wnd* owner, const FileDialogCall& call
         auto script = g_script;
         return script(call);
     }
-    const QString filter = ToQString(QtFilterOf(call.filter));
     const ModalRun run(&CancelFileDialogs);
     if (run.Ended()) {
         return {};
     }
-    QStringList chosen;
-    if (call.multiSelect) {
-        chosen = QFileDialog::getOpenFileNames(owner, ToQString(call.title),
-                                               ToQString(call.initialDir), filter);
-    } else {
-        const QString one = QFileDialog::getOpenFileName(owner, ToQString(call.title),
-                                                         ToQString(call.initialDir), filter);
-        if (!one.isEmpty()) {
-            chosen << one;
-        }
-    }
+    PlacedFileDialog dialog(owner, call, ToQString(call.initialDir));
+    dialog.setFileMode(call.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    const QStringList chosen = dialog.Run();
     std::vector<std::string> out;
     if (run.Ended()) {
         return out;
@@ -137,8 +180,12 @@ std::string GetSaveFileName(Wnd* owner, const FileDialogCall& call) {
     if (run.Ended()) {
         return {};
     }
-    QString chosen = QFileDialog::getSaveFileName(
-        owner, ToQString(call.title), start, ToQString(QtFilterOf(call.filter)), nullptr, options);
+    PlacedFileDialog dialog(owner, call, start);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOptions(options);
+    const QStringList picked = dialog.Run();
+    QString chosen = picked.isEmpty() ? QString() : picked.front();
     if (run.Ended()) {
         return {};
     }

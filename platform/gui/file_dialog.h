@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class QWidget;
 class Wnd;
 
 namespace gui {
@@ -29,6 +30,9 @@ std::string GetSaveFileName(Wnd* owner, const FileDialogCall& call);
 // is recorded. nullptr restores the dialogs and clears the record.
 void SetFileDialogScript(std::function<std::vector<std::string>(const FileDialogCall&)> script);
 const std::vector<FileDialogCall>& FileDialogCalls();
+// Tests: runs (from the dialog's own loop) when a dialog is shown without a
+// script; nullptr removes it.
+void SetFileDialogHook(std::function<void(QWidget& dialog)> hook);
 
 // "Text (*.txt)|*.txt||" as Qt's "Text (*.txt)"; exposed for tests.
 std::string QtFilterOf(const std::string& filter);

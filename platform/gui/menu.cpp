@@ -1,11 +1,17 @@
 #include "platform/gui/menu.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QMenu>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QShowEvent>
 
 #include "platform/gui/menu_template.h"
 #include "platform/gui/modal_run.h"
+#include "platform/gui/placement.h"
 #include "platform/gui/qt_text.h"
 #include "platform/gui/resource_store.h"
 #include "platform/gui/wnd.h"
@@ -31,6 +37,50 @@ namespace {
 
 constexpr UINT kNotFound = static_cast<UINT>(-1);
 
+// A long menu scrolls rather than running into columns across the screen;
+// the rest comes from the program's style.
+class ScrollingMenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_Menu_Scrollable) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// A popup menu that opens in the popup area, clear of the bar, and
+// scrolls when it is taller than that area.
+class PlacedMenu : public QMenu {
+public:
+    explicit PlacedMenu(QWidget* parent) : QMenu(parent) {
+        auto* style = new ScrollingMenuStyle;
+        style->setParent(this);
+        setStyle(style);
+    }
+    QSize NaturalSize() const { return QMenu::sizeHint(); }
+    // Qt cuts and scrolls only a menu taller than the screen; one taller
+    // than the popup area is made to ask for more, then cut to the area
+    // once placed.
+    QSize sizeHint() const override {
+        QSize s = QMenu::sizeHint();
+        const QScreen* on = screen();
+        if (on != nullptr && s.height() > gui::PopupArea().Height()) {
+            s.setHeight(std::max(s.height(), on->geometry().height() + 1));
+        }
+        return s;
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QMenu::showEvent(e);
+        if (!e->spontaneous()) {
+            gui::FitInPopupArea(this);
+        }
+    }
+};
+
 void Fill(QMenu* qm, const Menu& menu) {
     for (const Menu::Item& item : menu.Items()) {
         if (item.flags & MF_SEPARATOR) {
@@ -38,7 +88,9 @@ void Fill(QMenu* qm, const Menu& menu) {
             continue;
         }
         if ((item.flags & MF_POPUP) && item.sub) {
-            QMenu* sub = qm->addMenu(ToQString(item.text));
+            QMenu* sub = new PlacedMenu(qm);
+            sub->setTitle(ToQString(item.text));
+            qm->addMenu(sub);
             sub->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
             Fill(sub, *item.sub);
             continue;
@@ -229,9 +281,9 @@ UINT Menu::TrackPopupMenu(UINT flags, int x, int y, Wnd* wnd, const RECT*) {
         auto script = gui::g_script;
         chosen = script(call);
     } else {
-        QMenu qm(wnd);
+        PlacedMenu qm(wnd);
         Fill(&qm, *this);
-        const QSize s = qm.sizeHint();
+        const QSize s = qm.NaturalSize();
         if (flags & TPM_CENTERALIGN) {
             x -= s.width() / 2;
         } else if (flags & TPM_RIGHTALIGN) {

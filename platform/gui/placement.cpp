@@ -13,6 +13,7 @@ namespace gui {
 namespace {
 
 PlacementRule g_rule;
+PopupAreaRule g_popupRule;
 
 bool Shown(const QWidget* w) {
     return w != nullptr && w->isVisible() && !w->isMinimized();
@@ -58,6 +59,41 @@ RECT CentredOn(const RECT& rect, const QWidget* on) {
     const int y = std::clamp(around.top + (around.Height() - h) / 2, work.top,
                              std::max(work.top, work.bottom - h));
     return PlaceByRule({x, y, x + w, y + h});
+}
+
+void SetPopupAreaRule(PopupAreaRule rule) {
+    g_popupRule = std::move(rule);
+}
+
+RECT PopupArea() {
+    if (!g_popupRule) {
+        return GetWorkArea();
+    }
+    auto rule = g_popupRule;
+    return rule();
+}
+
+RECT FitInPopupArea(const RECT& rect) {
+    const RECT area = PopupArea();
+    const int w = std::min(rect.Width(), area.Width());
+    const int h = std::min(rect.Height(), area.Height());
+    const int x = std::clamp(rect.left, area.left, area.right - w);
+    const int y = std::clamp(rect.top, area.top, area.bottom - h);
+    return {x, y, x + w, y + h};
+}
+
+void FitInPopupArea(QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const RECT now{frame.left(), frame.top(), frame.left() + frame.width(),
+                   frame.top() + frame.height()};
+    const RECT fitted = FitInPopupArea(now);
+    if (fitted == now) {
+        return;
+    }
+    const QRect inner = window->geometry();
+    window->setGeometry(inner.left() + fitted.left - now.left, inner.top() + fitted.top - now.top,
+                        inner.width() - (now.Width() - fitted.Width()),
+                        inner.height() - (now.Height() - fitted.Height()));
 }
 
 }  // namespace gui

@@ -26,4 +26,15 @@ QWidget* RaisingWindow(Wnd* owner);
 // kept in the work area, then moved by the rule.
 RECT CentredOn(const RECT& rect, const QWidget* on);
 
+// The part of the work area a popup (a menu, a drop-down list, a file
+// dialog) may cover: the work area less the band the application keeps
+// clear (its bar), by the rule it sets; the work area without one.
+using PopupAreaRule = std::function<RECT()>;
+void SetPopupAreaRule(PopupAreaRule rule);
+RECT PopupArea();
+// rect moved into PopupArea(), its height cut to the area's when taller.
+RECT FitInPopupArea(const RECT& rect);
+// A top-level window moved into PopupArea() by its frame, cut to its height.
+void FitInPopupArea(QWidget* window);
+
 }  // namespace gui

@@ -38,10 +38,16 @@ struct SimulatedPcCdDrive {
 };
 
 struct Program {
-    explicit Program(sim::Scenario scenario) : system(std::move(scenario)) {
+    // beforeStart writes what the profile holds at the start (the bar's
+    // place, say).
+    explicit Program(sim::Scenario scenario, const std::function<void()>& beforeStart = {})
+        : system(std::move(scenario)) {
         apptest::ClearProfile();
         profile::WriteProfileInt("MainBar", "Port", system.port);
         profile::WriteProfileInt("MainBar", "ToolBar", 1);
+        if (beforeStart) {
+            beforeStart();
+        }
         started = app.InitInstance();
         EXPECT_TRUE(started);
         if (started) {
