@@ -182,7 +182,10 @@ TEST(SoakRecordRules, EachRecordIsJudgedByTheWindowsAndUnitsTheRunReached) {
         run.reached.insert(c.reached.begin(), c.reached.end());
         run.atUnits = c.atUnits;
         const soak::Judgement j = JudgeRecords(Snapshot(kBefore), Snapshot(Edited(c.edits)), run);
-        ASSERT_EQ(j.faults.size(), c.faults.size()) << ::testing::PrintToString(j.faults);
+        EXPECT_EQ(j.faults.size(), c.faults.size()) << ::testing::PrintToString(j.faults);
+        if (j.faults.size() != c.faults.size()) {
+            continue;
+        }
         for (std::size_t i = 0; i < c.faults.size(); ++i) {
             EXPECT_EQ(j.faults[i].rfind(c.faults[i], 0), 0u) << j.faults[i];
         }
