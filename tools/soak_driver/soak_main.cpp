@@ -131,6 +131,8 @@ const std::vector<std::string> kClipTexts = {
 };
 // Typed key by key.
 const std::vector<std::string> kTypedTexts = {"abc", "soak 7", "0", "12", "x y z 9 8 7"};
+// An input the program has not taken after this long is taken for lost.
+constexpr long kInputLost = 20000;
 // The bar's height with its tool row shown.
 constexpr int kBarWithToolRow = 50;
 // Where a right-click on the bar opens its menu.
@@ -291,6 +293,7 @@ private:
     bool RunPrefix(const Prefix& p);
     bool RunPrefixStep(const PrefixStep& s);
     bool StepTimeLeft(long& left, long& last) const;
+    bool AnswerPending() const { return m_answerAsked >= 0 && Ms() - m_answerAsked < kInputLost; }
     fs::path WindowListFile() const {
         if (!m_o.windows.empty()) {
             return m_o.windows;
@@ -1081,10 +1084,11 @@ const Control* Soak::FindControl(const Window& w, const std::vector<std::string>
 
 // A step's time runs only while the program takes input: a program busy
 // with the units (under load, for half a minute at its start) does not use
-// up a scripted start's patience. One that takes none at all is a hang.
+// up a scripted start's patience. An input still not taken after
+// kInputLost is taken for lost, and the time runs again.
 bool Soak::StepTimeLeft(long& left, long& last) const {
     const long now = Ms();
-    if (m_answerAsked < 0) {
+    if (!AnswerPending()) {
         left -= now - last;
     }
     last = now;
@@ -1139,7 +1143,7 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
             if (now->rect.h >= kBarWithToolRow) {
                 return true;
             }
-            if (m_answerAsked < 0 && (pressed < 0 || Ms() - pressed > 5000)) {
+            if (!AnswerPending() && (pressed < 0 || Ms() - pressed > 5000)) {
                 const Control* sw = FindControl(*now, {"part:0", "at:-50,4"});
                 if (!sw) {
                     return false;
