@@ -38,11 +38,6 @@ std::string IdOf(const std::string& key) {
     return space == std::string::npos ? std::string() : key.substr(space + 1);
 }
 
-bool IsTrack(const std::string& id) {
-    const std::size_t slash = id.rfind('/');
-    return slash != std::string::npos && id.compare(slash + 1, 5, "track") == 0;
-}
-
 bool IsTopDisc(const std::string& id) {
     return std::count(id.begin(), id.end(), '/') == 1 && id.compare(0, 5, "/disc") == 0;
 }
@@ -51,8 +46,7 @@ bool IsMdFile(const std::string& file) {
     return file == "md1.2db" || file == "md2.2db";
 }
 
-Who WhoFor(const std::string& file, const std::string& id) {
-    const bool track = IsTrack(id);
+Who WhoFor(const std::string& file) {
     if (file == "cd.2db" || file == "pccd.2db") {
         const std::string view = file == "cd.2db" ? "view CD" : "view PC CD";
         // A disc read anew keeps its key, so its record keeps its name.
@@ -61,13 +55,11 @@ Who WhoFor(const std::string& file, const std::string& id) {
     }
     if (IsMdFile(file)) {
         // What the unit does to its disc the deck meets as a disc read anew.
+        // A recording only adds tracks, and the disc's record follows its new
+        // key in its place (found again): a recording changes records but
+        // takes none away.
         const std::string deck = file == "md1.2db" ? "md A" : "md B";
-        std::string removes = std::string("Disc Library|CSearchResultDlg|") + kMdEdits;
-        if (track) {
-            // A recording adds tracks and never takes one away.
-            removes += "|view MD";
-        }
-        return {removes,
+        return {std::string("Disc Library|CSearchResultDlg|") + kMdEdits,
                 std::string("view MD|Timer Window|CRecOptionsDlg|") + kMdEdits + "|" + kTitleEdits,
                 deck, deck + "|report "};
     }
@@ -168,8 +160,7 @@ Judgement JudgeRecords(const Records& before, const Records& after, const RunTra
     };
     std::vector<std::string> lostContainers;  // told once, with what was in them
     for (const auto& [key, r] : before) {
-        const std::string file = FileOf(key), id = IdOf(key);
-        const Who who = WhoFor(file, id);
+        const Who who = WhoFor(FileOf(key));
         const StoredRecord* n = now(key);
         if (n == nullptr) {
             ++j.gone;
@@ -187,7 +178,7 @@ Judgement JudgeRecords(const Records& before, const Records& after, const RunTra
                                    " in a run that reached no window that deletes it");
                 lostContainers.push_back(key);
             }
-        } else if (n->hash != r.hash) {
+        } else if (n->hash != r.hash || moved.count(key) != 0) {
             ++j.changed;
             j.notes.push_back("record changed: " + key);
             if (!ReachedAny(run, who.changes) && !SentAny(run, who.unitChanges)) {
