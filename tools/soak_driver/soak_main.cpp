@@ -53,8 +53,8 @@ struct Options {
     std::string check;
     std::string scenario;
     std::string prefixes;
-    std::string
-        windows;  // the program's windows and dialogs, else soak_windows.txt beside prefixes
+    // The program's windows and dialogs; else soak_windows.txt beside prefixes.
+    std::string windows;
     long seconds = 600;
     std::uint64_t seed = 1;
     std::string replay;
