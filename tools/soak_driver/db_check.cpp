@@ -1,6 +1,6 @@
 // tessaly-soak-check FOLDER: reads the program folder's disc databases and
 // station files whole and prints each stored record as one line
-//   R <file> <identity> <content hash>
+//   R <file> <identity> <content hash> [@<its place in the file>]
 // and each damage found as
 //   D <file> <what>
 // so that the soak can tell, run by run, that nothing stored was lost or
@@ -146,8 +146,8 @@ private:
                     c = '_';
                 }
             }
-            std::printf("R %s %s %016llx\n", m_name.c_str(), safe.c_str(),
-                        static_cast<unsigned long long>(Hash(Content(r))));
+            std::printf("R %s %s %016llx @%d\n", m_name.c_str(), safe.c_str(),
+                        static_cast<unsigned long long>(Hash(Content(r))), static_cast<int>(at));
             if (r.IsContainer()) {
                 Chain(r.firstChild, at, id);
             }

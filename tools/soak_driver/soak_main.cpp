@@ -3,7 +3,7 @@
 // sets up the display and folders and runs it; see there.
 //
 //   tessaly-soak --display :N --run-dir DIR --sim SIM --program PROGRAM
-//                --check CHECK --scenario FILE [--prefixes FILE]
+//                --check CHECK --scenario FILE [--prefixes FILE] [--windows FILE]
 //                [--seconds N] [--seed S] [--replay FILE]
 //
 // Every input it sends goes, with its time, to DIR/inputs.log; --replay
@@ -37,7 +37,9 @@
 #include <thread>
 #include <vector>
 
+#include "tools/soak_driver/record_rules.h"
 #include "tools/soak_driver/screen.h"
+#include "tools/soak_driver/window_list.h"
 #include "tools/soak_driver/x_input.h"
 
 namespace fs = std::filesystem;
@@ -53,6 +55,8 @@ struct Options {
     std::string check;
     std::string scenario;
     std::string prefixes;
+    // The program's windows and dialogs; else soak_windows.txt beside prefixes.
+    std::string windows;
     long seconds = 600;
     std::uint64_t seed = 1;
     std::string replay;
@@ -129,6 +133,8 @@ const std::vector<std::string> kClipTexts = {
 };
 // Typed key by key.
 const std::vector<std::string> kTypedTexts = {"abc", "soak 7", "0", "12", "x y z 9 8 7"};
+// An input the program has not taken after this long is taken for lost.
+constexpr long kInputLost = 20000;
 // The bar's height with its tool row shown.
 constexpr int kBarWithToolRow = 50;
 // The longest time-out the program gives a wait of its own (a device
@@ -198,6 +204,7 @@ private:
     void SimCommand(const std::string& line) {
         LogInput("sim " + line);
         Note("at the units: " + line);
+        m_atUnitsThisRun.push_back(line);
         if (m_simIn >= 0) {
             const std::string l = line + "\n";
             if (write(m_simIn, l.data(), l.size()) < 0) {
@@ -301,6 +308,14 @@ private:
     void Step();
     bool RunPrefix(const Prefix& p);
     bool RunPrefixStep(const PrefixStep& s);
+    bool StepTimeLeft(long& left, long& last) const;
+    bool AnswerPending() const { return m_answerAsked >= 0 && Ms() - m_answerAsked < kInputLost; }
+    fs::path WindowListFile() const {
+        if (!m_o.windows.empty()) {
+            return m_o.windows;
+        }
+        return fs::path(m_o.prefixes).parent_path() / "soak_windows.txt";
+    }
     const Control* FindControl(const Window& w, const std::vector<std::string>& words) const;
     void LoadPrefixes();
     void Replay();
@@ -343,7 +358,9 @@ private:
     std::map<std::string, int> m_reached;
     std::map<std::string, int> m_prefixDone;  // scripted starts tried: how often through
     std::set<std::string> m_reachedThisRun;
-    std::map<std::string, std::string> m_records;  // "file id" -> hash
+    std::vector<std::string> m_atUnitsThisRun;  // the simulator's console, this run
+    std::vector<std::string> m_atUnitsLastRun;
+    Records m_records;
     bool m_haveRecords = false;
     int m_runs = 0;
     long m_steps = 0;
@@ -421,6 +438,10 @@ void Soak::StartProgram(bool fresh) {
     m_windowsAtTerm.clear();
     ++m_runs;
     m_reachedThisRun.clear();
+    // What was done at the units late in the last run the program may meet
+    // only as it connects again.
+    m_atUnitsLastRun = std::move(m_atUnitsThisRun);
+    m_atUnitsThisRun.clear();
     m_answerAsked = -1;
     m_lastAnswered = Ms();
     m_ownWaitSince = -1;
@@ -745,11 +766,14 @@ void Soak::NoteReached() {
         if (w.IsPassive()) {
             return;
         }
-        const std::string name = w.Name();
-        m_reachedThisRun.insert(name);
-        if (m_reached[name]++ == 0) {
-            m_reachedLog << Ms() << ' ' << name << std::endl;
-            Note("reached " + name);
+        std::vector<std::string> names = ViewNames(w);
+        names.insert(names.begin(), w.Name());
+        for (const std::string& name : names) {
+            m_reachedThisRun.insert(name);
+            if (m_reached[name]++ == 0) {
+                m_reachedLog << Ms() << ' ' << name << std::endl;
+                Note("reached " + name);
+            }
         }
     };
     for (const Window& w : ReadShown(m_o.runDir / "probe" / "shown", m_shownOffset)) {
@@ -948,63 +972,25 @@ void Soak::CheckDatabases() {
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    std::map<std::string, std::string> now;
     std::vector<std::string> damaged;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> w = Words(line);
-        if (w.size() >= 4 && w[0] == "R") {
-            now[w[1] + " " + w[2]] = w[3];
-        } else if (!w.empty() && w[0] == "D") {
-            damaged.push_back(line.substr(2));
-        }
-    }
+    Records now = ParseCheck(text, damaged);
     Note("the databases and station files hold " + std::to_string(now.size()) + " records");
     for (const std::string& d : damaged) {
         Fault("damaged: " + d);
     }
     if (m_haveRecords) {
-        auto reached = [&](const std::string& pattern) {
-            for (const std::string& name : m_reachedThisRun) {
-                if (Matches(name, pattern)) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        int lost = 0, changed = 0;
-        for (const auto& [key, hash] : m_records) {
-            auto it = now.find(key);
-            if (it == now.end()) {
-                ++lost;
-                Note("record gone: " + key);
-                const bool disc = key.find(".2db") != std::string::npos;
-                const bool top = std::count(key.begin(), key.end(), '/') == 1;
-                // A record is deleted only through the Disc Library (discs),
-                // a title edit or a disc read anew (tracks), the tuner's
-                // preset dialogs (presets).
-                const bool md = key.rfind("md", 0) == 0;
-                // Music-file albums also go from the File Media deck's album
-                // list, in the Sub Window and the Recording Window.
-                const bool files = key.rfind("vrmedia", 0) == 0;
-                const char* deleters = files ? "Library|SearchResult|Sub Window|Recording Window"
-                                             : "Library|SearchResult";
-                if (disc && top && !md && !reached(deleters)) {
-                    Fault("lost record " + key +
-                          " in a run that reached no window that deletes it");
-                }
-                if (!disc && !reached("Tuner|Preset|Station")) {
-                    Fault("lost " + key + " in a run that never reached a tuner window");
-                }
-            } else if (it->second != hash) {
-                ++changed;
-            }
+        RunTrace run{m_reachedThisRun, m_atUnitsLastRun};
+        run.atUnits.insert(run.atUnits.end(), m_atUnitsThisRun.begin(), m_atUnitsThisRun.end());
+        const Judgement j = JudgeRecords(m_records, now, run);
+        for (const std::string& n : j.notes) {
+            Note(n);
         }
-        Note("since the last run: " + std::to_string(lost) + " records gone, " +
-             std::to_string(changed) + " changed, " +
-             std::to_string(static_cast<long>(now.size()) - static_cast<long>(m_records.size()) +
-                            lost) +
-             " new");
+        Note("since the last run: " + std::to_string(j.gone) + " records gone, " +
+             std::to_string(j.changed) + " changed, " + std::to_string(j.added) + " new, " +
+             std::to_string(j.foundAgain) + " MD discs found again under a new key");
+        for (const std::string& f : j.faults) {
+            Fault(f);
+        }
     }
     m_records = std::move(now);
     m_haveRecords = true;
@@ -1250,9 +1236,22 @@ const Control* Soak::FindControl(const Window& w, const std::vector<std::string>
     return nth < static_cast<int>(found.size()) ? found[static_cast<std::size_t>(nth)] : nullptr;
 }
 
+// A step's time runs only while the program takes input: a program busy
+// with the units (under load, for half a minute at its start) does not use
+// up a scripted start's patience. An input still not taken after
+// kInputLost is taken for lost, and the time runs again.
+bool Soak::StepTimeLeft(long& left, long& last) const {
+    const long now = Ms();
+    if (!AnswerPending()) {
+        left -= now - last;
+    }
+    last = now;
+    return left > 0;
+}
+
 bool Soak::RunPrefixStep(const PrefixStep& s) {
-    const long until =
-        Ms() + (s.verb == "wait" && s.args.size() > 1 ? std::stol(s.args[1]) * 1000 : 10000);
+    long left = s.verb == "wait" && s.args.size() > 1 ? std::stol(s.args[1]) * 1000 : 10000;
+    long last = Ms();
     if (s.verb == "sleep") {
         Wait(s.args.empty() ? 500 : std::stol(s.args[0]));
         return true;
@@ -1286,9 +1285,11 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
         if (!bar) {
             return false;
         }
-        // The bar may be busy with the units' first answers: pressed again
-        // until the row shows.
-        for (int press = 0; press < 4; ++press) {
+        // The bar may be busy with the units' first answers: pressed again,
+        // once it has taken the last press, until the row shows.
+        left = 20000;
+        long pressed = -1;
+        while (StepTimeLeft(left, last)) {
             const Window* now = m_snap.Find("CMainFrame");
             if (!now) {
                 return false;
@@ -1296,18 +1297,15 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
             if (now->rect.h >= kBarWithToolRow) {
                 return true;
             }
-            const Control* sw = FindControl(*now, {"part:0", "at:-50,4"});
-            if (!sw) {
-                return false;
-            }
-            Press(sw->rect.Cx(), sw->rect.Cy());
-            for (int i = 0; i < 20; ++i) {
-                Wait(250);
-                const Window* after = m_snap.Find("CMainFrame");
-                if (after && after->rect.h >= kBarWithToolRow) {
-                    return true;
+            if (!AnswerPending() && (pressed < 0 || Ms() - pressed > 5000)) {
+                const Control* sw = FindControl(*now, {"part:0", "at:-50,4"});
+                if (!sw) {
+                    return false;
                 }
+                Press(sw->rect.Cx(), sw->rect.Cy());
+                pressed = Ms();
             }
+            Wait(250);
         }
         return false;
     }
@@ -1319,7 +1317,7 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
         SimCommand(line);
         return true;
     }
-    while (Ms() < until) {
+    while (StepTimeLeft(left, last)) {
         Wait(250);
         if (s.args.empty()) {
             return false;
@@ -1580,6 +1578,23 @@ int Soak::Run() {
     for (const auto& [name, count] : m_prefixDone) {
         sum << "  scripted start " << name << ": through " << count << " times\n";
     }
+    // What of the program it never reached, and what the program never shows.
+    std::string listError;
+    const std::vector<KnownWindow> known = ReadWindowList(WindowListFile(), listError);
+    std::set<std::string> reached;
+    for (const auto& [name, count] : m_reached) {
+        reached.insert(name);
+    }
+    if (!listError.empty()) {
+        sum << "  no list of the program's windows and dialogs: " << listError << "\n";
+    }
+    for (const KnownWindow* w : Unreached(known, reached)) {
+        if (w->never.empty()) {
+            sum << "  not reached: " << w->pattern << " (" << w->what << ")\n";
+        } else {
+            sum << "  never shown: " << w->pattern << " (" << w->what << "): " << w->never << "\n";
+        }
+    }
     std::ofstream(m_o.runDir / "summary.txt") << sum.str();
     Note(sum.str());
     std::cout << sum.str();
@@ -1606,6 +1621,8 @@ int main(int argc, char** argv) {
             o.scenario = v;
         } else if (a == "--prefixes") {
             o.prefixes = v;
+        } else if (a == "--windows") {
+            o.windows = v;
         } else if (a == "--seconds") {
             o.seconds = std::stol(v);
         } else if (a == "--seed") {

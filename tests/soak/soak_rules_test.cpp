@@ -1,0 +1,315 @@
+// The soak's rules: a record that a run could not have removed or changed by
+// the windows it reached and what was done at the units is a fault; the
+// windows and dialogs of the program that a run did not reach are named.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/soak_driver/record_rules.h"
+#include "tools/soak_driver/window_list.h"
+
+namespace {
+
+using soak::JudgeRecords;
+using soak::ParseCheck;
+using soak::Records;
+
+// What tessaly-soak-check prints of a small program folder: a CD with two
+// tracks, an MD with two, a music-file album with one, a preset and a list.
+const char* const kBefore =
+    "R cd.2db /disc0a0b hc0 @0\n"
+    "R cd.2db /disc0a0b/track1 hc1 @1\n"
+    "R cd.2db /disc0a0b/track2 hc2 @2\n"
+    "R md1.2db /disc7f01 hm0 @0\n"
+    "R md1.2db /disc7f01/track1 hm1 @1\n"
+    "R md1.2db /disc7f01/track2 hm2 @2\n"
+    "R vrmedia.2db /folder:Soak/album:Kites hv0 @0\n"
+    "R vrmedia.2db /folder:Soak/album:Kites/track1 hv1 @1\n"
+    "R FM_Preset.INF preset1 hp1\n"
+    "R FM.INF whole hf\n";
+
+const std::string kSubWindow = "CDiscWinBase \"Sub Window\"";
+
+Records Snapshot(const std::string& text) {
+    std::vector<std::string> damaged;
+    return ParseCheck(text, damaged);
+}
+
+// kBefore with each of edits applied: "-KEY" drops KEY's line, "=KEY=LINE"
+// puts LINE in its place, "+LINE" adds one.
+std::string Edited(const std::vector<std::string>& edits) {
+    std::istringstream in(kBefore);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+        for (const std::string& e : edits) {
+            const std::size_t end = e[0] == '=' ? e.find('=', 1) : std::string::npos;
+            const std::string key = e.substr(1, end == std::string::npos ? end : end - 1) + " ";
+            if (e[0] != '+' && line.compare(2, key.size(), key) == 0) {
+                line = e[0] == '-' ? std::string() : e.substr(end + 1);
+                break;
+            }
+        }
+        if (!line.empty()) {
+            out += line + "\n";
+        }
+    }
+    for (const std::string& e : edits) {
+        if (e[0] == '+') {
+            out += e.substr(1) + "\n";
+        }
+    }
+    return out;
+}
+
+struct Case {
+    const char* name;
+    std::vector<std::string> edits;    // of kBefore, giving the records after the run
+    std::vector<std::string> reached;  // reached.log's names
+    std::vector<std::string> atUnits;
+    std::vector<std::string> faults;  // the start of each fault expected
+};
+
+TEST(SoakRecordRules, EachRecordIsJudgedByTheWindowsAndUnitsTheRunReached) {
+    const std::vector<Case> cases = {
+        {"nothing changed, nothing reached", {}, {}, {}, {}},
+        {"new records are not judged", {"+R cd.2db /disc0c0d hc9 @3"}, {}, {}, {}},
+        // CD and PC CD discs go only through the Disc Library (or the
+        // search's results), tracks with them.
+        {"a CD disc gone in a run on the MD view",
+         {"-cd.2db /disc0a0b", "-cd.2db /disc0a0b/track1", "-cd.2db /disc0a0b/track2"},
+         {kSubWindow + " view MD"},
+         {},
+         {"lost record cd.2db /disc0a0b "}},
+        {"a CD disc gone from the Disc Library",
+         {"-cd.2db /disc0a0b", "-cd.2db /disc0a0b/track1", "-cd.2db /disc0a0b/track2"},
+         {kSubWindow, kSubWindow + " view Disc Library"},
+         {},
+         {}},
+        {"a CD track gone in a run on the CD view",
+         {"-cd.2db /disc0a0b/track2"},
+         {kSubWindow + " view CD"},
+         {},
+         {"lost record cd.2db /disc0a0b/track2 "}},
+        {"a CD track retitled in a run on the MD view",
+         {"=cd.2db /disc0a0b/track1=R cd.2db /disc0a0b/track1 hcX @1"},
+         {kSubWindow + " view MD", "CEraseDlg tid=104"},
+         {},
+         {"changed record cd.2db /disc0a0b/track1 "}},
+        {"a CD track retitled on the CD view",
+         {"=cd.2db /disc0a0b/track1=R cd.2db /disc0a0b/track1 hcX @1"},
+         {kSubWindow + " view CD"},
+         {},
+         {}},
+        {"a CD track retitled in the disc information",
+         {"=cd.2db /disc0a0b/track1=R cd.2db /disc0a0b/track1 hcX @1"},
+         {"CDiscInfoDlg tid=909"},
+         {},
+         {}},
+        // Music-file albums go only from the File Media deck's lists.
+        {"an album gone in a run on the CD view",
+         {"-vrmedia.2db /folder:Soak/album:Kites", "-vrmedia.2db /folder:Soak/album:Kites/track1"},
+         {kSubWindow + " view CD"},
+         {},
+         {"lost record vrmedia.2db /folder:Soak/album:Kites "}},
+        {"an album erased on the File Media view",
+         {"-vrmedia.2db /folder:Soak/album:Kites", "-vrmedia.2db /folder:Soak/album:Kites/track1"},
+         {kSubWindow + " view File Media", "CEraseDlg tid=104"},
+         {},
+         {}},
+        // An MD recorded on: the same record, in its place, under the key
+        // of its new contents; its tracks are found again under it.
+        {"an MD recorded on is found again under its new key",
+         {"=md1.2db /disc7f01=R md1.2db /disc7f03 hmX @0",
+          "=md1.2db /disc7f01/track1=R md1.2db /disc7f03/track1 hm1 @1",
+          "=md1.2db /disc7f01/track2=R md1.2db /disc7f03/track2 hmY @2",
+          "+R md1.2db /disc7f03/track3 hm3 @3"},
+         {"CDiscWinBase \"Recording Window\""},
+         {},
+         {}},
+        {"an MD found again under a new key in a run that changed nothing of it",
+         {"=md1.2db /disc7f01=R md1.2db /disc7f03 hm0 @0",
+          "=md1.2db /disc7f01/track1=R md1.2db /disc7f03/track1 hm1 @1",
+          "=md1.2db /disc7f01/track2=R md1.2db /disc7f03/track2 hm2 @2"},
+         {kSubWindow + " view CD"},
+         {"md B rec"},
+         {"changed record md1.2db /disc7f01 "}},
+        {"an MD's record gone after a recording",
+         {"-md1.2db /disc7f01", "-md1.2db /disc7f01/track1", "-md1.2db /disc7f01/track2",
+          "+R md1.2db /disc7f03 hmX @5", "+R md1.2db /disc7f03/track1 hm1 @6"},
+         {"CDiscWinBase \"Recording Window\""},
+         {},
+         {"lost record md1.2db /disc7f01 "}},
+        {"an MD found again whose track was retitled in a run on the CD view",
+         {"=md1.2db /disc7f01=R md1.2db /disc7f03 hm0 @0",
+          "=md1.2db /disc7f01/track1=R md1.2db /disc7f03/track1 hmY @1",
+          "=md1.2db /disc7f01/track2=R md1.2db /disc7f03/track2 hm2 @2"},
+         {kSubWindow + " view CD"},
+         {},
+         {"changed record md1.2db /disc7f01 ", "changed record md1.2db /disc7f01/track1 "}},
+        {"an MD disc's record gone in a run on the MD view that edited nothing",
+         {"-md1.2db /disc7f01"},
+         {kSubWindow + " view MD"},
+         {},
+         {"lost record md1.2db /disc7f01 "}},
+        {"an MD track erased in the Erase dialog",
+         {"-md1.2db /disc7f01/track2"},
+         {kSubWindow + " view MD", "CEraseDlg tid=104"},
+         {},
+         {}},
+        {"an MD track erased at deck A itself",
+         {"-md1.2db /disc7f01/track2"},
+         {},
+         {"md A edit erase 2"},
+         {}},
+        {"an MD track gone while only deck B was edited",
+         {"-md1.2db /disc7f01/track2"},
+         {},
+         {"md B edit erase 2"},
+         {"lost record md1.2db /disc7f01/track2 "}},
+        // Presets and station lists change only through the tuner's windows.
+        {"a preset changed in a run on the CD view",
+         {"=FM_Preset.INF preset1=R FM_Preset.INF preset1 hpX", "-FM.INF whole"},
+         {kSubWindow + " view CD"},
+         {"tuner preset 0 1 9800"},
+         {"lost record FM.INF whole ", "changed record FM_Preset.INF preset1 "}},
+        {"a preset stored in the preset memory",
+         {"=FM_Preset.INF preset1=R FM_Preset.INF preset1 hpX"},
+         {"CPresetMemoryDlg tid=113"},
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        soak::RunTrace run;
+        run.reached.insert(c.reached.begin(), c.reached.end());
+        run.atUnits = c.atUnits;
+        const soak::Judgement j = JudgeRecords(Snapshot(kBefore), Snapshot(Edited(c.edits)), run);
+        EXPECT_EQ(j.faults.size(), c.faults.size()) << ::testing::PrintToString(j.faults);
+        if (j.faults.size() != c.faults.size()) {
+            continue;
+        }
+        for (std::size_t i = 0; i < c.faults.size(); ++i) {
+            EXPECT_EQ(j.faults[i].rfind(c.faults[i], 0), 0u) << j.faults[i];
+        }
+    }
+}
+
+TEST(SoakRecordRules, TheCheckersLinesAreReadWithTheirPlacesAndDamage) {
+    std::vector<std::string> damaged;
+    const Records r = ParseCheck(
+        "R md1.2db /disc7f01 hm0 @12\nR FM.INF whole hf\nD cd.2db a free record 4 in a chain\n"
+        "junk\n",
+        damaged);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r.at("md1.2db /disc7f01").hash, "hm0");
+    EXPECT_EQ(r.at("md1.2db /disc7f01").index, 12);
+    EXPECT_EQ(r.at("FM.INF whole").index, -1);
+    EXPECT_EQ(damaged, std::vector<std::string>{"cd.2db a free record 4 in a chain"});
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(SoakWindowList, NamesEveryDialogTemplateOfTheResources) {
+    std::string error;
+    const std::vector<soak::KnownWindow> list =
+        soak::ReadWindowList(TESSALY_SOURCE_DIR "/tools/soak_windows.txt", error);
+    ASSERT_TRUE(error.empty()) << error;
+    std::set<std::string> listed;
+    for (const soak::KnownWindow& w : list) {
+        listed.insert(w.pattern);
+    }
+    const std::string json = ReadText(TESSALY_SOURCE_DIR "/resources/dialogs.json");
+    const std::regex dialog(R"re(\{"id": *([0-9]+), *"caption")re");
+    int templates = 0;
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), dialog);
+         it != std::sregex_iterator(); ++it) {
+        ++templates;
+        EXPECT_EQ(listed.count("tid=" + (*it)[1].str()), 1u) << "template " << (*it)[1].str();
+    }
+    EXPECT_GT(templates, 30);
+}
+
+TEST(SoakWindowList, TellsWhatNoRunReachedAndWhatTheProgramNeverShows) {
+    std::string error;
+    const std::vector<soak::KnownWindow> list = soak::ParseWindowList(
+        "# a comment\n"
+        "CMainFrame | the main bar\n"
+        "tid=10 | a ten\n"
+        "tid=101 | a hundred and one\n"
+        "\"Sub Window\" view MD | the MD view\n"
+        "tid=120 | the port | never: nothing asks for it\n",
+        error);
+    ASSERT_TRUE(error.empty()) << error;
+    const std::vector<const soak::KnownWindow*> left = soak::Unreached(
+        list, {"CMainFrame \"Tessaly\"", "CFreqMismatchDlg tid=101 \"The frequency\"",
+               kSubWindow + " view MD"});
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0]->pattern, "tid=10");
+    EXPECT_EQ(left[1]->pattern, "tid=120");
+    EXPECT_EQ(left[1]->never, "nothing asks for it");
+
+    for (const char* bad :
+         {"CMainFrame\n", "tid=5 | five | sometimes\n", "a | b | never: c | d\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(soak::ParseWindowList(bad, error).empty());
+        EXPECT_FALSE(error.empty());
+        error.clear();
+    }
+}
+
+soak::Control Ctrl(char line, const char* kind, long id, const char* text) {
+    soak::Control c;
+    c.line = line;
+    c.kind = kind;
+    c.id = id;
+    c.text = text;
+    c.rect = {10, 10, 20, 20};
+    return c;
+}
+
+TEST(SoakWindowList, ASubWindowIsReachedUnderTheViewItShows) {
+    soak::Window sub;
+    sub.kind = "CDiscWinBase";
+    sub.caption = "Sub Window";
+    sub.rect = {20, 68, 365, 373};
+    struct View {
+        long id;
+        std::vector<long> parts;
+        const char* name;
+    };
+    const std::vector<View> views = {
+        {3, {0, 1, 2, 8, 9, 17, 31}, "view MD"},
+        {1, {0, 1, 2, 3, 31}, "view CD"},
+        {6, {0, 1, 2, 3, 4, 6}, "view Tuner"},
+        {10, {0, 1, 2, 31}, "view PC CD"},
+        {11, {0, 2, 3, 8, 18, 31}, "view File Media"},
+        // The library shows the view of the function chosen, without its
+        // transport row.
+        {3, {0, 17, 31, 32, 33, 37}, "view Disc Library"},
+        {1, {0, 17, 31, 32, 33, 37}, "view Disc Library"},
+    };
+    for (const View& v : views) {
+        SCOPED_TRACE(v.name);
+        sub.controls = {Ctrl('C', "CDiscWin", v.id, "")};
+        for (long p : v.parts) {
+            sub.controls.push_back(Ctrl('P', "Part", p, "CDiscWin"));
+        }
+        EXPECT_EQ(soak::ViewNames(sub), std::vector<std::string>{kSubWindow + " " + v.name});
+    }
+    soak::Window rec = sub;
+    rec.caption = "Recording Window";
+    rec.controls = {Ctrl('C', "CDubbingWin", 7, "")};
+    EXPECT_TRUE(soak::ViewNames(rec).empty());
+}
+
+}  // namespace
