@@ -325,6 +325,11 @@ private:
                     continue;
                 }
                 const QRect r = menu->actionGeometry(a);
+                // A scrolled menu places the items out of view outside itself: a press there
+                // would miss, so only the items the user can see are offered.
+                if (!menu->rect().contains(r)) {
+                    continue;
+                }
                 out << "C ";
                 WriteRect(out, QRect(menu->mapToGlobal(r.topLeft()), r.size()));
                 out << " MenuItem id=0 en=" << a->isEnabled() << " focus=0\t"
