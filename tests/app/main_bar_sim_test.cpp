@@ -886,6 +886,45 @@ TEST(MainBarSimCommands, TheClockCommandSetsAWeekdayClockAndWaitsForARunningTime
     EXPECT_EQ(p.system.CountFromProgram(setClock), 1u);
 }
 
+// A plain X server leaves the activation where it was: with the Sub Window
+// active and the bar at the bottom, Help from the bar's menu opens its box
+// centred across the bar and clear of it.
+TEST(MainBarSim, ABoxOpensOnTheWindowWhoseControlRaisedItWhicheverIsActive) {
+    const RECT work = gui::GetWorkArea();
+    const int barY = work.bottom - CMainFrame::kBarHeightWithToolBar;
+    Program p(WithDiscs(), [&] {
+        profile::WriteProfileInt("MainBar", "ToolBar", 1);
+        profile::WriteProfileString("MainBar", "Position", "0," + std::to_string(barY));
+    });
+    ASSERT_TRUE(p.started);
+    p.PressPart(p.ToolbarButton(COrvalisView::kRowCd));
+    ASSERT_TRUE(p.PumpUntil(
+        [&] { return p.app.m_pSubWindow != nullptr && p.app.m_pSubWindow->IsWindowVisible(); }));
+    p.Settle();
+    CDiscWinBase* sub = p.app.m_pSubWindow;
+    RECT bar{};
+    p.app.GetMainFrame()->GetWindowRect(&bar);
+    std::vector<RECT> boxes;
+    gui::SetMessageBoxScript(nullptr);
+    gui::SetMessageBoxHook([&](QWidget& w) {
+        auto& box = static_cast<QMessageBox&>(w);
+        boxes.push_back(ScreenRectOf(box));
+        box.buttons().front()->click();
+    });
+    gui::SetMenuScript([](const gui::MenuTrackCall&) -> UINT { return COrvalisView::kCmdHelp; });
+    sub->activateWindow();
+    p.Settle();
+    ASSERT_EQ(QApplication::activeWindow(), sub);
+    const RECT input = p.view->GetPartRect(COrvalisView::kPartInput);
+    gui::test::Click(p.view, (input.left + input.right) / 2, (input.top + input.bottom) / 2, true);
+    ASSERT_TRUE(p.PumpUntil([&] { return boxes.size() == 1; }));
+    gui::SetMenuScript(nullptr);
+    EXPECT_LE(std::abs((boxes[0].left + boxes[0].right) - (bar.left + bar.right)), 2);
+    EXPECT_FALSE(Overlaps(boxes[0], bar));
+    EXPECT_GE(boxes[0].top, work.top);
+    gui::SetMessageBoxHook(nullptr);
+}
+
 // While a modal dialog runs, the bar takes no press: its left button shows
 // no box, its right button opens no menu (and so no second dialog over the
 // first), and Escape reaches the dialog. The power-off question comes from
