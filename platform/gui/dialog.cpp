@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCursor>
+#include <QPointer>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
@@ -212,9 +214,7 @@ bool Dialog::Build(Wnd* owner) {
         RECT now{};
         GetWindowRect(&now);
         if (now.left == before.left && now.top == before.top) {
-            QWidget* on =
-                owner != nullptr && owner->IsWindowVisible() ? owner : gui::RaisingWindow(nullptr);
-            const RECT placed = gui::CentredOn(now, on);
+            const RECT placed = gui::CentredOn(now, gui::RaisingWindow(owner));
             SetWindowPos(ZOrder::kNone, placed.left, placed.top, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
@@ -254,9 +254,22 @@ int Dialog::DoModal() {
             }
         },
         this);
-    const bool ownerWasEnabled = owner && owner->IsWindowEnabled();
-    if (ownerWasEnabled) {
-        owner->EnableWindow(false);
+    // Every other window of the program takes no input while the dialog
+    // runs, whether the dialog was given an owner or not.
+    std::vector<QPointer<Wnd>> disabled;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* wnd = dynamic_cast<Wnd*>(w);
+        if (wnd != nullptr && wnd != this && wnd->GetSafeHwnd() && wnd->IsWindowEnabled()) {
+            disabled.emplace_back(wnd);
+        }
+    }
+    // The owner first, so that it is the last to come back.
+    if (auto it = std::find(disabled.begin(), disabled.end(), QPointer<Wnd>(owner));
+        it != disabled.end()) {
+        std::rotate(disabled.begin(), it, it + 1);
+    }
+    for (const QPointer<Wnd>& w : disabled) {
+        w->EnableWindow(false);
     }
     if (!m_ended) {
         ShowWindow(SW_SHOW);
@@ -274,9 +287,12 @@ int Dialog::DoModal() {
         }
         msg::GetPump().WaitWhilePumping([this] { return m_ended || !GetSafeHwnd(); }, -1);
     }
-    // The owner comes back before the dialog goes, so it gets the activation.
-    if (ownerWasEnabled) {
-        owner->EnableWindow(true);
+    // The windows come back before the dialog goes, the owner last, so that
+    // it gets the activation.
+    for (auto it = disabled.rbegin(); it != disabled.rend(); ++it) {
+        if (*it) {
+            (*it)->EnableWindow(true);
+        }
     }
     if (GetSafeHwnd()) {
         ShowWindow(SW_HIDE);

@@ -11,6 +11,7 @@
 #include "platform/core/wait_cursor.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/placement.h"
 #include "platform/gui/qt_pump.h"
 #include "platform/gui/wnd.h"
 
@@ -84,6 +85,7 @@ void Init() {
         });
     }
     ReadKeyboardAtStart();
+    WatchInput();
     for (QScreen* screen : QGuiApplication::screens()) {
         WatchScreen(screen);
     }

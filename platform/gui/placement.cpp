@@ -1,8 +1,11 @@
 #include "platform/gui/placement.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include "platform/gui/modal_run.h"
@@ -19,6 +22,58 @@ bool Shown(const QWidget* w) {
     return w != nullptr && w->isVisible() && !w->isMinimized();
 }
 
+// The program's top-level windows that took a press or a key, the latest
+// first. A few are kept, so that the window a closed dialog was raised from
+// is known again once the dialog is gone.
+constexpr std::size_t kInputWindowsKept = 8;
+std::vector<QPointer<QWidget>> g_inputWindows;
+
+void NoteInputWindow(QWidget* top) {
+    std::erase_if(g_inputWindows, [top](const QPointer<QWidget>& w) { return !w || w == top; });
+    g_inputWindows.insert(g_inputWindows.begin(), top);
+    if (g_inputWindows.size() > kInputWindowsKept) {
+        g_inputWindows.resize(kInputWindowsKept);
+    }
+}
+
+QWidget* LastInputWindow() {
+    for (const QPointer<QWidget>& w : g_inputWindows) {
+        if (Shown(w) && w->isEnabled()) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+// Sees every press and key before its window does. A plain X server moves
+// no activation with a click, so the active window cannot tell which window
+// the user works in.
+class InputWatch : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+                break;
+            default:
+                return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || !widget->isEnabled()) {
+            return false;
+        }
+        // Menus, drop-down lists and message boxes are not the program's
+        // windows: what they raise is raised from the window under them.
+        QWidget* top = widget->window();
+        if (dynamic_cast<Wnd*>(top) != nullptr &&
+            (g_inputWindows.empty() || g_inputWindows.front() != top)) {
+            NoteInputWindow(top);
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 void SetPlacementRule(PlacementRule rule) {
@@ -33,17 +88,28 @@ RECT PlaceByRule(const RECT& rect) {
     return rule(rect);
 }
 
+void WatchInput() {
+    static InputWatch* watch = nullptr;
+    if (QCoreApplication* app = QCoreApplication::instance(); watch == nullptr && app) {
+        watch = new InputWatch;
+        app->installEventFilter(watch);
+    }
+}
+
 QWidget* RaisingWindow(Wnd* owner) {
+    if (QWidget* input = LastInputWindow()) {
+        return input;
+    }
     // A plain X server activates no tool window on its own, so the window
     // under a modal dialog can stay the active one.
     if (QWidget* modal = InnermostModalWindow()) {
         return modal;
     }
-    if (QWidget* active = QApplication::activeWindow(); Shown(active)) {
-        return active;
+    if (QWidget* top = owner != nullptr ? owner->GetTopLevelParent() : nullptr; Shown(top)) {
+        return top;
     }
-    QWidget* top = owner != nullptr ? owner->GetTopLevelParent() : nullptr;
-    return Shown(top) ? top : nullptr;
+    QWidget* active = QApplication::activeWindow();
+    return Shown(active) ? active : nullptr;
 }
 
 RECT CentredOn(const RECT& rect, const QWidget* on) {

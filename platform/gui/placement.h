@@ -18,10 +18,16 @@ void SetPlacementRule(PlacementRule rule);
 // rect moved by the rule (as it is without one).
 RECT PlaceByRule(const RECT& rect);
 
-// The window a box or dialog raised now is for: the innermost modal dialog
-// running, else the active top-level window, else the owner's top-level
-// window; nullptr when none is shown.
+// The window a box or dialog raised now is for: the top-level window that
+// last took the user's press or key and is still shown and enabled (the
+// window whose control raised it; while a modal dialog runs, only the dialog
+// and what it opened are enabled), else the innermost modal dialog running,
+// else the owner's top-level window, else the active window; nullptr when
+// none is shown.
 QWidget* RaisingWindow(Wnd* owner);
+// From now on the windows that take the user's presses and keys are noted
+// for RaisingWindow. Once, with the application.
+void WatchInput();
 // A rectangle of rect's size centred on `on` (the work area when nullptr),
 // kept in the work area, then moved by the rule.
 RECT CentredOn(const RECT& rect, const QWidget* on);

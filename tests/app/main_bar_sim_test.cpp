@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
+#include <QTimer>
 
 #include "app/main_frame.h"
 #include "app/orvalis_app.h"
@@ -620,7 +621,8 @@ TEST(MainBarSim, BoxesAndDialogsOpenOnWhatRaisedThemClearOfTheBar) {
         POINT screen = at;
         tunerView->ClientToScreen(&screen);
         gui::SetCursorPos(screen.x, screen.y);
-        tunerView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        gui::test::MouseDown(tunerView, at.x, at.y);
+        gui::test::MouseUp(tunerView, at.x, at.y);
         ASSERT_TRUE(p.PumpUntil([&] { return dialogs.size() == 4; }));
         EXPECT_EQ(dialogs[3].what, "113");
         RECT tunerRect{};
@@ -882,6 +884,120 @@ TEST(MainBarSimCommands, TheClockCommandSetsAWeekdayClockAndWaitsForARunningTime
     ASSERT_EQ(p.answers.boxes.size(), 1u);
     EXPECT_EQ(p.answers.boxes[0].text, Text(CTimerWin::kTextTimerActive));
     EXPECT_EQ(p.system.CountFromProgram(setClock), 1u);
+}
+
+// A plain X server leaves the activation where it was: with the Sub Window
+// active and the bar at the bottom, Help from the bar's menu opens its box
+// centred across the bar and clear of it.
+TEST(MainBarSim, ABoxOpensOnTheWindowWhoseControlRaisedItWhicheverIsActive) {
+    const RECT work = gui::GetWorkArea();
+    const int barY = work.bottom - CMainFrame::kBarHeightWithToolBar;
+    Program p(WithDiscs(), [&] {
+        profile::WriteProfileInt("MainBar", "ToolBar", 1);
+        profile::WriteProfileString("MainBar", "Position", "0," + std::to_string(barY));
+    });
+    ASSERT_TRUE(p.started);
+    p.PressPart(p.ToolbarButton(COrvalisView::kRowCd));
+    ASSERT_TRUE(p.PumpUntil(
+        [&] { return p.app.m_pSubWindow != nullptr && p.app.m_pSubWindow->IsWindowVisible(); }));
+    p.Settle();
+    CDiscWinBase* sub = p.app.m_pSubWindow;
+    RECT bar{};
+    p.app.GetMainFrame()->GetWindowRect(&bar);
+    std::vector<RECT> boxes;
+    gui::SetMessageBoxScript(nullptr);
+    gui::SetMessageBoxHook([&](QWidget& w) {
+        auto& box = static_cast<QMessageBox&>(w);
+        boxes.push_back(ScreenRectOf(box));
+        box.buttons().front()->click();
+    });
+    gui::SetMenuScript([](const gui::MenuTrackCall&) -> UINT { return COrvalisView::kCmdHelp; });
+    sub->activateWindow();
+    p.Settle();
+    ASSERT_EQ(QApplication::activeWindow(), sub);
+    const RECT input = p.view->GetPartRect(COrvalisView::kPartInput);
+    gui::test::Click(p.view, (input.left + input.right) / 2, (input.top + input.bottom) / 2, true);
+    ASSERT_TRUE(p.PumpUntil([&] { return boxes.size() == 1; }));
+    gui::SetMenuScript(nullptr);
+    EXPECT_LE(std::abs((boxes[0].left + boxes[0].right) - (bar.left + bar.right)), 2);
+    EXPECT_FALSE(Overlaps(boxes[0], bar));
+    EXPECT_GE(boxes[0].top, work.top);
+    gui::SetMessageBoxHook(nullptr);
+}
+
+// While a modal dialog runs, the bar takes no press: its left button shows
+// no box, its right button opens no menu (and so no second dialog over the
+// first), and Escape reaches the dialog. The power-off question comes from
+// the bar's close button, the clock dialog from the bar's menu.
+TEST(MainBarSim, WhileAModalDialogRunsTheBarTakesNoPressAndEscapeReachesTheDialog) {
+    struct Case {
+        const char* what;
+        UINT templateId;
+        bool fromMenu;
+    } const cases[] = {
+        {"power-off question", 115, false},
+        {"clock dialog", CClockDlg::kTemplateId, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Scenario s = WithDiscs();
+        s.timer.reports = false;
+        Program p(s);
+        ASSERT_TRUE(p.started);
+        p.Settle();
+        auto centre = [&](int part) {
+            const RECT r = p.view->GetPartRect(part);
+            return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        };
+        int menus = 0;
+        gui::SetMenuScript([&](const gui::MenuTrackCall&) -> UINT {
+            return ++menus == 1 && c.fromMenu ? COrvalisView::kCmdSetClock : 0;
+        });
+        std::vector<UINT> shown;
+        bool escaped = false;
+        Dialog::SetModalHook([&](Dialog& d) {
+            shown.push_back(d.GetTemplateId());
+            if (shown.size() > 1) {
+                d.EndDialog(IDCANCEL);
+                return;
+            }
+            p.Settle();
+            const int menusBefore = menus;
+            const std::size_t boxesBefore = p.answers.boxes.size();
+            const POINT help = centre(COrvalisView::kPartHelp);
+            EXPECT_TRUE(gui::test::UserClicks(p.view, help.x, help.y, 1));
+            const POINT input = centre(COrvalisView::kPartInput);
+            gui::test::Click(p.view, input.x, input.y, true);
+            EXPECT_TRUE(gui::test::UserClicks(p.view, input.x, input.y, 1));
+            p.Settle();
+            EXPECT_EQ(menus, menusBefore);
+            EXPECT_EQ(p.answers.boxes.size(), boxesBefore);
+            EXPECT_FALSE(p.view->IsWindowEnabled());
+            QWidget* focus = QApplication::focusWidget();
+            // The dialog's loop ends at once on Escape; else it is ended later,
+            // and the test fails.
+            escaped = true;
+            QTimer::singleShot(5000, &d, [&] {
+                escaped = false;
+                d.EndDialog(IDCANCEL);
+            });
+            gui::test::Key(focus != nullptr && d.isAncestorOf(focus) ? focus : &d, VK_ESCAPE);
+        });
+        if (c.fromMenu) {
+            const POINT input = centre(COrvalisView::kPartInput);
+            gui::test::Click(p.view, input.x, input.y, true);
+        } else {
+            const POINT close = centre(COrvalisView::kPartClose);
+            EXPECT_TRUE(gui::test::UserClicks(p.view, close.x, close.y, 1));
+        }
+        ASSERT_TRUE(p.PumpUntil([&] { return !shown.empty(); }));
+        p.Settle();
+        EXPECT_EQ(shown, std::vector<UINT>{c.templateId});
+        EXPECT_TRUE(escaped);
+        EXPECT_TRUE(p.view->IsWindowEnabled());
+        EXPECT_FALSE(p.app.IsMainWindowClosed());
+        gui::SetMenuScript(nullptr);
+    }
 }
 
 // The window a bar button shows comes to the front even where it is shown

@@ -440,18 +440,22 @@ TEST(MessageBoxSeam, ScriptAnswersAndRecordsEachBox) {
     EXPECT_TRUE(gui::MessageBoxCalls().empty());
 }
 
-// A box opens centred on the active window, not on the owner it is given
-// (the bar, for most of the system's boxes), then moved by the placement
-// rule.
-TEST(MessageBoxShown, CentredOnTheActiveWindowThenMovedByTheRule) {
-    Wnd owner;
-    ASSERT_TRUE(owner.Create(nullptr, {0, 0, 800, 40}, WS_POPUP | WS_VISIBLE));
+// A box opens centred on the window that last took a press or a key (the
+// window whose control raised it), whichever window stays active and
+// whichever owner it is given (the bar, for most of the system's boxes);
+// on its owner when that window is gone, on the active window when no owner
+// is known either; then moved by the placement rule.
+TEST(MessageBoxShown, CentredOnTheWindowThatRaisedItThenMovedByTheRule) {
+    Wnd bar;
+    ASSERT_TRUE(bar.Create(nullptr, {0, 500, 800, 540}, WS_POPUP | WS_VISIBLE));
     Wnd raising;
-    ASSERT_TRUE(raising.Create(nullptr, {100, 200, 600, 500}, WS_POPUP | WS_VISIBLE));
-    auto shownRect = [&] {
-        raising.activateWindow();
+    ASSERT_TRUE(raising.Create(nullptr, {20, 60, 380, 430}, WS_POPUP | WS_VISIBLE));
+    Wnd active;
+    ASSERT_TRUE(active.Create(nullptr, {420, 100, 780, 400}, WS_POPUP | WS_VISIBLE));
+    auto shownCentre = [&](Wnd* owner) {
+        active.activateWindow();
         gui::test::Pump();
-        EXPECT_EQ(QApplication::activeWindow(), &raising);
+        EXPECT_EQ(QApplication::activeWindow(), &active);
         QRect at;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -459,21 +463,27 @@ TEST(MessageBoxShown, CentredOnTheActiveWindowThenMovedByTheRule) {
             at = box->frameGeometry();
             box->buttons().front()->click();
         });
-        gui::MessageBox(&owner, "Text of a box", "Tessaly", MB_OK);
-        return at;
+        gui::MessageBox(owner, "Text of a box", "Tessaly", MB_OK);
+        return at.center();
     };
-    const QRect centred = shownRect();
-    ASSERT_TRUE(centred.isValid());
-    EXPECT_LE(std::abs(centred.center().x() - 350), 1);
-    EXPECT_LE(std::abs(centred.center().y() - 350), 1);
+    auto near = [](QPoint a, QPoint b) {
+        return std::abs(a.x() - b.x()) <= 1 && std::abs(a.y() - b.y()) <= 1;
+    };
+    gui::test::Click(&raising, 20, 20);
+    const QPoint centred = shownCentre(&bar);
+    EXPECT_TRUE(near(centred, {200, 245})) << centred.x() << "," << centred.y();
     gui::SetPlacementRule([](const RECT& r) {
         RECT moved = r;
         OffsetRect(&moved, 0, 30);
         return moved;
     });
-    const QRect moved = shownRect();
+    EXPECT_EQ(shownCentre(&bar), centred + QPoint(0, 30));
     gui::SetPlacementRule(nullptr);
-    EXPECT_EQ(moved, centred.translated(0, 30));
+    raising.ShowWindow(SW_HIDE);
+    const QPoint onOwner = shownCentre(&bar);
+    EXPECT_TRUE(near(onOwner, {400, 520})) << onOwner.x() << "," << onOwner.y();
+    const QPoint onActive = shownCentre(nullptr);
+    EXPECT_TRUE(near(onActive, {600, 250})) << onActive.x() << "," << onActive.y();
 }
 
 // A box raised by a press and release at a modal dialog's button opens

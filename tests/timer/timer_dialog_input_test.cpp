@@ -294,4 +294,36 @@ TEST(TimerDialogInput, TheClockDialogTakesATypedTimeAndStepsFromIt) {
     EXPECT_TRUE(rig.PumpUntil([&] { return rig.Asked(sent) == 1; }));
 }
 
+// Return, pressed in a field as a user does (the key with its text, to the
+// field's own edit), takes the dialogs' OK operation: the typed text is read
+// back, and in the program dialogs the end follows the start.
+TEST(TimerDialogInput, ReturnInAFieldRunsTheEnterStep) {
+    Rig rig;
+    CTimerWin& w = rig.Open();
+    w.ShowWindow(SW_SHOW);
+    auto pressReturn = [](CSpinEdit& field) {
+        gui::test::Key(field.GetEdit().Inner(), VK_RETURN, "\r");
+        gui::test::Pump();
+    };
+    // The end follows a typed start once Return has read it back.
+    for (CTimerView* view :
+         {static_cast<CTimerView*>(w.GetPlayView()), static_cast<CTimerView*>(w.GetRecView())}) {
+        DoubleClickRow(rig, *view, 2, [&](CTimerProgramDlg& d) {
+            Type(d.GetStartField(), "11:45 PM");
+            pressReturn(d.GetStartField());
+            EXPECT_EQ(d.GetEndField().GetText(), "11:45 PM");
+        });
+    }
+    CClockDlg dialog(&w);
+    Dialog::SetModalHook([&](Dialog& shown) {
+        auto& d = static_cast<CClockDlg&>(shown);
+        Type(d.GetTimeField(), "11:30 pm");
+        pressReturn(d.GetTimeField());
+        EXPECT_EQ(d.GetTimeField().GetText(), "11:30 PM");
+        gui::test::ClickItem(&d, CClockDlg::kCancelId);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    Dialog::SetModalHook(nullptr);
+}
+
 }  // namespace
