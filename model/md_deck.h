@@ -309,7 +309,8 @@ public:
     // A TOC report's record stored for its disc, as the deck's own handling
     // stores it; false for a disc outside 1-5.
     bool StoreTocRecord(const BYTE* payload);
-    // The disc's key built anew from its stored TOC.
+    // The disc's key built anew from its stored TOC, in memory and in the
+    // disc's record.
     void RenewDiscKey(int disc);
     void SetPlayTime(int seconds) { m_playTime = seconds; }
     // The current track and the status copy of it.

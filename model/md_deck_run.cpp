@@ -22,6 +22,11 @@ void CMdDeck::RenewDiscKey(int disc) {
     if (const int slot = SlotOfDisc(disc); slot != 0) {
         const std::size_t i = static_cast<std::size_t>(slot - 1);
         BuildDiscKey(m_toc[i], m_discKeys[i]);
+        // The record is found by this key when the disc is read again: the
+        // key of the disc as it was before the run would be another disc's.
+        if (m_database != nullptr && m_dbIndex[i] >= 0) {
+            m_database->SetDiscKey(m_dbIndex[i], &m_discKeys[i]);
+        }
     }
 }
 

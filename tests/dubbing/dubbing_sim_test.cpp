@@ -19,6 +19,7 @@
 #include "link/device_cmd.h"
 #include "model/audio_file_deck.h"
 #include "model/cd_player.h"
+#include "model/disc_database.h"
 #include "model/doc_view.h"
 #include "model/hint_codes.h"
 #include "model/md_deck.h"
@@ -1114,6 +1115,109 @@ TEST(DubbingLengths, EachTrackIsAsLongOnTheMdAsOnItsSource) {
             EXPECT_EQ(disc.tracks[first + i].seconds, static_cast<std::uint32_t>(seconds[i]));
         }
         EXPECT_TRUE(rig->log.Errors().empty());
+    }
+}
+
+// A dubbed MD's record follows the disc's new TOC at the run's end, by every
+// source and by a recording after the last track: another blank MD is not
+// taken for it, and the program started again finds it with what only the
+// database held (its genre and jacket).
+enum class Dub { kCdSynchro, kPcCd, kFiles, kAfterLast };
+
+void DubOntoBlankMd(Rig& rig, Dub dub, ClockPlayers& players) {
+    if (dub == Dub::kAfterLast) {
+        ASSERT_EQ(rig.reg->PrepareRecording(1, "Late Song"), 0);
+        ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == -2; }, 20000));
+        rig.md->Pause();
+        ASSERT_TRUE(rig.PumpUntil([&] { return rig.DeckDisc().tracks.size() == 1; }, 20000));
+        msg::PumpFor(2000);
+        rig.md->Stop();
+        ASSERT_TRUE(rig.WaitIdle());
+        return;
+    }
+    const Source source = dub == Dub::kCdSynchro ? Source::kCd
+                          : dub == Dub::kPcCd    ? Source::kPcCd
+                                                 : Source::kFiles;
+    ASSERT_NE(RegisterTracks(rig, source, players, {1, 2}), nullptr);
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.WaitIdle());
+}
+
+TEST(DubbedMdRecord, TheRecordTakesTheNewKeyAndIsFoundAgainAfterARestart) {
+    const struct {
+        const char* name;
+        Dub dub;
+        std::size_t tracks;
+    } cases[] = {
+        {"CD synchro", Dub::kCdSynchro, 2},
+        {"PC CD", Dub::kPcCd, 2},
+        {"music files", Dub::kFiles, 2},
+        {"after the last track", Dub::kAfterLast, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from an MD database of its own.
+        std::error_code ec;
+        fs::remove(COrvalisDoc::DatabaseFolder() / "md1.2db", ec);
+        ClockPlayers players;
+        const bool pc = c.dub == Dub::kPcCd || c.dub == Dub::kFiles;
+        sim::Scenario s =
+            pc ? PcSystem() : System({Cd(1, {6, 6, 6}, {"One", "Two", "Three"})}, {Md(1, 0)});
+        s.mdA.discs = {Md(1, 0)};
+        sim::Scenario later;
+        sim::MdDisc recorded;
+        std::vector<std::string> titles;
+        {
+            Rig rig(s, pc ? PcDisc({6, 6, 6}) : nullptr);
+            ASSERT_NO_FATAL_FAILURE(DubOntoBlankMd(rig, c.dub, players));
+            recorded = rig.DeckDisc();
+            ASSERT_EQ(recorded.tracks.size(), c.tracks);
+            const int record = rig.md->GetDiscDbIndex(0);
+            ASSERT_GE(record, 0);
+            CDiscDatabase* db = rig.md->GetDiscDatabase();
+            DiscKey stored;
+            ASSERT_EQ(db->GetDiscKey(record, &stored), 0);
+            EXPECT_EQ(stored, rig.md->GetDiscKey(0));
+            EXPECT_EQ(stored.bytes[1], static_cast<BYTE>(c.tracks));
+            ASSERT_EQ(db->SetDiscGenre(record, 7), 0);
+            ASSERT_EQ(db->SetJacketSam(record, "dubbed.jpg"), 0);
+            for (std::size_t t = 1; t <= c.tracks; ++t) {
+                std::string title;
+                rig.md->GetTrackTitle(CComponent::kTitleA, static_cast<int>(t), title, 0);
+                EXPECT_EQ(title, recorded.tracks[t - 1].titleA);
+                titles.push_back(title);
+            }
+            // Another blank MD is a disc of its own, with no titles.
+            sim::MdDisc other = Md(1, 0);
+            other.titleA = "";
+            ASSERT_TRUE(rig.simulator.MdExchangeDisc(0xB0, other));
+            ASSERT_TRUE(rig.PumpUntil(
+                [&] { return rig.md->GetDiscDbIndex(0) == CComponent::kErrDiscBlank; }, 20000));
+            EXPECT_EQ(rig.md->GetTrackCount(0), 0);
+            std::string title;
+            rig.md->GetTrackTitle(CComponent::kTitleA, 1, title, 0);
+            EXPECT_EQ(title, "");
+            rig.md->GetDiscTitle(CComponent::kTitleA, title, 0);
+            EXPECT_EQ(title, "");
+            EXPECT_EQ(db->GetDiscGenre(record), 7);
+            later = rig.simulator.GetState();
+        }
+        // Started again with the recorded MD back in the deck.
+        later.mdA.discs = {recorded};
+        Rig again(later, pc ? PcDisc({6, 6, 6}) : nullptr);
+        const int found = again.md->GetDiscDbIndex(0);
+        ASSERT_GE(found, 0);
+        CDiscDatabase* db = again.md->GetDiscDatabase();
+        EXPECT_EQ(db->GetDiscGenre(found), 7);
+        std::string jacket;
+        ASSERT_EQ(db->GetJacketSam(found, jacket), 0);
+        EXPECT_EQ(jacket, "dubbed.jpg");
+        EXPECT_EQ(again.md->GetTrackCount(0), static_cast<int>(c.tracks));
+        for (std::size_t t = 1; t <= c.tracks; ++t) {
+            std::string title;
+            again.md->GetTrackTitle(CComponent::kTitleA, static_cast<int>(t), title, 0);
+            EXPECT_EQ(title, titles[t - 1]);
+        }
     }
 }
 
