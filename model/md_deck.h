@@ -332,6 +332,9 @@ public:
     void DropTrackEntry(int track);
     // The current disc's record dropped: slot state 4 (not read), no record.
     void DropCurrentRecord();
+    // Counts the discs that left the slot (taken out, exchanged, or to be
+    // read anew): what was learnt before a change is of another disc.
+    unsigned GetDiscSerial(int disc) const;
     void SetPendingUpdate(int on) { m_tocRereadPending = on; }
     // The synchro-control request (0xD1 [1][flag][0][mode]): mode 1 waits
     // for the deck's ready state, 3 starts the synchro recording.
@@ -467,6 +470,8 @@ private:
     int m_busyState = 0;
     std::array<int, kSlotCount> m_recordable{};
     std::array<int, kSlotCount> m_registered{};
+    std::array<unsigned, kSlotCount> m_discSerial{};
+    void DiscLeft(int slot);
     int m_titleProgress = 0;
     // The input nibble the deck last reported; -1 until its status is read,
     // so that a selection before then is sent.

@@ -113,6 +113,17 @@ void CMdDeck::DropTrackEntry(int track) {
     RemoveTrackWord(track);
 }
 
+unsigned CMdDeck::GetDiscSerial(int disc) const {
+    const int slot = SlotOfDisc(disc);
+    return slot != 0 ? m_discSerial[static_cast<std::size_t>(slot - 1)] : 0;
+}
+
+void CMdDeck::DiscLeft(int slot) {
+    if (slot >= 1 && slot <= kSlotCount) {
+        ++m_discSerial[static_cast<std::size_t>(slot - 1)];
+    }
+}
+
 void CMdDeck::DropCurrentRecord() {
     DropSlotRecord(SlotOfDisc(0));
 }
@@ -121,6 +132,7 @@ void CMdDeck::DropSlotRecord(int slot) {
     if (slot == 0) {
         return;
     }
+    DiscLeft(slot);
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     m_slotState[i] = kSlotUnread;
     m_recordLoaded[i] = 0;

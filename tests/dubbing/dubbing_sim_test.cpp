@@ -760,6 +760,77 @@ TEST(PcDubbing, AReadBackWhoseTocReadFailsIsDoneBeforeTheNextRegistration) {
     EXPECT_EQ(rig.md->GetTrackCount(0), 3);
 }
 
+// A deck that keeps refusing one of the read-back's requests: the read-back
+// is tried a few times, then given up with one message, and the
+// registrations go on.
+TEST(PcDubbing, AReadBackTheDeckKeepsRefusingIsGivenUpOnceAndAddGoesOn) {
+    const struct {
+        const char* name;
+        BYTE opcode;
+    } cases[] = {
+        {"the TOC", 0x0E},
+        {"the remaining time", 0x54},
+        {"a track length", 0x45},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(PcSystem(), PcDisc({40, 4}));
+        ASSERT_NO_FATAL_FAILURE(StartPcRun(rig, {1, 2}));
+        rig.simulator.SetRefusal(0xB0, c.opcode, 0x0F);
+        rig.reg->EndRegistration();
+        ASSERT_TRUE(rig.WaitIdle(30000));
+        msg::PumpFor(1000);
+        ASSERT_EQ(rig.DeckDisc().tracks.size(), 2u);
+        EXPECT_TRUE(rig.log.Errors().empty());
+        // Refused while the read-back may still come, then taken.
+        int rc = CRecRegistration::kErrReadingToc;
+        int adds = 0;
+        for (; adds < 5 && rc == CRecRegistration::kErrReadingToc; ++adds) {
+            rc = RegisterPcTracks(rig, {2});
+        }
+        EXPECT_EQ(rc, 0);
+        EXPECT_LE(adds, 3);
+        EXPECT_EQ(rig.log.Errors(), std::vector<int>{CRecRegistration::kErrDiscInfo});
+        EXPECT_EQ(rig.reg->GetState(), CRecRegistration::kStateRegistered);
+        // Nothing is tried or said again.
+        rig.reg->EndRegistration();
+        const std::size_t mark = rig.simulator.Log().Size();
+        EXPECT_EQ(RegisterPcTracks(rig, {2}), 0);
+        EXPECT_EQ(rig.Sent({0x04, 0x00, 0x60, 0xB0, c.opcode}, mark), 0u);
+        EXPECT_EQ(rig.log.Errors().size(), 1u);
+        rig.reg->EndRegistration();
+    }
+}
+
+// A read-back kept for a disc is forgotten once another disc is in the
+// deck: the next ADD counts the new disc's own tracks at once.
+TEST(PcDubbing, AKeptReadBackIsForgottenWhenTheDiscIsExchanged) {
+    Rig rig(PcSystem(), PcDisc({40, 4}));
+    ASSERT_NO_FATAL_FAILURE(StartPcRun(rig, {1, 2}));
+    rig.simulator.SetRefusal(0xB0, 0x45, 0x0F);  // track lengths
+    rig.reg->EndRegistration();
+    ASSERT_TRUE(rig.WaitIdle(30000));
+    msg::PumpFor(1000);
+    sim::MdDisc other = Md(1, 3);
+    other.titleA = "Other";
+    ASSERT_TRUE(rig.simulator.MdExchangeDisc(0xB0, other));
+    ASSERT_TRUE(rig.PumpUntil(
+        [&] {
+            std::string title;
+            rig.md->GetDiscTitle(CComponent::kTitleA, title, 0);
+            return title == "Other" && rig.md->GetTrackCount(0) == 3 && rig.md->IsReady(0) != 0;
+        },
+        20000));
+    msg::PumpFor(1000);
+    const std::size_t mark = rig.simulator.Log().Size();
+    EXPECT_EQ(RegisterPcTracks(rig, {2}), 0);
+    EXPECT_EQ(rig.reg->GetFirstNewTrack(), 4);
+    EXPECT_EQ(rig.md->GetTrackCount(0), 4);
+    EXPECT_EQ(rig.Sent({0x04, 0x00, 0x60, 0xB0, 0x45}, mark), 0u);
+    EXPECT_TRUE(rig.log.Errors().empty());
+    rig.reg->EndRegistration();
+}
+
 namespace fs = std::filesystem;
 
 // A music-file player whose files play in the clock's time.
