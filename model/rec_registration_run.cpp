@@ -1029,7 +1029,15 @@ void CRecRegistration::FinishDubbing() {
     m_target->SetCurrentTrackNumber(0);
     m_state = 0;
     m_target->ReadRemainingTime(disc);
-    if (const CRegTrackList* list = List(disc)) {
+    if (const CRegTrackList* list = List(disc); list != nullptr && m_synchroErrorSeen != 0) {
+        // The fault took the unfinished track's entry, which the deck may
+        // still have recorded: the list shows the disc as the deck holds it.
+        DeckUndo readBack;
+        readBack.readBackFrom = list->GetOffset() + 1;
+        readBack.slot = disc;
+        readBack.discSerial = m_target->GetDiscSerial(disc);
+        ReadBack(readBack);
+    } else if (list != nullptr) {
         const int last = m_target->GetDiscKey(disc).bytes[1];
         for (int track = list->GetOffset() + 1; track <= last; ++track) {
             m_target->RefreshTrackLengths(track);

@@ -476,6 +476,39 @@ TEST(CdSynchroDubbing, EachFaultEndsTheRegistrationWithOneMessage) {
     }
 }
 
+// After the changer's synchro fault the run ends; the list shows what the
+// deck holds then, the faulted track with its length and title too.
+TEST(CdSynchroDubbing, AfterTheChangersFaultTheListShowsWhatTheDeckHolds) {
+    sim::Scenario s = System({Cd(1, {8, 30}, {"One", "Two"})}, {Md(1, 0)});
+    s.cd.playMode = 0x22;
+    Rig rig(s);
+    rig.Select(rig.cd, 1, {1, 2});
+    ASSERT_EQ(rig.reg->Register(rig.cd, FALSE, 1, 1), 0);
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        const sim::MdDisc d = rig.DeckDisc();
+        return d.tracks.size() == 2 && d.tracks[1].seconds >= 4;
+    }));
+    rig.simulator.SendReport(0x98, 0xCD, {0, 1, 0, 0, 0x10, 1});
+    ASSERT_TRUE(rig.WaitIdle());
+    ASSERT_TRUE(rig.PumpUntil(
+        [&] { return rig.simulator.GetState().mdA.status[4] == CComponent::kStateStopped; },
+        20000));
+    msg::PumpFor(3000);
+    EXPECT_EQ(rig.log.Errors(), std::vector<int>{CRecRegistration::kErrSynchroSpeed});
+    const sim::MdDisc disc = rig.DeckDisc();
+    ASSERT_GE(disc.tracks.size(), 2u);
+    EXPECT_EQ(rig.md->GetTrackCount(0), static_cast<int>(disc.tracks.size()));
+    for (std::size_t i = 0; i < disc.tracks.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int track = static_cast<int>(i) + 1;
+        EXPECT_EQ(rig.md->GetTrackLength(0, track), static_cast<int>(disc.tracks[i].seconds));
+        std::string title;
+        rig.md->GetTrackTitle(CComponent::kTitleA, track, title, 0);
+        EXPECT_EQ(title, disc.tracks[i].titleA);
+    }
+}
+
 // ---- Record after the last track -------------------------------------------------
 
 TEST(RecordAfterLast, TheTitleTypedBeforehandLandsOnTheNewTrack) {
