@@ -194,6 +194,15 @@ public:
     std::size_t Sent(const std::vector<BYTE>& prefix, std::size_t from = 0) {
         return simulator.Log().Count(sim::FromProgram(prefix), from);
     }
+    // The requests of one opcode to a unit, whatever they carry.
+    std::size_t SentOp(BYTE address, BYTE op, std::size_t from) {
+        return simulator.Log().Count(
+            [=](const sim::FrameRecord& r) {
+                return r.direction == sim::Direction::kFromProgram && r.bytes.size() > 4 &&
+                       r.bytes[3] == address && r.bytes[4] == op;
+            },
+            from);
+    }
     // Reports of the kinds the controller claims, by whether it claimed them.
     std::set<UINT> claimedDuringRun;
     std::set<UINT> passedDuringRun;
@@ -829,39 +838,48 @@ TEST(PcDubbing, AReadBackTheDeckKeepsRefusingIsGivenUpOnceAndAddGoesOn) {
         rig.reg->EndRegistration();
         const std::size_t mark = rig.simulator.Log().Size();
         EXPECT_EQ(RegisterPcTracks(rig, {2}), 0);
-        EXPECT_EQ(rig.Sent({0x04, 0x00, 0x60, 0xB0, c.opcode}, mark), 0u);
+        EXPECT_EQ(rig.SentOp(0xB0, c.opcode, mark), 0u);
         EXPECT_EQ(rig.log.Errors().size(), 1u);
         rig.reg->EndRegistration();
     }
 }
 
 // A read-back kept for a disc is forgotten once another disc is in the
-// deck: the next ADD counts the new disc's own tracks at once.
-TEST(PcDubbing, AKeptReadBackIsForgottenWhenTheDiscIsExchanged) {
-    Rig rig(PcSystem(), PcDisc({40, 4}));
-    ASSERT_NO_FATAL_FAILURE(StartPcRun(rig, {1, 2}));
-    rig.simulator.SetRefusal(0xB0, 0x45, 0x0F);  // track lengths
-    rig.reg->EndRegistration();
-    ASSERT_TRUE(rig.WaitIdle(30000));
-    msg::PumpFor(1000);
-    sim::MdDisc other = Md(1, 3);
-    other.titleA = "Other";
-    ASSERT_TRUE(rig.simulator.MdExchangeDisc(0xB0, other));
-    ASSERT_TRUE(rig.PumpUntil(
-        [&] {
-            std::string title;
-            rig.md->GetDiscTitle(CComponent::kTitleA, title, 0);
-            return title == "Other" && rig.md->GetTrackCount(0) == 3 && rig.md->IsReady(0) != 0;
-        },
-        20000));
-    msg::PumpFor(1000);
-    const std::size_t mark = rig.simulator.Log().Size();
-    EXPECT_EQ(RegisterPcTracks(rig, {2}), 0);
-    EXPECT_EQ(rig.reg->GetFirstNewTrack(), 4);
-    EXPECT_EQ(rig.md->GetTrackCount(0), 4);
-    EXPECT_EQ(rig.Sent({0x04, 0x00, 0x60, 0xB0, 0x45}, mark), 0u);
-    EXPECT_TRUE(rig.log.Errors().empty());
-    rig.reg->EndRegistration();
+// deck, exchanged or put in after the first one was taken out: the next
+// ADD counts the new disc's own tracks at once.
+TEST(PcDubbing, AKeptReadBackIsForgottenWhenTheDiscLeavesTheDeck) {
+    for (const bool ejected : {false, true}) {
+        SCOPED_TRACE(ejected ? "taken out" : "exchanged");
+        Rig rig(PcSystem(), PcDisc({40, 4}));
+        ASSERT_NO_FATAL_FAILURE(StartPcRun(rig, {1, 2}));
+        rig.simulator.SetRefusal(0xB0, 0x45, 0x0F);  // track lengths
+        rig.reg->EndRegistration();
+        ASSERT_TRUE(rig.WaitIdle(30000));
+        msg::PumpFor(1000);
+        if (ejected) {
+            ASSERT_EQ(rig.md->Eject(0), 0);
+            ASSERT_TRUE(rig.PumpUntil([&] { return rig.md->IsDiscPresent(0) != 1; }, 20000));
+            msg::PumpFor(1000);
+        }
+        sim::MdDisc other = Md(1, 3);
+        other.titleA = "Other";
+        ASSERT_TRUE(rig.simulator.MdExchangeDisc(0xB0, other));
+        ASSERT_TRUE(rig.PumpUntil(
+            [&] {
+                std::string title;
+                rig.md->GetDiscTitle(CComponent::kTitleA, title, 0);
+                return title == "Other" && rig.md->GetTrackCount(0) == 3 && rig.md->IsReady(0) != 0;
+            },
+            20000));
+        msg::PumpFor(1000);
+        const std::size_t mark = rig.simulator.Log().Size();
+        EXPECT_EQ(RegisterPcTracks(rig, {2}), 0);
+        EXPECT_EQ(rig.reg->GetFirstNewTrack(), 4);
+        EXPECT_EQ(rig.md->GetTrackCount(0), 4);
+        EXPECT_EQ(rig.SentOp(0xB0, 0x45, mark), 0u);
+        EXPECT_TRUE(rig.log.Errors().empty());
+        rig.reg->EndRegistration();
+    }
 }
 
 namespace fs = std::filesystem;
