@@ -1243,7 +1243,7 @@ TEST(DubbingLengths, EachTrackIsAsLongOnTheMdAsOnItsSource) {
 // A dubbed MD's record follows the disc's new TOC at the run's end, by every
 // source and by a recording after the last track: another blank MD is not
 // taken for it, and the program started again finds it with what only the
-// database held (its genre and jacket).
+// database held (its genre, artist text and jacket).
 enum class Dub { kCdSynchro, kPcCd, kFiles, kAfterLast };
 
 void DubOntoBlankMd(Rig& rig, Dub dub, ClockPlayers& players) {
@@ -1303,6 +1303,7 @@ TEST(DubbedMdRecord, TheRecordTakesTheNewKeyAndIsFoundAgainAfterARestart) {
             EXPECT_EQ(stored.bytes[1], static_cast<BYTE>(c.tracks));
             ASSERT_EQ(db->SetDiscGenre(record, 7), 0);
             ASSERT_EQ(db->SetJacketSam(record, "dubbed.jpg"), 0);
+            ASSERT_EQ(db->SetDiscTextC(record, "The Artist"), 0);
             for (std::size_t t = 1; t <= c.tracks; ++t) {
                 std::string title;
                 rig.md->GetTrackTitle(CComponent::kTitleA, static_cast<int>(t), title, 0);
@@ -1334,6 +1335,9 @@ TEST(DubbedMdRecord, TheRecordTakesTheNewKeyAndIsFoundAgainAfterARestart) {
         std::string jacket;
         ASSERT_EQ(db->GetJacketSam(found, jacket), 0);
         EXPECT_EQ(jacket, "dubbed.jpg");
+        std::string artist;
+        ASSERT_EQ(db->GetDiscTextC(found, artist), 0);
+        EXPECT_EQ(artist, "The Artist");
         EXPECT_EQ(again.md->GetTrackCount(0), static_cast<int>(c.tracks));
         for (std::size_t t = 1; t <= c.tracks; ++t) {
             std::string title;
