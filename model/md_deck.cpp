@@ -1281,6 +1281,7 @@ void CMdDeck::ClearCurrentSlot() {
     if (slot == 0 || (m_info.slotCount > 1 && IsSlotPresent(slot))) {
         return;
     }
+    DiscLeft(slot);
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     m_toc[i] = MdTocRecord{};
     m_discKeys[i] = DiscKey{};
@@ -1540,6 +1541,7 @@ void CMdDeck::OnDiscListChanged(BYTE bits) {
             continue;
         }
         const std::size_t i = static_cast<std::size_t>(slot - 1);
+        DiscLeft(slot);
         if (m_slotState[i] != kSlotEmpty) {
             m_slotState[i] = kSlotEmpty;
             m_toc[i] = MdTocRecord{};

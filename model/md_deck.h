@@ -309,7 +309,8 @@ public:
     // A TOC report's record stored for its disc, as the deck's own handling
     // stores it; false for a disc outside 1-5.
     bool StoreTocRecord(const BYTE* payload);
-    // The disc's key built anew from its stored TOC.
+    // The disc's key built anew from its stored TOC, in memory and in the
+    // disc's record.
     void RenewDiscKey(int disc);
     void SetPlayTime(int seconds) { m_playTime = seconds; }
     // The current track and the status copy of it.
@@ -331,6 +332,9 @@ public:
     void DropTrackEntry(int track);
     // The current disc's record dropped: slot state 4 (not read), no record.
     void DropCurrentRecord();
+    // Counts the discs that left the slot (taken out, exchanged, or to be
+    // read anew): what was learnt before a change is of another disc.
+    unsigned GetDiscSerial(int disc) const;
     void SetPendingUpdate(int on) { m_tocRereadPending = on; }
     // The synchro-control request (0xD1 [1][flag][0][mode]): mode 1 waits
     // for the deck's ready state, 3 starts the synchro recording.
@@ -466,6 +470,8 @@ private:
     int m_busyState = 0;
     std::array<int, kSlotCount> m_recordable{};
     std::array<int, kSlotCount> m_registered{};
+    std::array<unsigned, kSlotCount> m_discSerial{};
+    void DiscLeft(int slot);
     int m_titleProgress = 0;
     // The input nibble the deck last reported; -1 until its status is read,
     // so that a selection before then is sent.

@@ -655,7 +655,9 @@ int CMdDeck::Undo() {
     }
     MarkPlayingTrack();
     ReadToc(slot);
-    BuildDiscKey(m_toc[i], m_discKeys[i]);
+    // The record's key was set by the edit outside the journal: it follows
+    // the disc back, or the disc would not be found by it again.
+    StoreDiscKey();
     if (undone.operation == kUndoDivide) {
         // The divided track's length was rewritten outside the journal.
         RefreshTrackLengths(undone.first);

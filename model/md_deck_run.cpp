@@ -22,6 +22,11 @@ void CMdDeck::RenewDiscKey(int disc) {
     if (const int slot = SlotOfDisc(disc); slot != 0) {
         const std::size_t i = static_cast<std::size_t>(slot - 1);
         BuildDiscKey(m_toc[i], m_discKeys[i]);
+        // The record is found by this key when the disc is read again: the
+        // key of the disc as it was before the run would be another disc's.
+        if (m_database != nullptr && m_dbIndex[i] >= 0) {
+            m_database->SetDiscKey(m_dbIndex[i], &m_discKeys[i]);
+        }
     }
 }
 
@@ -108,6 +113,17 @@ void CMdDeck::DropTrackEntry(int track) {
     RemoveTrackWord(track);
 }
 
+unsigned CMdDeck::GetDiscSerial(int disc) const {
+    const int slot = SlotOfDisc(disc);
+    return slot != 0 ? m_discSerial[static_cast<std::size_t>(slot - 1)] : 0;
+}
+
+void CMdDeck::DiscLeft(int slot) {
+    if (slot >= 1 && slot <= kSlotCount) {
+        ++m_discSerial[static_cast<std::size_t>(slot - 1)];
+    }
+}
+
 void CMdDeck::DropCurrentRecord() {
     DropSlotRecord(SlotOfDisc(0));
 }
@@ -116,6 +132,7 @@ void CMdDeck::DropSlotRecord(int slot) {
     if (slot == 0) {
         return;
     }
+    DiscLeft(slot);
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     m_slotState[i] = kSlotUnread;
     m_recordLoaded[i] = 0;

@@ -606,6 +606,8 @@ int CRecRegistration::EndRegistration() {
         m_undo.playMode = m_playModeSaved != 0 && m_cd != nullptr && m_cd->IsDubbingActive() != 0;
         const CRegTrackList* list = List(LoadedDisc());
         m_undo.readBackFrom = list != nullptr ? list->GetOffset() + 1 : 1;
+        m_undo.slot = LoadedDisc();
+        m_undo.discSerial = m_target->GetDiscSerial(m_undo.slot);
     }
     m_state = kStateIdle;
     UnmarkAllSourceTracks();

@@ -57,6 +57,7 @@ public:
     static constexpr int kStopDevicesMs = 100;
 
     // Result codes.
+    static constexpr int kErrDiscInfo = -8001;
     static constexpr int kErrRecordPause = -8002;
     static constexpr int kErrNotEditable = -8006;
     static constexpr int kErrDbcsTitle = -8009;
@@ -281,21 +282,31 @@ private:
         bool cancelProgram = false;
         bool playMode = false;
         int readBackFrom = 1;  // the first track the run may have recorded
+        int slot = 0;          // the disc it recorded on, and its load count then
+        unsigned discSerial = 0;
     };
     RunUndo m_undo;
     // A deck that did not answer the stop of an early end: it is stopped,
     // its record options put back and its disc read back once it is heard
-    // from again. A read-back whose TOC read failed is kept the same way.
+    // from again. A read-back that failed is kept the same way, for the
+    // disc it was made for and for a few tries only.
+    static constexpr int kReadBackTries = 3;
     struct DeckUndo {
         bool due = false;
         bool readBackDue = false;
         int readBackFrom = 1;
+        int slot = 0;
+        unsigned discSerial = 0;
+        int tries = 0;  // the read-backs that failed
     };
     DeckUndo m_deckUndo;
     // The deck's side of an early end; what it could not do is kept in
     // m_deckUndo.
-    void UndoDeck(int readBackFrom);
-    void ReadBack(int readBackFrom);
+    void UndoDeck(const DeckUndo& undo);
+    void ReadBack(DeckUndo undo);
+    // The disc of the read-back is still in the deck, not taken out or
+    // changed since.
+    bool IsReadBackDisc(const DeckUndo& undo) const;
     void UndoSilentDeck();
     // A put-back's requests are under way: they pump, and a run or a
     // registration begun meanwhile would have its options and entries

@@ -81,7 +81,11 @@ void CRecRegistration::UndoRun() {
         if (undo.cancelProgram) {
             m_cd->ControlDubbing(m_unitNumber, 0);
         }
-        UndoDeck(undo.readBackFrom);
+        DeckUndo deck;
+        deck.readBackFrom = undo.readBackFrom;
+        deck.slot = undo.slot;
+        deck.discSerial = undo.discSerial;
+        UndoDeck(deck);
         if (undo.playMode) {
             RestoreCdPlayMode();
         }
@@ -96,7 +100,7 @@ void CRecRegistration::UndoRun() {
     }
 }
 
-void CRecRegistration::UndoDeck(int readBackFrom) {
+void CRecRegistration::UndoDeck(const DeckUndo& undo) {
     m_target->Stop();
     // The stop reports were held back while the requests waited; they still
     // show the run's play mode, so they are taken under the dubbing flag
@@ -107,23 +111,42 @@ void CRecRegistration::UndoDeck(int readBackFrom) {
     BYTE input = 0;
     if (m_target->PollStatus(state, input) == CDeviceCmd::kErrNoReply) {
         // The rest would wait for nothing.
+        m_deckUndo = undo;
         m_deckUndo.due = true;
         m_deckUndo.readBackDue = false;
-        m_deckUndo.readBackFrom = readBackFrom;
         return;
     }
     SwitchRecordOptions(1);
-    ReadBack(readBackFrom);
+    ReadBack(undo);
 }
 
-void CRecRegistration::ReadBack(int readBackFrom) {
+bool CRecRegistration::IsReadBackDisc(const DeckUndo& undo) const {
+    return undo.slot != 0 && LoadedDisc() == undo.slot &&
+           m_target->GetDiscSerial(undo.slot) == undo.discSerial;
+}
+
+void CRecRegistration::ReadBack(DeckUndo undo) {
+    m_deckUndo.due = false;
+    m_deckUndo.readBackDue = false;
     // What the run recorded is on the disc: the lists show it as at a
-    // run's own end, and the next registration counts from it. One that
-    // fails is done again later, not dropped: the track count would stay
-    // short of the disc's.
-    const bool failed = m_target->ReadBackRecorded(readBackFrom) != 0;
-    m_deckUndo.readBackDue = failed;
-    m_deckUndo.readBackFrom = readBackFrom;
+    // run's own end, and the next registration counts from it. Another
+    // disc has nothing of the run's, and its own read counts its tracks.
+    if (!IsReadBackDisc(undo)) {
+        return;
+    }
+    if (m_target->ReadBackRecorded(undo.readBackFrom) == 0) {
+        return;
+    }
+    // One that fails is done again later, not dropped: the track count
+    // would stay short of the disc's. A deck that keeps refusing is given
+    // up on, once, so that the registrations go on.
+    if (++undo.tries >= kReadBackTries) {
+        SendHint(kTargetSystem, hint::kError, kErrDiscInfo);
+        return;
+    }
+    m_deckUndo = undo;
+    m_deckUndo.due = false;
+    m_deckUndo.readBackDue = true;
 }
 
 void CRecRegistration::UndoSilentDeck() {
@@ -136,9 +159,9 @@ void CRecRegistration::UndoSilentDeck() {
     StepScope step(*this);
     PutBackScope putBack(*this);
     if (undo.due) {
-        UndoDeck(undo.readBackFrom);
+        UndoDeck(undo);
     } else {
-        ReadBack(undo.readBackFrom);
+        ReadBack(undo);
     }
 }
 
@@ -1006,7 +1029,15 @@ void CRecRegistration::FinishDubbing() {
     m_target->SetCurrentTrackNumber(0);
     m_state = 0;
     m_target->ReadRemainingTime(disc);
-    if (const CRegTrackList* list = List(disc)) {
+    if (const CRegTrackList* list = List(disc); list != nullptr && m_synchroErrorSeen != 0) {
+        // The fault took the unfinished track's entry, which the deck may
+        // still have recorded: the list shows the disc as the deck holds it.
+        DeckUndo readBack;
+        readBack.readBackFrom = list->GetOffset() + 1;
+        readBack.slot = disc;
+        readBack.discSerial = m_target->GetDiscSerial(disc);
+        ReadBack(readBack);
+    } else if (list != nullptr) {
         const int last = m_target->GetDiscKey(disc).bytes[1];
         for (int track = list->GetOffset() + 1; track <= last; ++track) {
             m_target->RefreshTrackLengths(track);

@@ -19,6 +19,7 @@
 #include "link/device_cmd.h"
 #include "model/audio_file_deck.h"
 #include "model/cd_player.h"
+#include "model/disc_database.h"
 #include "model/doc_view.h"
 #include "model/hint_codes.h"
 #include "model/md_deck.h"
@@ -192,6 +193,15 @@ public:
     }
     std::size_t Sent(const std::vector<BYTE>& prefix, std::size_t from = 0) {
         return simulator.Log().Count(sim::FromProgram(prefix), from);
+    }
+    // The requests of one opcode to a unit, whatever they carry.
+    std::size_t SentOp(BYTE address, BYTE op, std::size_t from) {
+        return simulator.Log().Count(
+            [=](const sim::FrameRecord& r) {
+                return r.direction == sim::Direction::kFromProgram && r.bytes.size() > 4 &&
+                       r.bytes[3] == address && r.bytes[4] == op;
+            },
+            from);
     }
     // Reports of the kinds the controller claims, by whether it claimed them.
     std::set<UINT> claimedDuringRun;
@@ -472,6 +482,39 @@ TEST(CdSynchroDubbing, EachFaultEndsTheRegistrationWithOneMessage) {
         EXPECT_EQ(rig.cd->IsDubbingActive(), 0);
         // The changer holds no program steps of the run any more.
         EXPECT_TRUE(rig.simulator.GetState().dubbing.program.empty());
+    }
+}
+
+// After the changer's synchro fault the run ends; the list shows what the
+// deck holds then, the faulted track with its length and title too.
+TEST(CdSynchroDubbing, AfterTheChangersFaultTheListShowsWhatTheDeckHolds) {
+    sim::Scenario s = System({Cd(1, {8, 30}, {"One", "Two"})}, {Md(1, 0)});
+    s.cd.playMode = 0x22;
+    Rig rig(s);
+    rig.Select(rig.cd, 1, {1, 2});
+    ASSERT_EQ(rig.reg->Register(rig.cd, FALSE, 1, 1), 0);
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        const sim::MdDisc d = rig.DeckDisc();
+        return d.tracks.size() == 2 && d.tracks[1].seconds >= 4;
+    }));
+    rig.simulator.SendReport(0x98, 0xCD, {0, 1, 0, 0, 0x10, 1});
+    ASSERT_TRUE(rig.WaitIdle());
+    ASSERT_TRUE(rig.PumpUntil(
+        [&] { return rig.simulator.GetState().mdA.status[4] == CComponent::kStateStopped; },
+        20000));
+    msg::PumpFor(3000);
+    EXPECT_EQ(rig.log.Errors(), std::vector<int>{CRecRegistration::kErrSynchroSpeed});
+    const sim::MdDisc disc = rig.DeckDisc();
+    ASSERT_GE(disc.tracks.size(), 2u);
+    EXPECT_EQ(rig.md->GetTrackCount(0), static_cast<int>(disc.tracks.size()));
+    for (std::size_t i = 0; i < disc.tracks.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int track = static_cast<int>(i) + 1;
+        EXPECT_EQ(rig.md->GetTrackLength(0, track), static_cast<int>(disc.tracks[i].seconds));
+        std::string title;
+        rig.md->GetTrackTitle(CComponent::kTitleA, track, title, 0);
+        EXPECT_EQ(title, disc.tracks[i].titleA);
     }
 }
 
@@ -757,6 +800,86 @@ TEST(PcDubbing, AReadBackWhoseTocReadFailsIsDoneBeforeTheNextRegistration) {
     ASSERT_EQ(disc.tracks.size(), 3u);
     EXPECT_EQ(disc.tracks[2].titleA, "track2");
     EXPECT_EQ(rig.md->GetTrackCount(0), 3);
+}
+
+// A deck that keeps refusing one of the read-back's requests: the read-back
+// is tried a few times, then given up with one message, and the
+// registrations go on.
+TEST(PcDubbing, AReadBackTheDeckKeepsRefusingIsGivenUpOnceAndAddGoesOn) {
+    const struct {
+        const char* name;
+        BYTE opcode;
+    } cases[] = {
+        {"the TOC", 0x0E},
+        {"the remaining time", 0x54},
+        {"a track length", 0x45},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(PcSystem(), PcDisc({40, 4}));
+        ASSERT_NO_FATAL_FAILURE(StartPcRun(rig, {1, 2}));
+        rig.simulator.SetRefusal(0xB0, c.opcode, 0x0F);
+        rig.reg->EndRegistration();
+        ASSERT_TRUE(rig.WaitIdle(30000));
+        msg::PumpFor(1000);
+        ASSERT_EQ(rig.DeckDisc().tracks.size(), 2u);
+        EXPECT_TRUE(rig.log.Errors().empty());
+        // Refused while the read-back may still come, then taken.
+        int rc = CRecRegistration::kErrReadingToc;
+        int adds = 0;
+        for (; adds < 5 && rc == CRecRegistration::kErrReadingToc; ++adds) {
+            rc = RegisterPcTracks(rig, {2});
+        }
+        EXPECT_EQ(rc, 0);
+        EXPECT_LE(adds, 3);
+        EXPECT_EQ(rig.log.Errors(), std::vector<int>{CRecRegistration::kErrDiscInfo});
+        EXPECT_EQ(rig.reg->GetState(), CRecRegistration::kStateRegistered);
+        // Nothing is tried or said again.
+        rig.reg->EndRegistration();
+        const std::size_t mark = rig.simulator.Log().Size();
+        EXPECT_EQ(RegisterPcTracks(rig, {2}), 0);
+        EXPECT_EQ(rig.SentOp(0xB0, c.opcode, mark), 0u);
+        EXPECT_EQ(rig.log.Errors().size(), 1u);
+        rig.reg->EndRegistration();
+    }
+}
+
+// A read-back kept for a disc is forgotten once another disc is in the
+// deck, exchanged or put in after the first one was taken out: the next
+// ADD counts the new disc's own tracks at once.
+TEST(PcDubbing, AKeptReadBackIsForgottenWhenTheDiscLeavesTheDeck) {
+    for (const bool ejected : {false, true}) {
+        SCOPED_TRACE(ejected ? "taken out" : "exchanged");
+        Rig rig(PcSystem(), PcDisc({40, 4}));
+        ASSERT_NO_FATAL_FAILURE(StartPcRun(rig, {1, 2}));
+        rig.simulator.SetRefusal(0xB0, 0x45, 0x0F);  // track lengths
+        rig.reg->EndRegistration();
+        ASSERT_TRUE(rig.WaitIdle(30000));
+        msg::PumpFor(1000);
+        if (ejected) {
+            ASSERT_EQ(rig.md->Eject(0), 0);
+            ASSERT_TRUE(rig.PumpUntil([&] { return rig.md->IsDiscPresent(0) != 1; }, 20000));
+            msg::PumpFor(1000);
+        }
+        sim::MdDisc other = Md(1, 3);
+        other.titleA = "Other";
+        ASSERT_TRUE(rig.simulator.MdExchangeDisc(0xB0, other));
+        ASSERT_TRUE(rig.PumpUntil(
+            [&] {
+                std::string title;
+                rig.md->GetDiscTitle(CComponent::kTitleA, title, 0);
+                return title == "Other" && rig.md->GetTrackCount(0) == 3 && rig.md->IsReady(0) != 0;
+            },
+            20000));
+        msg::PumpFor(1000);
+        const std::size_t mark = rig.simulator.Log().Size();
+        EXPECT_EQ(RegisterPcTracks(rig, {2}), 0);
+        EXPECT_EQ(rig.reg->GetFirstNewTrack(), 4);
+        EXPECT_EQ(rig.md->GetTrackCount(0), 4);
+        EXPECT_EQ(rig.SentOp(0xB0, 0x45, mark), 0u);
+        EXPECT_TRUE(rig.log.Errors().empty());
+        rig.reg->EndRegistration();
+    }
 }
 
 namespace fs = std::filesystem;
@@ -1114,6 +1237,113 @@ TEST(DubbingLengths, EachTrackIsAsLongOnTheMdAsOnItsSource) {
             EXPECT_EQ(disc.tracks[first + i].seconds, static_cast<std::uint32_t>(seconds[i]));
         }
         EXPECT_TRUE(rig->log.Errors().empty());
+    }
+}
+
+// A dubbed MD's record follows the disc's new TOC at the run's end, by every
+// source and by a recording after the last track: another blank MD is not
+// taken for it, and the program started again finds it with what only the
+// database held (its genre, artist text and jacket).
+enum class Dub { kCdSynchro, kPcCd, kFiles, kAfterLast };
+
+void DubOntoBlankMd(Rig& rig, Dub dub, ClockPlayers& players) {
+    if (dub == Dub::kAfterLast) {
+        ASSERT_EQ(rig.reg->PrepareRecording(1, "Late Song"), 0);
+        ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == -2; }, 20000));
+        rig.md->Pause();
+        ASSERT_TRUE(rig.PumpUntil([&] { return rig.DeckDisc().tracks.size() == 1; }, 20000));
+        msg::PumpFor(2000);
+        rig.md->Stop();
+        ASSERT_TRUE(rig.WaitIdle());
+        return;
+    }
+    const Source source = dub == Dub::kCdSynchro ? Source::kCd
+                          : dub == Dub::kPcCd    ? Source::kPcCd
+                                                 : Source::kFiles;
+    ASSERT_NE(RegisterTracks(rig, source, players, {1, 2}), nullptr);
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.WaitIdle());
+}
+
+TEST(DubbedMdRecord, TheRecordTakesTheNewKeyAndIsFoundAgainAfterARestart) {
+    const struct {
+        const char* name;
+        Dub dub;
+        std::size_t tracks;
+    } cases[] = {
+        {"CD synchro", Dub::kCdSynchro, 2},
+        {"PC CD", Dub::kPcCd, 2},
+        {"music files", Dub::kFiles, 2},
+        {"after the last track", Dub::kAfterLast, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from an MD database of its own.
+        std::error_code ec;
+        fs::remove(COrvalisDoc::DatabaseFolder() / "md1.2db", ec);
+        ClockPlayers players;
+        const bool pc = c.dub == Dub::kPcCd || c.dub == Dub::kFiles;
+        sim::Scenario s =
+            pc ? PcSystem() : System({Cd(1, {6, 6, 6}, {"One", "Two", "Three"})}, {Md(1, 0)});
+        s.mdA.discs = {Md(1, 0)};
+        sim::Scenario later;
+        sim::MdDisc recorded;
+        std::vector<std::string> titles;
+        {
+            Rig rig(s, pc ? PcDisc({6, 6, 6}) : nullptr);
+            ASSERT_NO_FATAL_FAILURE(DubOntoBlankMd(rig, c.dub, players));
+            recorded = rig.DeckDisc();
+            ASSERT_EQ(recorded.tracks.size(), c.tracks);
+            const int record = rig.md->GetDiscDbIndex(0);
+            ASSERT_GE(record, 0);
+            CDiscDatabase* db = rig.md->GetDiscDatabase();
+            DiscKey stored;
+            ASSERT_EQ(db->GetDiscKey(record, &stored), 0);
+            EXPECT_EQ(stored, rig.md->GetDiscKey(0));
+            EXPECT_EQ(stored.bytes[1], static_cast<BYTE>(c.tracks));
+            ASSERT_EQ(db->SetDiscGenre(record, 7), 0);
+            ASSERT_EQ(db->SetJacketSam(record, "dubbed.jpg"), 0);
+            ASSERT_EQ(db->SetDiscTextC(record, "The Artist"), 0);
+            for (std::size_t t = 1; t <= c.tracks; ++t) {
+                std::string title;
+                rig.md->GetTrackTitle(CComponent::kTitleA, static_cast<int>(t), title, 0);
+                EXPECT_EQ(title, recorded.tracks[t - 1].titleA);
+                titles.push_back(title);
+            }
+            // Another blank MD is a disc of its own, with no titles.
+            sim::MdDisc other = Md(1, 0);
+            other.titleA = "";
+            ASSERT_TRUE(rig.simulator.MdExchangeDisc(0xB0, other));
+            ASSERT_TRUE(rig.PumpUntil(
+                [&] { return rig.md->GetDiscDbIndex(0) == CComponent::kErrDiscBlank; }, 20000));
+            EXPECT_EQ(rig.md->GetTrackCount(0), 0);
+            std::string title;
+            rig.md->GetTrackTitle(CComponent::kTitleA, 1, title, 0);
+            EXPECT_EQ(title, "");
+            rig.md->GetDiscTitle(CComponent::kTitleA, title, 0);
+            EXPECT_EQ(title, "");
+            EXPECT_EQ(db->GetDiscGenre(record), 7);
+            later = rig.simulator.GetState();
+        }
+        // Started again with the recorded MD back in the deck.
+        later.mdA.discs = {recorded};
+        Rig again(later, pc ? PcDisc({6, 6, 6}) : nullptr);
+        const int found = again.md->GetDiscDbIndex(0);
+        ASSERT_GE(found, 0);
+        CDiscDatabase* db = again.md->GetDiscDatabase();
+        EXPECT_EQ(db->GetDiscGenre(found), 7);
+        std::string jacket;
+        ASSERT_EQ(db->GetJacketSam(found, jacket), 0);
+        EXPECT_EQ(jacket, "dubbed.jpg");
+        std::string artist;
+        ASSERT_EQ(db->GetDiscTextC(found, artist), 0);
+        EXPECT_EQ(artist, "The Artist");
+        EXPECT_EQ(again.md->GetTrackCount(0), static_cast<int>(c.tracks));
+        for (std::size_t t = 1; t <= c.tracks; ++t) {
+            std::string title;
+            again.md->GetTrackTitle(CComponent::kTitleA, static_cast<int>(t), title, 0);
+            EXPECT_EQ(title, titles[t - 1]);
+        }
     }
 }
 

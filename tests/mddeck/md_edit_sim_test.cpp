@@ -153,6 +153,12 @@ public:
         }
         return out;
     }
+    // The key the disc's record holds, by which the disc is found again.
+    DiscKey StoredKey(int record) {
+        DiscKey key;
+        EXPECT_EQ(db.db.GetDiscKey(record, &key), 0);
+        return key;
+    }
     Lengths RecordLengths() {
         Lengths out;
         for (int t = 1; t <= md->GetTrackCount(0); ++t) {
@@ -381,6 +387,7 @@ TEST(MdEdit, EachEditChangesDeckAndRecordAndItsUndoTakesItBack) {
         SCOPED_TRACE(c.name);
         Rig rig(FourTracks(c.track, c.position));
         ASSERT_EQ(rig.RecordTitles(), kTitles);
+        const int record = rig.md->GetDiscDbIndex(0);
         const std::size_t mark = rig.Mark();
         ASSERT_EQ(c.edit(*rig.md), 0);
         rig.ExpectSent(c.frames, mark);
@@ -398,6 +405,7 @@ TEST(MdEdit, EachEditChangesDeckAndRecordAndItsUndoTakesItBack) {
         EXPECT_TRUE(rig.HasHint(3, hint::kEditStep, 1));
         EXPECT_TRUE(rig.HasHint(3, hint::kTrackCount, static_cast<int>(c.deck.size())));
         EXPECT_EQ(rig.md->GetDiscKey(0).bytes[1], c.deck.size());
+        EXPECT_EQ(rig.StoredKey(record), rig.md->GetDiscKey(0));
 
         const std::size_t undoMark = rig.Mark();
         EXPECT_EQ(rig.md->Undo(), 0);
@@ -407,6 +415,7 @@ TEST(MdEdit, EachEditChangesDeckAndRecordAndItsUndoTakesItBack) {
         EXPECT_EQ(rig.RecordLengths(), kBefore);
         EXPECT_EQ(rig.md->HasUndo(), 0);
         EXPECT_EQ(rig.md->GetDiscKey(0).bytes[1], 4);
+        EXPECT_EQ(rig.StoredKey(record), rig.md->GetDiscKey(0));
         for (int t = 1; t <= 4; ++t) {
             EXPECT_EQ(rig.md->GetTrackWord(t, 0) & CComponent::kTrackSelected, 0) << t;
         }
