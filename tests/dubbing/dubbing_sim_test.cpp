@@ -827,6 +827,16 @@ private:
     long m_end = 0;
 };
 
+// A new empty album, opened: the program folder's albums keep the files of
+// the tests before, which would take the track numbers a test asks for.
+int OwnAlbum(CAudioFileDeck* files) {
+    const int album = files->AddFileAlbum(files->GetCurrentDisc());
+    EXPECT_GT(album, 0);
+    EXPECT_EQ(files->OpenAlbum(album), 0);
+    EXPECT_EQ(files->GetTrackCount(album), 0);
+    return album;
+}
+
 TEST(PcDubbing, MusicFilesAreRecordedOneByOne) {
     std::map<fs::path, long> lengths;
     media::SetPlayerFactory([&lengths] { return std::make_unique<ClockPlayer>(lengths); });
@@ -834,7 +844,7 @@ TEST(PcDubbing, MusicFilesAreRecordedOneByOne) {
         Rig rig(PcSystem());
         CAudioFileDeck* files = rig.doc->GetAudioFileDeck();
         ASSERT_NE(files, nullptr);
-        const int album = files->GetCurrentDisc();
+        const int album = OwnAlbum(files);
         const std::string tone = filetest::ReadBytes(filetest::Fixture("tone.mp3"));
         const fs::path music = coretest::Root() / "music-dubbing";
         const std::pair<const char*, long> songs[] = {{"first.mp3", 5000}, {"second.mp3", 4000}};
@@ -1297,7 +1307,7 @@ TEST(PcRegistration, AMissingOrShortMusicFileIsNotRegistrable) {
         Rig rig(PcSystem());
         CAudioFileDeck* files = rig.doc->GetAudioFileDeck();
         ASSERT_NE(files, nullptr);
-        const int album = files->GetCurrentDisc();
+        const int album = OwnAlbum(files);
         const fs::path dir = coretest::Root() / "music-unregistrable";
         const std::pair<fs::path, long> songs[] = {
             {dir / "kept.mp3", 60000}, {dir / "gone.mp3", 60000}, {dir / "short.mp3", 3000}};
@@ -1363,7 +1373,7 @@ TEST(PcSearch, FastForwardOnTheMusicFileDeckEndsWithTheDecksOwnSearchEnd) {
         Rig rig(PcSystem());
         CAudioFileDeck* files = rig.doc->GetAudioFileDeck();
         ASSERT_NE(files, nullptr);
-        const int album = files->GetCurrentDisc();
+        const int album = OwnAlbum(files);
         const fs::path song = coretest::Root() / "music-search" / "long.mp3";
         filetest::WriteBytes(song, filetest::ReadBytes(filetest::Fixture("tone.mp3")));
         lengths[song] = 60000;
