@@ -846,7 +846,7 @@ TEST(PcDubbing, MusicFilesAreRecordedOneByOne) {
         ASSERT_NE(files, nullptr);
         const int album = OwnAlbum(files);
         const std::string tone = filetest::ReadBytes(filetest::Fixture("tone.mp3"));
-        const fs::path music = coretest::Root() / "music-dubbing";
+        const fs::path music = coretest::ShortRoot() / "music-dubbing";
         const std::pair<const char*, long> songs[] = {{"first.mp3", 5000}, {"second.mp3", 4000}};
         for (const auto& [name, ms] : songs) {
             filetest::WriteBytes(music / name, tone);
@@ -903,7 +903,7 @@ std::unique_ptr<Rig> MakeRig(Source source, sim::Scenario s = PcSystem()) {
 }
 
 fs::path Song(int n) {
-    return coretest::Root() / "music-early" / ("song" + std::to_string(n) + ".mp3");
+    return coretest::ShortRoot() / "music-early" / ("song" + std::to_string(n) + ".mp3");
 }
 
 // These tracks of the source's disc (three tracks of 6 s) registered for
@@ -1308,7 +1308,7 @@ TEST(PcRegistration, AMissingOrShortMusicFileIsNotRegistrable) {
         CAudioFileDeck* files = rig.doc->GetAudioFileDeck();
         ASSERT_NE(files, nullptr);
         const int album = OwnAlbum(files);
-        const fs::path dir = coretest::Root() / "music-unregistrable";
+        const fs::path dir = coretest::ShortRoot() / "music-unregistrable";
         const std::pair<fs::path, long> songs[] = {
             {dir / "kept.mp3", 60000}, {dir / "gone.mp3", 60000}, {dir / "short.mp3", 3000}};
         for (const auto& [song, ms] : songs) {
@@ -1374,7 +1374,7 @@ TEST(PcSearch, FastForwardOnTheMusicFileDeckEndsWithTheDecksOwnSearchEnd) {
         CAudioFileDeck* files = rig.doc->GetAudioFileDeck();
         ASSERT_NE(files, nullptr);
         const int album = OwnAlbum(files);
-        const fs::path song = coretest::Root() / "music-search" / "long.mp3";
+        const fs::path song = coretest::ShortRoot() / "music-search" / "long.mp3";
         filetest::WriteBytes(song, filetest::ReadBytes(filetest::Fixture("tone.mp3")));
         lengths[song] = 60000;
         ASSERT_EQ(files->AddFileToAlbum(folders::TextFromPath(song), album), 0);
