@@ -248,7 +248,14 @@ TEST(TimerDialogInput, AProgramSetForTheNextMinutesPlaysItsSourceAndStops) {
     EXPECT_EQ(playing.cd.playState, 17);
     EXPECT_EQ(playing.cd.disc, 1);
     EXPECT_EQ(playing.system.state[0], 0x02);
-    EXPECT_GE(rig.simulator.Log().Count(sim::ToProgram({0x08, 0x00, 0x60, 0xC8, 0x70, 0x02})), 1u);
+    // The system unit's input report is a frame of its own, sent by its own
+    // sender: waited for, not looked up.
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] {
+            return rig.simulator.Log().Count(
+                       sim::ToProgram({0x08, 0x00, 0x60, 0xC8, 0x70, 0x02})) >= 1;
+        },
+        60000));
     // At the end it stops and the system switches off, as a unit's timer
     // ends a program; a play program stays on for the next day.
     EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return active() == 0; }, bound));
