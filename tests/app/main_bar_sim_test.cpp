@@ -1044,8 +1044,10 @@ TEST(MainBarSim, TheSubWindowShownByTheBarComesInFrontOfTheTimerWindow) {
 TEST(MainBarSim, ATunerProgramsEndSwitchesTheSystemOffAndTheProgramQuits) {
     sim::Scenario s = WithDiscs();
     s.timer.reports = false;
-    s.timer.hour = 21;
-    s.timer.minute = 59;
+    // Hours before the program while the program starts: a report sent
+    // before its start-up has turned the notifications on is not its to see.
+    s.timer.hour = 18;
+    s.timer.minute = 0;
     s.timer.weekday = 4;
     // Program 1: 22:00 to 22:01, FM preset 2, played only.
     s.timer.programs[0] = {1, 1, 7, 22, 0, 7, 22, 1, 0, 0x02, 0xFF, 0x00};
@@ -1054,6 +1056,11 @@ TEST(MainBarSim, ATunerProgramsEndSwitchesTheSystemOffAndTheProgramQuits) {
     Program p(s);
     ASSERT_TRUE(p.started);
     ASSERT_EQ(p.app.m_currentInput, CSystemUnit::kFunctionCd);
+    // Up and listening: the unit's clock goes to a minute before the program.
+    p.system.simulator.Modify([](sim::Scenario& st) {
+        st.timer.hour = 21;
+        st.timer.minute = 59;
+    });
     // Waits on the system's clock: the unit's minutes pass on it whatever the load.
     const int bound = 4 * 60000;
     ASSERT_TRUE(

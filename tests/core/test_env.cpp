@@ -26,6 +26,18 @@ std::filesystem::path MakeRoot() {
     return root;
 }
 
+std::filesystem::path MakeShortRoot() {
+    // Not under TMPDIR: its length is the machine's. The system's own
+    // temporary folder has a length known here.
+    std::string tmpl = "/tmp/tessaly-XXXXXX";
+    if (!mkdtemp(tmpl.data()) || tmpl.size() != kShortRootLength) {
+        std::abort();
+    }
+    return tmpl;
+}
+
+bool g_shortRootMade = false;
+
 class Folders : public testing::Environment {
 public:
     // Before the first test, not when tests are only listed.
@@ -33,6 +45,9 @@ public:
     void TearDown() override {
         std::error_code ec;
         std::filesystem::remove_all(Root(), ec);
+        if (g_shortRootMade) {
+            std::filesystem::remove_all(ShortRoot(), ec);
+        }
     }
 };
 
@@ -42,6 +57,14 @@ testing::Environment* const g_folders = testing::AddGlobalTestEnvironment(new Fo
 
 const std::filesystem::path& Root() {
     static const std::filesystem::path root = MakeRoot();
+    return root;
+}
+
+const std::filesystem::path& ShortRoot() {
+    static const std::filesystem::path root = [] {
+        g_shortRootMade = true;
+        return MakeShortRoot();
+    }();
     return root;
 }
 

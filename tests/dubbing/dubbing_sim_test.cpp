@@ -950,6 +950,16 @@ private:
     long m_end = 0;
 };
 
+// A new empty album, opened: the program folder's albums keep the files of
+// the tests before, which would take the track numbers a test asks for.
+int OwnAlbum(CAudioFileDeck* files) {
+    const int album = files->AddFileAlbum(files->GetCurrentDisc());
+    EXPECT_GT(album, 0);
+    EXPECT_EQ(files->OpenAlbum(album), 0);
+    EXPECT_EQ(files->GetTrackCount(album), 0);
+    return album;
+}
+
 TEST(PcDubbing, MusicFilesAreRecordedOneByOne) {
     std::map<fs::path, long> lengths;
     media::SetPlayerFactory([&lengths] { return std::make_unique<ClockPlayer>(lengths); });
@@ -957,9 +967,9 @@ TEST(PcDubbing, MusicFilesAreRecordedOneByOne) {
         Rig rig(PcSystem());
         CAudioFileDeck* files = rig.doc->GetAudioFileDeck();
         ASSERT_NE(files, nullptr);
-        const int album = files->GetCurrentDisc();
+        const int album = OwnAlbum(files);
         const std::string tone = filetest::ReadBytes(filetest::Fixture("tone.mp3"));
-        const fs::path music = coretest::Root() / "music-dubbing";
+        const fs::path music = coretest::ShortRoot() / "music-dubbing";
         const std::pair<const char*, long> songs[] = {{"first.mp3", 5000}, {"second.mp3", 4000}};
         for (const auto& [name, ms] : songs) {
             filetest::WriteBytes(music / name, tone);
@@ -1016,7 +1026,7 @@ std::unique_ptr<Rig> MakeRig(Source source, sim::Scenario s = PcSystem()) {
 }
 
 fs::path Song(int n) {
-    return coretest::Root() / "music-early" / ("song" + std::to_string(n) + ".mp3");
+    return coretest::ShortRoot() / "music-early" / ("song" + std::to_string(n) + ".mp3");
 }
 
 // These tracks of the source's disc (three tracks of 6 s) registered for
@@ -1527,8 +1537,8 @@ TEST(PcRegistration, AMissingOrShortMusicFileIsNotRegistrable) {
         Rig rig(PcSystem());
         CAudioFileDeck* files = rig.doc->GetAudioFileDeck();
         ASSERT_NE(files, nullptr);
-        const int album = files->GetCurrentDisc();
-        const fs::path dir = coretest::Root() / "music-unregistrable";
+        const int album = OwnAlbum(files);
+        const fs::path dir = coretest::ShortRoot() / "music-unregistrable";
         const std::pair<fs::path, long> songs[] = {
             {dir / "kept.mp3", 60000}, {dir / "gone.mp3", 60000}, {dir / "short.mp3", 3000}};
         for (const auto& [song, ms] : songs) {
@@ -1593,8 +1603,8 @@ TEST(PcSearch, FastForwardOnTheMusicFileDeckEndsWithTheDecksOwnSearchEnd) {
         Rig rig(PcSystem());
         CAudioFileDeck* files = rig.doc->GetAudioFileDeck();
         ASSERT_NE(files, nullptr);
-        const int album = files->GetCurrentDisc();
-        const fs::path song = coretest::Root() / "music-search" / "long.mp3";
+        const int album = OwnAlbum(files);
+        const fs::path song = coretest::ShortRoot() / "music-search" / "long.mp3";
         filetest::WriteBytes(song, filetest::ReadBytes(filetest::Fixture("tone.mp3")));
         lengths[song] = 60000;
         ASSERT_EQ(files->AddFileToAlbum(folders::TextFromPath(song), album), 0);

@@ -20,7 +20,7 @@ TEST(AudioFileDeckSim, TheKitFlagFollowsTheEmphasisOfEachFileAndGoesOffAtStop) {
     media::SetPlayerFactory([&] { return std::make_unique<FakePlayer>(library); });
     DeckRig rig;
     doctest::TestDb db("vrmedia.2db", kDbKindFiles);
-    const fs::path music = coretest::Root() / "music-sim";
+    const fs::path music = coretest::ShortRoot() / "music-sim";
     const std::string mp3 = ReadBytes(Fixture("tone.mp3"));
     const std::string emphasised = WithEmphasis(mp3, 1);
     {

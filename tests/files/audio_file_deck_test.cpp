@@ -714,7 +714,7 @@ TEST(AudioFileDeckPlayback, EveryRegistrableTypePlaysAndACorruptFileIsRefused) {
     CAudioFileDeck deck(CAudioFileDeck::kAddress, nullptr, &rig, nullptr, &db.db, rig.Handle());
     ASSERT_EQ(deck.Init(), 0);
     const int album = deck.GetCurrentDisc();
-    const fs::path music = coretest::Root() / "music-real";
+    const fs::path music = coretest::ShortRoot() / "music-real";
     WriteWav(music / "tone.wav", 1500);
     WriteBytes(music / "tone.rmi", WrapRmid(ReadBytes(Fixture("tone.mid"))));
     for (const char* name : {"tone.mp3", "tone.wma", "tone.mid"}) {

@@ -216,7 +216,9 @@ protected:
         media::SetPlayerFactory({});
     }
 
-    static fs::path Music() { return coretest::Root() / "music"; }
+    // Under the short root: the files' paths go into the deck's records,
+    // and must fit them by the test's count, not the machine's.
+    static fs::path Music() { return coretest::ShortRoot() / "music"; }
     // A file of the music folder that the fake players open with length ms.
     std::string File(const std::string& name, long ms, const std::string& bytes = "x") {
         const fs::path path = Music() / name;

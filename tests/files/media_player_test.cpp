@@ -22,8 +22,9 @@ protected:
     fs::path Dir() { return coretest::Root() / "music"; }
 };
 
-// Polls until the player's position reaches ms (real time, with a limit).
-long WaitPosition(MediaPlayer& player, long ms, int limitMs = 5000) {
+// Polls until the player's position reaches ms (real time, with a limit far
+// above what a loaded machine needs: the players play in real time).
+long WaitPosition(MediaPlayer& player, long ms, int limitMs = 60000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     long position = player.GetPosition();
     while (position < ms && std::chrono::steady_clock::now() < end) {

@@ -146,7 +146,7 @@ public:
         const int album = files->GetCurrentDisc();
         for (int i = 0; i < n; ++i) {
             const std::filesystem::path path =
-                coretest::Root() / "music" / ("t" + std::to_string(i) + ".wav");
+                coretest::ShortRoot() / "music" / ("t" + std::to_string(i) + ".wav");
             filetest::WriteBytes(path, "x");
             library.lengths[path] = 10000;
             ASSERT_EQ(files->AddFileToAlbum(folders::TextFromPath(path), album), 0);

@@ -110,10 +110,17 @@ TEST(SimTimerRun, ARecordingProgramTunesRecordsAndStopsAndAOnceProgramGoesOff) {
             1000));
         // The deck's TOC of the new track went out, then the system switched
         // off with the system unit's report, as at its own switch.
-        ASSERT_TRUE(Until([&] { return !link.simulator.GetState().system.poweredOn; }, 60000));
-        const long toc = link.simulator.Log().Find(DeckToc(), ended);
-        ASSERT_GE(toc, 0);
-        EXPECT_GE(link.simulator.Log().Find(kSwitchedOff, static_cast<std::size_t>(toc)), 0);
+        // The state reads off before the unit's sender has sent the report:
+        // the report itself is waited for.
+        long toc = -1;
+        ASSERT_TRUE(Until(
+            [&] {
+                toc = link.simulator.Log().Find(DeckToc(), ended);
+                return toc >= 0 &&
+                       link.simulator.Log().Find(kSwitchedOff, static_cast<std::size_t>(toc)) >= 0;
+            },
+            60000));
+        EXPECT_FALSE(link.simulator.GetState().system.poweredOn);
     }
 }
 
@@ -130,16 +137,21 @@ TEST(SimTimerRun, ATunerPlayProgramPlaysItsPresetAndSwitchesTheSystemOffAtItsEnd
     const std::size_t mark = link.simulator.Log().Size();
     // The end: the timer reports it, the system goes off and says so.
     ASSERT_TRUE(Until([&] { return link.simulator.GetState().timer.active == 0; }, bound));
-    ASSERT_TRUE(Until([&] { return !link.simulator.GetState().system.poweredOn; }, 60000));
+    // The timer's end report, then the system unit's switch-off report,
+    // waited for as frames: the state reads off before the report is sent.
+    long ends = -1;
+    ASSERT_TRUE(Until(
+        [&] {
+            ends = link.simulator.Log().Find(sim::ToProgram({0x08, 0x00, 0x60, 0xCA, 0xD2}), mark);
+            return ends >= 0 &&
+                   link.simulator.Log().Find(kSwitchedOff, static_cast<std::size_t>(ends)) >= 0;
+        },
+        60000));
     const sim::Scenario after = link.simulator.GetState();
+    EXPECT_FALSE(after.system.poweredOn);
     EXPECT_EQ(after.timer.hour, 22);
     EXPECT_EQ(after.timer.minute, 2);
     EXPECT_EQ(after.timer.onMask, 0x01);  // a play program runs again the next day
-    // The timer's end report, then the system unit's switch-off report.
-    const long ends =
-        link.simulator.Log().Find(sim::ToProgram({0x08, 0x00, 0x60, 0xCA, 0xD2}), mark);
-    ASSERT_GE(ends, 0);
-    EXPECT_GE(link.simulator.Log().Find(kSwitchedOff, static_cast<std::size_t>(ends)), 0);
     EXPECT_EQ(link.simulator.Log().Count(kSwitchedOff, mark), 1u);
 }
 

@@ -248,16 +248,27 @@ TEST(TimerDialogInput, AProgramSetForTheNextMinutesPlaysItsSourceAndStops) {
     EXPECT_EQ(playing.cd.playState, 17);
     EXPECT_EQ(playing.cd.disc, 1);
     EXPECT_EQ(playing.system.state[0], 0x02);
-    EXPECT_GE(rig.simulator.Log().Count(sim::ToProgram({0x08, 0x00, 0x60, 0xC8, 0x70, 0x02})), 1u);
+    // The system unit's input report is a frame of its own, sent by its own
+    // sender: waited for, not looked up.
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] {
+            return rig.simulator.Log().Count(
+                       sim::ToProgram({0x08, 0x00, 0x60, 0xC8, 0x70, 0x02})) >= 1;
+        },
+        60000));
     // At the end it stops and the system switches off, as a unit's timer
     // ends a program; a play program stays on for the next day.
     EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return active() == 0; }, bound));
+    // The state reads off before the unit's sender has sent its report: the
+    // report itself is waited for.
+    const sim::FrameMatch switchedOff = sim::ToProgram({0x04, 0x00, 0x60, 0xC8, 0x2F});
     EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
-        [&] { return !rig.simulator.GetState().system.poweredOn; }, 60000));
+        [&] { return rig.simulator.Log().Count(switchedOff) >= 1; }, 60000));
     const sim::Scenario after = rig.simulator.GetState();
+    EXPECT_FALSE(after.system.poweredOn);
     EXPECT_EQ(after.cd.playState, 16);
     EXPECT_EQ(after.timer.onMask & 0x01, 0x01);
-    EXPECT_EQ(rig.simulator.Log().Count(sim::ToProgram({0x04, 0x00, 0x60, 0xC8, 0x2F})), 1u);
+    EXPECT_EQ(rig.simulator.Log().Count(switchedOff), 1u);
 }
 
 TEST(TimerDialogInput, TheClockDialogTakesATypedTimeAndStepsFromIt) {

@@ -47,7 +47,11 @@ constexpr int kCd = CMediaBinding::kMediaCd;
 constexpr int kMd = CMediaBinding::kMediaMd;
 constexpr int kPcCd = CMediaBinding::kMediaPcCd;
 
+// Also starts the program on empty databases: the discs the tests before
+// left would push the rows a test presses out of the list's view.
 sim::Scenario FiveDiscsAndDeckA() {
+    std::error_code ec;
+    fs::remove_all(folders::ProgramFolder() / "Database", ec);
     sim::Scenario s = sim::Builtin("QX-A230");
     for (int slot = 1; slot <= 5; ++slot) {
         sim::Disc cd;
@@ -195,12 +199,15 @@ std::vector<int> LoadedRecords(System& system) {
 void PressItemRow(Library& lib, int row, bool shift = false) {
     RECT r;
     lib.Items()->GetRowRect(row, &r);
+    // A row out of the view has no place to press.
+    ASSERT_LT(r.top, r.bottom) << row;
     const int x = r.left + 10;
     const int y = r.top + 10;
     Wnd* view = lib.rig.view;
     const Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
     gui::SetKeyDown(VK_SHIFT, shift);
-    QTimer::singleShot(0, view, [view, x, y, mods] { gui::test::MouseUp(view, x, y, false, mods); });
+    QTimer::singleShot(0, view,
+                       [view, x, y, mods] { gui::test::MouseUp(view, x, y, false, mods); });
     gui::test::MouseDown(view, x, y, false, mods);
     gui::test::Pump();
     gui::SetKeyDown(VK_SHIFT, false);
@@ -508,7 +515,8 @@ TEST(DiscLibrarySim, ADeletionTheFileRefusesSaysSoOnceAndKeepsTheEntries) {
     const coretest::StringTable strings;
     System system;
     CDiscDatabase* db = system.Db(COrvalisDoc::kDbCd);
-    const std::vector<int> mine{AddDisc(db, "Refused one", "R1", 1), AddDisc(db, "Refused two", "R2"),
+    const std::vector<int> mine{AddDisc(db, "Refused one", "R1", 1),
+                                AddDisc(db, "Refused two", "R2"),
                                 AddDisc(db, "Refused three", "R3")};
     Library lib;
     lib.Choose(kCd, -1);

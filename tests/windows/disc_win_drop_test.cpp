@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/disc_record.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/resource_store.h"
 #include "platform/gui/test_input.h"
@@ -119,8 +120,12 @@ TEST_F(DropTest, AnUnreadableFileDoesNotStopTheNextAndPathsAreUsedAsDropped) {
     library.broken.insert(Music() / "Broken.WAV");
     // Upper case and all: the file is found by the name it was dropped with.
     const std::string mixed = File("Mixed Case Song.WAV", 1000);
-    // A path longer than the record holds is refused before it is opened.
-    const std::string tooLong = (Music() / (std::string(120, 'l') + ".wav")).string();
+    // A path one byte longer than the record holds is refused before it is
+    // opened.
+    const std::string folder = Music().string() + "/";
+    const std::string tooLong =
+        folder + std::string(kTextWidth + 1 - folder.size() - 4, 'l') + ".wav";
+    ASSERT_EQ(tooLong.size(), static_cast<std::size_t>(kTextWidth) + 1);
     Drop({File("100%s.txt", 1000), broken, tooLong, mixed});
     ASSERT_EQ(boxes.texts.size(), 3u);
     EXPECT_EQ(boxes.texts[0].rfind("100%s.txt", 0), 0u) << boxes.texts[0];

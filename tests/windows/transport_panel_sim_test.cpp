@@ -33,6 +33,7 @@
 #include "tests/files/deck_test_support.h"
 #include "tests/files/music_fixtures.h"
 #include "tests/app/app_test_support.h"
+#include "tests/core/test_env.h"
 #include "tests/support/test_pictures.h"
 #include "tests/windows/program_rig.h"
 #include "ui/skin_part.h"
@@ -40,6 +41,7 @@
 #include "windows/disc_win_base.h"
 #include "windows/disc_panel.h"
 #include "ui/item_pane.h"
+#include "ui/list_pane.h"
 #include "windows/entry_list_pane.h"
 #include "windows/source_panel.h"
 #include "windows/transport_panel.h"
@@ -593,8 +595,9 @@ namespace {
 // The Music Files add button of the File Media window: the album the user
 // added to is listed with its files at once, in the tree and the list.
 TEST(TransportPanelSim, MusicFilesAddedToAnAlbumAreListedAtOnce) {
-    const std::filesystem::path folder =
-        std::filesystem::path(::testing::TempDir()) / "added-music-files";
+    // Under the short root: the paths must fit the deck's records whatever
+    // the machine's temporary folder.
+    const std::filesystem::path folder = coretest::ShortRoot() / "added-music-files";
     filetest::FakeLibrary library;
     std::vector<std::string> chosen;
     for (const char* name : {"first.wav", "second.wav"}) {
@@ -617,19 +620,29 @@ TEST(TransportPanelSim, MusicFilesAddedToAnAlbumAreListedAtOnce) {
     ASSERT_NE(files, nullptr);
     CItemPane* tree = view->GetSourcePanel()->GetFileMediaTree();
     ASSERT_NE(tree, nullptr);
-    // A press and release on a row of the tree, at its text.
+    // A user's press and release at a place of the window.
+    auto click = [&](POINT at) {
+        ASSERT_TRUE(gui::test::UserClicks(view, at.x, at.y, 1));
+        p.Settle();
+    };
+    // On a row of the tree, at its text.
     auto clickRow = [&](int row) {
         RECT r{};
         tree->GetRowRect(row, &r);
-        const LPARAM at = MAKELPARAM(r.left + 30, (r.top + r.bottom) / 2);
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-        view->SendMessage(WM_LBUTTONUP, 0, at);
-        p.Settle();
+        ASSERT_LT(r.top, r.bottom) << row;
+        click({r.left + 30, (r.top + r.bottom) / 2});
+    };
+    // On a button of the transport panel, which must be there to be pressed.
+    auto clickButton = [&](int code) {
+        CTransportPanel* panel = view->GetTransportPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(p.PumpUntil([&] { return Enabled(panel, code); })) << code;
+        const RECT r = panel->GetButton(code).GetRect();
+        click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     };
     // A new album at the root, then its row of the tree pressed.
     clickRow(1);
-    view->GetTransportPanel()->UpdateButtonStates();
-    p.Press(view, 36);
+    clickButton(36);
     int album = -1;
     int albumRow = 0;
     for (int row = 1; row <= tree->CountVisibleItems(); ++row) {
@@ -645,21 +658,39 @@ TEST(TransportPanelSim, MusicFilesAddedToAnAlbumAreListedAtOnce) {
     ASSERT_EQ(tree->GetCurrentRecord(), album);
     CTransportPanel* panel = view->GetTransportPanel();
     ASSERT_EQ(panel->GetDisc(), album);
+    CDiscPanel* display = view->GetDisplayPanel();
+    ASSERT_NE(display->GetActiveList(), nullptr);
+    EXPECT_EQ(display->GetActiveList()->GetItemCount(), 0);
+    auto shot = [&] {
+        view->RedrawWindow();
+        return view->BackBuffer().copy(view->rect());
+    };
+    const QImage empty = shot();
 
     gui::SetFileDialogScript([&](const gui::FileDialogCall&) { return chosen; });
-    panel->UpdateButtonStates();
-    ASSERT_TRUE(Enabled(panel, 34));
-    p.Press(view, 34);
-    p.Settle();
+    clickButton(34);
     EXPECT_EQ(p.answers.boxes.size(), 0u);
     ASSERT_EQ(files->GetTrackCount(album), 2);
     // The album stays the tree's current one, and the list shows its files.
     EXPECT_EQ(tree->GetCurrentRecord(), album);
-    CDiscPanel* display = view->GetDisplayPanel();
     EXPECT_EQ(display->GetDisc(), album);
-    ASSERT_NE(display->GetActiveList(), nullptr);
-    EXPECT_EQ(display->GetActiveList()->GetItemCount(), 2);
+    CListPane* list = display->GetActiveList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetItemCount(), 2);
     EXPECT_EQ(view->GetTransportPanel()->GetDisc(), album);
+    // In the picture: two rows drawn where the list was empty, the third
+    // still empty.
+    const QImage added = shot();
+    EXPECT_FALSE(testpictures::Save(added, "file-media-files-added").isEmpty());
+    auto rowOf = [&](const QImage& image, int row) {
+        RECT r{};
+        list->GetRowRect(row, &r);
+        EXPECT_LT(r.top, r.bottom) << row;
+        return image.copy(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    };
+    EXPECT_NE(rowOf(added, 1), rowOf(empty, 1));
+    EXPECT_NE(rowOf(added, 2), rowOf(empty, 2));
+    EXPECT_EQ(rowOf(added, 3), rowOf(empty, 3));
 }
 
 }  // namespace
