@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/qt_text.h"
 
 namespace {
@@ -47,7 +48,7 @@ QWidget* Button::CreateInner() {
         // Plain (not auto) boxes change only when the program says so.
         m_button->setCheckable(false);
     }
-    QObject::connect(m_button, &QAbstractButton::clicked, this, [this] {
+    QObject::connect(m_button, &QAbstractButton::clicked, this, gui::Counted([this] {
         if (Kind() == BS_AUTORADIOBUTTON) {
             SetCheck(BST_CHECKED);
             // Clear the other radio buttons of the group.
@@ -80,7 +81,7 @@ QWidget* Button::CreateInner() {
             }
         }
         Notify(BN_CLICKED);
-    });
+    }));
     return m_button;
 }
 

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/qt_text.h"
 
 namespace {
@@ -14,14 +15,14 @@ QWidget* ComboBox::CreateInner() {
     m_combo = new QComboBox(this);
     const DWORD kind = GetStyle() & 0x3;
     m_combo->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
-    QObject::connect(m_combo, &QComboBox::currentIndexChanged, this, [this] {
+    QObject::connect(m_combo, &QComboBox::currentIndexChanged, this, gui::Counted([this] {
         if (!m_quiet) {
             Notify(CBN_SELCHANGE);
         }
-    });
+    }));
     if (m_combo->lineEdit()) {
         QObject::connect(m_combo->lineEdit(), &QLineEdit::textEdited, this,
-                         [this] { Notify(CBN_EDITCHANGE); });
+                         gui::Counted([this] { Notify(CBN_EDITCHANGE); }));
     }
     return m_combo;
 }

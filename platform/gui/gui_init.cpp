@@ -9,6 +9,7 @@
 
 #include "platform/core/messages.h"
 #include "platform/core/wait_cursor.h"
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/qt_pump.h"
@@ -46,13 +47,13 @@ void TellTopLevelWindows(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void WatchScreen(QScreen* screen) {
-    QObject::connect(screen, &QScreen::availableGeometryChanged, [](const QRect&) {
+    QObject::connect(screen, &QScreen::availableGeometryChanged, gui::Counted([](const QRect&) {
         TellTopLevelWindows(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
-    });
-    QObject::connect(screen, &QScreen::geometryChanged, [screen](const QRect& g) {
+    }));
+    QObject::connect(screen, &QScreen::geometryChanged, gui::Counted([screen](const QRect& g) {
         TellTopLevelWindows(WM_DISPLAYCHANGE, static_cast<WPARAM>(screen->depth()),
                             MAKELPARAM(g.width(), g.height()));
-    });
+    }));
 }
 
 }  // namespace
@@ -74,21 +75,21 @@ void Init() {
         }
     });
     if (QAbstractEventDispatcher* d = QThread::currentThread()->eventDispatcher()) {
-        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [] {
+        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, gui::Counted([] {
             if (g_idle && !g_inIdle) {
                 g_inIdle = true;
                 auto hook = g_idle;
                 hook();
                 g_inIdle = false;
             }
-        });
+        }));
     }
     ReadKeyboardAtStart();
     for (QScreen* screen : QGuiApplication::screens()) {
         WatchScreen(screen);
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QObject::connect(app, &QGuiApplication::screenAdded, &WatchScreen);
+        QObject::connect(app, &QGuiApplication::screenAdded, gui::Counted(&WatchScreen));
     }
 }
 
