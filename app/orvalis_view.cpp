@@ -367,11 +367,11 @@ void COrvalisView::OnFirstPaint() {
     // A changer silent since its start-up read is told once the bar shows,
     // out of the paint.
     QTimer::singleShot(0, this, gui::Counted([this] {
-        COrvalisDoc* doc = Doc();
-        if (CCdPlayer* cd = doc != nullptr ? doc->GetCdPlayer() : nullptr) {
-            cd->TellSilenceAtStart();
-        }
-    }));
+                           COrvalisDoc* doc = Doc();
+                           if (CCdPlayer* cd = doc != nullptr ? doc->GetCdPlayer() : nullptr) {
+                               cd->TellSilenceAtStart();
+                           }
+                       }));
 }
 
 void COrvalisView::OnPaint() {

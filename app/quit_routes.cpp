@@ -49,11 +49,12 @@ CQuitRoutes::CQuitRoutes(std::function<void()> onQuit, std::function<void()> onS
         app->installEventFilter(this);
     }
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QObject::connect(gui, &QGuiApplication::commitDataRequest, this, gui::Counted([this](QSessionManager&) {
-            if (m_onSave) {
-                m_onSave();
-            }
-        }));
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, this,
+                         gui::Counted([this](QSessionManager&) {
+                             if (m_onSave) {
+                                 m_onSave();
+                             }
+                         }));
     }
     if (g_pipe[0] != -1 || pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         logs::Write("SIGINT and SIGTERM are not routed into the quit path");
@@ -61,7 +62,8 @@ CQuitRoutes::CQuitRoutes(std::function<void()> onQuit, std::function<void()> onS
     }
     g_served = 0;
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    QObject::connect(m_notifier, &QSocketNotifier::activated, this, gui::Counted([this] { OnSignalPipe(); }));
+    QObject::connect(m_notifier, &QSocketNotifier::activated, this,
+                     gui::Counted([this] { OnSignalPipe(); }));
     struct sigaction sa {};
     sa.sa_handler = OnQuitSignal;
     sigemptyset(&sa.sa_mask);

@@ -46,16 +46,16 @@ CTitleEdit* CTitleEditorHost::Open(const Setup& setup) {
     const QPointer<CTitleEdit> opened(editor);
     const std::weak_ptr<int> alive = m_alive;
     QTimer::singleShot(0, editor, gui::Counted([this, opened, alive] {
-        // Only the editor still open here is given the focus again.
-        if (alive.expired() || !opened || m_editor != opened) {
-            return;
-        }
-        if (opened->IsWindowVisible() &&
-            (Wnd::GetFocus() != opened.data() || !opened->hasFocus())) {
-            opened->SetForegroundWindow();
-            opened->SetFocus();
-        }
-    }));
+                           // Only the editor still open here is given the focus again.
+                           if (alive.expired() || !opened || m_editor != opened) {
+                               return;
+                           }
+                           if (opened->IsWindowVisible() &&
+                               (Wnd::GetFocus() != opened.data() || !opened->hasFocus())) {
+                               opened->SetForegroundWindow();
+                               opened->SetFocus();
+                           }
+                       }));
     return editor;
 }
 

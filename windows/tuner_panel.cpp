@@ -412,11 +412,11 @@ void CTunerPanel::RunButton(int code) {
             // the panel is used after this.
             if (!alive.expired() && view && view->GetTunerPanel() == this) {
                 QTimer::singleShot(0, view.data(), gui::Counted([view] {
-                    if (view) {
-                        view->DeletePanels();
-                        view->SetComponent(0, CDiscWin::kNoKind);
-                    }
-                }));
+                                       if (view) {
+                                           view->DeletePanels();
+                                           view->SetComponent(0, CDiscWin::kNoKind);
+                                       }
+                                   }));
             }
             return;
         }

@@ -47,7 +47,7 @@ class CountedCall {
 public:
     explicit CountedCall(F f) : m_f(std::move(f)) {}
     template <class... A>
-        requires std::invocable<F&, A...>
+    requires std::invocable<F&, A...>
     decltype(auto) operator()(A&&... args) const {
         HandlerScope handler;
         return std::invoke(m_f, std::forward<A>(args)...);

@@ -49,39 +49,39 @@ QWidget* Button::CreateInner() {
         m_button->setCheckable(false);
     }
     QObject::connect(m_button, &QAbstractButton::clicked, this, gui::Counted([this] {
-        if (Kind() == BS_AUTORADIOBUTTON) {
-            SetCheck(BST_CHECKED);
-            // Clear the other radio buttons of the group.
-            Wnd* parent = GetParent();
-            if (parent) {
-                std::vector<Button*> group;
-                bool mine = false;
-                for (QObject* o : parent->children()) {
-                    auto* b = dynamic_cast<Button*>(o);
-                    if (!b || !b->IsRadio()) {
-                        if (b && b->IsGroupStart() && mine) {
-                            break;
-                        }
-                        continue;
-                    }
-                    if (b->IsGroupStart()) {
-                        if (mine) {
-                            break;
-                        }
-                        group.clear();
-                    }
-                    group.push_back(b);
-                    mine = mine || b == this;
-                }
-                for (Button* b : group) {
-                    if (b != this) {
-                        b->SetCheck(BST_UNCHECKED);
-                    }
-                }
-            }
-        }
-        Notify(BN_CLICKED);
-    }));
+                         if (Kind() == BS_AUTORADIOBUTTON) {
+                             SetCheck(BST_CHECKED);
+                             // Clear the other radio buttons of the group.
+                             Wnd* parent = GetParent();
+                             if (parent) {
+                                 std::vector<Button*> group;
+                                 bool mine = false;
+                                 for (QObject* o : parent->children()) {
+                                     auto* b = dynamic_cast<Button*>(o);
+                                     if (!b || !b->IsRadio()) {
+                                         if (b && b->IsGroupStart() && mine) {
+                                             break;
+                                         }
+                                         continue;
+                                     }
+                                     if (b->IsGroupStart()) {
+                                         if (mine) {
+                                             break;
+                                         }
+                                         group.clear();
+                                     }
+                                     group.push_back(b);
+                                     mine = mine || b == this;
+                                 }
+                                 for (Button* b : group) {
+                                     if (b != this) {
+                                         b->SetCheck(BST_UNCHECKED);
+                                     }
+                                 }
+                             }
+                         }
+                         Notify(BN_CLICKED);
+                     }));
     return m_button;
 }
 

@@ -16,10 +16,10 @@ QWidget* ComboBox::CreateInner() {
     const DWORD kind = GetStyle() & 0x3;
     m_combo->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
     QObject::connect(m_combo, &QComboBox::currentIndexChanged, this, gui::Counted([this] {
-        if (!m_quiet) {
-            Notify(CBN_SELCHANGE);
-        }
-    }));
+                         if (!m_quiet) {
+                             Notify(CBN_SELCHANGE);
+                         }
+                     }));
     if (m_combo->lineEdit()) {
         QObject::connect(m_combo->lineEdit(), &QLineEdit::textEdited, this,
                          gui::Counted([this] { Notify(CBN_EDITCHANGE); }));

@@ -268,10 +268,10 @@ int Dialog::DoModal() {
         }
         if (g_modalHook) {
             QTimer::singleShot(0, this, gui::Counted([this] {
-                if (g_modalHook && !m_ended) {
-                    g_modalHook(*this);
-                }
-            }));
+                                   if (g_modalHook && !m_ended) {
+                                       g_modalHook(*this);
+                                   }
+                               }));
         }
         msg::GetPump().WaitWhilePumping([this] { return m_ended || !GetSafeHwnd(); }, -1);
     }

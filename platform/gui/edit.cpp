@@ -27,7 +27,8 @@ QWidget* Edit::CreateInner() {
         m_multi = new QPlainTextEdit(this);
         m_multi->setReadOnly(style & ES_READONLY);
         m_multi->setTabChangesFocus(true);
-        QObject::connect(m_multi, &QPlainTextEdit::textChanged, this, gui::Counted([this] { Changed(); }));
+        QObject::connect(m_multi, &QPlainTextEdit::textChanged, this,
+                         gui::Counted([this] { Changed(); }));
         w = m_multi;
     } else {
         m_line = new QLineEdit(this);
@@ -45,7 +46,8 @@ QWidget* Edit::CreateInner() {
         m_line->setAlignment((style & ES_RIGHT)    ? Qt::AlignRight
                              : (style & ES_CENTER) ? Qt::AlignHCenter
                                                    : Qt::AlignLeft);
-        QObject::connect(m_line, &QLineEdit::textChanged, this, gui::Counted([this] { Changed(); }));
+        QObject::connect(m_line, &QLineEdit::textChanged, this,
+                         gui::Counted([this] { Changed(); }));
         w = m_line;
     }
     return w;
@@ -165,10 +167,10 @@ void Edit::ShowContextMenu(const QPoint& globalPos) {
                 QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
                 const UINT message = r.message;
                 QObject::connect(action, &QAction::triggered, this, gui::Counted([self, message] {
-                    if (self) {
-                        self->SendMessage(message, 0, 0);
-                    }
-                }));
+                                     if (self) {
+                                         self->SendMessage(message, 0, 0);
+                                     }
+                                 }));
             }
         }
     }

@@ -48,12 +48,12 @@ void TellTopLevelWindows(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void WatchScreen(QScreen* screen) {
     QObject::connect(screen, &QScreen::availableGeometryChanged, gui::Counted([](const QRect&) {
-        TellTopLevelWindows(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
-    }));
+                         TellTopLevelWindows(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+                     }));
     QObject::connect(screen, &QScreen::geometryChanged, gui::Counted([screen](const QRect& g) {
-        TellTopLevelWindows(WM_DISPLAYCHANGE, static_cast<WPARAM>(screen->depth()),
-                            MAKELPARAM(g.width(), g.height()));
-    }));
+                         TellTopLevelWindows(WM_DISPLAYCHANGE, static_cast<WPARAM>(screen->depth()),
+                                             MAKELPARAM(g.width(), g.height()));
+                     }));
 }
 
 }  // namespace
@@ -76,13 +76,13 @@ void Init() {
     });
     if (QAbstractEventDispatcher* d = QThread::currentThread()->eventDispatcher()) {
         QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, gui::Counted([] {
-            if (g_idle && !g_inIdle) {
-                g_inIdle = true;
-                auto hook = g_idle;
-                hook();
-                g_inIdle = false;
-            }
-        }));
+                             if (g_idle && !g_inIdle) {
+                                 g_inIdle = true;
+                                 auto hook = g_idle;
+                                 hook();
+                                 g_inIdle = false;
+                             }
+                         }));
     }
     ReadKeyboardAtStart();
     for (QScreen* screen : QGuiApplication::screens()) {

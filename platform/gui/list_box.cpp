@@ -17,15 +17,15 @@ QWidget* ListBox::CreateInner() {
                                  ? QAbstractItemView::ExtendedSelection
                                  : QAbstractItemView::SingleSelection);
     QObject::connect(m_list, &QListWidget::currentRowChanged, this, gui::Counted([this] {
-        if (!m_quiet && (GetStyle() & LBS_NOTIFY)) {
-            Notify(LBN_SELCHANGE);
-        }
-    }));
+                         if (!m_quiet && (GetStyle() & LBS_NOTIFY)) {
+                             Notify(LBN_SELCHANGE);
+                         }
+                     }));
     QObject::connect(m_list, &QListWidget::itemDoubleClicked, this, gui::Counted([this] {
-        if (GetStyle() & LBS_NOTIFY) {
-            Notify(LBN_DBLCLK);
-        }
-    }));
+                         if (GetStyle() & LBS_NOTIFY) {
+                             Notify(LBN_DBLCLK);
+                         }
+                     }));
     return m_list;
 }
 

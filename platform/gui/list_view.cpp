@@ -33,10 +33,10 @@ QWidget* ListView::CreateInner() {
     QObject::connect(m_tree->header(), &QHeaderView::sectionClicked, this,
                      gui::Counted([this](int column) { SendNotify(LVN_COLUMNCLICK, -1, column); }));
     QObject::connect(m_tree, &QTreeWidget::itemSelectionChanged, this, gui::Counted([this] {
-        if (!m_quiet) {
-            SendNotify(LVN_ITEMCHANGED, GetNextItem(-1, LVNI_SELECTED));
-        }
-    }));
+                         if (!m_quiet) {
+                             SendNotify(LVN_ITEMCHANGED, GetNextItem(-1, LVNI_SELECTED));
+                         }
+                     }));
     QObject::connect(m_tree, &QTreeWidget::itemClicked, this,
                      gui::Counted([this](QTreeWidgetItem* item, int column) {
                          SendNotify(NM_CLICK, m_tree->indexOfTopLevelItem(item), column);

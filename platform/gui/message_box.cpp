@@ -150,11 +150,11 @@ int MessageBox(Wnd* owner, const std::string& text, const std::string& caption, 
     }
     if (g_shownHook) {
         QTimer::singleShot(0, &box, gui::Counted([&box] {
-            if (g_shownHook && box.isVisible()) {
-                auto hook = g_shownHook;
-                hook(box);
-            }
-        }));
+                               if (g_shownHook && box.isVisible()) {
+                                   auto hook = g_shownHook;
+                                   hook(box);
+                               }
+                           }));
     }
     box.exec();
     if (run.Ended()) {

@@ -422,9 +422,9 @@ TEST(DiscWinPanels, PanelsDeletedByATimerInsideAHandlersWaitLiveUntilTheHandlerR
     editor.display = display;
     ASSERT_TRUE(editor.Create(view, RECT{150, 150, 250, 170}, WS_CHILD | WS_VISIBLE, 668));
     QTimer::singleShot(0, view, gui::Counted([view] {
-        view->DeletePanels();
-        view->SetComponent(0, 1);
-    }));
+                           view->DeletePanels();
+                           view->SetComponent(0, 1);
+                       }));
     editor.PostMessage(WM_PASTE, 0, 0);
     ASSERT_TRUE(msg::GetPump().WaitWhilePumping([&] { return editor.done; }, 5000));
     EXPECT_EQ(editor.hit, CDiscPanel::kPartList);

@@ -584,8 +584,8 @@ TEST(TunerWindowSim, ABandReportWhileTheNameEditorsMenuIsOpenLeavesTheListUnderI
     // The desktop's menu request, from the event loop.
     QWidget* inner = editor->Inner();
     const QPoint at(10, 5);
-    QCoreApplication::postEvent(inner, new QContextMenuEvent(QContextMenuEvent::Mouse, at,
-                                                             inner->mapToGlobal(at)));
+    QCoreApplication::postEvent(
+        inner, new QContextMenuEvent(QContextMenuEvent::Mouse, at, inner->mapToGlobal(at)));
     ASSERT_TRUE(p.PumpUntil([&] { return picked; }));
     EXPECT_TRUE(rebuilt);
     p.Settle();
