@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 #include "link/device_cmd.h"
@@ -555,7 +556,9 @@ TEST(TunerWindowSim, ABandReportWhileTheNameEditorsMenuIsOpenLeavesTheListUnderI
     CTitleEdit* editor = p.Presets()->GetEditor();
     ASSERT_NE(editor, nullptr);
     gui::SetClipboardText("Harbour\r\nValley");
+    const QPointer<CTitleEdit> watched(editor);
     bool rebuilt = false;
+    bool keptUnderMenu = false;
     bool picked = false;
     int looks = 0;
     std::function<void()> pick = [&] {
@@ -570,6 +573,8 @@ TEST(TunerWindowSim, ABandReportWhileTheNameEditorsMenuIsOpenLeavesTheListUnderI
         // The tuner goes over to SW meanwhile; its report rebuilds the window.
         p.tuner->SendCommand51(kSw, 1);
         rebuilt = p.PumpUntil([&] { return p.Presets() != nullptr && p.Presets() != fm; });
+        // Its menu runs inside the editor's handler: the editor is still there.
+        keptUnderMenu = !watched.isNull();
         for (QAction* action : menu->actions()) {
             if (action->text().remove('&').startsWith(QLatin1String("Paste"))) {
                 const QRect r = menu->actionGeometry(action);
@@ -588,7 +593,10 @@ TEST(TunerWindowSim, ABandReportWhileTheNameEditorsMenuIsOpenLeavesTheListUnderI
         inner, new QContextMenuEvent(QContextMenuEvent::Mouse, at, inner->mapToGlobal(at)));
     ASSERT_TRUE(p.PumpUntil([&] { return picked; }));
     EXPECT_TRUE(rebuilt);
+    EXPECT_TRUE(keptUnderMenu);
     p.Settle();
+    // Once the menu's handler has returned, the old editor is gone.
+    EXPECT_TRUE(watched.isNull());
     // The window stands on SW with its own list, no editor open.
     ASSERT_TRUE(p.TunedTo(kSw, 1));
     ASSERT_NE(p.Presets(), nullptr);
