@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include <QTimer>
 
@@ -339,7 +340,10 @@ TEST(DiscWinKeys, CtrlCVXReachTheFocusWindowAsCopyPasteAndCut) {
             return Wnd::WindowProc(m, wp, lp);
         }
     };
-    auto* editor = new Editor();
+    // Freed by the test: the view's destruction leaves its child windows
+    // without a parent.
+    auto owned = std::make_unique<Editor>();
+    Editor* editor = owned.get();
     ASSERT_TRUE(editor->Create(w.view, RECT{150, 150, 250, 170}, WS_CHILD | WS_VISIBLE, 667));
     editor->SetFocus();
     for (int vk : {'C', 'V', 'X'}) {
@@ -433,6 +437,8 @@ TEST(DiscWinPanels, PanelsDeletedByATimerInsideAHandlersWaitLiveUntilTheHandlerR
     EXPECT_EQ(view->GetKind(), 1);
     editor.DestroyWindow();
     frame.DestroyWindow();
+    gui::test::Pump();
+    ClearProfile();
 }
 
 }  // namespace
