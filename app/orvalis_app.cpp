@@ -23,6 +23,7 @@
 #include "platform/core/message_box.h"
 #include "platform/core/messages.h"
 #include "platform/core/profile.h"
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/gui_init.h"
@@ -188,6 +189,8 @@ int COrvalisApp::Run() {
 
 void COrvalisApp::RunMessageLoop() {
     gui::SetIdleHook([this] { OnIdle(0); });
+    // The outermost loop: each loop run inside it counts as a handler.
+    const gui::LoopScope loop;
     QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher();
     while (!m_mainClosed && dispatcher != nullptr) {
         dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

@@ -27,6 +27,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/folders.h"
 #include "platform/core/profile.h"
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/client_dc.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/dialog.h"
@@ -365,12 +366,12 @@ void COrvalisView::OnFirstPaint() {
     ShowPartsForInput();
     // A changer silent since its start-up read is told once the bar shows,
     // out of the paint.
-    QTimer::singleShot(0, this, [this] {
-        COrvalisDoc* doc = Doc();
-        if (CCdPlayer* cd = doc != nullptr ? doc->GetCdPlayer() : nullptr) {
-            cd->TellSilenceAtStart();
-        }
-    });
+    QTimer::singleShot(0, this, gui::Counted([this] {
+                           COrvalisDoc* doc = Doc();
+                           if (CCdPlayer* cd = doc != nullptr ? doc->GetCdPlayer() : nullptr) {
+                               cd->TellSilenceAtStart();
+                           }
+                       }));
 }
 
 void COrvalisView::OnPaint() {

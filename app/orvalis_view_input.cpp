@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include <QPointer>
+
 #include "app/orvalis_app.h"
 #include "app/orvalis_view.h"
 #include "link/device_cmd.h"
@@ -24,6 +26,7 @@
 #include "timer/timer_win.h"
 #include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/resource_store.h"
@@ -882,7 +885,8 @@ void COrvalisView::OpenSubWindow(int kind) {
         // A frame whose view could not be made is made anew.
         app->m_pSubWindow = nullptr;
         sub->SendMessage(WM_CLOSE);
-        delete sub;
+        // This press may have come inside a wait of a handler of that frame.
+        gui::FreeAfterHandlers([old = QPointer<CDiscWinBase>(sub)] { delete old.data(); });
         app->CreateSubWindow(CDiscWinBase::kSingleWindow | kind);
         return;
     }

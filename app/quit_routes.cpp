@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 
 #include "platform/core/log.h"
+#include "platform/gui/after_handlers.h"
 
 namespace {
 
@@ -48,11 +49,12 @@ CQuitRoutes::CQuitRoutes(std::function<void()> onQuit, std::function<void()> onS
         app->installEventFilter(this);
     }
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QObject::connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-            if (m_onSave) {
-                m_onSave();
-            }
-        });
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, this,
+                         gui::Counted([this](QSessionManager&) {
+                             if (m_onSave) {
+                                 m_onSave();
+                             }
+                         }));
     }
     if (g_pipe[0] != -1 || pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         logs::Write("SIGINT and SIGTERM are not routed into the quit path");
@@ -60,7 +62,8 @@ CQuitRoutes::CQuitRoutes(std::function<void()> onQuit, std::function<void()> onS
     }
     g_served = 0;
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this] { OnSignalPipe(); });
+    QObject::connect(m_notifier, &QSocketNotifier::activated, this,
+                     gui::Counted([this] { OnSignalPipe(); }));
     struct sigaction sa {};
     sa.sa_handler = OnQuitSignal;
     sigemptyset(&sa.sa_mask);
@@ -103,6 +106,7 @@ void CQuitRoutes::OnSignalPipe() {
 bool CQuitRoutes::eventFilter(QObject* watched, QEvent* event) {
     if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
         // Qt would close every window now, whatever waits inside them.
+        const gui::HandlerScope handler;
         if (m_onQuit) {
             m_onQuit();
         }

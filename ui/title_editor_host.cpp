@@ -45,17 +45,17 @@ CTitleEdit* CTitleEditorHost::Open(const Setup& setup) {
     editor->SetFocus();
     const QPointer<CTitleEdit> opened(editor);
     const std::weak_ptr<int> alive = m_alive;
-    QTimer::singleShot(0, editor, [this, opened, alive] {
-        // Only the editor still open here is given the focus again.
-        if (alive.expired() || !opened || m_editor != opened) {
-            return;
-        }
-        if (opened->IsWindowVisible() &&
-            (Wnd::GetFocus() != opened.data() || !opened->hasFocus())) {
-            opened->SetForegroundWindow();
-            opened->SetFocus();
-        }
-    });
+    QTimer::singleShot(0, editor, gui::Counted([this, opened, alive] {
+                           // Only the editor still open here is given the focus again.
+                           if (alive.expired() || !opened || m_editor != opened) {
+                               return;
+                           }
+                           if (opened->IsWindowVisible() &&
+                               (Wnd::GetFocus() != opened.data() || !opened->hasFocus())) {
+                               opened->SetForegroundWindow();
+                               opened->SetFocus();
+                           }
+                       }));
     return editor;
 }
 
@@ -80,9 +80,10 @@ void CTitleEditorHost::Discard() {
     m_editor = nullptr;
     ++m_serial;
     editor->DestroyWindow();
-    if (m_inEditorCall) {
-        // The editor is inside its own handler, which may be pumping (a title
-        // written to the deck): it goes once no handler is on the stack.
+    if (m_inEditorCall || gui::HandlerDepth() > 0) {
+        // The editor may be inside its own handler, which may be pumping (a
+        // title written to the deck, its menu): it goes once nothing of ours
+        // is on the stack.
         gui::FreeAfterHandlers([editor = QPointer<CTitleEdit>(editor)] { delete editor.data(); });
     } else {
         delete editor;

@@ -358,12 +358,15 @@ void CDiscWin::ApplySplitter() {
 }
 
 void CDiscWin::DeletePanels() {
-    // A panel whose call runs is kept until the call returns.
-    auto retire = [this](auto& panel) {
+    // A panel whose call runs is kept until the call returns; with any other
+    // handler or a nested loop on the stack (a zero-time timer fired inside a
+    // modal box or a wait on the deck), until nothing of ours is on it.
+    const bool keep = m_panelCalls > 0 || gui::HandlerDepth() > 0;
+    auto retire = [this, keep](auto& panel) {
         if (!panel) {
             return;
         }
-        if (m_panelCalls > 0) {
+        if (keep) {
             m_retired.push_back(std::move(panel));
         } else {
             panel.reset();
@@ -381,6 +384,9 @@ void CDiscWin::DeletePanels() {
     }
     if ((m_flags & kSingleWindow) != 0) {
         m_toolTip.reset();
+    }
+    if (m_panelCalls == 0) {
+        FreeRetiredAfterEvent();
     }
 }
 

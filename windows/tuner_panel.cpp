@@ -9,6 +9,7 @@
 #include "model/system_unit.h"
 #include "model/tuner_unit.h"
 #include "model/update_hint.h"
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/gui_defs.h"
@@ -410,12 +411,12 @@ void CTunerPanel::RunButton(int code) {
             // has returned, unless the hint rebuilt it already. Nothing of
             // the panel is used after this.
             if (!alive.expired() && view && view->GetTunerPanel() == this) {
-                QTimer::singleShot(0, view.data(), [view] {
-                    if (view) {
-                        view->DeletePanels();
-                        view->SetComponent(0, CDiscWin::kNoKind);
-                    }
-                });
+                QTimer::singleShot(0, view.data(), gui::Counted([view] {
+                                       if (view) {
+                                           view->DeletePanels();
+                                           view->SetComponent(0, CDiscWin::kNoKind);
+                                       }
+                                   }));
             }
             return;
         }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/qt_text.h"
 
 namespace {
@@ -47,40 +48,40 @@ QWidget* Button::CreateInner() {
         // Plain (not auto) boxes change only when the program says so.
         m_button->setCheckable(false);
     }
-    QObject::connect(m_button, &QAbstractButton::clicked, this, [this] {
-        if (Kind() == BS_AUTORADIOBUTTON) {
-            SetCheck(BST_CHECKED);
-            // Clear the other radio buttons of the group.
-            Wnd* parent = GetParent();
-            if (parent) {
-                std::vector<Button*> group;
-                bool mine = false;
-                for (QObject* o : parent->children()) {
-                    auto* b = dynamic_cast<Button*>(o);
-                    if (!b || !b->IsRadio()) {
-                        if (b && b->IsGroupStart() && mine) {
-                            break;
-                        }
-                        continue;
-                    }
-                    if (b->IsGroupStart()) {
-                        if (mine) {
-                            break;
-                        }
-                        group.clear();
-                    }
-                    group.push_back(b);
-                    mine = mine || b == this;
-                }
-                for (Button* b : group) {
-                    if (b != this) {
-                        b->SetCheck(BST_UNCHECKED);
-                    }
-                }
-            }
-        }
-        Notify(BN_CLICKED);
-    });
+    QObject::connect(m_button, &QAbstractButton::clicked, this, gui::Counted([this] {
+                         if (Kind() == BS_AUTORADIOBUTTON) {
+                             SetCheck(BST_CHECKED);
+                             // Clear the other radio buttons of the group.
+                             Wnd* parent = GetParent();
+                             if (parent) {
+                                 std::vector<Button*> group;
+                                 bool mine = false;
+                                 for (QObject* o : parent->children()) {
+                                     auto* b = dynamic_cast<Button*>(o);
+                                     if (!b || !b->IsRadio()) {
+                                         if (b && b->IsGroupStart() && mine) {
+                                             break;
+                                         }
+                                         continue;
+                                     }
+                                     if (b->IsGroupStart()) {
+                                         if (mine) {
+                                             break;
+                                         }
+                                         group.clear();
+                                     }
+                                     group.push_back(b);
+                                     mine = mine || b == this;
+                                 }
+                                 for (Button* b : group) {
+                                     if (b != this) {
+                                         b->SetCheck(BST_UNCHECKED);
+                                     }
+                                 }
+                             }
+                         }
+                         Notify(BN_CLICKED);
+                     }));
     return m_button;
 }
 

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLineEdit>
 
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/placement.h"
 #include "platform/gui/qt_text.h"
 
@@ -55,14 +56,14 @@ QWidget* ComboBox::CreateInner() {
     m_combo = new PlacedCombo(this);
     const DWORD kind = GetStyle() & 0x3;
     m_combo->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
-    QObject::connect(m_combo, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_quiet) {
-            Notify(CBN_SELCHANGE);
-        }
-    });
+    QObject::connect(m_combo, &QComboBox::currentIndexChanged, this, gui::Counted([this] {
+                         if (!m_quiet) {
+                             Notify(CBN_SELCHANGE);
+                         }
+                     }));
     if (m_combo->lineEdit()) {
         QObject::connect(m_combo->lineEdit(), &QLineEdit::textEdited, this,
-                         [this] { Notify(CBN_EDITCHANGE); });
+                         gui::Counted([this] { Notify(CBN_EDITCHANGE); }));
     }
     return m_combo;
 }

@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include "platform/core/text.h"
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/font.h"
 #include "platform/gui/key_state.h"
@@ -143,6 +144,7 @@ bool Control::eventFilter(QObject* watched, QEvent* e) {
     if (watched != m_inner) {
         return false;
     }
+    const gui::HandlerScope handler;
     if (e->type() == QEvent::FocusIn) {
         NoteFocusIn();
         return false;

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "platform/core/log.h"
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/bitmap_button.h"
 #include "platform/gui/button.h"
 #include "platform/gui/combo_box.h"
@@ -279,11 +280,11 @@ int Dialog::DoModal() {
             activateWindow();
         }
         if (g_modalHook) {
-            QTimer::singleShot(0, this, [this] {
-                if (g_modalHook && !m_ended) {
-                    g_modalHook(*this);
-                }
-            });
+            QTimer::singleShot(0, this, gui::Counted([this] {
+                                   if (g_modalHook && !m_ended) {
+                                       g_modalHook(*this);
+                                   }
+                               }));
         }
         msg::GetPump().WaitWhilePumping([this] { return m_ended || !GetSafeHwnd(); }, -1);
     }

@@ -16,6 +16,7 @@
 #include <QTextDocument>
 
 #include "platform/core/text.h"
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/modal_run.h"
 #include "platform/gui/qt_text.h"
 
@@ -26,7 +27,8 @@ QWidget* Edit::CreateInner() {
         m_multi = new QPlainTextEdit(this);
         m_multi->setReadOnly(style & ES_READONLY);
         m_multi->setTabChangesFocus(true);
-        QObject::connect(m_multi, &QPlainTextEdit::textChanged, this, [this] { Changed(); });
+        QObject::connect(m_multi, &QPlainTextEdit::textChanged, this,
+                         gui::Counted([this] { Changed(); }));
         w = m_multi;
     } else {
         m_line = new QLineEdit(this);
@@ -44,7 +46,8 @@ QWidget* Edit::CreateInner() {
         m_line->setAlignment((style & ES_RIGHT)    ? Qt::AlignRight
                              : (style & ES_CENTER) ? Qt::AlignHCenter
                                                    : Qt::AlignLeft);
-        QObject::connect(m_line, &QLineEdit::textChanged, this, [this] { Changed(); });
+        QObject::connect(m_line, &QLineEdit::textChanged, this,
+                         gui::Counted([this] { Changed(); }));
         w = m_line;
     }
     return w;
@@ -67,6 +70,8 @@ bool IsReading(const QString& s) {
 }  // namespace
 
 bool Edit::eventFilter(QObject* watched, QEvent* e) {
+    // The control's own handler: its menu and its messages run from here.
+    const gui::HandlerScope handler;
     if (watched == Inner() && e->type() == QEvent::InputMethod) {
         auto* im = static_cast<QInputMethodEvent*>(e);
         if (IsReading(im->preeditString())) {
@@ -161,11 +166,11 @@ void Edit::ShowContextMenu(const QPoint& globalPos) {
             if (matches(action, r)) {
                 QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
                 const UINT message = r.message;
-                QObject::connect(action, &QAction::triggered, this, [self, message] {
-                    if (self) {
-                        self->SendMessage(message, 0, 0);
-                    }
-                });
+                QObject::connect(action, &QAction::triggered, this, gui::Counted([self, message] {
+                                     if (self) {
+                                         self->SendMessage(message, 0, 0);
+                                     }
+                                 }));
             }
         }
     }

@@ -9,6 +9,7 @@
 
 #include "platform/core/messages.h"
 #include "platform/core/wait_cursor.h"
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/placement.h"
@@ -47,13 +48,13 @@ void TellTopLevelWindows(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void WatchScreen(QScreen* screen) {
-    QObject::connect(screen, &QScreen::availableGeometryChanged, [](const QRect&) {
-        TellTopLevelWindows(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
-    });
-    QObject::connect(screen, &QScreen::geometryChanged, [screen](const QRect& g) {
-        TellTopLevelWindows(WM_DISPLAYCHANGE, static_cast<WPARAM>(screen->depth()),
-                            MAKELPARAM(g.width(), g.height()));
-    });
+    QObject::connect(screen, &QScreen::availableGeometryChanged, gui::Counted([](const QRect&) {
+                         TellTopLevelWindows(WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+                     }));
+    QObject::connect(screen, &QScreen::geometryChanged, gui::Counted([screen](const QRect& g) {
+                         TellTopLevelWindows(WM_DISPLAYCHANGE, static_cast<WPARAM>(screen->depth()),
+                                             MAKELPARAM(g.width(), g.height()));
+                     }));
 }
 
 }  // namespace
@@ -75,14 +76,14 @@ void Init() {
         }
     });
     if (QAbstractEventDispatcher* d = QThread::currentThread()->eventDispatcher()) {
-        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [] {
-            if (g_idle && !g_inIdle) {
-                g_inIdle = true;
-                auto hook = g_idle;
-                hook();
-                g_inIdle = false;
-            }
-        });
+        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, gui::Counted([] {
+                             if (g_idle && !g_inIdle) {
+                                 g_inIdle = true;
+                                 auto hook = g_idle;
+                                 hook();
+                                 g_inIdle = false;
+                             }
+                         }));
     }
     ReadKeyboardAtStart();
     WatchInput();
@@ -90,7 +91,7 @@ void Init() {
         WatchScreen(screen);
     }
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QObject::connect(app, &QGuiApplication::screenAdded, &WatchScreen);
+        QObject::connect(app, &QGuiApplication::screenAdded, gui::Counted(&WatchScreen));
     }
 }
 

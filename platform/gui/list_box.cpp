@@ -3,6 +3,7 @@
 #include <QListWidget>
 
 #include "platform/core/text.h"
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/qt_text.h"
 
 namespace {
@@ -15,16 +16,16 @@ QWidget* ListBox::CreateInner() {
     m_list->setSelectionMode((GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))
                                  ? QAbstractItemView::ExtendedSelection
                                  : QAbstractItemView::SingleSelection);
-    QObject::connect(m_list, &QListWidget::currentRowChanged, this, [this] {
-        if (!m_quiet && (GetStyle() & LBS_NOTIFY)) {
-            Notify(LBN_SELCHANGE);
-        }
-    });
-    QObject::connect(m_list, &QListWidget::itemDoubleClicked, this, [this] {
-        if (GetStyle() & LBS_NOTIFY) {
-            Notify(LBN_DBLCLK);
-        }
-    });
+    QObject::connect(m_list, &QListWidget::currentRowChanged, this, gui::Counted([this] {
+                         if (!m_quiet && (GetStyle() & LBS_NOTIFY)) {
+                             Notify(LBN_SELCHANGE);
+                         }
+                     }));
+    QObject::connect(m_list, &QListWidget::itemDoubleClicked, this, gui::Counted([this] {
+                         if (GetStyle() & LBS_NOTIFY) {
+                             Notify(LBN_DBLCLK);
+                         }
+                     }));
     return m_list;
 }
 

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/qt_text.h"
 
@@ -30,20 +31,20 @@ QWidget* ListView::CreateInner() {
     m_tree->header()->setSectionsClickable(!(GetStyle() & LVS_NOSORTHEADER));
     m_tree->header()->setStretchLastSection(false);
     QObject::connect(m_tree->header(), &QHeaderView::sectionClicked, this,
-                     [this](int column) { SendNotify(LVN_COLUMNCLICK, -1, column); });
-    QObject::connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (!m_quiet) {
-            SendNotify(LVN_ITEMCHANGED, GetNextItem(-1, LVNI_SELECTED));
-        }
-    });
+                     gui::Counted([this](int column) { SendNotify(LVN_COLUMNCLICK, -1, column); }));
+    QObject::connect(m_tree, &QTreeWidget::itemSelectionChanged, this, gui::Counted([this] {
+                         if (!m_quiet) {
+                             SendNotify(LVN_ITEMCHANGED, GetNextItem(-1, LVNI_SELECTED));
+                         }
+                     }));
     QObject::connect(m_tree, &QTreeWidget::itemClicked, this,
-                     [this](QTreeWidgetItem* item, int column) {
+                     gui::Counted([this](QTreeWidgetItem* item, int column) {
                          SendNotify(NM_CLICK, m_tree->indexOfTopLevelItem(item), column);
-                     });
+                     }));
     QObject::connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
-                     [this](QTreeWidgetItem* item, int column) {
+                     gui::Counted([this](QTreeWidgetItem* item, int column) {
                          SendNotify(NM_DBLCLK, m_tree->indexOfTopLevelItem(item), column);
-                     });
+                     }));
     return m_tree;
 }
 

@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/modal_run.h"
 #include "platform/gui/placement.h"
 #include "platform/gui/qt_text.h"
@@ -148,12 +149,12 @@ int MessageBox(Wnd* owner, const std::string& text, const std::string& caption, 
         return cancelled;
     }
     if (g_shownHook) {
-        QTimer::singleShot(0, &box, [&box] {
-            if (g_shownHook && box.isVisible()) {
-                auto hook = g_shownHook;
-                hook(box);
-            }
-        });
+        QTimer::singleShot(0, &box, gui::Counted([&box] {
+                               if (g_shownHook && box.isVisible()) {
+                                   auto hook = g_shownHook;
+                                   hook(box);
+                               }
+                           }));
     }
     box.exec();
     if (run.Ended()) {

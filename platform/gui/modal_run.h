@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/gui/after_handlers.h"
+
 namespace gui {
 
 class ModalRun {
@@ -33,6 +35,7 @@ private:
     std::function<void()> m_cancel;
     QPointer<QWidget> m_window;
     ModalRun* m_outer;
+    LoopScope m_loop;
     bool m_ended = false;
 };
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "platform/core/clock.h"
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/soak_probe.h"
 
 // Receives the wakes; on the user-interface thread it also hands the queue
@@ -39,6 +40,7 @@ QtPump::~QtPump() {
 }
 
 bool QtPump::DispatchPending() {
+    const gui::LoopScope loop;
     const bool queued = m_plain.DispatchPending();
     QAbstractEventDispatcher* d = QThread::currentThread()->eventDispatcher();
     return (d && d->processEvents(QEventLoop::AllEvents)) || queued;
@@ -56,6 +58,7 @@ bool QtPump::WaitWhilePumping(const std::function<bool()>& done, int timeoutMs) 
         Seen(const Seen&) = delete;
         Seen& operator=(const Seen&) = delete;
     } seen(timeoutMs);
+    const gui::LoopScope loop;
     const std::uint64_t deadline = timeoutMs < 0
                                        ? std::numeric_limits<std::uint64_t>::max()
                                        : clk::Now() + static_cast<std::uint64_t>(timeoutMs);

@@ -610,14 +610,15 @@ UINT_PTR Wnd::SetTimer(UINT_PTR id, UINT elapseMs) {
     if (!timer) {
         timer = new QTimer(this);
         timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, this, [this, id, t = timer] {
-            // Like the system's timer message: made when nothing else is
-            // queued, never more than one waiting.
-            if (!t->property("queued").toBool()) {
-                t->setProperty("queued", true);
-                QCoreApplication::postEvent(this, new TimerEvent(id), kTimerPriority);
-            }
-        });
+        QObject::connect(timer, &QTimer::timeout, this, gui::Counted([this, id, t = timer] {
+                             // Like the system's timer message: made when nothing else is
+                             // queued, never more than one waiting.
+                             if (!t->property("queued").toBool()) {
+                                 t->setProperty("queued", true);
+                                 QCoreApplication::postEvent(this, new TimerEvent(id),
+                                                             kTimerPriority);
+                             }
+                         }));
     }
     const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
         clk::Get().RealDuration(std::max<UINT>(elapseMs, 1)));

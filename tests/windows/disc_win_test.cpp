@@ -1,13 +1,19 @@
 // The component window offscreen, without a link: the stored rectangle and
 // the frame's size rules, the refused sizes, the height snapped to list
 // rows, the splitter's limits, the hit test of each kind, the close button
-// released outside it, and panels deleted while one of their calls runs.
+// released outside it, and panels deleted while one of their calls or
+// another window's handler runs.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
+#include <QTimer>
+
+#include "platform/core/messages.h"
 #include "platform/core/profile.h"
 #include "platform/core/registry.h"
+#include "platform/gui/after_handlers.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/shell.h"
@@ -334,7 +340,10 @@ TEST(DiscWinKeys, CtrlCVXReachTheFocusWindowAsCopyPasteAndCut) {
             return Wnd::WindowProc(m, wp, lp);
         }
     };
-    auto* editor = new Editor();
+    // Freed by the test: the view's destruction leaves its child windows
+    // without a parent.
+    auto owned = std::make_unique<Editor>();
+    Editor* editor = owned.get();
     ASSERT_TRUE(editor->Create(w.view, RECT{150, 150, 250, 170}, WS_CHILD | WS_VISIBLE, 667));
     editor->SetFocus();
     for (int vk : {'C', 'V', 'X'}) {
@@ -378,6 +387,57 @@ TEST(DiscWinPanels, APanelDeletedDuringItsCallLivesUntilTheCallReturns) {
     EXPECT_EQ(view->GetViewCode(), 3);
     EXPECT_EQ(view->HitTest(POINT{300, 200}), 0x202);
     frame.DestroyWindow();
+    ClearProfile();
+}
+
+// A rebuild from a zero-time timer (as BAND queues one) that fires inside a
+// wait run by another window's handler (a title pasted line by line, each
+// written to the deck): the panels that handler stands on stay until it has
+// returned, and go then.
+TEST(DiscWinPanels, PanelsDeletedByATimerInsideAHandlersWaitLiveUntilTheHandlerReturns) {
+    ClearProfile();
+    EmptyFrame frame(0x204);
+    ASSERT_TRUE(frame.CreateFrame(nullptr, "Recording Window"));
+    auto* view = new ProbeWin();
+    ASSERT_TRUE(view->CreateView(&frame, 0x104));
+    frame.m_pView = view;
+    view->SetComponent(0, 0);
+    view->Layout(SIZE_RESTORED, 500, 405);
+    CDiscPanel* display = view->GetDisplayPanel();
+    ASSERT_NE(display, nullptr);
+    struct Pasting : Wnd {
+        CDiscWin* view = nullptr;
+        CDiscPanel* display = nullptr;
+        int hit = -1;
+        bool done = false;
+        LRESULT WindowProc(UINT m, WPARAM wp, LPARAM lp) override {
+            if (m != WM_PASTE) {
+                return Wnd::WindowProc(m, wp, lp);
+            }
+            msg::GetPump().WaitWhilePumping([this] { return view->GetDisplayPanel() != display; },
+                                            5000);
+            hit = display->HitTest(300, 200);
+            done = true;
+            return 0;
+        }
+    };
+    Pasting editor;
+    editor.view = view;
+    editor.display = display;
+    ASSERT_TRUE(editor.Create(view, RECT{150, 150, 250, 170}, WS_CHILD | WS_VISIBLE, 668));
+    QTimer::singleShot(0, view, gui::Counted([view] {
+                           view->DeletePanels();
+                           view->SetComponent(0, 1);
+                       }));
+    editor.PostMessage(WM_PASTE, 0, 0);
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping([&] { return editor.done; }, 5000));
+    EXPECT_EQ(editor.hit, CDiscPanel::kPartList);
+    view->Layout(SIZE_RESTORED, 500, 405);
+    ASSERT_NE(view->GetDisplayPanel(), nullptr);
+    EXPECT_EQ(view->GetKind(), 1);
+    editor.DestroyWindow();
+    frame.DestroyWindow();
+    gui::test::Pump();
     ClearProfile();
 }
 

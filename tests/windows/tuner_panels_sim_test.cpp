@@ -6,9 +6,15 @@
 // and pictures of both lists.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 #include "link/device_cmd.h"
@@ -23,6 +29,7 @@
 #include "model/update_hint.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
 #include "tests/sim/stamped_serial.h"
 #include "tests/support/test_pictures.h"
@@ -531,6 +538,70 @@ TEST(TunerWindowSim, BandStepsToTheNextBandAndBuildsTheWindowAgain) {
     ASSERT_TRUE(p.PumpUntil([&] { return p.tuner->GetBand() == kSw; }));
     p.Settle();
     EXPECT_EQ(p.Presets()->GetPresetCount(), 6);
+}
+
+// The tuner's report of a new band builds the window again. When it comes
+// while the name editor's menu is open, the preset list under the menu and
+// its editor live until the menu's handler returns (its Paste still runs),
+// and the window then stands on the new band.
+TEST(TunerWindowSim, ABandReportWhileTheNameEditorsMenuIsOpenLeavesTheListUnderItUntilItCloses) {
+    Tuner p;
+    ASSERT_NE(p.Presets(), nullptr);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.tuner->GetBand() == kFm; }));
+    p.Settle();
+    const CTunerPresetPane* fm = p.Presets();
+    const POINT name = p.PresetPoint(2, 1);
+    p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(name.x, name.y));
+    p.view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(name.x, name.y));
+    CTitleEdit* editor = p.Presets()->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    gui::SetClipboardText("Harbour\r\nValley");
+    const QPointer<CTitleEdit> watched(editor);
+    bool rebuilt = false;
+    bool keptUnderMenu = false;
+    bool picked = false;
+    int looks = 0;
+    std::function<void()> pick = [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            // Not open yet: looks again, for a bounded while.
+            if (++looks < 500) {
+                QTimer::singleShot(10, pick);
+            }
+            return;
+        }
+        // The tuner goes over to SW meanwhile; its report rebuilds the window.
+        p.tuner->SendCommand51(kSw, 1);
+        rebuilt = p.PumpUntil([&] { return p.Presets() != nullptr && p.Presets() != fm; });
+        // Its menu runs inside the editor's handler: the editor is still there.
+        keptUnderMenu = !watched.isNull();
+        for (QAction* action : menu->actions()) {
+            if (action->text().remove('&').startsWith(QLatin1String("Paste"))) {
+                const QRect r = menu->actionGeometry(action);
+                picked = true;
+                gui::test::Click(menu, r.center().x(), r.center().y());
+                return;
+            }
+        }
+        menu->close();
+    };
+    QTimer::singleShot(0, pick);
+    // The desktop's menu request, from the event loop.
+    QWidget* inner = editor->Inner();
+    const QPoint at(10, 5);
+    QCoreApplication::postEvent(
+        inner, new QContextMenuEvent(QContextMenuEvent::Mouse, at, inner->mapToGlobal(at)));
+    ASSERT_TRUE(p.PumpUntil([&] { return picked; }));
+    EXPECT_TRUE(rebuilt);
+    EXPECT_TRUE(keptUnderMenu);
+    p.Settle();
+    // Once the menu's handler has returned, the old editor is gone.
+    EXPECT_TRUE(watched.isNull());
+    // The window stands on SW with its own list, no editor open.
+    ASSERT_TRUE(p.TunedTo(kSw, 1));
+    ASSERT_NE(p.Presets(), nullptr);
+    EXPECT_EQ(p.Presets()->GetPresetCount(), 6);
+    EXPECT_EQ(p.Presets()->GetEditor(), nullptr);
 }
 
 TEST(TunerWindowSim, HintTwentyThreeTwiceLeavesOneScrollBarPerList) {
