@@ -355,6 +355,7 @@ void CTunerPresetPane::OpenTitleEditor(int row, int line, BOOL editable) {
     DiscardEditor();
     m_editedRow = row;
     m_editedLine = line;
+    m_editedBand = Band();
     RECT rect;
     GetTitleEditRect(row, &rect);
     rect.left += 2;
@@ -412,8 +413,9 @@ void CTunerPresetPane::EndTitleEdit(BOOL stay, BOOL backwards) {
     const int row = m_editedRow;
     const std::string text = m_editor->GetWindowText();
     DiscardEditor();
-    if (m_tuner == nullptr || row > m_presetCount) {
-        // Its preset went with a band change: nothing to store.
+    if (m_tuner == nullptr || row > m_presetCount || Band() != m_editedBand) {
+        // Its preset went with a band change: nothing to store (the same
+        // number on the new band is another station).
         m_editedRow = 0;
         m_editedLine = -1;
         Redraw();
@@ -447,7 +449,7 @@ void CTunerPresetPane::EndTitleEdit(BOOL stay, BOOL backwards) {
 }
 
 void CTunerPresetPane::PasteFollowingTitles(const std::vector<std::string>& lines) {
-    if (m_editedRow <= 0 || m_tuner == nullptr) {
+    if (m_editedRow <= 0 || m_tuner == nullptr || Band() != m_editedBand) {
         return;
     }
     CStationDatabase* stations = Stations();

@@ -85,6 +85,7 @@ private:
     void KeepName(CStationDatabase& stations, int preset, int band, const std::string& name);
 
     int m_presetCount = 0;
+    int m_editedBand = 0;  // the band the name editor was opened on
     std::unique_ptr<CSkinPart> m_firstIcon;
     std::unique_ptr<CSkinPart> m_secondIcon;
     int m_areaCode = 7;

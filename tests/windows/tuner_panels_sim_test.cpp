@@ -551,10 +551,13 @@ TEST(TunerWindowSim, ABandReportWhileTheNameEditorsMenuIsOpenLeavesTheListUnderI
     p.Settle();
     const CTunerPresetPane* fm = p.Presets();
     const POINT name = p.PresetPoint(2, 1);
-    p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(name.x, name.y));
-    p.view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(name.x, name.y));
+    std::string fmSecond;
+    std::string fmThird;
+    p.stations->GetPresetName(fmSecond, 2, kFm);
+    p.stations->GetPresetName(fmThird, 3, kFm);
+    gui::test::Click(p.view, name.x, name.y);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.Presets()->GetEditor() != nullptr; }));
     CTitleEdit* editor = p.Presets()->GetEditor();
-    ASSERT_NE(editor, nullptr);
     gui::SetClipboardText("Harbour\r\nValley");
     const QPointer<CTitleEdit> watched(editor);
     bool rebuilt = false;
@@ -602,6 +605,19 @@ TEST(TunerWindowSim, ABandReportWhileTheNameEditorsMenuIsOpenLeavesTheListUnderI
     ASSERT_NE(p.Presets(), nullptr);
     EXPECT_EQ(p.Presets()->GetPresetCount(), 6);
     EXPECT_EQ(p.Presets()->GetEditor(), nullptr);
+    // The paste was meant for FM's presets: it lands on no preset of SW, and
+    // FM's names stay as they were.
+    for (int preset = 1; preset <= 6; ++preset) {
+        std::string sw;
+        p.stations->GetPresetName(sw, preset, kSw);
+        EXPECT_NE(sw, "Harbour") << preset;
+        EXPECT_NE(sw, "Valley") << preset;
+    }
+    std::string now;
+    p.stations->GetPresetName(now, 2, kFm);
+    EXPECT_EQ(now, fmSecond);
+    p.stations->GetPresetName(now, 3, kFm);
+    EXPECT_EQ(now, fmThird);
 }
 
 TEST(TunerWindowSim, HintTwentyThreeTwiceLeavesOneScrollBarPerList) {
