@@ -230,6 +230,11 @@ void CDiscWin::OnOwnHint(CDocView* sender, const CUpdateHint* hint) {
         case 102:
             RouteHint(kHintDisplay, sender, hint);
             RouteHint(kHintSource, sender, hint);
+            // The media list has moved to the chosen disc only now: the
+            // buttons that follow its current item (Disc property, Print)
+            // are judged again, or a disc chosen from its medium's row
+            // leaves them as they were for the medium.
+            RouteHint(kHintTransport, sender, hint);
             return;
         case 103:
             RouteHint(kHintSource, sender, hint);

@@ -644,6 +644,7 @@ void CTransportPanel::OnHint(CDocView*, LPARAM lHint, const CUpdateHint* hint) {
         case 15:
         case 20:
         case 25:
+        case 102:
         case 103:
             UpdateButtonStates();
             break;

@@ -103,13 +103,21 @@ struct BarProgram : wintest::Program {
         EXPECT_FALSE(
             testpictures::Save(image, QString::fromStdString(name + "-bar-" + where)).isEmpty());
     }
-    // A press and release at a button of the Sub Window's panel.
-    void Press(CDiscWin* view, int code) {
-        const RECT r = view->GetTransportPanel()->GetButton(code).GetRect();
-        gui::SetKeyDown(VK_LBUTTON, false);
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
-                          MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    // A user's press and release at a place of a window.
+    void Click(Wnd* wnd, int x, int y) {
+        gui::test::Click(wnd, x, y);
         Settle();
+    }
+    // At a button of the Sub Window's panel, once it can be pressed.
+    void Press(CDiscWin* view, int code) {
+        CTransportPanel* panel = view->GetTransportPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(PumpUntil([&] {
+            return panel->IsButtonShown(code) && !panel->GetButton(code).IsDisabled() &&
+                   !panel->GetButton(code).IsHidden();
+        })) << code;
+        const RECT r = panel->GetButton(code).GetRect();
+        Click(view, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
 
     std::string where;
@@ -195,14 +203,11 @@ TEST(PopupPlaceSim, TheFileMediaAddButtonsOpenDialogOpensClearOfTheBar) {
         auto clickRow = [&](int row) {
             RECT r{};
             tree->GetRowRect(row, &r);
-            const LPARAM at = MAKELPARAM(r.left + 30, (r.top + r.bottom) / 2);
-            view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-            view->SendMessage(WM_LBUTTONUP, 0, at);
-            p.Settle();
+            ASSERT_LT(r.top, r.bottom) << row;
+            p.Click(view, r.left + 30, (r.top + r.bottom) / 2);
         };
         // A new album at the root, then its row pressed.
         clickRow(1);
-        view->GetTransportPanel()->UpdateButtonStates();
         p.Press(view, 36);
         int albumRow = 0;
         for (int row = 1; row <= tree->CountVisibleItems(); ++row) {
@@ -214,7 +219,6 @@ TEST(PopupPlaceSim, TheFileMediaAddButtonsOpenDialogOpensClearOfTheBar) {
         }
         ASSERT_GT(albumRow, 0);
         clickRow(albumRow);
-        view->GetTransportPanel()->UpdateButtonStates();
 
         std::vector<RECT> shown;
         gui::SetFileDialogScript(nullptr);
@@ -251,7 +255,7 @@ TEST(PopupPlaceSim, TheTimerPlayDialogsSourceListOpensClearOfTheBar) {
         POINT screen = at;
         p.bar->ClientToScreen(&screen);
         gui::SetCursorPos(screen.x, screen.y);
-        p.bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        p.Click(p.bar, at.x, at.y);
         CTimerWin* const& timer = p.app.m_pTimerWindow;
         ASSERT_TRUE(p.PumpUntil([&] { return timer != nullptr && timer->IsWindowVisible(); }));
         p.Settle();
@@ -316,11 +320,7 @@ CDiscWin* ShowStoredDisc(BarProgram& p) {
     }
     RECT rowRect{};
     media->GetRowRect(row, &rowRect);
-    const LPARAM at = MAKELPARAM(rowRect.left + 30, (rowRect.top + rowRect.bottom) / 2);
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-    view->SendMessage(WM_LBUTTONUP, 0, at);
-    p.Settle();
-    view->GetTransportPanel()->UpdateButtonStates();
+    p.Click(view, rowRect.left + 30, (rowRect.top + rowRect.bottom) / 2);
     return view;
 }
 
