@@ -36,14 +36,21 @@ std::vector<const Control*> Window::Buttons() const {
 
 const Window* Snapshot::Top() const {
     // An open menu, else the active window (a modal box blocks the others
-    // whatever the stacking says), else the topmost.
+    // whatever the stacking says) while it takes input, else the topmost
+    // that does: with no window manager the activation can stay on a window
+    // a modal dialog has disabled, and the dialog is what takes the input.
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         if (it->IsMenu() && !it->rect.Empty()) {
             return &*it;
         }
     }
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if (it->active && !it->IsPassive()) {
+        if (it->active && it->enabled && !it->IsPassive()) {
+            return &*it;
+        }
+    }
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (it->enabled && !it->IsPassive()) {
             return &*it;
         }
     }
