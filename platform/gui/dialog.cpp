@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/core/log.h"
 #include "platform/gui/after_handlers.h"
@@ -279,6 +280,30 @@ int Dialog::DoModal() {
         if (GetSafeHwnd() && !m_ended) {
             activateWindow();
         }
+        // A press on a window the dialog disabled activates that window
+        // where no window manager keeps the activation on the dialog, and
+        // the keys would go to a window that takes none: the activation goes
+        // back to the dialog (or to a box it opened) at once.
+        const QMetaObject::Connection reclaim = QObject::connect(
+            qApp, &QGuiApplication::focusWindowChanged, this,
+            gui::Counted([this, disabled](QWindow* now) {
+                if (now == nullptr || m_ended || !GetSafeHwnd() || !isEnabled()) {
+                    return;
+                }
+                const bool ours = std::any_of(disabled.begin(), disabled.end(), [now](auto& w) {
+                    return w && w->windowHandle() == now && !w->isEnabled();
+                });
+                if (!ours) {
+                    return;
+                }
+                QTimer::singleShot(0, this, gui::Counted([this] {
+                                       if (m_ended || !GetSafeHwnd()) {
+                                           return;
+                                       }
+                                       QWidget* box = QApplication::activeModalWidget();
+                                       (box != nullptr ? box : this)->activateWindow();
+                                   }));
+            }));
         if (g_modalHook) {
             QTimer::singleShot(0, this, gui::Counted([this] {
                                    if (g_modalHook && !m_ended) {
@@ -287,6 +312,7 @@ int Dialog::DoModal() {
                                }));
         }
         msg::GetPump().WaitWhilePumping([this] { return m_ended || !GetSafeHwnd(); }, -1);
+        QObject::disconnect(reclaim);
     }
     // The windows come back before the dialog goes, the owner last, so that
     // it gets the activation.

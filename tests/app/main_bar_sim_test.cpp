@@ -973,7 +973,17 @@ TEST(MainBarSim, WhileAModalDialogRunsTheBarTakesNoPressAndEscapeReachesTheDialo
             EXPECT_EQ(menus, menusBefore);
             EXPECT_EQ(p.answers.boxes.size(), boxesBefore);
             EXPECT_FALSE(p.view->IsWindowEnabled());
+            // With no window manager a press hands the activation to the
+            // window pressed, here the disabled bar: it comes back to the
+            // dialog, and the keys with it.
+            p.view->window()->activateWindow();
+            EXPECT_TRUE(p.PumpUntil([&] { return d.isActiveWindow(); }));
+            QWidget* active = QApplication::activeWindow();
             QWidget* focus = QApplication::focusWidget();
+            QWidget* keys = focus != nullptr && active != nullptr && active->isAncestorOf(focus)
+                                ? focus
+                                : active;
+            ASSERT_NE(keys, nullptr);
             // The dialog's loop ends at once on Escape; else it is ended later,
             // and the test fails.
             escaped = true;
@@ -981,7 +991,7 @@ TEST(MainBarSim, WhileAModalDialogRunsTheBarTakesNoPressAndEscapeReachesTheDialo
                 escaped = false;
                 d.EndDialog(IDCANCEL);
             });
-            gui::test::Key(focus != nullptr && d.isAncestorOf(focus) ? focus : &d, VK_ESCAPE);
+            gui::test::Key(keys, VK_ESCAPE);
         });
         if (c.fromMenu) {
             const POINT input = centre(COrvalisView::kPartInput);
