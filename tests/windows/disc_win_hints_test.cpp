@@ -86,7 +86,7 @@ TEST(DiscWinHints, EachTargetAndCodeReachesItsPanelsInOrder) {
         {0, 1, 24, 0, {W::kHintDisplay}},
         {0, 1, 29, 0, {W::kHintMediaList, W::kHintDisplay}},
         {0, 1, 30, 0, {W::kHintDisplay, W::kHintShownList}},
-        {0, 1, 102, 0, {W::kHintDisplay, W::kHintSource}},
+        {0, 1, 102, 0, {W::kHintDisplay, W::kHintSource, W::kHintTransport}},
         {0, 20, 103, 1, {W::kHintSource, W::kHintDisplay, W::kHintTransport}},
         {0, 20, 104, 0, {W::kHintSource, W::kHintDisplay}},
         {0, 20, 105, 2, {W::kHintMediaList}},

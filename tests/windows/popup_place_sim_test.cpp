@@ -108,6 +108,12 @@ struct BarProgram : wintest::Program {
         gui::test::Click(wnd, x, y);
         Settle();
     }
+    // The same at a button, whose press holds until the release comes from
+    // the event loop, as the window system sends it.
+    void PressAt(Wnd* wnd, int x, int y) {
+        ASSERT_TRUE(gui::test::UserClicks(wnd, x, y, 1));
+        Settle();
+    }
     // At a button of the Sub Window's panel, once it can be pressed.
     void Press(CDiscWin* view, int code) {
         CTransportPanel* panel = view->GetTransportPanel();
@@ -117,7 +123,7 @@ struct BarProgram : wintest::Program {
                    !panel->GetButton(code).IsHidden();
         })) << code;
         const RECT r = panel->GetButton(code).GetRect();
-        Click(view, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        PressAt(view, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
 
     std::string where;
@@ -255,7 +261,7 @@ TEST(PopupPlaceSim, TheTimerPlayDialogsSourceListOpensClearOfTheBar) {
         POINT screen = at;
         p.bar->ClientToScreen(&screen);
         gui::SetCursorPos(screen.x, screen.y);
-        p.Click(p.bar, at.x, at.y);
+        p.PressAt(p.bar, at.x, at.y);
         CTimerWin* const& timer = p.app.m_pTimerWindow;
         ASSERT_TRUE(p.PumpUntil([&] { return timer != nullptr && timer->IsWindowVisible(); }));
         p.Settle();
