@@ -108,6 +108,13 @@ struct BarProgram : wintest::Program {
         gui::test::Click(wnd, x, y);
         Settle();
     }
+    // The same on a row of a list of the window, at its text.
+    void ClickRow(Wnd* wnd, CItemPane& list, int row) {
+        RECT r{};
+        list.GetRowRect(row, &r);
+        ASSERT_LT(r.top, r.bottom) << row;
+        Click(wnd, r.left + 30, (r.top + r.bottom) / 2);
+    }
     // The same at a button, whose press holds until the release comes from
     // the event loop, as the window system sends it.
     void PressAt(Wnd* wnd, int x, int y) {
@@ -206,14 +213,8 @@ TEST(PopupPlaceSim, TheFileMediaAddButtonsOpenDialogOpensClearOfTheBar) {
         ASSERT_NE(files, nullptr);
         CItemPane* tree = view->GetSourcePanel()->GetFileMediaTree();
         ASSERT_NE(tree, nullptr);
-        auto clickRow = [&](int row) {
-            RECT r{};
-            tree->GetRowRect(row, &r);
-            ASSERT_LT(r.top, r.bottom) << row;
-            p.Click(view, r.left + 30, (r.top + r.bottom) / 2);
-        };
         // A new album at the root, then its row pressed.
-        clickRow(1);
+        p.ClickRow(view, *tree, 1);
         p.Press(view, 36);
         int albumRow = 0;
         for (int row = 1; row <= tree->CountVisibleItems(); ++row) {
@@ -224,7 +225,7 @@ TEST(PopupPlaceSim, TheFileMediaAddButtonsOpenDialogOpensClearOfTheBar) {
             }
         }
         ASSERT_GT(albumRow, 0);
-        clickRow(albumRow);
+        p.ClickRow(view, *tree, albumRow);
 
         std::vector<RECT> shown;
         gui::SetFileDialogScript(nullptr);
@@ -324,9 +325,7 @@ CDiscWin* ShowStoredDisc(BarProgram& p) {
     if (row == 0) {
         return nullptr;
     }
-    RECT rowRect{};
-    media->GetRowRect(row, &rowRect);
-    p.Click(view, rowRect.left + 30, (rowRect.top + rowRect.bottom) / 2);
+    p.ClickRow(view, *media, row);
     return view;
 }
 

@@ -916,6 +916,17 @@ struct TunerRecording : Tuner {
     bool DeckIn(int state) {
         return PumpUntil([&] { return deck->GetPlayState() == state; }, 15000);
     }
+    // The current preset dropped on the deck's track list, as a drag ends.
+    void DropPresetOnTheDeck() {
+        CTunerPresetPane* presets = rec->GetTunerDisplayPanel()->GetPresetPane();
+        ASSERT_NE(presets, nullptr);
+        const RECT list = rec->GetTargetDisplayPanel()->GetListRect();
+        const POINT drop{list.left + 20, list.top + 4};
+        CDragHost* host = rec;
+        answers.boxes.clear();
+        presets->DropOnTarget(
+            {CTrackListPane::kZoneTrackList, host->GetDropValue(drop.x, drop.y, 2), deck, drop});
+    }
     CMdDeck* deck = nullptr;
     CDubbingWin* rec = nullptr;
 };
@@ -1000,14 +1011,7 @@ TEST(TunerWindowSim, APresetDroppedOnTheStoppedDeckAfterPlayStandsByAfterTheLast
     p.Press(4);  // Stop
     ASSERT_TRUE(p.DeckIn(CComponent::kStateStopped));
     ASSERT_TRUE(p.PumpUntil([&] { return p.deck->GetCurrentTrack() == 1; }));
-    CTunerPresetPane* presets = p.rec->GetTunerDisplayPanel()->GetPresetPane();
-    ASSERT_NE(presets, nullptr);
-    const RECT list = p.rec->GetTargetDisplayPanel()->GetListRect();
-    const POINT drop{list.left + 20, list.top + 4};
-    CDragHost* host = p.rec;
-    p.answers.boxes.clear();
-    presets->DropOnTarget(
-        {CTrackListPane::kZoneTrackList, host->GetDropValue(drop.x, drop.y, 2), p.deck, drop});
+    p.DropPresetOnTheDeck();
     ASSERT_TRUE(p.DeckIn(CComponent::kStateRecordPause));
     p.Settle();
     EXPECT_TRUE(p.answers.boxes.empty());
@@ -1087,14 +1091,7 @@ TEST(TunerWindowSim, TwoManualTakesAreListedWithTheirLengthsAndFollowTheDecksTim
 TEST(TunerWindowSim, APresetDroppedOnTheDeckThenRecRecordsTheTuner) {
     TunerRecording p;
     ASSERT_NE(p.rec, nullptr);
-    CTunerPresetPane* presets = p.rec->GetTunerDisplayPanel()->GetPresetPane();
-    ASSERT_NE(presets, nullptr);
-    const RECT list = p.rec->GetTargetDisplayPanel()->GetListRect();
-    const POINT drop{list.left + 20, list.top + 4};
-    CDragHost* host = p.rec;
-    p.answers.boxes.clear();
-    presets->DropOnTarget(
-        {CTrackListPane::kZoneTrackList, host->GetDropValue(drop.x, drop.y, 2), p.deck, drop});
+    p.DropPresetOnTheDeck();
     ASSERT_TRUE(p.DeckIn(CComponent::kStateRecordPause));
     ASSERT_EQ(p.tuner->GetRememberedPreset(), 2);
     const std::size_t from = p.Mark();
