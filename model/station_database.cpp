@@ -268,9 +268,9 @@ std::string CStationDatabase::AreaLine() const {
     return eq == std::string::npos ? std::string() : name.substr(0, eq);
 }
 
-void CStationDatabase::WritePresetFiles() {
+bool CStationDatabase::WritePresetFiles() {
     if (!m_presetFiles[kFileFm].writable) {
-        return;
+        return false;
     }
     const std::string area = AreaLine();
     struct File {
@@ -289,14 +289,18 @@ void CStationDatabase::WritePresetFiles() {
             {kAm2PresetFile, m_presetFiles[kFileSecond],
              stationfile::WritePresets(m_secondTable.data(), SecondFileCount(), nullptr)});
     }
+    bool written = true;
     for (const File& f : files) {
         if (!f.file.writable) {
+            written = false;
             continue;
         }
         if (!folders::WriteFileAtomic(m_folder / f.name, f.text + f.file.unused)) {
             logs::Write(std::string("station presets not written: ") + f.name);
+            written = false;
         }
     }
+    return written;
 }
 
 // ---- Reading ----------------------------------------------------------------------------

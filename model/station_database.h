@@ -46,8 +46,10 @@ public:
     void SetSystemUnit(CSystemUnit* unit) { m_systemUnit = unit; }
 
     void LoadFiles();
-    // Rewrites the three preset files from the tables.
-    void WritePresetFiles();
+    // Rewrites the three preset files from the tables; false when one of
+    // them was not written (the tables keep what they hold, so the next
+    // write stores it).
+    bool WritePresetFiles();
     // Reads every preset frequency from the tuner again, then reconciles.
     void SyncWithComponent();
     // Asks, preset by preset, which of the PC's and the tuner's differing

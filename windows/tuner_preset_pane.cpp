@@ -378,11 +378,16 @@ void CTunerPresetPane::OpenTitleEditor(int row, int line, BOOL editable) {
     m_editor.Open(setup);
 }
 
-void CTunerPresetPane::StoreName(int row, const std::string& name) {
+bool CTunerPresetPane::StoreName(int row, const std::string& name) {
     if (CStationDatabase* stations = Stations()) {
         KeepName(*stations, row, Band(), name);
-        stations->WritePresetFiles();
+        return stations->WritePresetFiles();
     }
+    return true;
+}
+
+void CTunerPresetPane::ShowNotWritten() {
+    ShowMessage(CComponent::kTextDatabaseFailed, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CTunerPresetPane::KeepName(CStationDatabase& stations, int preset, int band,
@@ -421,14 +426,22 @@ void CTunerPresetPane::EndTitleEdit(BOOL stay, BOOL backwards) {
         Redraw();
         return;
     }
-    StoreName(row, text);
-    if (stay) {
+    const bool stored = StoreName(row, text);
+    std::weak_ptr<int> alive = m_alive;
+    if (stay || !stored) {
+        // A name the files did not take is told once, and the walk to the
+        // next name ends, as a title whose write failed ends it.
         m_editedRow = 0;
         m_editedLine = -1;
         RedrawRow(row);
+        if (!stored) {
+            ShowNotWritten();
+            if (!alive.expired() && !stay) {
+                Broadcast(CUpdateHint::kTuner, 23, 0);
+            }
+        }
         return;
     }
-    std::weak_ptr<int> alive = m_alive;
     Broadcast(CUpdateHint::kTuner, 23, 0);
     if (alive.expired()) {
         return;
@@ -471,8 +484,13 @@ void CTunerPresetPane::PasteFollowingTitles(const std::vector<std::string>& line
         }
         KeepName(*stations, preset, band, lines[i]);
     }
+    if (!stations->WritePresetFiles()) {
+        ShowNotWritten();
+        if (alive.expired()) {
+            return;
+        }
+    }
     m_editor.SetInEditorCall(wasInCall);
-    stations->WritePresetFiles();
     Redraw();
 }
 

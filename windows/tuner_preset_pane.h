@@ -79,8 +79,11 @@ private:
     void DrawNumber(Dc* dc, const RECT& rect, int row, int state, int word);
     void DrawName(Dc* dc, const RECT& rect, int row, int state);
     void DrawFrequency(Dc* dc, const RECT& rect, int row, int state);
-    // Stores a name and rewrites the preset files.
-    void StoreName(int row, const std::string& name);
+    // Stores a name and rewrites the preset files; false when a file was
+    // not written (the name stays in the table for the next write).
+    bool StoreName(int row, const std::string& name);
+    // The database-failure box of a write that did not reach the files.
+    static void ShowNotWritten();
     // Stores a preset's name, with the tuner's frequency when the PC has none.
     void KeepName(CStationDatabase& stations, int preset, int band, const std::string& name);
 

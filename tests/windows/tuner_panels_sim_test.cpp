@@ -6,7 +6,10 @@
 // and pictures of both lists.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 #include <QAction>
@@ -50,6 +53,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kFm = CTunerUnit::kBandFm;
@@ -396,6 +400,59 @@ TEST(TunerWindowSim, ANameTypedForAPresetThePcHasNoFrequencyForTakesTheTunersFre
     EXPECT_EQ(p.stations->GetPresetFrequency(2, kSw), 11735);
     p.stations->GetPresetName(name, 2, kSw);
     EXPECT_EQ(name, "Coast");
+}
+
+// A name typed while the preset file cannot be replaced (a folder stands in
+// its place, which stops root as well): one box says so, the list keeps the
+// name, and the next write once the way is free stores it.
+TEST(TunerWindowSim, ANameThatCannotBeWrittenIsToldOnceAndStoredByTheNextWrite) {
+    Tuner p;
+    ASSERT_NE(p.Presets(), nullptr);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.tuner->GetBand() == kFm; }));
+    p.Settle();
+    const fs::path file = p.stations->GetFolder() / CStationDatabase::kFmPresetFile;
+    const fs::path kept = fs::path(file) += ".kept";
+    fs::rename(file, kept);
+    fs::create_directory(file);
+    auto typeName = [&](int row, const std::string& name) {
+        const POINT pt = p.PresetPoint(row, 1);
+        gui::test::Click(p.view, pt.x, pt.y);
+        EXPECT_TRUE(p.PumpUntil([&] {
+            return p.Presets()->GetEditor() != nullptr && p.Presets()->GetEditedRow() == row;
+        }));
+        CTitleEdit* editor = p.Presets()->GetEditor();
+        if (editor == nullptr) {
+            return;
+        }
+        // The name opens selected: what is typed replaces it.
+        for (char c : name) {
+            gui::test::Key(editor, 0, std::string(1, c).c_str());
+        }
+        gui::test::Key(editor, VK_RETURN, "\r");
+    };
+    p.answers.boxes.clear();
+    typeName(2, "Coast");
+    ASSERT_TRUE(p.PumpUntil([&] { return !p.answers.boxes.empty(); }));
+    p.Settle();
+    ASSERT_EQ(p.answers.boxes.size(), 1u);
+    EXPECT_EQ(p.answers.boxes[0].text, apptest::Text(CComponent::kTextDatabaseFailed));
+    std::string name;
+    p.stations->GetPresetName(name, 2, kFm);
+    EXPECT_EQ(name, "Coast");
+    // The edit ends there rather than walking on as if it were stored.
+    EXPECT_EQ(p.Presets()->GetEditor(), nullptr);
+
+    // The way free again: the next name typed writes both.
+    fs::remove(file);
+    fs::rename(kept, file);
+    p.answers.boxes.clear();
+    typeName(3, "Valley");
+    p.Settle();
+    EXPECT_TRUE(p.answers.boxes.empty());
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Coast"), std::string::npos);
+    EXPECT_NE(text.find("Valley"), std::string::npos);
 }
 
 TEST(TunerWindowSim, ThreeLinesPastedIntoPresetFiveOfSixFillSixAndDropTheRest) {
