@@ -20,6 +20,7 @@
 #include "model/orvalis_doc.h"
 #include "model/system_unit.h"
 #include "platform/core/folders.h"
+#include "platform/core/kept_aside.h"
 #include "platform/core/message_box.h"
 #include "platform/core/messages.h"
 #include "platform/core/profile.h"
@@ -367,6 +368,8 @@ BOOL COrvalisApp::InitInstance() {
         AppMessageBox(kTextAlreadyActive, MB_OK);
         return FALSE;
     }
+    // Only what this start keeps aside is told at its end.
+    keptaside::Clear();
     // The layers below show their boxes and texts through the GUI layer.
     msgbox::SetHandler([](const std::string& text, const std::string& caption, UINT flags) {
         return gui::MessageBox(nullptr, text, caption.empty() ? "Tessaly" : caption, flags);
@@ -421,6 +424,7 @@ BOOL COrvalisApp::InitInstance() {
     m_pMainWnd->ShowWindow(SW_HIDE);
     // 18.
     if (ConnectDevice() != 0) {
+        TellFilesKeptAside();
         return FALSE;
     }
     // 19.
@@ -435,6 +439,7 @@ BOOL COrvalisApp::InitInstance() {
     m_pDocument->SetConnection(m_pDriver.get(), m_presence);
     if (m_pDocument->CreateComponents() != 0) {
         AppMessageBox(kTextDeviceNoAnswer, MB_OK);
+        TellFilesKeptAside();
         return FALSE;
     }
     // 21.
@@ -455,7 +460,23 @@ BOOL COrvalisApp::InitInstance() {
     // 27.
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
+    TellFilesKeptAside();
     return TRUE;
+}
+
+void COrvalisApp::TellFilesKeptAside() {
+    const std::vector<keptaside::Entry> kept = keptaside::Take();
+    if (kept.empty()) {
+        return;
+    }
+    // Only the log said so before: the owner saw the stored titles or
+    // settings vanish without a word.
+    std::string text = res::LoadString(kTextFilesKeptAside);
+    for (const keptaside::Entry& entry : kept) {
+        text += "\n\n" + folders::TextFromPath(entry.file) + "\nkept as " +
+                folders::TextFromPath(entry.aside);
+    }
+    gui::MessageBox(nullptr, text, "Tessaly", MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
 }
 
 void COrvalisApp::RouteQuitRequests() {

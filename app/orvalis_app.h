@@ -62,6 +62,8 @@ public:
     static constexpr UINT kTextKitNoAnswer = 61205;
     static constexpr UINT kTextDeviceNoAnswer = 61220;
     static constexpr UINT kTextModelRefused = 63263;
+    // Followed by each file kept aside at the start and its new name.
+    static constexpr UINT kTextFilesKeptAside = 63901;
 
     // Start-up and shutdown.
     static constexpr char kInstanceMutex[] = "OrvalisPro_Running";
@@ -228,6 +230,8 @@ private:
     void InitProfileDefaults();
     void SetUpFolders();
     void ConfigureInputs();
+    // One box naming each file the start kept aside and where it is now.
+    void TellFilesKeptAside();
 
     std::unique_ptr<CQuitRoutes> m_quitRoutes;
     std::unique_ptr<synch::ProcessLock> m_instanceLock;

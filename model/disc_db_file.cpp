@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/core/folders.h"
+#include "platform/core/kept_aside.h"
 #include "platform/core/log.h"
 
 namespace fs = std::filesystem;
@@ -131,6 +132,7 @@ int CDiscDbFile::Create(const fs::path& path, int kind) {
         }
         logs::Write("Disc database " + path.string() + " cannot be opened; it is kept as " +
                     aside.string() + " and an empty database takes its place.");
+        keptaside::Note(path, aside);
     }
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {

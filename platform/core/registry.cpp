@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/folders.h"
+#include "platform/core/kept_aside.h"
 #include "platform/core/log.h"
 #include "platform/core/text.h"
 
@@ -585,6 +586,9 @@ void Load(HiveState& h, bool locked = false) {
     logs::Write("The registry file " + h.file.string() + " is damaged (line " +
                 std::to_string(fault) + "); it was kept as " + aside.string() +
                 " and the settings start empty.");
+    if (!ec) {
+        keptaside::Note(h.file, aside);
+    }
     h.stamp = Stamp(h.file);
     RemoveOldDamagedCopies(h.file);
 }

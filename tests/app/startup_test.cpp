@@ -422,6 +422,78 @@ INSTANTIATE_TEST_SUITE_P(Kit, Startup,
                              return info.param == sim::Transport::kUsb ? "Usb" : "Serial";
                          });
 
+// A damaged disc database and a damaged settings hive are kept aside at the
+// start and empty ones take their place: one box tells the owner which files
+// went where, once the program is up; a start that ends at its connection
+// tells of the hive it kept aside before it ends.
+TEST(StartupDamage, FilesKeptAsideAtTheStartAreToldInOneBox) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        bool kit;
+    };
+    for (const Case& c : {Case{"up and running", true}, Case{"no kit, Abort", false}}) {
+        SCOPED_TRACE(c.what);
+        Start s(ModelScenario("QX-A230", sim::Transport::kUsb));
+        if (!c.kit) {
+            s.NoKit();
+        }
+        const fs::path db = folders::ProgramFolder() / "Database" / "cd.2db";
+        const fs::path hive = folders::HiveFolder() / "HKEY_CURRENT_USER.hive";
+        fs::create_directories(db.parent_path());
+        // Shorter than a header, and a hive that is not one: both unreadable.
+        // Without a link the disc databases are never opened: the database
+        // is damaged only where the start reaches it.
+        if (c.kit) {
+            ASSERT_TRUE(folders::WriteFileAtomic(db, "not a database"));
+        }
+        ASSERT_TRUE(folders::WriteFileAtomic(hive, "garbage\n"));
+        std::vector<bool> upAtBox;
+        s.answers.onBox = [&](std::size_t) {
+            upAtBox.push_back(s.app.GetMainFrame() != nullptr &&
+                              s.app.GetMainFrame()->IsWindowVisible());
+        };
+        EXPECT_EQ(s.app.InitInstance() != FALSE, c.kit);
+        std::vector<fs::path> asides;
+        for (const fs::path& file : {db, hive}) {
+            for (const auto& e : fs::directory_iterator(file.parent_path())) {
+                const std::string name = e.path().filename().string();
+                if (name != file.filename().string() &&
+                    name.rfind(file.filename().string(), 0) == 0 &&
+                    name.find(".lock") == std::string::npos) {
+                    asides.push_back(e.path());
+                }
+            }
+        }
+        ASSERT_EQ(asides.size(), c.kit ? 2u : 1u);
+        std::vector<std::string> told;
+        for (const auto& box : s.answers.boxes) {
+            if (box.text.rfind(Text(COrvalisApp::kTextFilesKeptAside), 0) == 0) {
+                told.push_back(box.text);
+            }
+        }
+        ASSERT_EQ(told.size(), 1u);
+        if (c.kit) {
+            EXPECT_EQ(s.answers.boxes.size(), 1u);
+            EXPECT_TRUE(upAtBox.at(0));
+            EXPECT_NE(told[0].find(folders::TextFromPath(db)), std::string::npos);
+        }
+        for (const fs::path& named : asides) {
+            EXPECT_NE(told[0].find(folders::TextFromPath(named)), std::string::npos) << named;
+        }
+        EXPECT_NE(told[0].find(folders::TextFromPath(hive)), std::string::npos);
+        if (c.kit) {
+            s.Loop([&] { s.app.GetMainFrame()->PostMessage(COrvalisApp::kMsgQuit); });
+        } else {
+            s.app.OnMainWindowClosed();
+        }
+        s.app.ExitInstance();
+        for (const fs::path& aside : asides) {
+            fs::remove(aside);
+        }
+    }
+}
+
 TEST(StartupKeys, ShiftAndCtrlChooseTheLinkStartModeAndInsertFlipsTheSoundSwitch) {
     struct Case {
         bool shift, ctrl, insert;

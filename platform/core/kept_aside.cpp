@@ -1,0 +1,35 @@
+#include "platform/core/kept_aside.h"
+
+#include <mutex>
+#include <utility>
+
+namespace keptaside {
+namespace {
+
+// Nobody may take the list for a long run: a file damaged again and again
+// must not make it grow without end.
+constexpr std::size_t kMostKept = 32;
+
+std::mutex g_mutex;
+std::vector<Entry> g_entries;
+
+}  // namespace
+
+void Note(const std::filesystem::path& file, const std::filesystem::path& aside) {
+    std::lock_guard lock(g_mutex);
+    if (g_entries.size() < kMostKept) {
+        g_entries.push_back({file, aside});
+    }
+}
+
+std::vector<Entry> Take() {
+    std::lock_guard lock(g_mutex);
+    return std::exchange(g_entries, {});
+}
+
+void Clear() {
+    std::lock_guard lock(g_mutex);
+    g_entries.clear();
+}
+
+}  // namespace keptaside

@@ -1,0 +1,21 @@
+#pragma once
+// Files that could not be read and were renamed aside so that an empty one
+// could take their place (a damaged disc database or settings hive). Whoever
+// moves one aside notes it here; the start-up tells the owner of them once.
+#include <filesystem>
+#include <vector>
+
+namespace keptaside {
+
+struct Entry {
+    std::filesystem::path file;   // where it was, and where the empty one is now
+    std::filesystem::path aside;  // where it is kept
+};
+
+void Note(const std::filesystem::path& file, const std::filesystem::path& aside);
+// What was noted since the last Take or Clear, oldest first; the list is
+// emptied.
+std::vector<Entry> Take();
+void Clear();
+
+}  // namespace keptaside
