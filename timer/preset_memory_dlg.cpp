@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "link/device_cmd.h"
+#include "model/component.h"
 #include "model/orvalis_doc.h"
 #include "model/station_database.h"
 #include "platform/gui/client_dc.h"
@@ -487,15 +488,21 @@ void CPresetMemoryDlg::OnMemory() {
         CErrorBox().Show(text, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    bool written = true;
     if (m_stations != nullptr) {
         m_stations->SetPresetName(n, band, name);
         m_stations->SetPresetText(n, band, url);
         m_stations->SetPresetFrequency(n, band, frequency);
-        m_stations->WritePresetFiles();
+        written = m_stations->WritePresetFiles();
     }
     SetTunerMode(kPresetMode);
     RecallPreset(band, n);
     m_targetField.StepUp();
+    if (!written && self) {
+        // The tuner holds the preset; the PC's files did not take its name
+        // and text, which stay in the tables for the next write.
+        CErrorBox().ShowId(CComponent::kTextDatabaseFailed, MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 // ---- Closing -------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/component.h"
 #include "model/device.h"
 #include "model/orvalis_doc.h"
 #include "model/station_database.h"
@@ -238,6 +239,47 @@ TEST(PresetMemoryDlg, MemoryStoresThePresetInTheTunerAndTheStationDatabase) {
     // The dialog reports to nothing once it is gone.
     EXPECT_EQ(rig.notifyAfter, nullptr);
     EXPECT_EQ(rig.app.GetActiveDialog(), nullptr);
+}
+
+// The preset file cannot be replaced (a folder stands in its place, which
+// stops root as well): the tuner stores the preset, one box says the PC's
+// file did not take it, and the next store once the way is free writes both.
+TEST(PresetMemoryDlg, ANameThePresetFileDoesNotTakeIsToldAndStoredByTheNextWrite) {
+    namespace fs = std::filesystem;
+    Rig rig;
+    ASSERT_TRUE(rig.started);
+    ASSERT_TRUE(rig.OnBand(kFm));
+    for (int n : {3, 4}) {
+        rig.stations->SetPresetFrequency(n, kFm, 0);
+    }
+    const fs::path file = rig.stations->GetFolder() / CStationDatabase::kFmPresetFile;
+    const fs::path kept = fs::path(file) += ".kept";
+    fs::rename(file, kept);
+    fs::create_directory(file);
+    std::size_t boxesAtFirst = 0;
+    rig.Run([&](Dlg& d) {
+        rig.Enter(d, "90.1");
+        ASSERT_TRUE(rig.PumpUntil([&] { return d.GetStatus().frequency == 9010; }));
+        Rig::Type(d, "3", "Heron FM", "");
+        Rig::Memory(d);
+        EXPECT_TRUE(rig.PumpUntil([&] { return !rig.answers.boxes.empty(); }));
+        rig.Settle();
+        boxesAtFirst = rig.answers.boxes.size();
+        EXPECT_EQ(rig.Name(3, kFm), "Heron FM");
+        fs::remove(file);
+        fs::rename(kept, file);
+        Rig::Type(d, "4", "Plover FM", "");
+        Rig::Memory(d);
+        EXPECT_TRUE(rig.PumpUntil([&] { return rig.tuner->GetPresetNumber() == 4; }));
+        rig.Settle();
+        Rig::Close(d);
+    });
+    ASSERT_EQ(boxesAtFirst, 1u);
+    EXPECT_EQ(rig.answers.boxes.size(), 1u);
+    EXPECT_EQ(rig.answers.boxes[0].text, apptest::Text(CComponent::kTextDatabaseFailed));
+    const std::string fm = rig.File(CStationDatabase::kFmPresetFile);
+    EXPECT_NE(fm.find("Heron FM"), std::string::npos) << fm;
+    EXPECT_NE(fm.find("Plover FM"), std::string::npos) << fm;
 }
 
 TEST(PresetMemoryDlg, TheTargetStepsRoundAfterTheLastPresetAndBadNumbersStoreNothing) {
