@@ -204,7 +204,11 @@ void CStationDatabase::LoadPresetFile(const char* name, StationPreset* table, in
             break;
         }
         case ReadResult::kMissing:
-            file.writable = folders::WriteFileAtomic(path, "");
+            // Made at once where the folder takes it; where it does not (a
+            // read-only home, a full disk), the later writes still try, so
+            // that what is stored meanwhile reaches a file once it can.
+            folders::WriteFileAtomic(path, "");
+            file.writable = true;
             break;
         case ReadResult::kFailed:
             // Whatever the file holds stays: it is never written over.

@@ -239,6 +239,38 @@ TEST(StationFiles, MissingFilesAreNotErrors) {
               std::string::npos);
 }
 
+// A folder that takes no files (a read-only home, a full disk) when the
+// preset files are first made, and still none when a name is stored: the
+// write says so, and once the folder takes files again the next write makes
+// them with the name.
+TEST(StationFiles, PresetFilesThatCouldNotBeMadeAreWrittenOnceTheFolderTakesThem) {
+    const fs::path home = Home();
+    // Each replacing write is stopped at its rename by a folder standing in
+    // for its file: that stops root as well.
+    std::vector<fs::path> blocked;
+    folders::SetBeforeRenameHook([&](const fs::path& temporary) {
+        const std::string name = temporary.filename().string();
+        const fs::path file = home / name.substr(1, name.find(".tmp-") - 1);
+        if (fs::create_directory(file)) {
+            blocked.push_back(file);
+        }
+    });
+    Rig rig(WithInfo(kFmAmLw));
+    {
+        CStationDatabase db(&rig.tuner);
+        db.SetPresetName(1, 0, "Kestrel FM");
+        EXPECT_FALSE(db.WritePresetFiles());
+        folders::SetBeforeRenameHook(nullptr);
+        EXPECT_EQ(blocked.size(), 3u);
+        for (const fs::path& file : blocked) {
+            fs::remove(file);
+        }
+        EXPECT_TRUE(db.WritePresetFiles());
+        EXPECT_NE(ReadFile(home / "FM_Preset.INF").find("Kestrel FM"), std::string::npos);
+    }
+    EXPECT_TRUE(fs::exists(home / "AM2_Preset.INF"));
+}
+
 TEST(StationFiles, APresetFileThatIsThereButCannotBeReadIsNeverWrittenOver) {
     struct Case {
         const char* what;
