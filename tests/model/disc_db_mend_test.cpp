@@ -5,6 +5,7 @@
 // consistent by its bytes.
 #include <map>
 
+#include "model/orvalis_doc.h"
 #include "platform/core/log.h"
 #include "tests/model/disc_db_helpers.h"
 
@@ -110,6 +111,12 @@ TEST_F(DiscDbMend, ADiscReadCutAtAnyWriteLeavesAConsistentFile) {
             for (const auto& [d, disc] : stored) {
                 EXPECT_EQ(listed[d], disc) << "disc " << d;
             }
+            // A disc record found by its key is listed too.
+            const DiscKey key = Disc("", "", "", 9).key;
+            const int found = db.FindDiscByKey(&key);
+            if (found >= 0) {
+                EXPECT_TRUE(listed.count(found)) << "disc " << found;
+            }
             ASSERT_GE(ReadDiscIn(db, "next", 2, 10), 0);
             ASSERT_EQ(db.Close(), 0);
             ASSERT_EQ(CheckFile(work, kind), "");
@@ -206,8 +213,10 @@ TEST_F(DiscDbMend, ADamagedFileKeepsEveryStoredDiscAfterTheNextRead) {
             }
             const bool whole = FileBytes(work) == mended;
             m_log.clear();
+            // As the program opens it, with the kind it made it with.
             CDiscDatabase db;
-            ASSERT_EQ(db.Open(work, dmg.kind), 0);
+            COrvalisDoc::OpenOrCreateDiscDatabase(work, db, dmg.kind);
+            ASSERT_TRUE(db.IsOpen());
             EXPECT_EQ(db.HasJournal(), dmg.kind == kDbKindMd);
             ASSERT_EQ(CheckFile(work, dmg.kind), "");
             const int added = ReadDiscIn(db, "new", 3, 0x33);
