@@ -1,6 +1,8 @@
 // Arbitrary bytes as a disc database file: open, walk every chain, search,
 // edit (add, insert, move, delete, clear, undo), close and open again. Every
-// walk must end, and the file must never grow by more than the records added.
+// walk must end, and the file must never grow by more than the records added;
+// the first open leaves no record in two chains and nothing for the next
+// open to put right.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -108,7 +110,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path name = "fuzz.2db";
     CDiscDatabase db;
     if (db.Open(std::make_unique<CMemoryStorage>(bytes), name) == 0) {
+        // The open put the chains right: no record is in two of them, and
+        // the next open finds nothing left to put right.
         auto seen = Walk(db);
+        std::vector<int> sorted = seen;
+        std::sort(sorted.begin(), sorted.end());
+        Check(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end(),
+              "a record is in two chains after the open");
+        db.Close();
+        const CMemoryStorage::Bytes mended = *bytes;
+        Check(db.Open(std::make_unique<CMemoryStorage>(bytes), name) == 0,
+              "a mended file does not open again");
+        Check(*bytes == mended, "a second open changed the file");
         Search(db);
         const auto before = bytes->size();
         Edit(db, seen);

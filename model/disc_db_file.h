@@ -36,12 +36,20 @@ public:
     CDiscDbFile(const CDiscDbFile&) = delete;
     CDiscDbFile& operator=(const CDiscDbFile&) = delete;
 
+    // Any kind: Open takes the kind the header holds.
+    static constexpr int kAnyKind = -1;
+
     // Writes a fresh file and closes it again. A file already at the path is
     // renamed aside ("<name>.bad"), never truncated, so its titles survive.
     int Create(const std::filesystem::path& path, int kind);
-    int Open(const std::filesystem::path& path);
+    // Opens the file and puts its chains right where an interrupted write or
+    // damage left them wrong (see MendChains). kind: the kind the owner
+    // created the file with; a header that says otherwise is damaged and
+    // takes it, so that an MD database keeps its undo.
+    int Open(const std::filesystem::path& path, int kind = kAnyKind);
     // Opens the database held by the storage (path names it in messages).
-    int Open(std::unique_ptr<CDbStorage> file, const std::filesystem::path& path);
+    int Open(std::unique_ptr<CDbStorage> file, const std::filesystem::path& path,
+             int kind = kAnyKind);
     // Why the last Open failed: the errno of the failing call, or 0 when the
     // file was read whole and is shorter than a header.
     int GetOpenErrno() const { return m_openErrno; }
@@ -89,7 +97,9 @@ protected:
     // Reads up to count whole records from first into buf; returns how many
     // were read (fewer at the end of the file) or a negative code.
     int ReadRawRecords(int first, int count, BYTE* buf);
-    void ReportDamage(const std::string& what);
+    // Logs the first damage found since the open; mended: it was put right
+    // rather than skipped.
+    void ReportDamage(const std::string& what, bool mended = false);
     void ClearTrackCache();
     // Journals the record before a change when a journaled edit runs.
     void Touch(const DiscRecord& rec) {
@@ -147,6 +157,15 @@ private:
     // link onward, then after's link to it.
     int LinkBehind(std::int32_t after, DiscRecord& rec);
     void FinishInterruptedMove();
+    // At open: cuts every chain link that leads outside the records, into a
+    // free record or into another chain; links records that no chain reaches
+    // back in where their parent field says (the top level for a disc,
+    // album or folder without one, so that the lists show it); and makes
+    // each child count and last link and the header's links agree with the
+    // chains. One bulk read of the records; every fix is one record write,
+    // each safe where the next is never made, the header last. slots: the
+    // whole records the file holds; header: the header as read.
+    void MendChains(std::int64_t slots, const BYTE (&header)[kDiscDbHeaderSize]);
     bool WriteBytes(const BYTE* data, std::size_t size, std::int64_t offset);
 
     std::filesystem::path m_path;

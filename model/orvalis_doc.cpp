@@ -206,7 +206,9 @@ void COrvalisDoc::OpenDiscDatabases(int flags) {
 
 void COrvalisDoc::OpenOrCreateDiscDatabase(const fs::path& path, CDiscDatabase& database,
                                            int mode) {
-    const int opened = database.Open(path);
+    // The kind the file was made with: a damaged header cannot turn the
+    // undo of an MD database off (or on for another).
+    const int opened = database.Open(path, mode);
     if (opened == 0 || database.IsOpen()) {
         return;  // open, at worst without undo
     }
@@ -226,7 +228,7 @@ void COrvalisDoc::OpenOrCreateDiscDatabase(const fs::path& path, CDiscDatabase& 
         logs::Write("Disc database " + path.string() + " can be neither opened nor created");
         return;
     }
-    database.Open(path);
+    database.Open(path, mode);
 }
 
 void COrvalisDoc::ShowNoResponse() {

@@ -174,8 +174,10 @@ TEST_P(CutWrite, EveryCutLeavesEveryRecordReachable) {
         SCOPED_TRACE("cut after " + std::to_string(n) + " writes");
         CDiscDatabase db;
         ASSERT_EQ(db.Open(work), 0);
-        // The open finished any interrupted move, on disk too.
+        // The open finished any interrupted move, on disk too, and put every
+        // chain right.
         ASSERT_EQ(I32At(FileBytes(work), 36), -1);
+        ASSERT_EQ(CheckFile(work), "");
         Walk w = Reach(db);
         ASSERT_EQ(w.fault, "");
         for (int i : kept) {
@@ -190,6 +192,7 @@ TEST_P(CutWrite, EveryCutLeavesEveryRecordReachable) {
         EXPECT_TRUE(std::includes(later.reached.begin(), later.reached.end(), w.reached.begin(),
                                   w.reached.end()));
         db.Close();
+        ASSERT_EQ(CheckFile(work), "");
         if (rc >= 0) {
             break;  // the whole operation fitted into n writes
         }

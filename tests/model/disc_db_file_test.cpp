@@ -242,6 +242,7 @@ TEST_F(DiscDbFileTest, DamagedLinksCannotLoopOrWriteOutside) {
         WriteBytes(m_file, bytes);
         CDiscDatabase db;
         ASSERT_EQ(db.Open(m_file), 0);
+        EXPECT_EQ(CheckFile(m_file), "");  // put right at the open
         DiscRecord r;
         db.FindTrack(a, 9, r);
         db.SearchText(kSearchDiscs | kSearchDiscTracks | kSearchContains, "t");

@@ -3,6 +3,7 @@
 // chain walks, and the small fixture database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,130 @@ inline int U16At(const std::vector<BYTE>& b, std::size_t off) {
 }
 inline std::size_t RecAt(int index) {
     return 128 + 640 * std::size_t(index);
+}
+
+// Checks a database file from its bytes alone, without the code under test:
+// each chain (top level, children, free list) stays in the slots the header
+// counts, ends, and holds no record another chain holds; each container's
+// child count and last-child link and the header's last top-level link match
+// their chains; top-level records are discs, albums or folders whose parent
+// is -1, children name their parent; every live record is reached, every
+// free one is on the free list and the free count is its length. kind >= 0: the header's kind is
+// that one. The problems found, one a line; empty when the file is consistent.
+inline std::string CheckFile(const fs::path& path, int kind = -1) {
+    const std::vector<BYTE> b = FileBytes(path);
+    std::string out;
+    auto fault = [&out](const std::string& line) { out += line + "\n"; };
+    if (b.size() < 128) {
+        return "the file is shorter than its header\n";
+    }
+    const std::int64_t slots = std::int64_t(b.size() - 128) / 640;
+    const std::int32_t allocated = I32At(b, 16);
+    if (allocated < 0 || allocated > slots) {
+        fault("the record count " + std::to_string(allocated) + " does not match the " +
+              std::to_string(slots) + " slot(s) the file holds");
+        return out;
+    }
+    if (kind >= 0 && U16At(b, 20) != kind) {
+        fault("the kind is " + std::to_string(U16At(b, 20)) + ", not " + std::to_string(kind));
+    }
+    auto type = [&](int i) { return b[RecAt(i)]; };
+    auto next = [&](int i) { return I32At(b, RecAt(i) + 8); };
+    auto live = [&](int i) { return type(i) >= 1 && type(i) <= 5; };
+    auto container = [&](int i) { return type(i) >= 1 && type(i) <= 3; };
+    // The chain each record is in: -1 the top level, -2 the free list,
+    // otherwise the owning container; -3 none.
+    std::vector<int> in(std::size_t(allocated), -3);
+    auto name = [](int owner) {
+        return owner == -1   ? std::string("the top-level chain")
+               : owner == -2 ? std::string("the free list")
+                             : "the child chain of record " + std::to_string(owner);
+    };
+    // Walks one chain; returns its length and sets its last record.
+    auto walk = [&](int owner, int first, int& last) {
+        int length = 0;
+        last = -1;
+        for (int cur = first; cur != -1; cur = next(cur)) {
+            if (cur < 0 || cur >= allocated) {
+                fault(name(owner) + " links to " + std::to_string(cur) + ", outside the " +
+                      std::to_string(allocated) + " record(s)");
+                break;
+            }
+            if (in[std::size_t(cur)] != -3) {
+                fault("record " + std::to_string(cur) + " is in " + name(owner) + " and in " +
+                      name(in[std::size_t(cur)]));
+                break;
+            }
+            in[std::size_t(cur)] = owner;
+            if (owner == -2 ? type(cur) != 0 : !live(cur)) {
+                fault("record " + std::to_string(cur) + " of type " + std::to_string(type(cur)) +
+                      " is in " + name(owner));
+            } else if (owner == -1 && !container(cur)) {
+                fault("record " + std::to_string(cur) + ", a track, is in the top-level chain");
+            }
+            if (owner != -2 && I32At(b, RecAt(cur) + 20) != owner) {
+                fault("record " + std::to_string(cur) + " is in " + name(owner) +
+                      " but names parent " + std::to_string(I32At(b, RecAt(cur) + 20)));
+            }
+            if (owner != -2 && I32At(b, RecAt(cur) + 4) != cur) {
+                fault("the own index of record " + std::to_string(cur) + " says " +
+                      std::to_string(I32At(b, RecAt(cur) + 4)));
+            }
+            ++length;
+            last = cur;
+        }
+        return length;
+    };
+    int last = -1;
+    const int freeLength = walk(-2, I32At(b, 32), last);
+    if (freeLength != I32At(b, 120)) {
+        fault("the free count is " + std::to_string(I32At(b, 120)) + ", but the free list holds " +
+              std::to_string(freeLength) + " record(s)");
+    }
+    walk(-1, I32At(b, 24), last);
+    if (I32At(b, 28) != last) {
+        fault("the last top-level link names record " + std::to_string(I32At(b, 28)) +
+              ", which is not the end of the chain (" + std::to_string(last) + ")");
+    }
+    // Containers in the order they are reached.
+    std::vector<int> todo;
+    for (int i = 0; i < allocated; ++i) {
+        if (in[std::size_t(i)] == -1) {
+            todo.push_back(i);
+        }
+    }
+    for (std::size_t k = 0; k < todo.size(); ++k) {
+        const int c = todo[k];
+        if (!container(c)) {
+            continue;
+        }
+        const int length = walk(c, I32At(b, RecAt(c) + 12), last);
+        if (I32At(b, RecAt(c) + 16) != last) {
+            fault("the last-child link of record " + std::to_string(c) + " names record " +
+                  std::to_string(I32At(b, RecAt(c) + 16)) +
+                  ", which is not the end of the chain (" + std::to_string(last) + ")");
+        }
+        if (U16At(b, RecAt(c) + 28) != std::min(length, 0xFFFF)) {
+            fault("the child count of record " + std::to_string(c) + " is " +
+                  std::to_string(U16At(b, RecAt(c) + 28)) + ", but its child chain holds " +
+                  std::to_string(length) + " record(s)");
+        }
+        for (int cur = I32At(b, RecAt(c) + 12), n = 0; cur >= 0 && cur < allocated && n < length;
+             cur = next(cur), ++n) {
+            if (in[std::size_t(cur)] == c) {
+                todo.push_back(cur);
+            }
+        }
+    }
+    for (int i = 0; i < allocated; ++i) {
+        if (live(i) && in[std::size_t(i)] == -3) {
+            fault("live record " + std::to_string(i) + " is in no chain");
+        }
+        if (type(i) == 0 && in[std::size_t(i)] == -3) {
+            fault("free record " + std::to_string(i) + " is not on the free list");
+        }
+    }
+    return out;
 }
 
 inline DiscRecord Rec(CDiscDbFile& db, int index) {
