@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QEvent>
 #include <QLineEdit>
 
 #include "platform/gui/after_handlers.h"
@@ -16,39 +15,20 @@ constexpr int kDataRole = Qt::UserRole + 2;
 // Keeps the dropped list in the popup area, clear of the bar, cut to its
 // height when longer; the list then scrolls. Qt places the list again as
 // it lays it out, so each move and resize is fitted.
-class PopupFitter : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && watched->isWidgetType()) {
-            auto* list = static_cast<QWidget*>(watched);
-            if (list->isVisible()) {
-                gui::FitInPopupArea(list);
-            }
-        }
-        return false;
-    }
-};
-
 class PlacedCombo : public QComboBox {
 public:
     using QComboBox::QComboBox;
     void showPopup() override {
         QWidget* list = view() != nullptr ? view()->window() : nullptr;
-        if (list != nullptr && list != window() && m_fitter == nullptr) {
-            m_fitter = new PopupFitter(this);
-            list->installEventFilter(m_fitter);
+        const bool own = list != nullptr && list != window();
+        if (own) {
+            gui::KeepInPopupArea(list);
         }
         QComboBox::showPopup();
-        if (list != nullptr && list != window() && list->isVisible()) {
-            gui::FitInPopupArea(list);
+        if (own) {
+            gui::KeepInPopupArea(list);
         }
     }
-
-private:
-    PopupFitter* m_fitter = nullptr;
 };
 }  // namespace
 

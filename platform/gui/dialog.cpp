@@ -280,20 +280,23 @@ int Dialog::DoModal() {
         if (GetSafeHwnd() && !m_ended) {
             activateWindow();
         }
-        // A press on a window the dialog disabled activates that window
-        // where no window manager keeps the activation on the dialog, and
-        // the keys would go to a window that takes none: the activation goes
-        // back to the dialog (or to a box it opened) at once.
+        // A press on a window that takes no input while the dialog runs
+        // activates that window where no window manager keeps the activation
+        // on the dialog, and the keys would go to a window that takes none:
+        // the activation goes back to the dialog (or to a box it opened) at
+        // once. The innermost dialog running (the one still enabled) takes it
+        // back, also from a window an outer dialog disabled before it opened.
         const QMetaObject::Connection reclaim = QObject::connect(
-            qApp, &QGuiApplication::focusWindowChanged, this,
-            gui::Counted([this, disabled](QWindow* now) {
+            qApp, &QGuiApplication::focusWindowChanged, this, gui::Counted([this](QWindow* now) {
                 if (now == nullptr || m_ended || !GetSafeHwnd() || !isEnabled()) {
                     return;
                 }
-                const bool ours = std::any_of(disabled.begin(), disabled.end(), [now](auto& w) {
-                    return w && w->windowHandle() == now && !w->isEnabled();
+                const QList<QWidget*> tops = QApplication::topLevelWidgets();
+                const bool dead = std::any_of(tops.begin(), tops.end(), [this, now](QWidget* w) {
+                    return w != this && w->windowHandle() == now && !w->isEnabled() &&
+                           dynamic_cast<Wnd*>(w) != nullptr;
                 });
-                if (!ours) {
+                if (!dead) {
                     return;
                 }
                 QTimer::singleShot(0, this, gui::Counted([this] {

@@ -50,8 +50,9 @@ public:
     }
 };
 
-// A popup menu that opens in the popup area, clear of the bar, and
-// scrolls when it is taller than that area.
+// A popup menu that opens in the popup area, clear of the bar, stays there
+// as Qt and the window system move it, and scrolls when it is taller than
+// that area.
 class PlacedMenu : public QMenu {
 public:
     explicit PlacedMenu(QWidget* parent) : QMenu(parent) {
@@ -76,7 +77,7 @@ protected:
     void showEvent(QShowEvent* e) override {
         QMenu::showEvent(e);
         if (!e->spontaneous()) {
-            gui::FitInPopupArea(this);
+            gui::KeepInPopupArea(this);
         }
     }
 };

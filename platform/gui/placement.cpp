@@ -1,11 +1,13 @@
 #include "platform/gui/placement.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 #include "platform/gui/modal_run.h"
@@ -72,6 +74,83 @@ protected:
         }
         return false;
     }
+};
+
+RECT FrameOf(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    return {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+}
+
+// The window's frame from `now` to `to`.
+void SetFrame(QWidget* window, const RECT& now, const RECT& to) {
+    const QRect inner = window->geometry();
+    window->setGeometry(inner.left() + to.left - now.left, inner.top() + to.top - now.top,
+                        inner.width() - (now.Width() - to.Width()),
+                        inner.height() - (now.Height() - to.Height()));
+}
+
+constexpr char kKeeperProperty[] = "tessalyPopupKeeper";
+
+// Fits its popup again after each move and resize while it is shown. Where
+// the window system moves it off the place asked (the offscreen one keeps
+// a frame's margin from the screen's edge), asking for that place again
+// would go on for ever: the popup keeps the place it was given and is cut
+// to the area instead. Fits are bounded for each showing all the same.
+class PopupKeeper : public QObject {
+public:
+    using QObject::QObject;
+    void Refit(QWidget* popup) {
+        if (m_fitting) {
+            return;
+        }
+        const RECT now = FrameOf(popup);
+        const RECT area = PopupArea();
+        RECT to = FitInPopupArea(now);
+        if (to == now) {
+            return;
+        }
+        if (m_asked && *m_asked == to) {
+            RECT inside{};
+            if (!IntersectRect(&inside, now, area) || inside == now) {
+                return;
+            }
+            to = inside;
+        }
+        if (++m_fits > kFitsPerShowing) {
+            return;
+        }
+        m_asked = to;
+        m_fitting = true;
+        SetFrame(popup, now, to);
+        m_fitting = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        switch (e->type()) {
+            case QEvent::Show:
+            case QEvent::Hide:
+                m_asked.reset();
+                m_fits = 0;
+                return false;
+            case QEvent::Move:
+            case QEvent::Resize:
+                break;
+            default:
+                return false;
+        }
+        auto* popup = static_cast<QWidget*>(watched);
+        if (popup->isVisible()) {
+            Refit(popup);
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kFitsPerShowing = 16;
+    std::optional<RECT> m_asked;
+    int m_fits = 0;
+    bool m_fitting = false;
 };
 
 }  // namespace
@@ -149,17 +228,23 @@ RECT FitInPopupArea(const RECT& rect) {
 }
 
 void FitInPopupArea(QWidget* window) {
-    const QRect frame = window->frameGeometry();
-    const RECT now{frame.left(), frame.top(), frame.left() + frame.width(),
-                   frame.top() + frame.height()};
+    const RECT now = FrameOf(window);
     const RECT fitted = FitInPopupArea(now);
-    if (fitted == now) {
-        return;
+    if (fitted != now) {
+        SetFrame(window, now, fitted);
     }
-    const QRect inner = window->geometry();
-    window->setGeometry(inner.left() + fitted.left - now.left, inner.top() + fitted.top - now.top,
-                        inner.width() - (now.Width() - fitted.Width()),
-                        inner.height() - (now.Height() - fitted.Height()));
+}
+
+void KeepInPopupArea(QWidget* popup) {
+    auto* keeper = dynamic_cast<PopupKeeper*>(popup->property(kKeeperProperty).value<QObject*>());
+    if (keeper == nullptr) {
+        keeper = new PopupKeeper(popup);
+        popup->setProperty(kKeeperProperty, QVariant::fromValue<QObject*>(keeper));
+        popup->installEventFilter(keeper);
+    }
+    if (popup->isVisible()) {
+        keeper->Refit(popup);
+    }
 }
 
 }  // namespace gui

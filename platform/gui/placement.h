@@ -42,5 +42,10 @@ RECT PopupArea();
 RECT FitInPopupArea(const RECT& rect);
 // A top-level window moved into PopupArea() by its frame, cut to its height.
 void FitInPopupArea(QWidget* window);
+// A popup (a menu, a dropped list) fitted into PopupArea() now and kept
+// there after every move and resize while it is shown: Qt lays a popup out
+// again after it shows, and a window system may move it off the place asked
+// (then it keeps the place it was given and is cut to the area).
+void KeepInPopupArea(QWidget* popup);
 
 }  // namespace gui

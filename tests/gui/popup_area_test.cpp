@@ -6,10 +6,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
 
 #include "platform/gui/combo_box.h"
@@ -38,6 +40,24 @@ bool Inside(const RECT& r, const RECT& area) {
 bool Overlaps(const RECT& a, const RECT& b) {
     RECT both{};
     return IntersectRect(&both, a, b);
+}
+
+// The popup's frame once it has kept one place and size for a number of
+// event-loop turns: Qt and the window system may still move it after it
+// shows.
+RECT SettledFrame(QWidget* popup) {
+    constexpr int kSteadyTurns = 20;
+    QElapsedTimer waited;
+    waited.start();
+    QRect last = popup->frameGeometry();
+    for (int steady = 0; steady < kSteadyTurns && waited.elapsed() < 10000;) {
+        QThread::msleep(2);
+        gui::test::Pump();
+        const QRect now = popup->frameGeometry();
+        steady = now == last ? steady + 1 : 0;
+        last = now;
+    }
+    return RectOf(last);
 }
 
 // A bar across the work area at its top or bottom, kept clear by the rules
@@ -119,7 +139,7 @@ TEST(PopupArea, ALongPopupMenuOpensClearOfTheBarAndScrolls) {
         QTimer::singleShot(0, [&] {
             auto* qm = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_NE(qm, nullptr);
-            shown = RectOf(qm->geometry());
+            shown = SettledFrame(qm);
             bar.Picture({&owner, qm}, "popup-menu-long");
             gui::test::Key(qm, VK_END);
             const QRect last = qm->actionGeometry(qm->actions().back());
@@ -133,7 +153,10 @@ TEST(PopupArea, ALongPopupMenuOpensClearOfTheBarAndScrolls) {
         EXPECT_TRUE(Inside(shown, bar.area))
             << shown.left << "," << shown.top << " " << shown.right << "," << shown.bottom;
         EXPECT_FALSE(Overlaps(shown, bar.rect));
-        EXPECT_EQ(shown.Height(), bar.area.Height());
+        // It reaches across the area; the offscreen window system keeps a
+        // frame's margin (2) from the screen's edge.
+        EXPECT_EQ(shown.bottom, bar.area.bottom);
+        EXPECT_LE(shown.top, bar.area.top + 2);
         EXPECT_TRUE(lastShownAtEnd);
         owner.DestroyWindow();
     }
@@ -160,8 +183,7 @@ TEST(PopupArea, TheDroppedListOfAComboBoxOpensClearOfTheBarAndScrolls) {
         gui::test::Click(qc, qc->width() - 6, qc->height() / 2);
         QWidget* list = qc->view()->window();
         ASSERT_TRUE(list->isVisible());
-        gui::test::Pump();
-        const RECT shown = RectOf(list->frameGeometry());
+        const RECT shown = SettledFrame(list);
         bar.Picture({&parent, list}, "combo-list-long");
         EXPECT_TRUE(Inside(shown, bar.area))
             << shown.left << "," << shown.top << " " << shown.right << "," << shown.bottom;

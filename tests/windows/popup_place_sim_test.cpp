@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QMenu>
 #include <QTimer>
 
@@ -137,17 +138,30 @@ struct BarProgram : wintest::Program {
 };
 
 // Watches for the popup (a menu or a dropped list) shown while it lives:
-// `shown` runs on it once it is up, then it is closed as Escape would.
+// `shown` runs on it once it is up and has kept one place and size for a
+// number of event-loop turns (Qt and the window system may still move it
+// after it shows), then it is closed as Escape would.
 class PopupWatch {
 public:
     explicit PopupWatch(std::function<void(QWidget&)> shown) : m_shown(std::move(shown)) {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget* popup = QApplication::activePopupWidget();
             if (m_seen || popup == nullptr || !popup->isVisible()) {
+                m_steadyTurns = 0;
+                return;
+            }
+            const QRect now = popup->frameGeometry();
+            if (popup != m_watched || now != m_last) {
+                m_watched = popup;
+                m_last = now;
+                m_steadyTurns = 0;
+                return;
+            }
+            if (++m_steadyTurns < kSteadyTurns) {
                 return;
             }
             m_seen = true;
-            rect = RectOf(popup->frameGeometry());
+            rect = RectOf(now);
             m_shown(*popup);
             popup->close();
         });
@@ -157,8 +171,12 @@ public:
     RECT rect{};
 
 private:
+    static constexpr int kSteadyTurns = 20;
     std::function<void(QWidget&)> m_shown;
     QTimer m_timer;
+    QPointer<QWidget> m_watched;
+    QRect m_last;
+    int m_steadyTurns = 0;
     bool m_seen = false;
 };
 
