@@ -134,8 +134,8 @@ struct Program {
     CSkinPart* ToolbarButton(int row) {
         if (app.GetMainFrame()->GetClientRect().Height() != CMainFrame::kBarHeightWithToolBar) {
             const RECT sw = view->GetPart(COrvalisView::kPartToolBarSwitch)->GetRect();
-            view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
-                              MAKELPARAM((sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2));
+            EXPECT_TRUE(
+                gui::test::UserClicks(view, (sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2, 1));
             EXPECT_TRUE(PumpUntil([&] {
                 return app.GetMainFrame()->GetClientRect().Height() ==
                        CMainFrame::kBarHeightWithToolBar;
@@ -156,7 +156,7 @@ struct Program {
         POINT screen = pt;
         view->ClientToScreen(&screen);
         gui::SetCursorPos(screen.x, screen.y);
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        EXPECT_TRUE(gui::test::UserClicks(view, pt.x, pt.y, 1));
     }
 
     SimSystem system;
@@ -306,8 +306,8 @@ TEST(MainBarSim, TheBarFollowsACdPlayingAndTheVolume) {
     p.app.m_timeMode = COrvalisView::kTimeElapsed;
     CSkinPart* play = p.view->GetPart(COrvalisView::kPartPlay);
     const RECT at = play->GetRect();
-    p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
-                        MAKELPARAM((at.left + at.right) / 2, (at.top + at.bottom) / 2));
+    ASSERT_TRUE(
+        gui::test::UserClicks(p.view, (at.left + at.right) / 2, (at.top + at.bottom) / 2, 1));
     EXPECT_TRUE(p.PumpUntil([&] { return play->IsChecked() != FALSE; }));
     EXPECT_TRUE(p.PumpUntil([&] { return p.view->TrackFieldText().rfind("001 - ", 0) == 0; }));
     EXPECT_TRUE(p.PumpUntil([&] { return p.view->TimeFieldText() != "0'00\""; }));
@@ -373,8 +373,7 @@ TEST(MainBarSim, AnInputSwitchedOnTheUnitAndTheToolBar) {
     // The tool bar switch opens the second row.
     CSkinPart* sw = p.view->GetPart(COrvalisView::kPartToolBarSwitch);
     const RECT r = sw->GetRect();
-    p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
-                        MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_TRUE(gui::test::UserClicks(p.view, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 1));
     EXPECT_EQ(p.app.m_toolBar, 1);
     EXPECT_TRUE(p.PumpUntil([&] {
         return p.app.GetMainFrame()->GetClientRect().Height() == CMainFrame::kBarHeightWithToolBar;
@@ -683,7 +682,7 @@ TEST(MainBarSimCommands, InputsPresetsAndBandsRoundTripThroughTheUnits) {
     });
     for (int part : {COrvalisView::kPartDisc, COrvalisView::kPartTrack}) {
         const RECT r = p.view->GetPartRect(part);
-        p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 30, r.top + 10));
+        ASSERT_TRUE(gui::test::UserClicks(p.view, r.left + 30, r.top + 10, 1));
     }
     gui::SetMenuScript(nullptr);
     ASSERT_EQ(shown.size(), 2u);
