@@ -2,6 +2,7 @@
 
 #include "platform/gui/gui_defs.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/wnd.h"
 
 namespace gui {
 namespace {
@@ -16,6 +17,11 @@ ModalRun::ModalRun(std::function<void()> cancel, QWidget* window)
     : m_cancel(std::move(cancel)), m_window(window), m_outer(g_innermost) {
     g_innermost = this;
     SetKeyDown(VK_LBUTTON, false);
+    // A box or dialog coming up cancels the mouse capture of the window that
+    // raised it, so that its own buttons take their presses and releases.
+    if (Wnd::GetCapture() != nullptr) {
+        Wnd::ReleaseCapture();
+    }
     if (g_ended) {
         Cancel();
     }

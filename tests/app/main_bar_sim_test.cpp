@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 #include "app/main_frame.h"
@@ -132,8 +134,8 @@ struct Program {
     CSkinPart* ToolbarButton(int row) {
         if (app.GetMainFrame()->GetClientRect().Height() != CMainFrame::kBarHeightWithToolBar) {
             const RECT sw = view->GetPart(COrvalisView::kPartToolBarSwitch)->GetRect();
-            view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
-                              MAKELPARAM((sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2));
+            EXPECT_TRUE(
+                gui::test::UserClicks(view, (sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2, 1));
             EXPECT_TRUE(PumpUntil([&] {
                 return app.GetMainFrame()->GetClientRect().Height() ==
                        CMainFrame::kBarHeightWithToolBar;
@@ -154,7 +156,7 @@ struct Program {
         POINT screen = pt;
         view->ClientToScreen(&screen);
         gui::SetCursorPos(screen.x, screen.y);
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        EXPECT_TRUE(gui::test::UserClicks(view, pt.x, pt.y, 1));
     }
 
     SimSystem system;
@@ -304,8 +306,8 @@ TEST(MainBarSim, TheBarFollowsACdPlayingAndTheVolume) {
     p.app.m_timeMode = COrvalisView::kTimeElapsed;
     CSkinPart* play = p.view->GetPart(COrvalisView::kPartPlay);
     const RECT at = play->GetRect();
-    p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
-                        MAKELPARAM((at.left + at.right) / 2, (at.top + at.bottom) / 2));
+    ASSERT_TRUE(
+        gui::test::UserClicks(p.view, (at.left + at.right) / 2, (at.top + at.bottom) / 2, 1));
     EXPECT_TRUE(p.PumpUntil([&] { return play->IsChecked() != FALSE; }));
     EXPECT_TRUE(p.PumpUntil([&] { return p.view->TrackFieldText().rfind("001 - ", 0) == 0; }));
     EXPECT_TRUE(p.PumpUntil([&] { return p.view->TimeFieldText() != "0'00\""; }));
@@ -371,8 +373,7 @@ TEST(MainBarSim, AnInputSwitchedOnTheUnitAndTheToolBar) {
     // The tool bar switch opens the second row.
     CSkinPart* sw = p.view->GetPart(COrvalisView::kPartToolBarSwitch);
     const RECT r = sw->GetRect();
-    p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
-                        MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_TRUE(gui::test::UserClicks(p.view, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 1));
     EXPECT_EQ(p.app.m_toolBar, 1);
     EXPECT_TRUE(p.PumpUntil([&] {
         return p.app.GetMainFrame()->GetClientRect().Height() == CMainFrame::kBarHeightWithToolBar;
@@ -681,7 +682,7 @@ TEST(MainBarSimCommands, InputsPresetsAndBandsRoundTripThroughTheUnits) {
     });
     for (int part : {COrvalisView::kPartDisc, COrvalisView::kPartTrack}) {
         const RECT r = p.view->GetPartRect(part);
-        p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 30, r.top + 10));
+        ASSERT_TRUE(gui::test::UserClicks(p.view, r.left + 30, r.top + 10, 1));
     }
     gui::SetMenuScript(nullptr);
     ASSERT_EQ(shown.size(), 2u);
@@ -1082,6 +1083,75 @@ TEST(MainBarSim, ATunerProgramsEndSwitchesTheSystemOffAndTheProgramQuits) {
     const sim::Scenario after = p.system.simulator.GetState();
     EXPECT_FALSE(after.system.poweredOn);
     EXPECT_EQ(after.timer.active, 0);
+}
+
+// The Sub Window's frame is made anew when its view could not be made. A
+// press on the bar that comes while a handler of the old frame waits frees
+// that frame only once the handler has returned.
+TEST(MainBarSim, AFrameMadeAnewUnderAWaitingHandlerOfTheOldOneIsFreedOnceItReturns) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CSkinPart* cd = p.ToolbarButton(COrvalisView::kRowCd);
+    ASSERT_NE(cd, nullptr);
+    const RECT r = cd->GetRect();
+    const int x = (r.left + r.right) / 2;
+    const int y = (r.top + r.bottom) / 2;
+    ASSERT_TRUE(gui::test::UserClicks(p.view, x, y, 1));
+    ASSERT_TRUE(p.PumpUntil(
+        [&] { return p.app.m_pSubWindow != nullptr && p.app.m_pSubWindow->m_pView != nullptr; }));
+    p.Settle();
+    CDiscWinBase* old = p.app.m_pSubWindow;
+    // As a frame whose view could not be made.
+    delete std::exchange(old->m_pView, nullptr);
+    struct Waiting : Wnd {
+        Program* program = nullptr;
+        CDiscWinBase* old = nullptr;
+        int x = 0;
+        int y = 0;
+        bool* returned = nullptr;
+        bool remade = false;
+        LRESULT WindowProc(UINT m, WPARAM wp, LPARAM lp) override {
+            if (m != WM_USER + 77) {
+                return Wnd::WindowProc(m, wp, lp);
+            }
+            gui::test::UserClicks(program->view, x, y, 1);
+            msg::GetPump().WaitWhilePumping(
+                [this] {
+                    CDiscWinBase* now = program->app.m_pSubWindow;
+                    return now != nullptr && now != old && now->m_pView != nullptr;
+                },
+                5000);
+            // A handler of the old frame goes on with its frame.
+            remade = program->app.m_pSubWindow != old &&
+                     old->GetFlags() == (CDiscWinBase::kSingleWindow | 4);
+            *returned = remade;
+            return 0;
+        }
+    };
+    auto* waiting = new Waiting();
+    bool returned = false;
+    waiting->program = &p;
+    waiting->old = old;
+    waiting->x = x;
+    waiting->y = y;
+    waiting->returned = &returned;
+    ASSERT_TRUE(waiting->Create(old, RECT{10, 10, 40, 30}, WS_CHILD | WS_VISIBLE, 677));
+    const QPointer<Wnd> child(waiting);
+    const QPointer<CDiscWinBase> oldFrame(old);
+    waiting->PostMessage(WM_USER + 77, 0, 0);
+    ASSERT_TRUE(p.PumpUntil([&] { return returned; }));
+    // The test's pumping stands in for the program's own loop, which deletes
+    // what was deferred inside its events.
+    EXPECT_TRUE(p.PumpUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return oldFrame.isNull();
+    }));
+    CDiscWinBase* now = p.app.m_pSubWindow;
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now->m_pView, nullptr);
+    EXPECT_TRUE(now->IsWindowVisible());
+    // A child window's object outlives its window, as the program's do.
+    delete child.data();
 }
 
 }  // namespace

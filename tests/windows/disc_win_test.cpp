@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
 #include <QTimer>
 
 #include "platform/core/messages.h"
@@ -410,12 +411,24 @@ TEST(DiscWinPanels, PanelsDeletedByATimerInsideAHandlersWaitLiveUntilTheHandlerR
         CDiscPanel* display = nullptr;
         int hit = -1;
         bool done = false;
+        // Deferred after the panels' free: once it is gone, the free has had
+        // its turn inside this handler's wait.
+        QPointer<QObject> after;
+        bool afterMade = false;
         LRESULT WindowProc(UINT m, WPARAM wp, LPARAM lp) override {
             if (m != WM_PASTE) {
                 return Wnd::WindowProc(m, wp, lp);
             }
-            msg::GetPump().WaitWhilePumping([this] { return view->GetDisplayPanel() != display; },
-                                            5000);
+            // The timer fires inside the wait, as a unit's report does while a
+            // paste waits for the deck.
+            QTimer::singleShot(0, view, gui::Counted([this] {
+                                   view->DeletePanels();
+                                   view->SetComponent(0, 1);
+                                   after = new QObject;
+                                   after->deleteLater();
+                                   afterMade = true;
+                               }));
+            msg::GetPump().WaitWhilePumping([this] { return afterMade && after.isNull(); }, 5000);
             hit = display->HitTest(300, 200);
             done = true;
             return 0;
@@ -425,12 +438,10 @@ TEST(DiscWinPanels, PanelsDeletedByATimerInsideAHandlersWaitLiveUntilTheHandlerR
     editor.view = view;
     editor.display = display;
     ASSERT_TRUE(editor.Create(view, RECT{150, 150, 250, 170}, WS_CHILD | WS_VISIBLE, 668));
-    QTimer::singleShot(0, view, gui::Counted([view] {
-                           view->DeletePanels();
-                           view->SetComponent(0, 1);
-                       }));
     editor.PostMessage(WM_PASTE, 0, 0);
     ASSERT_TRUE(msg::GetPump().WaitWhilePumping([&] { return editor.done; }, 5000));
+    EXPECT_TRUE(editor.afterMade && editor.after.isNull());
+    EXPECT_NE(view->GetDisplayPanel(), display);
     EXPECT_EQ(editor.hit, CDiscPanel::kPartList);
     view->Layout(SIZE_RESTORED, 500, 405);
     ASSERT_NE(view->GetDisplayPanel(), nullptr);
