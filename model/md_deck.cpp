@@ -1332,7 +1332,10 @@ void CMdDeck::ReadCurrentDiscOnce() {
         PumpMessagesFor(kReadSettleMs);
     }
     // A report handled during the pause may have read the disc already.
-    if (m_slotState[i] != kSlotRead) {
+    if (m_slotState[i] != kSlotRead && m_readBackOwed[i] != 0) {
+        // Its record is kept but stale: the read-back brings it up to date.
+        ReadOwedBack();
+    } else if (m_slotState[i] != kSlotRead) {
         if (ReadToc(slot) != 0) {
             m_slotState[i] = kSlotChanged;
         } else if (m_toc[i].loaded == 0 || m_toc[i].loaded == 0xFF) {
