@@ -1685,46 +1685,56 @@ void ExpectRecordKeyOfDeck(Rig& rig, int slot) {
 // up the disc is shown as not read and each ADD is refused, so REC records
 // nothing; once the TOC answers, ADD counts from what the run recorded.
 TEST(DubbingEndedEarly, AfterAGivenUpReadBackAddIsRefusedUntilTheDiscIsRead) {
-    Rig rig(System({Cd(1, {8, 40, 6}, {"One", "Two", "Three"})}, {Md(1, 3)}));
-    ASSERT_NO_FATAL_FAILURE(StopRunWithTocRefused(rig, {1, 2}, 5));
-    const std::vector<std::string> stopped = DeckTitles(rig, 1);
-    const std::size_t steps = rig.simulator.GetState().dubbing.received.size();
-    EXPECT_TRUE(rig.log.Errors().empty());
+    for (const bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "Reload" : "ADD");
+        Rig rig(System({Cd(1, {8, 40, 6}, {"One", "Two", "Three"})}, {Md(1, 3)}));
+        ASSERT_NO_FATAL_FAILURE(StopRunWithTocRefused(rig, {1, 2}, 5));
+        const std::vector<std::string> stopped = DeckTitles(rig, 1);
+        const std::size_t steps = rig.simulator.GetState().dubbing.received.size();
+        EXPECT_TRUE(rig.log.Errors().empty());
 
-    std::vector<int> adds;
-    for (int i = 0; i < 3; ++i) {
-        adds.push_back(AddCdTracks(rig, {3}));
-        EXPECT_EQ(rig.reg->GetState(), CRecRegistration::kStateIdle);
-        EXPECT_EQ(rig.reg->GetList(1), nullptr);
+        std::vector<int> adds;
+        for (int i = 0; i < 3; ++i) {
+            adds.push_back(AddCdTracks(rig, {3}));
+            EXPECT_EQ(rig.reg->GetState(), CRecRegistration::kStateIdle);
+            EXPECT_EQ(rig.reg->GetList(1), nullptr);
+        }
+        EXPECT_EQ(adds, (std::vector<int>{CRecRegistration::kErrReadingToc,
+                                          CRecRegistration::kErrDiscNotRead,
+                                          CRecRegistration::kErrDiscNotRead}));
+        EXPECT_EQ(rig.log.Errors(), std::vector<int>{CRecRegistration::kErrDiscInfo});
+        EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotUnread);
+        EXPECT_EQ(rig.md->GetTrackCount(0), 0);
+        rig.reg->StartDubbing();
+        msg::PumpFor(3000);
+        EXPECT_EQ(DeckTitles(rig, 1), stopped);
+        EXPECT_EQ(rig.simulator.GetState().dubbing.received.size(), steps);
+
+        // The TOC answers again: the disc is read back by a Reload, or else
+        // by the next ADD first.
+        rig.simulator.SetRefusal(0xB0, 0x0E, 0);
+        if (reload) {
+            rig.md->ReloadDisc();
+            EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotRead);
+            EXPECT_EQ(rig.md->GetTrackCount(0), 5);
+            ExpectRecordKeyOfDeck(rig, 1);
+        }
+        ASSERT_EQ(AddCdTracks(rig, {3}), 0);
+        EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotRead);
+        EXPECT_EQ(rig.reg->GetFirstNewTrack(), 6);
+        EXPECT_EQ(rig.md->GetTrackCount(0), 6);
+        ASSERT_EQ(rig.reg->StartDubbing(), 0);
+        ASSERT_TRUE(rig.WaitIdle());
+        std::vector<std::string> titles = stopped;
+        titles.push_back("Three");
+        EXPECT_EQ(DeckTitles(rig, 1), titles);
+        const std::vector<sim::DubStep> sent = rig.simulator.GetState().dubbing.received;
+        ASSERT_EQ(sent.size(), steps + 1);
+        EXPECT_EQ(sent.back().track, 3);
+        EXPECT_EQ(rig.md->GetTrackCount(0), 6);
+        ExpectRecordKeyOfDeck(rig, 1);
+        EXPECT_EQ(rig.log.Errors().size(), 1u);
     }
-    EXPECT_EQ(adds,
-              (std::vector<int>{CRecRegistration::kErrReadingToc, CRecRegistration::kErrDiscNotRead,
-                                CRecRegistration::kErrDiscNotRead}));
-    EXPECT_EQ(rig.log.Errors(), std::vector<int>{CRecRegistration::kErrDiscInfo});
-    EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotUnread);
-    EXPECT_EQ(rig.md->GetTrackCount(0), 0);
-    rig.reg->StartDubbing();
-    msg::PumpFor(3000);
-    EXPECT_EQ(DeckTitles(rig, 1), stopped);
-    EXPECT_EQ(rig.simulator.GetState().dubbing.received.size(), steps);
-
-    // The TOC answers again: the next ADD reads the disc back first.
-    rig.simulator.SetRefusal(0xB0, 0x0E, 0);
-    ASSERT_EQ(AddCdTracks(rig, {3}), 0);
-    EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotRead);
-    EXPECT_EQ(rig.reg->GetFirstNewTrack(), 6);
-    EXPECT_EQ(rig.md->GetTrackCount(0), 6);
-    ASSERT_EQ(rig.reg->StartDubbing(), 0);
-    ASSERT_TRUE(rig.WaitIdle());
-    std::vector<std::string> titles = stopped;
-    titles.push_back("Three");
-    EXPECT_EQ(DeckTitles(rig, 1), titles);
-    const std::vector<sim::DubStep> sent = rig.simulator.GetState().dubbing.received;
-    ASSERT_EQ(sent.size(), steps + 1);
-    EXPECT_EQ(sent.back().track, 3);
-    EXPECT_EQ(rig.md->GetTrackCount(0), 6);
-    ExpectRecordKeyOfDeck(rig, 1);
-    EXPECT_EQ(rig.log.Errors().size(), 1u);
 }
 
 // On an MD changer the disc of a stopped run whose read-back was still due
