@@ -138,8 +138,12 @@ void CMdDeck::OweReadBack(int slot, int firstTrack) {
         m_slotState[i] = kSlotUnread;
     }
     UpdateEditable(slot);
-    SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
-    SendHint(Target(), hint::kSlotChanged, m_currentDisc);
+    if (slot == SlotOf(0)) {
+        SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
+        SendHint(Target(), hint::kSlotChanged, m_currentDisc);
+    } else {
+        SendHint(Target(), hint::kDiscListChanged, slot);
+    }
 }
 
 int CMdDeck::ReadOwedBack() {
