@@ -1332,7 +1332,10 @@ void CMdDeck::ReadCurrentDiscOnce() {
         PumpMessagesFor(kReadSettleMs);
     }
     // A report handled during the pause may have read the disc already.
-    if (m_slotState[i] != kSlotRead) {
+    if (m_slotState[i] != kSlotRead && m_readBackOwed[i] != 0) {
+        // Its record is kept but stale: the read-back brings it up to date.
+        ReadOwedBack();
+    } else if (m_slotState[i] != kSlotRead) {
         if (ReadToc(slot) != 0) {
             m_slotState[i] = kSlotChanged;
         } else if (m_toc[i].loaded == 0 || m_toc[i].loaded == 0xFF) {
@@ -1946,15 +1949,21 @@ void CMdDeck::ReloadDisc() {
             cmd->SetEditMode(2);
             PumpMessagesFor(kEditModeMs);
         }
+        bool reread = false;
         if (unchanged() && RereadIntoNewRecord(slot, [this] { return ReadDiscTextBusy(1); }) >= 0) {
             // The disc as it is now: no edit is left to undo or to read back.
             m_undo.operation = 0;
             m_tocRereadPending = 0;
+            reread = true;
         }
         m_timeDisplayMode = savedMode;
         ReadRecordableSeconds(slot);
         if (m_remoteEditMode == 0) {
             cmd->SetEditMode(0);
+        }
+        // A disc shown as not read after a run is read back as well.
+        if (reread && SlotOf(0) == slot) {
+            ReadOwedBack();
         }
     }
     m_discReading = 0;

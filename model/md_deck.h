@@ -335,6 +335,14 @@ public:
     // Counts the discs that left the slot (taken out, exchanged, or to be
     // read anew): what was learnt before a change is of another disc.
     unsigned GetDiscSerial(int disc) const;
+    // A read-back that could not be made for the disc in this slot: the disc
+    // is shown as not read (its record kept for it) until it is read back
+    // from firstTrack on, by ReadOwedBack or by the read of the disc when it
+    // is next loaded. The disc's leaving the slot cancels it.
+    void OweReadBack(int slot, int firstTrack);
+    // The current disc's owed read-back made: 0 when it was made or none is
+    // owed, else the code of the request that failed.
+    int ReadOwedBack();
     void SetPendingUpdate(int on) { m_tocRereadPending = on; }
     // The synchro-control request (0xD1 [1][flag][0][mode]): mode 1 waits
     // for the deck's ready state, 3 starts the synchro recording.
@@ -471,6 +479,8 @@ private:
     std::array<int, kSlotCount> m_recordable{};
     std::array<int, kSlotCount> m_registered{};
     std::array<unsigned, kSlotCount> m_discSerial{};
+    // The first track of a read-back owed to the slot's disc; 0 none.
+    std::array<int, kSlotCount> m_readBackOwed{};
     void DiscLeft(int slot);
     int m_titleProgress = 0;
     // The input nibble the deck last reported; -1 until its status is read,

@@ -121,7 +121,50 @@ unsigned CMdDeck::GetDiscSerial(int disc) const {
 void CMdDeck::DiscLeft(int slot) {
     if (slot >= 1 && slot <= kSlotCount) {
         ++m_discSerial[static_cast<std::size_t>(slot - 1)];
+        m_readBackOwed[static_cast<std::size_t>(slot - 1)] = 0;
     }
+}
+
+void CMdDeck::OweReadBack(int slot, int firstTrack) {
+    if (slot < 1 || slot > kSlotCount) {
+        return;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const int from = std::max(firstTrack, 1);
+    m_readBackOwed[i] = m_readBackOwed[i] != 0 ? std::min(m_readBackOwed[i], from) : from;
+    // Its tracks and key are of the disc before the run: nothing may count
+    // from them, and the next read of the disc must not take them as read.
+    if (m_slotState[i] == kSlotRead || m_slotState[i] == kSlotChanged) {
+        m_slotState[i] = kSlotUnread;
+    }
+    UpdateEditable(slot);
+    if (slot == SlotOf(0)) {
+        SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
+        SendHint(Target(), hint::kSlotChanged, m_currentDisc);
+    } else {
+        SendHint(Target(), hint::kDiscListChanged, slot);
+    }
+}
+
+int CMdDeck::ReadOwedBack() {
+    const int slot = SlotOf(0);
+    if (slot == 0 || m_readBackOwed[static_cast<std::size_t>(slot - 1)] == 0) {
+        return 0;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    // The read-back fills in the record kept for the disc, which keeps its
+    // own texts; the disc counts as read while it is made.
+    m_slotState[i] = kSlotRead;
+    const int rc = ReadBackRecorded(m_readBackOwed[i]);
+    if (rc == 0) {
+        m_readBackOwed[i] = 0;
+        return 0;
+    }
+    m_slotState[i] = kSlotUnread;
+    UpdateEditable(slot);
+    SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
+    SendHint(Target(), hint::kSlotChanged, m_currentDisc);
+    return rc;
 }
 
 void CMdDeck::DropCurrentRecord() {

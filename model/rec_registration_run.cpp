@@ -132,6 +132,11 @@ void CRecRegistration::ReadBack(DeckUndo undo) {
     // run's own end, and the next registration counts from it. Another
     // disc has nothing of the run's, and its own read counts its tracks.
     if (!IsReadBackDisc(undo)) {
+        // A changer's disc still in its slot while another is loaded: it is
+        // read back once it is loaded again, not taken as it was before.
+        if (undo.slot != 0 && m_target->GetDiscSerial(undo.slot) == undo.discSerial) {
+            m_target->OweReadBack(undo.slot, undo.readBackFrom);
+        }
         return;
     }
     if (m_target->ReadBackRecorded(undo.readBackFrom) == 0) {
@@ -139,9 +144,11 @@ void CRecRegistration::ReadBack(DeckUndo undo) {
     }
     // One that fails is done again later, not dropped: the track count
     // would stay short of the disc's. A deck that keeps refusing is given
-    // up on, once, so that the registrations go on.
+    // up on, once: the disc is shown as not read, and no registration
+    // counts from its tracks as they were before the run until it is read.
     if (++undo.tries >= kReadBackTries) {
         SendHint(kTargetSystem, hint::kError, kErrDiscInfo);
+        m_target->OweReadBack(undo.slot, undo.readBackFrom);
         return;
     }
     m_deckUndo = undo;
@@ -166,8 +173,17 @@ void CRecRegistration::UndoSilentDeck() {
 }
 
 int CRecRegistration::AwaitPutBack() {
+    const bool pending = IsPutBackPending();
     UndoSilentDeck();
-    return IsPutBackPending() ? kErrReadingToc : 0;
+    if (IsPutBackPending()) {
+        return kErrReadingToc;
+    }
+    // A disc whose read-back was given up is tried once more; while it
+    // fails the disc stays not read, which the checks refuse.
+    if (!pending && m_target != nullptr) {
+        m_target->ReadOwedBack();
+    }
+    return 0;
 }
 
 void CRecRegistration::RestoreCdPlayMode() {

@@ -803,9 +803,11 @@ TEST(PcDubbing, AReadBackWhoseTocReadFailsIsDoneBeforeTheNextRegistration) {
 }
 
 // A deck that keeps refusing one of the read-back's requests: the read-back
-// is tried a few times, then given up with one message, and the
-// registrations go on.
-TEST(PcDubbing, AReadBackTheDeckKeepsRefusingIsGivenUpOnceAndAddGoesOn) {
+// is tried a few times, then given up with one message. The disc is then
+// shown as not read: each ADD tries it once more and is refused without a
+// further message, until the deck answers and ADD counts from the recorded
+// tracks.
+TEST(PcDubbing, AReadBackTheDeckKeepsRefusingIsGivenUpOnceAndTheDiscIsShownNotRead) {
     const struct {
         const char* name;
         BYTE opcode;
@@ -824,21 +826,29 @@ TEST(PcDubbing, AReadBackTheDeckKeepsRefusingIsGivenUpOnceAndAddGoesOn) {
         msg::PumpFor(1000);
         ASSERT_EQ(rig.DeckDisc().tracks.size(), 2u);
         EXPECT_TRUE(rig.log.Errors().empty());
-        // Refused while the read-back may still come, then taken.
+        // Refused while the read-back may still come, then as a disc not read.
         int rc = CRecRegistration::kErrReadingToc;
         int adds = 0;
         for (; adds < 5 && rc == CRecRegistration::kErrReadingToc; ++adds) {
             rc = RegisterPcTracks(rig, {2});
         }
-        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(rc, CRecRegistration::kErrDiscNotRead);
         EXPECT_LE(adds, 3);
         EXPECT_EQ(rig.log.Errors(), std::vector<int>{CRecRegistration::kErrDiscInfo});
-        EXPECT_EQ(rig.reg->GetState(), CRecRegistration::kStateRegistered);
-        // Nothing is tried or said again.
-        rig.reg->EndRegistration();
+        EXPECT_EQ(rig.reg->GetState(), CRecRegistration::kStateIdle);
+        EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotUnread);
         const std::size_t mark = rig.simulator.Log().Size();
-        EXPECT_EQ(RegisterPcTracks(rig, {2}), 0);
-        EXPECT_EQ(rig.SentOp(0xB0, c.opcode, mark), 0u);
+        EXPECT_EQ(RegisterPcTracks(rig, {2}), CRecRegistration::kErrDiscNotRead);
+        EXPECT_GE(rig.SentOp(0xB0, c.opcode, mark), 1u);
+        EXPECT_EQ(rig.log.Errors().size(), 1u);
+        EXPECT_EQ(rig.reg->GetState(), CRecRegistration::kStateIdle);
+
+        rig.simulator.SetRefusal(0xB0, c.opcode, 0);
+        ASSERT_EQ(RegisterPcTracks(rig, {2}), 0);
+        EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotRead);
+        EXPECT_EQ(rig.reg->GetFirstNewTrack(), 3);
+        EXPECT_EQ(rig.md->GetTrackLength(0, 2), static_cast<int>(rig.DeckDisc().tracks[1].seconds));
+        EXPECT_EQ(rig.md->GetRecordableSeconds(1), static_cast<int>(rig.DeckDisc().recordableS));
         EXPECT_EQ(rig.log.Errors().size(), 1u);
         rig.reg->EndRegistration();
     }
@@ -1620,4 +1630,183 @@ TEST(PcSearch, FastForwardOnTheMusicFileDeckEndsWithTheDecksOwnSearchEnd) {
         EXPECT_EQ(files->GetPlayState(), CComponent::kStatePlaying);
     }
     media::SetPlayerFactory({});
+}
+
+// ---- A disc whose read-back was not made -----------------------------------------
+
+namespace {
+
+// The deck's tracks as titles.
+std::vector<std::string> DeckTitles(Rig& rig, int slot) {
+    std::vector<std::string> out;
+    for (const sim::MdTrack& t : rig.DeckDisc(slot).tracks) {
+        out.push_back(t.titleA);
+    }
+    return out;
+}
+
+// The changer's tracks registered onto the loaded MD as an ADD does.
+int AddCdTracks(Rig& rig, std::initializer_list<int> tracks) {
+    rig.Select(rig.cd, 1, tracks);
+    return rig.reg->Register(rig.cd, FALSE, 1, 0);
+}
+
+// A CD synchro run onto the loaded MD stopped by the user once the deck
+// holds `tracks` tracks, while the deck refuses its TOC.
+void StopRunWithTocRefused(Rig& rig, std::initializer_list<int> cdTracks, std::size_t tracks) {
+    const int slot = rig.md->GetCurrentDisc();
+    ASSERT_EQ(AddCdTracks(rig, cdTracks), 0);
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        const sim::MdDisc d = rig.DeckDisc(slot);
+        return d.tracks.size() == tracks && d.tracks.back().seconds >= 3;
+    }));
+    rig.simulator.SetRefusal(0xB0, 0x0E, 0x0F);
+    rig.reg->EndRegistration();
+    ASSERT_TRUE(rig.WaitIdle(30000));
+    msg::PumpFor(1000);
+    ASSERT_EQ(rig.DeckDisc(slot).tracks.size(), tracks);
+    EXPECT_EQ(rig.reg->GetList(slot), nullptr);
+}
+
+// The disc's record is found by the key of the disc as the deck holds it.
+void ExpectRecordKeyOfDeck(Rig& rig, int slot) {
+    const int record = rig.md->GetDiscDbIndex(slot);
+    ASSERT_GE(record, 0);
+    DiscKey stored;
+    ASSERT_EQ(rig.md->GetDiscDatabase()->GetDiscKey(record, &stored), 0);
+    EXPECT_EQ(stored.bytes[1], static_cast<BYTE>(rig.DeckDisc(slot).tracks.size()));
+    EXPECT_EQ(stored, rig.md->GetDiscKey(slot));
+}
+
+}  // namespace
+
+// The deck refuses its TOC after a stopped run: once the read-back is given
+// up the disc is shown as not read and each ADD is refused, so REC records
+// nothing; once the TOC answers, ADD counts from what the run recorded.
+TEST(DubbingEndedEarly, AfterAGivenUpReadBackAddIsRefusedUntilTheDiscIsRead) {
+    for (const bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "Reload" : "ADD");
+        Rig rig(System({Cd(1, {8, 40, 6}, {"One", "Two", "Three"})}, {Md(1, 3)}));
+        ASSERT_NO_FATAL_FAILURE(StopRunWithTocRefused(rig, {1, 2}, 5));
+        const std::vector<std::string> stopped = DeckTitles(rig, 1);
+        const std::size_t steps = rig.simulator.GetState().dubbing.received.size();
+        EXPECT_TRUE(rig.log.Errors().empty());
+
+        std::vector<int> adds;
+        for (int i = 0; i < 3; ++i) {
+            adds.push_back(AddCdTracks(rig, {3}));
+            EXPECT_EQ(rig.reg->GetState(), CRecRegistration::kStateIdle);
+            EXPECT_EQ(rig.reg->GetList(1), nullptr);
+        }
+        EXPECT_EQ(adds, (std::vector<int>{CRecRegistration::kErrReadingToc,
+                                          CRecRegistration::kErrDiscNotRead,
+                                          CRecRegistration::kErrDiscNotRead}));
+        EXPECT_EQ(rig.log.Errors(), std::vector<int>{CRecRegistration::kErrDiscInfo});
+        EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotUnread);
+        EXPECT_EQ(rig.md->GetTrackCount(0), 0);
+        rig.reg->StartDubbing();
+        msg::PumpFor(3000);
+        EXPECT_EQ(DeckTitles(rig, 1), stopped);
+        EXPECT_EQ(rig.simulator.GetState().dubbing.received.size(), steps);
+
+        // The TOC answers again: the disc is read back by a Reload, or else
+        // by the next ADD first.
+        rig.simulator.SetRefusal(0xB0, 0x0E, 0);
+        if (reload) {
+            rig.md->ReloadDisc();
+            EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotRead);
+            EXPECT_EQ(rig.md->GetTrackCount(0), 5);
+            ExpectRecordKeyOfDeck(rig, 1);
+        }
+        ASSERT_EQ(AddCdTracks(rig, {3}), 0);
+        EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotRead);
+        EXPECT_EQ(rig.reg->GetFirstNewTrack(), 6);
+        EXPECT_EQ(rig.md->GetTrackCount(0), 6);
+        ASSERT_EQ(rig.reg->StartDubbing(), 0);
+        ASSERT_TRUE(rig.WaitIdle());
+        std::vector<std::string> titles = stopped;
+        titles.push_back("Three");
+        EXPECT_EQ(DeckTitles(rig, 1), titles);
+        const std::vector<sim::DubStep> sent = rig.simulator.GetState().dubbing.received;
+        ASSERT_EQ(sent.size(), steps + 1);
+        EXPECT_EQ(sent.back().track, 3);
+        EXPECT_EQ(rig.md->GetTrackCount(0), 6);
+        ExpectRecordKeyOfDeck(rig, 1);
+        EXPECT_EQ(rig.log.Errors().size(), 1u);
+    }
+}
+
+// On an MD changer the disc of a stopped run whose read-back was still due
+// leaves the deck (another disc loaded, on which ADD forgets the read-back,
+// or the disc exchanged) and comes back: it is read as the deck holds it,
+// so ADD records after the run's track and the record takes its key.
+TEST(DubbingEndedEarly, AChangersDiscWhoseReadBackWasDueIsReadAgainWhenItComesBack) {
+    for (const bool exchanged : {false, true}) {
+        SCOPED_TRACE(exchanged ? "exchanged and put back" : "another disc loaded in between");
+        sim::Scenario s = System({Cd(1, {40, 6}, {"One", "Two"})}, {Md(1, 3), Md(2, 1)}, 2);
+        s.mdA.discs[0].titleA = "First";
+        s.mdA.discs[1].titleA = "Second";
+        Rig rig(s);
+        ASSERT_NO_FATAL_FAILURE(StopRunWithTocRefused(rig, {1}, 4));
+        EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotRead);
+        const sim::MdDisc recorded = rig.DeckDisc(1);
+        rig.simulator.SetRefusal(0xB0, 0x0E, 0);
+        // The disc loaded and the change over; `before` is the title of the
+        // disc that was in before.
+        const auto ready = [&](int disc, const std::string& before) {
+            return rig.PumpUntil(
+                [&] {
+                    const MdStatus& st = rig.md->GetMdStatus();
+                    std::string title;
+                    rig.md->GetDiscTitle(CComponent::kTitleA, title, 0);
+                    return rig.md->GetCurrentDisc() == disc && title != before &&
+                           st.discLoad == 1 && st.ready == 2 &&
+                           rig.md->IsDiscChangePending() == 0 &&
+                           st.playState == CComponent::kStateStopped;
+                },
+                20000);
+        };
+        if (exchanged) {
+            sim::MdDisc other = Md(1, 2);
+            other.titleA = "Other";
+            ASSERT_TRUE(rig.simulator.MdExchangeDisc(0xB0, other));
+            ASSERT_TRUE(rig.PumpUntil(
+                [&] {
+                    std::string title;
+                    rig.md->GetDiscTitle(CComponent::kTitleA, title, 0);
+                    return title == "Other";
+                },
+                20000));
+            msg::PumpFor(1000);
+            ASSERT_TRUE(rig.simulator.MdExchangeDisc(0xB0, recorded));
+            ASSERT_TRUE(ready(1, "Other"));
+        } else {
+            ASSERT_TRUE(rig.simulator.MdChangeDisc(0xB0, 2, sim::MdAfterChange::kStop));
+            ASSERT_TRUE(ready(2, "First"));
+            msg::PumpFor(1000);
+            ASSERT_EQ(rig.md->GetSlotState(2), CComponent::kSlotRead);
+            ASSERT_EQ(AddCdTracks(rig, {2}), 0);
+            EXPECT_EQ(rig.reg->GetFirstNewTrack(), 2);
+            rig.reg->EndRegistration();
+            ASSERT_TRUE(rig.WaitIdle(30000));
+            EXPECT_EQ(rig.DeckDisc(2).tracks.size(), 1u);
+            ASSERT_TRUE(rig.simulator.MdChangeDisc(0xB0, 1, sim::MdAfterChange::kStop));
+            ASSERT_TRUE(ready(1, "Second"));
+        }
+        msg::PumpFor(2000);
+        EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotRead);
+        EXPECT_EQ(rig.md->GetTrackCount(0), 4);
+        ExpectRecordKeyOfDeck(rig, 1);
+
+        ASSERT_EQ(AddCdTracks(rig, {2}), 0);
+        EXPECT_EQ(rig.reg->GetFirstNewTrack(), 5);
+        ASSERT_EQ(rig.reg->StartDubbing(), 0);
+        ASSERT_TRUE(rig.WaitIdle());
+        EXPECT_EQ(DeckTitles(rig, 1),
+                  (std::vector<std::string>{"Old 1", "Old 2", "Old 3", "One", "Two"}));
+        EXPECT_EQ(rig.md->GetTrackCount(0), 5);
+        ExpectRecordKeyOfDeck(rig, 1);
+        EXPECT_TRUE(rig.log.Errors().empty());
+    }
 }

@@ -944,4 +944,103 @@ TEST(DubbingWinSim, TheTargetsCopyIsPastedInTheSingleWindow) {
     EXPECT_TRUE(single->IsCopiedDiscValid());
 }
 
+// A run the user stops with Stop while the deck refuses its TOC: once the
+// read-back is given up the deck's disc is shown as not read, and each ADD
+// is refused with its message, so Rec records no registered track; once the
+// TOC answers, ADD records after the run's tracks.
+TEST(DubbingWinSim, AfterAStoppedRunWhoseReadBackWasGivenUpAddIsRefusedUntilTheDiscIsRead) {
+    sim::Scenario s = CdAndBlankMd();
+    s.cdDiscs[0].seconds = {8, 40, 6, 4};
+    for (const char* title : {"Old 1", "Old 2", "Old 3"}) {
+        s.mdA.discs[0].tracks.push_back({30, 0, title, {}});
+    }
+    Program p(s);
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(p.CdRead());
+    COrvalisDoc* doc = p.app.GetDocument();
+    CCdPlayer* cd = doc->GetCdPlayer();
+    CMdDeck* md = doc->GetMdDeckA();
+    CRecRegistration* reg = doc->GetRecRegistration();
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
+    p.Resize(800, 405);
+    view->SyncCurrentDiscs();
+    CTransportPanel* buttons = view->GetTargetTransportPanel();
+    auto press = [&](int code) {
+        ASSERT_EQ(buttons->IsButtonShown(code), 1) << code;
+        const RECT r = buttons->GetButton(code).GetRect();
+        ASSERT_TRUE(gui::test::UserClicks(view, Middle(r).x, Middle(r).y, 1));
+        p.Settle();
+    };
+    auto deck = [&] { return p.system.simulator.GetState().mdA.discs[0]; };
+    auto titles = [&] {
+        std::vector<std::string> out;
+        for (const sim::MdTrack& t : deck().tracks) {
+            out.push_back(t.titleA);
+        }
+        return out;
+    };
+    auto sent = [&] { return p.system.simulator.GetState().dubbing.received; };
+    // The changer's tracks picked and ADD pressed; the texts of the boxes.
+    auto add = [&](std::initializer_list<int> picked) {
+        p.Select(cd, 1, picked);
+        p.answers.boxes.clear();
+        p.answers.box = {IDOK, IDOK};
+        press(23);
+        std::vector<std::string> texts;
+        for (const auto& box : p.answers.boxes) {
+            texts.push_back(box.text);
+        }
+        return texts;
+    };
+
+    add({1, 2});
+    ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+    press(19);  // Rec
+    ASSERT_TRUE(p.PumpUntil(
+        [&] { return deck().tracks.size() == 5 && deck().tracks.back().seconds >= 3; }, 120000));
+    p.system.simulator.SetRefusal(0xB0, 0x0E, 0x0F);  // the deck's TOC
+    p.answers.boxes.clear();
+    press(4);  // Stop
+    ASSERT_TRUE(p.PumpUntil([&] { return reg->GetState() == 0; }, 30000));
+    p.Settle();
+    const std::vector<std::string> stopped = titles();
+    ASSERT_EQ(stopped.size(), 5u);
+    EXPECT_TRUE(p.answers.boxes.empty());
+    EXPECT_EQ(reg->GetList(1), nullptr);
+    const std::size_t steps = sent().size();
+
+    const std::vector<std::vector<std::string>> boxes = {add({3}), add({3}), add({3})};
+    EXPECT_EQ(boxes, (std::vector<std::vector<std::string>>{
+                         {Text(63237)}, {Text(63218), Text(63243)}, {Text(63243)}}));
+    EXPECT_EQ(reg->GetState(), CRecRegistration::kStateIdle);
+    EXPECT_EQ(reg->GetList(1), nullptr);
+    EXPECT_EQ(md->GetSlotState(1), CComponent::kSlotUnread);
+    EXPECT_EQ(md->GetTrackCount(1), 0);
+    // Rec without a registration only puts the deck into record standby.
+    press(19);
+    p.Settle();
+    press(4);
+    ASSERT_TRUE(p.PumpUntil([&] { return md->GetPlayState() == CComponent::kStateStopped; }));
+    p.Settle();
+    EXPECT_EQ(titles(), stopped);
+    EXPECT_EQ(sent().size(), steps);
+
+    p.system.simulator.SetRefusal(0xB0, 0x0E, 0);
+    EXPECT_TRUE(add({3}).empty());
+    ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+    EXPECT_EQ(md->GetSlotState(1), CComponent::kSlotRead);
+    EXPECT_EQ(reg->GetFirstNewTrack(), 6);
+    press(19);
+    ASSERT_TRUE(p.PumpUntil([&] { return reg->GetState() == 0; }, 120000));
+    p.Settle();
+    std::vector<std::string> expected = stopped;
+    expected.push_back("Three");
+    EXPECT_EQ(titles(), expected);
+    ASSERT_EQ(sent().size(), steps + 1);
+    EXPECT_EQ(sent().back().track, 3);
+    EXPECT_EQ(md->GetTrackCount(1), 6);
+}
+
 }  // namespace
