@@ -128,6 +128,94 @@ int CDiscDatabase::InsertBlankTrack(int disc, int position) {
     return AddRecord(type, d, rec);
 }
 
+int CDiscDatabase::GetUnreadTracks(int disc, int count, std::vector<int>& tracks) {
+    tracks.clear();
+    DiscRecord dr;
+    const int d = ReadDisc(disc, dr);
+    if (d < 0) {
+        return d;
+    }
+    bool missing = false;
+    bool stored = false;
+    for (int t = 1; t <= count; ++t) {
+        DiscRecord rec;
+        const int rc = FindTrack(d, t, rec);
+        if (rc == kDbErrNotFound) {
+            missing = true;
+            tracks.push_back(t);
+        } else if (rc < 0) {
+            tracks.clear();
+            return rc;
+        } else if (rec.length == 0 && rec.attrB == 0 && rec.attrC == 0) {
+            tracks.push_back(t);
+        } else {
+            stored = true;
+        }
+    }
+    if (!missing && !stored) {
+        tracks.clear();
+    }
+    return 0;
+}
+
+int CDiscDatabase::CompleteTrack(int disc, int track, const TrackInfo& info) {
+    DiscRecord dr;
+    const int d = ReadDisc(disc, dr);
+    if (d < 0) {
+        return d;
+    }
+    DiscRecord rec;
+    if (const int found = FindTrack(d, track, rec); found == kDbErrNotFound) {
+        rec = ZeroedRecord();
+        rec.trackNumber = static_cast<WORD>(track);
+        // Added in its place by its number: the tracks behind keep theirs.
+        const int added = AddRecord(dr.type == kRecDisc ? kRecDiscTrack : kRecFileTrack, d, rec);
+        if (added < 0) {
+            return added;
+        }
+    } else if (found < 0) {
+        return found;
+    }
+    // The count and last link first: a track they leave out is not shown.
+    if (const int rc = FitChildLinks(d); rc != 0) {
+        return rc;
+    }
+    return EditTrack(d, track, false, [&](DiscRecord& r) {
+        r.attrB = info.attrB;
+        r.attrC = info.attrC;
+        r.length = info.length;
+        if (r.textA[0] == 0) {
+            Store(r.textA, info.titleA);
+        }
+        if (r.textB[0] == 0) {
+            Store(r.textB, info.titleB);
+        }
+    });
+}
+
+int CDiscDatabase::FitChildLinks(int disc) {
+    DiscRecord dr;
+    if (const int rc = ReadRecord(disc, dr); rc != 0) {
+        return rc;
+    }
+    std::vector<std::int32_t> chain;
+    try {
+        if (const int rc = ChainOf(dr, chain, nullptr); rc != 0) {
+            return rc;
+        }
+    } catch (const std::bad_alloc&) {
+        return kDbErrNoMemory;
+    }
+    const WORD count = static_cast<WORD>(std::min<std::size_t>(chain.size(), 0xFFFF));
+    const std::int32_t last = chain.empty() ? kNoLink : chain.back();
+    if (dr.childCount == count && dr.lastChild == last) {
+        return 0;
+    }
+    dr.childCount = count;
+    dr.lastChild = last;
+    return WriteRecord(disc, dr);
+}
+
 // ---- reading ----
 
 int CDiscDatabase::GetTrackCount(int record) {
