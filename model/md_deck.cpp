@@ -88,11 +88,15 @@ CMdDeck::~CMdDeck() {
     if (CDeviceCmd* cmd = Command()) {
         cmd->AnnounceComponent(0);
     }
-    // Records of discs that never got a track are not kept.
+    // Records of discs that never got a track are not kept, nor those still
+    // under a blank disc's key: what they hold is a run's that never ended.
     if (m_database != nullptr) {
         for (int slot = 1; slot <= kSlotCount; ++slot) {
             const int record = m_dbIndex[static_cast<std::size_t>(slot - 1)];
-            if (record >= 0 && m_database->GetTrackCount(record) == 0) {
+            DiscKey stored;
+            if (record >= 0 &&
+                (m_database->GetTrackCount(record) == 0 ||
+                 (m_database->GetDiscKey(record, &stored) == 0 && stored.bytes[1] == 0))) {
                 m_database->DeleteRecord(record);
             }
         }
