@@ -173,7 +173,9 @@ bool CCdPlayer::LookUpDisc(int slot) {
     if (record < 0) {
         return false;
     }
-    const CdTocRecord& toc = m_toc[i];
+    // An add cut off before its link left it out of the list of discs.
+    m_database->ListDisc(record);
+    const CdTocRecord toc = m_toc[i];
     // A record that a read cut off left short is completed; only the
     // current disc's text and times can be read, so another disc stays
     // unread until its turn.
@@ -196,7 +198,8 @@ bool CCdPlayer::LookUpDisc(int slot) {
         m_busy = 1;
         for (const int t : unread) {
             TrackInfo track;
-            if (ReadTrackInfo(toc, t, track) != 0) {
+            // Reports handled during the reads may have dropped the record.
+            if (ReadTrackInfo(toc, t, track) != 0 || m_dbIndex[i] != record) {
                 break;
             }
             m_database->CompleteTrack(record, t, track);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/core/folders.h"
+#include "platform/core/log.h"
 #include "platform/core/text.h"
 
 namespace {
@@ -135,6 +136,9 @@ int CDiscDatabase::GetUnreadTracks(int disc, int count, std::vector<int>& tracks
     if (d < 0) {
         return d;
     }
+    if (!dr.IsContainer()) {
+        return kDbErrNoRecord;
+    }
     bool missing = false;
     bool stored = false;
     for (int t = 1; t <= count; ++t) {
@@ -164,6 +168,10 @@ int CDiscDatabase::CompleteTrack(int disc, int track, const TrackInfo& info) {
     if (d < 0) {
         return d;
     }
+    // A record deleted meanwhile gets no track.
+    if (!dr.IsContainer()) {
+        return kDbErrNoRecord;
+    }
     DiscRecord rec;
     if (const int found = FindTrack(d, track, rec); found == kDbErrNotFound) {
         rec = ZeroedRecord();
@@ -191,6 +199,30 @@ int CDiscDatabase::CompleteTrack(int disc, int track, const TrackInfo& info) {
             Store(r.textB, info.titleB);
         }
     });
+}
+
+int CDiscDatabase::ListDisc(int record) {
+    DiscRecord rec;
+    if (const int rc = ReadRecord(record, rec); rc != 0) {
+        return rc;
+    }
+    if ((rec.type != kRecDisc && rec.type != kRecAlbum) || rec.parent != kNoLink) {
+        return 0;
+    }
+    DiscRecord c;
+    std::int32_t cur = m_header.firstTop;
+    for (std::int32_t steps = 0; cur != kNoLink; ++steps, cur = c.next) {
+        if (cur == rec.self) {
+            return 0;
+        }
+        if (!IsValidIndex(cur) || steps > m_header.allocated || ReadRecordHead(cur, c) != 0) {
+            return 0;
+        }
+    }
+    logs::Write("Disc database " + GetPath().string() + ": record " + std::to_string(rec.self) +
+                " stood outside the list of discs; it is listed again.");
+    rec.next = kNoLink;
+    return AppendTopLevel(rec);
 }
 
 int CDiscDatabase::FitChildLinks(int disc) {

@@ -91,6 +91,10 @@ public:
     // missing; a title already stored (typed on the row) stays. Not
     // journaled, as a read is not.
     int CompleteTrack(int disc, int track, const TrackInfo& info);
+    // A top-level record that an add cut off before its link was written
+    // stands outside the top-level list, found by its key but never listed:
+    // it is linked in at the end. Nothing is done to a list that is damaged.
+    int ListDisc(int record);
     void SetCurrentRecord(int index) { m_currentRecord = index; }
 
     // Reading.

@@ -584,13 +584,15 @@ int CMdDeck::FindDiscRecord(int slot, std::vector<int>& unread) {
         return -1;
     }
     const DiscKey& key = m_discKeys[static_cast<std::size_t>(slot - 1)];
-    // Each pass drops one leftover; the bound holds where a drop fails.
+    // Each pass drops one leftover; a few at most in one look-up.
     for (int pass = 0; pass < kSlotCount + 1; ++pass) {
         const int record = m_database->FindDiscByKey(&key);
         if (record < 0) {
             return -1;
         }
         if (key.bytes[1] != 0) {
+            // An add cut off before its link left it out of the list of discs.
+            m_database->ListDisc(record);
             m_database->GetUnreadTracks(record, std::max(0, key.bytes[1] - key.bytes[0] + 1),
                                         unread);
             return unread.empty() || slot == SlotOfDisc(m_currentDisc) ? record : -1;
@@ -620,6 +622,10 @@ void CMdDeck::CompleteRecord(int record, const std::vector<int>& unread) {
         }
         TrackInfo track;
         ReadTrackInfo(t, track);
+        // Reports handled during the reads may have dropped the record.
+        if (!IsDiscIndexLoaded(record)) {
+            break;
+        }
         m_database->CompleteTrack(record, t, track);
     }
     m_busy = 0;

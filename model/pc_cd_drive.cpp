@@ -433,7 +433,9 @@ void CPcCdDrive::AttachRecord(int index) {
     TrackWords(1).assign(static_cast<std::size_t>(count) + 1, 0);
     m_dbIndex[0] = index;
     m_recordLoaded[0] = 1;
-    // A record that a read cut off left short gets the tracks it lacks.
+    // A record that a read cut off left unlisted or short is listed and
+    // gets the tracks it lacks.
+    m_database->ListDisc(index);
     std::vector<int> unread;
     m_database->GetUnreadTracks(index, count, unread);
     for (const int track : unread) {

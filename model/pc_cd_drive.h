@@ -113,8 +113,8 @@ private:
     void LoadDisc();
     int NameDiscAndTracks();
     void BuildTrackFlags();
-    // Takes a database record for the slot's disc: track words and index,
-    // and the tracks a read cut off did not store.
+    // Takes a database record for the slot's disc: track words and index;
+    // what a read cut off did not store is read.
     void AttachRecord(int index);
     // What a first read stores of a track: its name and length.
     TrackInfo ReadTrackInfo(int track);

@@ -161,6 +161,17 @@ CComponent* ReaderOf(COrvalisDoc& doc, Reader reader) {
     return nullptr;
 }
 
+// The records of the top-level list, in its order.
+std::vector<int> TopLevel(CDiscDatabase& db) {
+    std::vector<int> out;
+    DiscRecord rec;
+    for (std::int32_t i = db.GetHeader().firstTop;
+         i != kNoLink && out.size() < 100 && db.ReadRecordHead(i, rec) == 0; i = rec.next) {
+        out.push_back(i);
+    }
+    return out;
+}
+
 // A four-track disc read in at the start, the program killed at each of the
 // read's database writes in turn: at the next start every track is listed
 // with its length and title, and a title typed on any row is stored.
@@ -226,7 +237,20 @@ TEST(DiscReadCutOff, TheNextStartListsEveryTrackAndStoresTitlesTypedOnThem) {
         for (; cut < 100 && !whole; ++cut) {
             SCOPED_TRACE(cut);
             std::error_code ec;
+            fs::create_directories(file.parent_path(), ec);
             fs::remove(file, ec);
+            {
+                // A disc stored before: the read's record is not the file's first.
+                CDiscDatabase db;
+                ASSERT_EQ(db.Create(file, c.reader == Reader::kMdDeck ? kDbKindMd : kDbKindCd), 0);
+                ASSERT_EQ(db.Open(file), 0);
+                DiscInfo info;
+                info.key.bytes[0] = 1;
+                info.key.bytes[1] = 9;
+                CopyText(info.titleA, "Stored");
+                ASSERT_GE(db.AddDisc(info), 0);
+                db.Close();
+            }
             {
                 CutFactory factory(c.reader, cut);
                 auto doc = rig.MakeDoc(&factory);
@@ -250,7 +274,11 @@ TEST(DiscReadCutOff, TheNextStartListsEveryTrackAndStoresTitlesTypedOnThem) {
             CDiscDatabase* db = doc->GetDiscDatabase(c.db);
             const int record = reader->GetDiscDbIndex(0);
             ASSERT_GE(record, 0);
+            // Both discs in the list the Disc Library shows.
+            EXPECT_EQ(TopLevel(*db).size(), 2u);
+            EXPECT_EQ(TopLevel(*db).back(), record);
             ASSERT_EQ(reader->GetTrackCount(0), 4);
+            EXPECT_EQ(db->GetTrackCount(record), 4);  // the record's own count
             for (int t = 1; t <= 4; ++t) {
                 SCOPED_TRACE(t);
                 std::string title;

@@ -1036,9 +1036,12 @@ TEST(MdDeckStatus, ADiscReadWhileTheDiskWasFullIsCompletedWhenItIsPutInAgain) {
 
     ASSERT_TRUE(rig.simulator.MdExchangeDisc(0xB0, disc));
     ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
-        [&] { return rig.md->GetSlotState(1) == kRead && rig.md->GetTrackLength(0, 3) == 63; },
+        [&] {
+            return rig.md->GetMdStatus().discLoad == 1 && rig.md->GetSlotState(1) == kRead &&
+                   rig.md->GetDiscDbIndex(0) == record && rig.md->GetTrackLength(0, 3) == 63;
+        },
         rig.RealMs(3000)));
-    EXPECT_EQ(rig.md->GetDiscDbIndex(0), record);
+    msg::PumpFor(200);
     const char* titles[] = {"One", "Two", "Three"};
     for (int t = 1; t <= 3; ++t) {
         SCOPED_TRACE(t);
