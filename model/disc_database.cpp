@@ -201,30 +201,6 @@ int CDiscDatabase::CompleteTrack(int disc, int track, const TrackInfo& info) {
     });
 }
 
-int CDiscDatabase::ListDisc(int record) {
-    DiscRecord rec;
-    if (const int rc = ReadRecord(record, rec); rc != 0) {
-        return rc;
-    }
-    if ((rec.type != kRecDisc && rec.type != kRecAlbum) || rec.parent != kNoLink) {
-        return 0;
-    }
-    DiscRecord c;
-    std::int32_t cur = m_header.firstTop;
-    for (std::int32_t steps = 0; cur != kNoLink; ++steps, cur = c.next) {
-        if (cur == rec.self) {
-            return 0;
-        }
-        if (!IsValidIndex(cur) || steps > m_header.allocated || ReadRecordHead(cur, c) != 0) {
-            return 0;
-        }
-    }
-    logs::Write("Disc database " + GetPath().string() + ": record " + std::to_string(rec.self) +
-                " stood outside the list of discs; it is listed again.");
-    rec.next = kNoLink;
-    return AppendTopLevel(rec);
-}
-
 int CDiscDatabase::FitChildLinks(int disc) {
     DiscRecord dr;
     if (const int rc = ReadRecord(disc, dr); rc != 0) {
@@ -464,6 +440,33 @@ int CDiscDatabase::FindDiscByKey(const DiscKey* key) {
         return false;
     });
     return rc != 0 ? rc : found;
+}
+
+int CDiscDatabase::ListDisc(int record) {
+    DiscRecord rec;
+    if (const int rc = ReadRecord(record, rec); rc != 0) {
+        return rc;
+    }
+    // Such a record ends nothing and nothing links to it; a record that
+    // links on, or that any record names as its next, is left alone, so
+    // that a damaged header cannot have a listed chain cut here.
+    if ((rec.type != kRecDisc && rec.type != kRecAlbum) || rec.parent != kNoLink ||
+        rec.next != kNoLink || m_header.firstTop == rec.self) {
+        return 0;
+    }
+    bool named = false;
+    const int rc = ScanRaw([&](int index, const BYTE* raw) {
+        DiscRecord head;
+        DecodeRecordHead(raw, head);
+        named = index != rec.self && head.IsLive() && head.next == rec.self;
+        return named;
+    });
+    if (rc != 0 || named) {
+        return rc;
+    }
+    logs::Write("Disc database " + GetPath().string() + ": record " + std::to_string(rec.self) +
+                " stood outside the list of discs; it is listed again.");
+    return AppendTopLevel(rec);
 }
 
 // ---- writing single fields ----
