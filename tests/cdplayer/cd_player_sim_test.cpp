@@ -584,8 +584,8 @@ TEST(CdPlayerReports, EachReportTurnsIntoItsStateAndHints) {
         rig.doc.hints.clear();
         rig.simulator.SendReport(0x98, c.code, c.data);
         // A report that sends no hint is waited for by its effect.
-        EXPECT_TRUE(
-            rig.PumpUntil([&] { return rig.doc.hints.size() >= c.hints.size() && c.check(); }));
+        EXPECT_TRUE(rig.PumpUntil(
+            [&] { return rig.doc.hints.size() >= c.hints.size() && c.check(); }));
         rig.Pump(50);
         HintList seen;
         for (const CUpdateHint& h : rig.doc.hints) {
@@ -652,10 +652,11 @@ TEST(CdPlayerTray, EjectingTheCurrentDiscAndPuttingAnotherIn) {
         WithText(Disc(1, {61, 62, 63}), 1, {"New", "Band", {"One", "Two", "Three"}}));
     // The tray's report and the new disc's reads run in either order, one
     // inside the other's wait: the disc is in once all three have come.
-    ASSERT_TRUE(rig.PumpUntil([&] {
-        return rig.HasHint({1, hint::kDiscListChanged, 0}) && rig.HasHint({20, hint::kDiscTexts}) &&
-               rig.HasHint({1, hint::kDiscReread, 1});
-    }));
+    ASSERT_TRUE(rig.PumpUntil(
+        [&] {
+            return rig.HasHint({1, hint::kDiscListChanged, 0}) &&
+                   rig.HasHint({20, hint::kDiscTexts}) && rig.HasHint({1, hint::kDiscReread, 1});
+        }));
     EXPECT_EQ(cd.GetSlotState(1), kRead);
     EXPECT_EQ(rig.DiscTitle(1, 1), "New");
     EXPECT_EQ(rig.TrackTitle(1, 3, 1), "Three");
