@@ -173,7 +173,17 @@ bool CCdPlayer::LookUpDisc(int slot) {
     if (record < 0) {
         return false;
     }
-    const CdTocRecord& toc = m_toc[i];
+    // An add cut off before its link left it out of the list of discs.
+    m_database->ListDisc(record);
+    const CdTocRecord toc = m_toc[i];
+    // A record that a read cut off left short is completed; only the
+    // current disc's text and times can be read, so another disc stays
+    // unread until its turn.
+    std::vector<int> unread;
+    m_database->GetUnreadTracks(record, toc.last, unread);
+    if (!unread.empty() && slot != m_currentDisc) {
+        return false;
+    }
     std::vector<WORD>& words = TrackWords(slot);
     words.assign(static_cast<std::size_t>(toc.last) + 1, 0);
     for (int t = 1; t < toc.first && t <= toc.last; ++t) {
@@ -183,6 +193,19 @@ bool CCdPlayer::LookUpDisc(int slot) {
     m_recordLoaded[i] = 1;
     if (slot == m_currentDisc) {
         m_database->SetCurrentRecord(record);
+    }
+    if (!unread.empty()) {
+        m_busy = 1;
+        for (const int t : unread) {
+            TrackInfo track;
+            // Reports handled during the reads may have dropped the record.
+            if (ReadTrackInfo(toc, t, track) != 0 || m_dbIndex[i] != record) {
+                break;
+            }
+            m_database->CompleteTrack(record, t, track);
+        }
+        m_busy = 0;
+        SendHint(CUpdateHint::kSystem, hint::kDiscTexts, record);
     }
     return true;
 }
@@ -417,6 +440,42 @@ int CCdPlayer::ReadCdTrackText(TrackInfo& info, int block, int track) {
     return rc;
 }
 
+bool CCdPlayer::HasTextBlock(const CdTocRecord& toc, int block) {
+    const int nibble = toc.ready & 0xF0;
+    return toc.HasCdText() && (nibble == 0x40 || nibble == (block == 1 ? 0x20 : 0x30));
+}
+
+int CCdPlayer::ReadTrackInfo(const CdTocRecord& toc, int t, TrackInfo& track) {
+    track = TrackInfo{};
+    track.attrC = kCdMedium;
+    if (t < toc.first) {
+        track.length = kNoLength;
+        return 0;
+    }
+    const bool block1 = HasTextBlock(toc, 1);
+    const bool block2 = HasTextBlock(toc, 2);
+    CopyText(track.titleA, TrackName(1, t));
+    CopyText(track.titleB, TrackName(2, t));
+    if ((block1 && ReadCdTrackText(track, 1, t) == CDeviceCmd::kErrAborted) ||
+        (block2 && ReadCdTrackText(track, 2, t) == CDeviceCmd::kErrAborted)) {
+        return -1;
+    }
+    CDeviceCmd* cmd = Command();
+    if (m_abortRequested != 0 || cmd == nullptr) {
+        return CDeviceCmd::kErrAborted;
+    }
+    TrackTime time;
+    const int rc = cmd->ReadTrackTime(m_currentDisc, t, time);
+    if (rc == CDeviceCmd::kErrAborted) {
+        return -1;
+    }
+    const int h = time.v[2], m = time.v[3], s = time.v[4];
+    track.length = rc != 0 || (h == 255 && m == 255 && s == 255)
+                       ? kNoLength
+                       : static_cast<WORD>(std::min(h * 3600 + m * 60 + s, 0xFFFE));
+    return 0;
+}
+
 int CCdPlayer::ReadDiscText() {
     if (m_abortRequested != 0) {
         return -1;
@@ -442,9 +501,8 @@ int CCdPlayer::ReadDiscText() {
     words.assign(1, 0);
 
     const bool one = m_discCount == 1;
-    const int nibble = toc.ready & 0xF0;
-    const bool block1 = toc.HasCdText() && (nibble == 0x20 || nibble == 0x40);
-    const bool block2 = toc.HasCdText() && (nibble == 0x30 || nibble == 0x40);
+    const bool block1 = HasTextBlock(toc, 1);
+    const bool block2 = HasTextBlock(toc, 2);
     CopyText(info.titleA, DiscName(1, m_currentDisc, one));
     CopyText(info.titleB, DiscName(2, m_currentDisc, one));
     CopyText(info.textC, ArtistName(1, m_currentDisc));
@@ -463,33 +521,11 @@ int CCdPlayer::ReadDiscText() {
     for (int t = 1; t <= count; ++t) {
         m_database->InsertBlankTrack(-1, t - 1);
         TrackInfo track;
-        track.attrC = kCdMedium;
-        if (t < toc.first) {
-            track.length = kNoLength;
-            m_database->SetTrackInfo(-1, t, &track, 1);
-            words.push_back(kNoSuchTrack);
-            continue;
+        if (const int rc = ReadTrackInfo(toc, t, track); rc != 0) {
+            return rc;
         }
-        CopyText(track.titleA, TrackName(1, t));
-        CopyText(track.titleB, TrackName(2, t));
-        if ((block1 && ReadCdTrackText(track, 1, t) == CDeviceCmd::kErrAborted) ||
-            (block2 && ReadCdTrackText(track, 2, t) == CDeviceCmd::kErrAborted)) {
-            return -1;
-        }
-        if (m_abortRequested != 0) {
-            return CDeviceCmd::kErrAborted;
-        }
-        TrackTime time;
-        const int rc = cmd->ReadTrackTime(m_currentDisc, t, time);
-        if (rc == CDeviceCmd::kErrAborted) {
-            return -1;
-        }
-        const int h = time.v[2], m = time.v[3], s = time.v[4];
-        track.length = rc != 0 || (h == 255 && m == 255 && s == 255)
-                           ? kNoLength
-                           : static_cast<WORD>(std::min(h * 3600 + m * 60 + s, 0xFFFE));
         m_database->SetTrackInfo(-1, t, &track, 1);
-        words.push_back(0);
+        words.push_back(t < toc.first ? kNoSuchTrack : 0);
     }
     m_recordLoaded[i] = 1;
     SendHint(CUpdateHint::kSystem, hint::kDiscTexts, record);

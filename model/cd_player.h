@@ -112,6 +112,11 @@ public:
 private:
     int ReadCdDiscText(DiscInfo& info, int block);
     int ReadCdTrackText(TrackInfo& info, int block, int track);
+    static bool HasTextBlock(const CdTocRecord& toc, int block);
+    // What a first read stores of track t of the current disc: its CD text
+    // or the default names, and its length. 0, or what the read returns
+    // when stopped (-1, -10005).
+    int ReadTrackInfo(const CdTocRecord& toc, int t, TrackInfo& track);
     void OnDiscLoaded();
     void OnStatusReport(const CdStatus& status);
     void OnDiscChanging();

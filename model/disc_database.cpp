@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/core/folders.h"
+#include "platform/core/log.h"
 #include "platform/core/text.h"
 
 namespace {
@@ -126,6 +127,101 @@ int CDiscDatabase::InsertBlankTrack(int disc, int position) {
     DiscRecord rec = ZeroedRecord();
     rec.trackNumber = static_cast<WORD>(position + 1);
     return AddRecord(type, d, rec);
+}
+
+int CDiscDatabase::GetUnreadTracks(int disc, int count, std::vector<int>& tracks) {
+    tracks.clear();
+    DiscRecord dr;
+    const int d = ReadDisc(disc, dr);
+    if (d < 0) {
+        return d;
+    }
+    if (!dr.IsContainer()) {
+        return kDbErrNoRecord;
+    }
+    bool missing = false;
+    bool stored = false;
+    for (int t = 1; t <= count; ++t) {
+        DiscRecord rec;
+        const int rc = FindTrack(d, t, rec);
+        if (rc == kDbErrNotFound) {
+            missing = true;
+            tracks.push_back(t);
+        } else if (rc < 0) {
+            tracks.clear();
+            return rc;
+        } else if (rec.length == 0 && rec.attrB == 0 && rec.attrC == 0) {
+            tracks.push_back(t);
+        } else {
+            stored = true;
+        }
+    }
+    if (!missing && !stored) {
+        tracks.clear();
+    }
+    return 0;
+}
+
+int CDiscDatabase::CompleteTrack(int disc, int track, const TrackInfo& info) {
+    DiscRecord dr;
+    const int d = ReadDisc(disc, dr);
+    if (d < 0) {
+        return d;
+    }
+    // A record deleted meanwhile gets no track.
+    if (!dr.IsContainer()) {
+        return kDbErrNoRecord;
+    }
+    DiscRecord rec;
+    if (const int found = FindTrack(d, track, rec); found == kDbErrNotFound) {
+        rec = ZeroedRecord();
+        rec.trackNumber = static_cast<WORD>(track);
+        // Added in its place by its number: the tracks behind keep theirs.
+        const int added = AddRecord(dr.type == kRecDisc ? kRecDiscTrack : kRecFileTrack, d, rec);
+        if (added < 0) {
+            return added;
+        }
+    } else if (found < 0) {
+        return found;
+    }
+    // The count and last link first: a track they leave out is not shown.
+    if (const int rc = FitChildLinks(d); rc != 0) {
+        return rc;
+    }
+    return EditTrack(d, track, false, [&](DiscRecord& r) {
+        r.attrB = info.attrB;
+        r.attrC = info.attrC;
+        r.length = info.length;
+        if (r.textA[0] == 0) {
+            Store(r.textA, info.titleA);
+        }
+        if (r.textB[0] == 0) {
+            Store(r.textB, info.titleB);
+        }
+    });
+}
+
+int CDiscDatabase::FitChildLinks(int disc) {
+    DiscRecord dr;
+    if (const int rc = ReadRecord(disc, dr); rc != 0) {
+        return rc;
+    }
+    std::vector<std::int32_t> chain;
+    try {
+        if (const int rc = ChainOf(dr, chain, nullptr); rc != 0) {
+            return rc;
+        }
+    } catch (const std::bad_alloc&) {
+        return kDbErrNoMemory;
+    }
+    const WORD count = static_cast<WORD>(std::min<std::size_t>(chain.size(), 0xFFFF));
+    const std::int32_t last = chain.empty() ? kNoLink : chain.back();
+    if (dr.childCount == count && dr.lastChild == last) {
+        return 0;
+    }
+    dr.childCount = count;
+    dr.lastChild = last;
+    return WriteRecord(disc, dr);
 }
 
 // ---- reading ----
@@ -344,6 +440,33 @@ int CDiscDatabase::FindDiscByKey(const DiscKey* key) {
         return false;
     });
     return rc != 0 ? rc : found;
+}
+
+int CDiscDatabase::ListDisc(int record) {
+    DiscRecord rec;
+    if (const int rc = ReadRecord(record, rec); rc != 0) {
+        return rc;
+    }
+    // Such a record ends nothing and nothing links to it; a record that
+    // links on, or that any record names as its next, is left alone, so
+    // that a damaged header cannot have a listed chain cut here.
+    if ((rec.type != kRecDisc && rec.type != kRecAlbum) || rec.parent != kNoLink ||
+        rec.next != kNoLink || m_header.firstTop == rec.self) {
+        return 0;
+    }
+    bool named = false;
+    const int rc = ScanRaw([&](int index, const BYTE* raw) {
+        DiscRecord head;
+        DecodeRecordHead(raw, head);
+        named = index != rec.self && head.IsLive() && head.next == rec.self;
+        return named;
+    });
+    if (rc != 0 || named) {
+        return rc;
+    }
+    logs::Write("Disc database " + GetPath().string() + ": record " + std::to_string(rec.self) +
+                " stood outside the list of discs; it is listed again.");
+    return AppendTopLevel(rec);
 }
 
 // ---- writing single fields ----

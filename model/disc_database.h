@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/disc_db_file.h"
 
@@ -79,6 +80,21 @@ public:
     int AddDisc2(int parent, const AlbumInfo& info);
     int AddChildRecord(int parent, const std::string& name);
     int InsertBlankTrack(int disc, int position);  // journaled
+    // A disc read cut off leaves the disc's record with fewer tracks than
+    // the disc, or with a track inserted whose info was never written (no
+    // length and no attributes, as InsertBlankTrack leaves it). The numbers
+    // among 1..count of the tracks that read did not store; none where no
+    // track is missing and none was stored either (a record made without a
+    // read).
+    int GetUnreadTracks(int disc, int count, std::vector<int>& tracks);
+    // Stores what a read found of such a track, adding it where it is
+    // missing; a title already stored (typed on the row) stays. Not
+    // journaled, as a read is not.
+    int CompleteTrack(int disc, int track, const TrackInfo& info);
+    // A top-level record that an add cut off before its link was written
+    // stands outside the top-level list, found by its key but never listed:
+    // it is linked in at the end. Nothing is done to a list that is damaged.
+    int ListDisc(int record);
     void SetCurrentRecord(int index) { m_currentRecord = index; }
 
     // Reading.
@@ -168,6 +184,9 @@ private:
     // Numbers the chain from start consecutively from first (or, with shift,
     // one higher each than it was); stops after the record stop when it comes.
     int Renumber(std::int32_t start, int first, std::int32_t stop, bool shift = false);
+    // The parent's child count and last link made to agree with its chain,
+    // which an insert cut off leaves a record longer.
+    int FitChildLinks(int disc);
     int ChainOf(const DiscRecord& parent, std::vector<std::int32_t>& chain,
                 std::vector<int>* numbers);
     int JacketPath(int record, bool small, const std::filesystem::path& folder,

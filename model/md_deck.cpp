@@ -88,11 +88,15 @@ CMdDeck::~CMdDeck() {
     if (CDeviceCmd* cmd = Command()) {
         cmd->AnnounceComponent(0);
     }
-    // Records of discs that never got a track are not kept.
+    // Records of discs that never got a track are not kept, nor those still
+    // under a blank disc's key: what they hold is a run's that never ended.
     if (m_database != nullptr) {
         for (int slot = 1; slot <= kSlotCount; ++slot) {
             const int record = m_dbIndex[static_cast<std::size_t>(slot - 1)];
-            if (record >= 0 && m_database->GetTrackCount(record) == 0) {
+            DiscKey stored;
+            if (record >= 0 &&
+                (m_database->GetTrackCount(record) == 0 ||
+                 (m_database->GetDiscKey(record, &stored) == 0 && stored.bytes[1] == 0))) {
                 m_database->DeleteRecord(record);
             }
         }
@@ -356,8 +360,8 @@ int CMdDeck::Init() {
             m_slotState[i] = kSlotEmpty;
         } else if (rc == 0 && m_toc[i].loaded != 0 && m_toc[i].loaded != 0xFF) {
             BuildDiscKey(m_toc[i], m_discKeys[i]);
-            const int record =
-                m_database != nullptr ? m_database->FindDiscByKey(&m_discKeys[i]) : -1;
+            std::vector<int> unread;
+            const int record = FindDiscRecord(slot, unread);
             if (record < 0 || IsDiscIndexLoaded(record)) {
                 if (slot == m_currentDisc) {
                     m_slotState[i] = kSlotRead;
@@ -375,6 +379,7 @@ int CMdDeck::Init() {
                 if (slot == m_currentDisc) {
                     m_database->SetCurrentRecord(record);
                 }
+                CompleteRecord(record, unread);
             }
             if (m_slotState[i] == kSlotRead) {
                 ReadRecordableSeconds(slot);
@@ -541,21 +546,9 @@ int CMdDeck::ReadDiscTitles() {
         if (m_abortRequested != 0) {
             return -1;
         }
-        TrackTime time;
-        last = ReadTrackTitleAndTime(t, title, time, 0);
-        progress();
         TrackInfo track;
-        CopyText(track.titleA, title);
-        track.attrC = kMdMedium;
-        // The title may have come while the time did not (hours -1).
-        if (last == 0 && time.v[2] >= 0) {
-            track.length =
-                static_cast<WORD>(std::min(time.v[2] * 3600 + time.v[3] * 60 + time.v[4], 0xFFFE));
-            track.attrB = static_cast<BYTE>(time.v[5]);
-        } else {
-            track.length = kNoLength;
-            track.attrB = 0;
-        }
+        last = ReadTrackInfo(t, track);
+        progress();
         m_database->SetTrackInfo(record, t, &track, 1);
         words.push_back(0);
     }
@@ -564,6 +557,79 @@ int CMdDeck::ReadDiscTitles() {
     }
     SendHint(CUpdateHint::kSystem, hint::kDiscTexts, record);
     return record;
+}
+
+int CMdDeck::ReadTrackInfo(int track, TrackInfo& info) {
+    std::string title;
+    TrackTime time;
+    const int last = ReadTrackTitleAndTime(track, title, time, 0);
+    info = TrackInfo{};
+    CopyText(info.titleA, title);
+    info.attrC = kMdMedium;
+    // The title may have come while the time did not (hours -1).
+    if (last == 0 && time.v[2] >= 0) {
+        info.length =
+            static_cast<WORD>(std::min(time.v[2] * 3600 + time.v[3] * 60 + time.v[4], 0xFFFE));
+        info.attrB = static_cast<BYTE>(time.v[5]);
+    } else {
+        info.length = kNoLength;
+        info.attrB = 0;
+    }
+    return last;
+}
+
+int CMdDeck::FindDiscRecord(int slot, std::vector<int>& unread) {
+    unread.clear();
+    if (m_database == nullptr) {
+        return -1;
+    }
+    const DiscKey& key = m_discKeys[static_cast<std::size_t>(slot - 1)];
+    // Each pass drops one leftover; a few at most in one look-up.
+    for (int pass = 0; pass < kSlotCount + 1; ++pass) {
+        const int record = m_database->FindDiscByKey(&key);
+        if (record < 0) {
+            return -1;
+        }
+        if (key.bytes[1] != 0) {
+            // An add cut off before its link left it out of the list of discs.
+            m_database->ListDisc(record);
+            m_database->GetUnreadTracks(record, std::max(0, key.bytes[1] - key.bytes[0] + 1),
+                                        unread);
+            return unread.empty() || slot == SlotOfDisc(m_currentDisc) ? record : -1;
+        }
+        DiscRecord head;
+        if (IsDiscIndexLoaded(record) || m_database->ReadRecordHead(record, head) != 0 ||
+            (head.childCount == 0 && head.firstChild == kNoLink)) {
+            return record;
+        }
+        Log("record " + std::to_string(record) +
+            " under a blank disc's key holds tracks of a run that never ended; dropped");
+        if (m_database->DeleteRecord(record) != 0) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+void CMdDeck::CompleteRecord(int record, const std::vector<int>& unread) {
+    if (unread.empty()) {
+        return;
+    }
+    m_busy = 1;
+    for (const int t : unread) {
+        if (m_abortRequested != 0) {
+            break;
+        }
+        TrackInfo track;
+        ReadTrackInfo(t, track);
+        // Reports handled during the reads may have dropped the record.
+        if (!IsDiscIndexLoaded(record)) {
+            break;
+        }
+        m_database->CompleteTrack(record, t, track);
+    }
+    m_busy = 0;
+    SendHint(CUpdateHint::kSystem, hint::kDiscTexts, record);
 }
 
 // ---- Titles written to the deck ----------------------------------------------
@@ -1363,7 +1429,8 @@ void CMdDeck::ReadCurrentDiscOnce() {
         m_timeDisplayMode = kTimesProgress;
         m_titleProgress = 0;
         BuildDiscKey(m_toc[i], m_discKeys[i]);
-        const int record = m_database != nullptr ? m_database->FindDiscByKey(&m_discKeys[i]) : -1;
+        std::vector<int> unread;
+        const int record = FindDiscRecord(slot, unread);
         if (record >= 0 && !IsDiscIndexLoaded(record)) {
             // Words of its own: whatever disc stood here before keeps its
             // selection and marks to itself.
@@ -1372,6 +1439,7 @@ void CMdDeck::ReadCurrentDiscOnce() {
             m_dbIndex[i] = record;
             m_recordLoaded[i] = 1;
             m_database->SetCurrentRecord(record);
+            CompleteRecord(record, unread);
         } else if (const int index = ReadDiscTextBusy(1); index >= 0) {
             if (m_slotState[i] == kSlotRead) {
                 m_dbIndex[i] = index;

@@ -12,6 +12,7 @@
 #include "model/component.h"
 
 class CRecRegistration;
+struct TrackInfo;
 
 // The deck's status: reply 0x70 to the status request, or report 0xB870.
 struct MdStatus {
@@ -371,6 +372,17 @@ public:
 
 private:
     void ReadCurrentDiscOnce();
+    // The record of the slot's disc found by its key, or -1. Under a blank
+    // disc's key a record holding tracks is a run's that never ended: it
+    // describes no disc and is dropped. unread: the tracks a read cut off
+    // did not store; such a record is found for the current disc only,
+    // whose titles and times can be read.
+    int FindDiscRecord(int slot, std::vector<int>& unread);
+    // Reads the unread tracks of the current disc into its record.
+    void CompleteRecord(int record, const std::vector<int>& unread);
+    // What a first read stores of a track of the current disc; the read's
+    // result (0 when it answered).
+    int ReadTrackInfo(int track, TrackInfo& info);
     int ReadStatus(MdStatus& out);
     // A track a report names lies on the disc: 0 (none), up to the TOC's
     // last track and the one recorded after it, and the registered tracks

@@ -429,9 +429,33 @@ void CPcCdDrive::AttachRecord(int index) {
     if (index < 0) {
         return;
     }
-    TrackWords(1).assign(static_cast<std::size_t>(m_discKeys[0].bytes[1]) + 1, 0);
+    const int count = m_discKeys[0].bytes[1];
+    TrackWords(1).assign(static_cast<std::size_t>(count) + 1, 0);
     m_dbIndex[0] = index;
     m_recordLoaded[0] = 1;
+    // A record that a read cut off left unlisted or short is listed and
+    // gets the tracks it lacks.
+    m_database->ListDisc(index);
+    std::vector<int> unread;
+    m_database->GetUnreadTracks(index, count, unread);
+    for (const int track : unread) {
+        const TrackInfo t = ReadTrackInfo(track);
+        m_database->CompleteTrack(index, track, t);
+    }
+    if (!unread.empty()) {
+        Hint(CUpdateHint::kSystem, hint::kDiscTexts, 0);
+    }
+}
+
+TrackInfo CPcCdDrive::ReadTrackInfo(int track) {
+    const bool audio = m_drive.IsAudioTrack(track) != FALSE;
+    const std::string name = Numbered(audio ? "track" : "data track", track);
+    TrackInfo t;
+    CopyText(t.titleA, name);
+    CopyText(t.titleB, name);
+    int seconds = 0;
+    t.length = m_drive.GetTrackLength(track, seconds) >= 0 ? static_cast<WORD>(seconds) : kNoLength;
+    return t;
 }
 
 void CPcCdDrive::LoadDisc() {
@@ -475,15 +499,8 @@ int CPcCdDrive::NameDiscAndTracks() {
     bool anyAudio = false;
     for (int track = 1; track <= count; ++track) {
         m_database->InsertBlankTrack(record, track - 1);
-        const bool audio = m_drive.IsAudioTrack(track) != FALSE;
-        anyAudio = anyAudio || audio;
-        const std::string name = Numbered(audio ? "track" : "data track", track);
-        TrackInfo t;
-        CopyText(t.titleA, name);
-        CopyText(t.titleB, name);
-        int seconds = 0;
-        t.length =
-            m_drive.GetTrackLength(track, seconds) >= 0 ? static_cast<WORD>(seconds) : kNoLength;
+        anyAudio = anyAudio || m_drive.IsAudioTrack(track) != FALSE;
+        const TrackInfo t = ReadTrackInfo(track);
         m_database->SetTrackInfo(record, track, &t, 0);
         words.push_back(0);
     }

@@ -11,6 +11,8 @@
 #include "model/cdrom_drive.h"
 #include "model/component.h"
 
+struct TrackInfo;
+
 class CPcCdDrive : public CComponent {
 public:
     static constexpr int kAddress = 0x30;
@@ -111,8 +113,11 @@ private:
     void LoadDisc();
     int NameDiscAndTracks();
     void BuildTrackFlags();
-    // Takes a database record for the slot's disc: track words and index.
+    // Takes a database record for the slot's disc: track words and index;
+    // what a read cut off did not store is read.
     void AttachRecord(int index);
+    // What a first read stores of a track: its name and length.
+    TrackInfo ReadTrackInfo(int track);
     void ClearSlot();
 
     void SelectFunction();

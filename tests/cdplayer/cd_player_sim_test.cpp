@@ -320,6 +320,57 @@ TEST(CdPlayerInit, ADiscInTheDatabaseIsFoundByItsKeyAndNotReadAgain) {
     EXPECT_EQ(rig.db.db.GetUsedCount(), 3);                   // no record added
 }
 
+// A record that a read cut off left short (track 2 inserted, its info never
+// written; track 3 missing) for a disc in another slot than the current
+// one: the disc shows unread until the changer loads it, and is then
+// completed in its record, keeping what the record held.
+TEST(CdPlayerInit, ARecordACutReadLeftShortIsCompletedWhenItsDiscIsLoaded) {
+    const sim::CdText text{"Blue Hour", "The Quiet", {"Dawn", "Noon", "Dusk"}};
+    Rig rig(Changer({Disc(1, {60}), WithText(Disc(2, {61, 62, 63}), 1, text)}));
+    DiscInfo info;
+    info.key.bytes[0] = 1;
+    info.key.bytes[1] = 3;
+    info.key.bytes[3] = 3;
+    info.key.bytes[4] = 6;  // 3:06 in all
+    info.genre = 12;
+    CopyText(info.titleA, "Mine");
+    const int known = rig.db.db.AddDisc(info);
+    ASSERT_GE(known, 0);
+    ASSERT_GE(rig.db.db.InsertBlankTrack(known, 0), 0);
+    TrackInfo first;
+    first.attrC = 1;
+    first.length = 61;
+    CopyText(first.titleA, "Kept");
+    ASSERT_EQ(rig.db.db.SetTrackInfo(known, 1, &first, 0), 0);
+    ASSERT_GE(rig.db.db.InsertBlankTrack(known, 1), 0);
+    ASSERT_EQ(rig.db.db.SetTrackTitle(known, 2, 0, "Typed"), 0);
+    ASSERT_EQ(rig.Init(), 0);
+    EXPECT_EQ(rig.States(), (std::vector<int>{kRead, kUnread, kEmpty, kEmpty, kEmpty}));
+    const int used = rig.db.db.GetUsedCount();
+
+    ASSERT_EQ(rig.cd->PlayTrack(2, 1), 0);
+    ASSERT_TRUE(rig.PumpUntil(
+        [&] { return rig.cd->GetSlotState(2) == kRead && rig.cd->GetTrackLength(2, 3) == 63; }));
+    EXPECT_EQ(rig.cd->GetDiscDbIndex(2), known);
+    EXPECT_EQ(rig.DiscTitle(1, 2), "Mine");
+    EXPECT_EQ(rig.db.db.GetDiscGenre(known), 12);
+    const std::vector<std::string> titles = {"Kept", "Typed", "Dusk"};
+    for (int t = 1; t <= 3; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(rig.TrackTitle(1, t, 2), titles[static_cast<std::size_t>(t - 1)]);
+        // Track 1 was stored whole and stays as it was.
+        EXPECT_EQ(rig.TrackTitle(0, t, 2), t == 1 ? "" : U("トラック") + std::to_string(t));
+        EXPECT_EQ(rig.cd->GetTrackLength(2, t), 60 + t);
+    }
+    EXPECT_EQ(rig.db.db.GetUsedCount(), used + 1);  // the one missing track, no second record
+    // A title typed on the row that was missing is stored.
+    ASSERT_EQ(rig.cd->SetTrackTitle(CComponent::kTitleA, 3, "Late", 2), 0);
+    std::string a;
+    std::string b;
+    ASSERT_EQ(rig.db.db.GetTrackTitles(known, 3, a, b), 0);
+    EXPECT_EQ(a, "Late");
+}
+
 // ---- Transport -------------------------------------------------------------
 
 TEST(CdPlayerTransport, EachOperationSendsItsFrameAndTheChangerFollows) {

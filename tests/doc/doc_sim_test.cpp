@@ -5,12 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 
 #include "doc_test_support.h"
 #include "link/comm_driver.h"
 #include "link/device_cmd.h"
+#include "model/cd_player.h"
+#include "model/device_factory.h"
+#include "model/md_deck.h"
 #include "model/orvalis_doc.h"
+#include "model/pc_cd_drive.h"
 #include "platform/core/clock.h"
+#include "platform/core/messages.h"
+#include "platform/devices/cd_audio_sim.h"
 #include "recording_factory.h"
 #include "sim/simulator.h"
 #include "tests/sim/sim_link.h"
@@ -101,6 +109,196 @@ TEST(DocOnTheLink, SilentUnitEndsTheCreation) {
     ASSERT_TRUE(profile::WriteProfileString("Configuration", "ModelName", "QX-A150"));
     doc.reset();
     EXPECT_EQ(profile::GetProfileString("Configuration", "ModelName"), "QX-A150");
+}
+
+// ---- A disc read cut off ----------------------------------------------------
+
+enum class Reader { kCdChanger, kMdDeck, kPcCd };
+
+// The program's own objects, but the one disc database that the reader's
+// component takes stops writing after `writes` writes, as a program killed
+// there leaves its file.
+class CutFactory : public CDeviceFactory {
+public:
+    CutFactory(Reader reader, long writes) : m_reader(reader), m_writes(writes) {}
+    std::unique_ptr<CCdPlayer> NewCdPlayer(CommDriver* driver, CUpdateSink* doc, CSystemUnit* unit,
+                                           CDiscDatabase* db) override {
+        Cut(Reader::kCdChanger, db);
+        return CDeviceFactory::NewCdPlayer(driver, doc, unit, db);
+    }
+    std::unique_ptr<CMdDeck> NewMdDeck(int address, CommDriver* driver, CUpdateSink* doc,
+                                       CSystemUnit* unit, CDiscDatabase* db,
+                                       CRecRegistration* registration) override {
+        Cut(Reader::kMdDeck, db);
+        return CDeviceFactory::NewMdDeck(address, driver, doc, unit, db, registration);
+    }
+    std::unique_ptr<CPcCdDrive> NewPcCdDrive(CommDriver* driver, CUpdateSink* doc,
+                                             CSystemUnit* unit, CDiscDatabase* db,
+                                             HWND mainWindow) override {
+        Cut(Reader::kPcCd, db);
+        return CDeviceFactory::NewPcCdDrive(driver, doc, unit, db, mainWindow);
+    }
+
+private:
+    void Cut(Reader reader, CDiscDatabase* db) {
+        if (reader == m_reader && db != nullptr) {
+            db->SetWriteLimit(m_writes);
+        }
+    }
+    Reader m_reader;
+    long m_writes;
+};
+
+CComponent* ReaderOf(COrvalisDoc& doc, Reader reader) {
+    switch (reader) {
+        case Reader::kCdChanger:
+            return doc.GetCdPlayer();
+        case Reader::kMdDeck:
+            return doc.GetMdDeckA();
+        case Reader::kPcCd:
+            return doc.GetPcCdDrive();
+    }
+    return nullptr;
+}
+
+// The records of the top-level list, in its order.
+std::vector<int> TopLevel(CDiscDatabase& db) {
+    std::vector<int> out;
+    DiscRecord rec;
+    for (std::int32_t i = db.GetHeader().firstTop;
+         i != kNoLink && out.size() < 100 && db.ReadRecordHead(i, rec) == 0; i = rec.next) {
+        out.push_back(i);
+    }
+    return out;
+}
+
+// A four-track disc read in at the start, the program killed at each of the
+// read's database writes in turn: at the next start every track is listed
+// with its length and title, and a title typed on any row is stored.
+TEST(DiscReadCutOff, TheNextStartListsEveryTrackAndStoresTitlesTypedOnThem) {
+    const std::vector<std::uint32_t> seconds = {61, 72, 83, 94};
+    const std::vector<std::string> cdText = {"Dawn", "Noon", "Dusk", "Night"};
+    struct Case {
+        const char* name;
+        Reader reader;
+        const char* model;
+        int db;
+    } const cases[] = {
+        {"CD changer", Reader::kCdChanger, "QX-A230", COrvalisDoc::kDbCd},
+        {"MD deck", Reader::kMdDeck, "QX-A230", COrvalisDoc::kDbMdA},
+        {"PC CD drive", Reader::kPcCd, "QX-A190", COrvalisDoc::kDbPcCd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario s = Builtin(c.model);
+        sim::Disc cd;
+        cd.slot = 1;
+        cd.seconds = seconds;
+        cd.hasText1 = true;
+        cd.text1 = {"Blue Hour", "The Quiet", cdText};
+        s.cdDiscs = {cd};
+        s.cd.disc = 1;
+        sim::MdDisc md;
+        md.slot = 1;
+        md.titleA = "Songs";
+        for (std::size_t t = 0; t < seconds.size(); ++t) {
+            md.tracks.push_back({seconds[t], 0, "Song " + std::to_string(t + 1), {}});
+        }
+        md.recordableS = 600;
+        s.mdA.discs = {md};
+        auto drive = std::make_shared<cdaudio::SimulatedDrive>(4);
+        std::vector<cdaudio::SimTrack> tracks;
+        for (const std::uint32_t n : seconds) {
+            tracks.push_back({static_cast<int>(n) * cdaudio::kFramesPerSecond, true});
+        }
+        drive->InsertDisc(tracks, false);
+        cdaudio::SetDriveSource([drive] { return drive; });
+        Rig rig(s);
+        msg::QueueTarget frame([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+        const fs::path file = COrvalisDoc::DatabaseFolder() / COrvalisDoc::DiscDbFileName(c.db);
+        // The titles a first read stores: the CD text, the MD's own titles
+        // (as the deck holds them now), the PC CD's default names.
+        auto expected = [&](int t) -> std::string {
+            switch (c.reader) {
+                case Reader::kCdChanger:
+                    return cdText[static_cast<std::size_t>(t - 1)];
+                case Reader::kMdDeck:
+                    return rig.simulator.GetState()
+                        .mdA.discs[0]
+                        .tracks[static_cast<std::size_t>(t - 1)]
+                        .titleA;
+                case Reader::kPcCd:
+                    return "track" + std::to_string(t);
+            }
+            return {};
+        };
+        bool whole = false;
+        long cut = 0;
+        for (; cut < 100 && !whole; ++cut) {
+            SCOPED_TRACE(cut);
+            std::error_code ec;
+            fs::create_directories(file.parent_path(), ec);
+            fs::remove(file, ec);
+            {
+                // A disc stored before: the read's record is not the file's first.
+                CDiscDatabase db;
+                ASSERT_EQ(db.Create(file, c.reader == Reader::kMdDeck ? kDbKindMd : kDbKindCd), 0);
+                ASSERT_EQ(db.Open(file), 0);
+                DiscInfo info;
+                info.key.bytes[0] = 1;
+                info.key.bytes[1] = 9;
+                CopyText(info.titleA, "Stored");
+                ASSERT_GE(db.AddDisc(info), 0);
+                db.Close();
+            }
+            {
+                CutFactory factory(c.reader, cut);
+                auto doc = rig.MakeDoc(&factory);
+                doc->SetMainWindow(frame.Handle());
+                ASSERT_EQ(doc->CreateComponents(), 0);
+                CComponent* reader = ReaderOf(*doc, c.reader);
+                ASSERT_NE(reader, nullptr);
+                CDiscDatabase* db = doc->GetDiscDatabase(c.db);
+                const int record = reader->GetDiscDbIndex(0);
+                whole = record >= 0;
+                for (int t = 1; t <= 4 && whole; ++t) {
+                    whole = db->GetTrackLength(record, t) ==
+                            static_cast<int>(seconds[static_cast<std::size_t>(t - 1)]);
+                }
+            }  // killed: no write the document makes at its end reaches the file
+            auto doc = rig.MakeDoc(nullptr);
+            doc->SetMainWindow(frame.Handle());
+            ASSERT_EQ(doc->CreateComponents(), 0);
+            CComponent* reader = ReaderOf(*doc, c.reader);
+            ASSERT_NE(reader, nullptr);
+            CDiscDatabase* db = doc->GetDiscDatabase(c.db);
+            const int record = reader->GetDiscDbIndex(0);
+            ASSERT_GE(record, 0);
+            // Both discs in the list the Disc Library shows.
+            EXPECT_EQ(TopLevel(*db).size(), 2u);
+            EXPECT_EQ(TopLevel(*db).back(), record);
+            ASSERT_EQ(reader->GetTrackCount(0), 4);
+            EXPECT_EQ(db->GetTrackCount(record), 4);  // the record's own count
+            for (int t = 1; t <= 4; ++t) {
+                SCOPED_TRACE(t);
+                std::string title;
+                reader->GetTrackTitle(CComponent::kTitleA, t, title, 0);
+                EXPECT_EQ(title, expected(t));
+                EXPECT_EQ(reader->GetTrackLength(0, t),
+                          static_cast<int>(seconds[static_cast<std::size_t>(t - 1)]));
+                const std::string typed = "Typed " + std::to_string(cut) + "." + std::to_string(t);
+                EXPECT_EQ(reader->SetTrackTitle(CComponent::kTitleA, t, typed, 0), 0);
+                std::string a;
+                std::string b;
+                EXPECT_EQ(db->GetTrackTitles(record, t, a, b), 0);
+                EXPECT_EQ(a, typed);
+            }
+        }
+        // Every write of the read was a cut point, up to the read stored whole.
+        EXPECT_TRUE(whole);
+        EXPECT_GE(cut, 20);
+        cdaudio::SetDriveSource({});
+    }
 }
 
 }  // namespace

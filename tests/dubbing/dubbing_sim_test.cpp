@@ -1367,6 +1367,69 @@ TEST(DubbedMdRecord, TheRecordTakesTheNewKeyAndIsFoundAgainAfterARestart) {
     }
 }
 
+// A dub onto a blank MD killed while its first track records leaves the
+// blank disc's record holding that track: another blank MD shows none of
+// it, and the record goes as a blank disc's empty record goes, as it does
+// at once where the program is closed during the run.
+TEST(DubbedMdRecord, ARunCutOffLeavesNothingUnderTheBlankDiscsKey) {
+    for (const bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "killed" : "closed");
+        const fs::path file = COrvalisDoc::DatabaseFolder() / "md1.2db";
+        std::error_code ec;
+        fs::remove(file, ec);
+        ClockPlayers players;
+        sim::Scenario later;
+        DiscKey blank;
+        {
+            Rig rig(System({Cd(1, {30, 30, 30}, {"One", "Two", "Three"})}, {Md(1, 0)}));
+            blank = rig.md->GetDiscKey(0);
+            ASSERT_EQ(blank.bytes[1], 0);
+            ASSERT_NE(RegisterTracks(rig, Source::kCd, players, {1, 2}), nullptr);
+            ASSERT_EQ(rig.reg->StartDubbing(), 0);
+            CDiscDatabase* db = rig.md->GetDiscDatabase();
+            ASSERT_TRUE(rig.PumpUntil([&] {
+                const int record = db->FindDiscByKey(&blank);
+                return rig.reg->GetState() == 3 && record >= 0 && db->GetTrackCount(record) > 0;
+            }));
+            msg::PumpFor(1000);
+            if (killed) {
+                // Nothing the program does from here on reaches the file.
+                db->SetWriteLimit(0);
+            }
+            later = rig.simulator.GetState();
+        }
+        {
+            CDiscDatabase db;
+            ASSERT_EQ(db.Open(file), 0);
+            const int left = db.FindDiscByKey(&blank);
+            if (killed) {
+                ASSERT_GE(left, 0);
+                ASSERT_GT(db.GetTrackCount(left), 0);
+            } else {
+                EXPECT_LT(left, 0);
+            }
+            db.Close();
+        }
+        // Started again with another blank MD in the deck.
+        later.mdA.discs = {Md(1, 0)};
+        {
+            Rig again(later);
+            EXPECT_EQ(again.md->GetDiscDbIndex(0), CComponent::kErrDiscBlank);
+            EXPECT_EQ(again.md->GetTrackCount(0), 0);
+            std::string title;
+            again.md->GetDiscTitle(CComponent::kTitleA, title, 0);
+            EXPECT_EQ(title, "");
+            again.md->GetTrackTitle(CComponent::kTitleA, 1, title, 0);
+            EXPECT_EQ(title, "");
+        }
+        // Its end leaves no disc with that key: no record stays under it.
+        CDiscDatabase db;
+        ASSERT_EQ(db.Open(file), 0);
+        EXPECT_LT(db.FindDiscByKey(&blank), 0);
+        db.Close();
+    }
+}
+
 // The source's stop made by the run's own start, or by the end of a run
 // before, is the controller's; the user's later stop of the source is not.
 TEST(DubbingEndedEarly, TheUsersStopOfTheSourceEndsTheRun) {

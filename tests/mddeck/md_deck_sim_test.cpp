@@ -1020,6 +1020,42 @@ TEST(MdDeckStatus, AKnownDiscPutInInPlaceOfAnotherStartsWithItsOwnTrackWords) {
     EXPECT_EQ(MdDeckTestAccess::WordCount(*rig.md, 1), 3u);
 }
 
+// An MD read in while its writes fail (a full disk) keeps only part of its
+// record; once writes go through again, the disc put in again is completed
+// in that record rather than left half-made.
+TEST(MdDeckStatus, ADiscReadWhileTheDiskWasFullIsCompletedWhenItIsPutInAgain) {
+    const sim::MdDisc disc =
+        Md(1, {Track(61, 0, "One"), Track(62, 0, "Two"), Track(63, 0, "Three")}, "Songs");
+    Rig rig(Deck({disc}));
+    rig.db.db.SetWriteLimit(9);  // the disc record and its first track
+    ASSERT_EQ(rig.Init(), 0);
+    const int record = rig.md->GetDiscDbIndex(0);
+    ASSERT_GE(record, 0);
+    ASSERT_NE(rig.md->GetTrackLength(0, 3), 63);  // half-made
+    rig.db.db.SetWriteLimit(-1);
+
+    ASSERT_TRUE(rig.simulator.MdExchangeDisc(0xB0, disc));
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] {
+            return rig.md->GetMdStatus().discLoad == 1 && rig.md->GetSlotState(1) == kRead &&
+                   rig.md->GetDiscDbIndex(0) == record && rig.md->GetTrackLength(0, 3) == 63;
+        },
+        rig.RealMs(3000)));
+    msg::PumpFor(200);
+    const char* titles[] = {"One", "Two", "Three"};
+    for (int t = 1; t <= 3; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(rig.TrackTitle(t), titles[t - 1]);
+        EXPECT_EQ(rig.md->GetTrackLength(0, t), 60 + t);
+    }
+    // A title typed on a row that was missing is stored.
+    ASSERT_EQ(rig.md->SetTrackTitle(CComponent::kTitleA, 3, "Late", 0), 0);
+    std::string a;
+    std::string b;
+    ASSERT_EQ(rig.db.db.GetTrackTitles(record, 3, a, b), 0);
+    EXPECT_EQ(a, "Late");
+}
+
 TEST(MdDeckReports, TimeTrackAndDeckReports) {
     Rig rig(Deck({Md(1, {Track(60), Track(60)})}));
     ASSERT_EQ(rig.Init(), 0);

@@ -368,3 +368,46 @@ TEST_F(DiscDatabaseTest, AContainedTextStartsOnACharacterBoundary) {
 }
 
 }  // namespace
+
+namespace {
+
+// A disc whose add was cut off after its record, before its link, is found
+// by its key but not listed: looked up, it is listed at the end. A listed
+// disc is never moved, even where the header's first link is lost.
+TEST_F(DiscDatabaseTest, ListDiscLinksInOnlyADiscNothingLinksTo) {
+    Open(kDbKindCd);
+    const std::vector<int> top = Children(m_db, -1);
+    const DiscInfo cut = Disc("cut", "", "", 7);
+    m_db.SetWriteLimit(2);  // the free list's header write, the record
+    EXPECT_LT(m_db.AddDisc(cut), 0);
+    m_db.SetWriteLimit(-1);
+    ASSERT_EQ(m_db.Close(), 0);
+    ASSERT_EQ(m_db.Open(m_file), 0);
+    const int found = m_db.FindDiscByKey(&cut.key);
+    ASSERT_GE(found, 0);
+    ASSERT_EQ(Children(m_db, -1), top);
+    for (const int d : top) {
+        EXPECT_EQ(m_db.ListDisc(d), 0);
+    }
+    EXPECT_EQ(Children(m_db, -1), top);
+    std::vector<int> listed = top;
+    listed.push_back(found);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(m_db.ListDisc(found), 0);
+        EXPECT_EQ(Children(m_db, -1), listed);
+    }
+
+    // The header's first link lost: the first disc links on and stays as it is.
+    ASSERT_EQ(m_db.Close(), 0);
+    std::vector<BYTE> bytes = FileBytes(m_file);
+    for (std::size_t i = 24; i < 28; ++i) {
+        bytes[i] = 0xFF;
+    }
+    WriteBytes(m_file, bytes);
+    ASSERT_EQ(m_db.Open(m_file), 0);
+    const std::vector<BYTE> before = Used();
+    EXPECT_EQ(m_db.ListDisc(top[0]), 0);
+    EXPECT_EQ(Used(), before);
+}
+
+}  // namespace
