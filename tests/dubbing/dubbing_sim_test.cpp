@@ -1334,8 +1334,14 @@ TEST(DubbedMdRecord, TheRecordTakesTheNewKeyAndIsFoundAgainAfterARestart) {
             sim::MdDisc other = Md(1, 0);
             other.titleA = "";
             ASSERT_TRUE(rig.simulator.MdExchangeDisc(0xB0, other));
-            ASSERT_TRUE(rig.PumpUntil(
-                [&] { return rig.md->GetDiscDbIndex(0) == CComponent::kErrDiscBlank; }, 20000));
+            // The disc counts as blank while the deck still changes discs; its
+            // state is taken for the start below once its status ends the
+            // change (a deck started from a state taken before that would
+            // change discs for good).
+            ASSERT_TRUE(rig.PumpUntil([&] {
+                return rig.md->GetPlayState() == CComponent::kStateStopped &&
+                       rig.md->GetDiscDbIndex(0) == CComponent::kErrDiscBlank;
+            }));
             EXPECT_EQ(rig.md->GetTrackCount(0), 0);
             std::string title;
             rig.md->GetTrackTitle(CComponent::kTitleA, 1, title, 0);
