@@ -73,7 +73,8 @@ struct Program {
         PumpUntil([] { return false; }, 200);
     }
     // A user's press and release on the tool bar's button of the row; the
-    // Sub Window's view once the window shows it.
+    // view of the window it opens (the Recording Window's for its row, else
+    // the Sub Window's) once that shows.
     CDiscWin* PressToolbar(int row) {
         CSkinPart* button = nullptr;
         for (int slot = 0; slot < bar->GetToolbarButtonCount(); ++slot) {
@@ -87,11 +88,13 @@ struct Program {
         }
         const RECT r = button->GetRect();
         EXPECT_TRUE(gui::test::UserClicks(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 1));
-        EXPECT_TRUE(PumpUntil([this] {
-            return View() != nullptr && app.m_pSubWindow->IsWindowVisible();
+        CDiscWinBase* const& opened =
+            row == COrvalisView::kRowRecWindow ? app.m_pRecWindow : app.m_pSubWindow;
+        EXPECT_TRUE(PumpUntil([&] {
+            return opened != nullptr && opened->m_pView != nullptr && opened->IsWindowVisible();
         })) << row;
         Settle();
-        return View();
+        return opened != nullptr ? opened->m_pView : nullptr;
     }
     CDiscWin* View() const {
         return app.m_pSubWindow != nullptr ? app.m_pSubWindow->m_pView : nullptr;
