@@ -32,7 +32,8 @@ namespace sourcerig {
 inline sim::Scenario EveryInput() {
     sim::Scenario s;
     std::string error;
-    EXPECT_EQ(sim::LoadScenario(std::string(TESSALY_SOURCE_DIR) + "/sim/scenarios/every-input.txt", s, &error),
+    EXPECT_EQ(sim::LoadScenario(std::string(TESSALY_SOURCE_DIR) + "/sim/scenarios/every-input.txt",
+                                s, &error),
               0)
         << error;
     return s;
@@ -75,7 +76,8 @@ struct System : simtest::SimLink, CUiApp, CDocView {
         if (CSystemUnit* unit = doc.GetSystemUnit()) {
             unit->OnNotify(w, l);
         }
-        if (CRecRegistration* reg = doc.GetRecRegistration(); reg != nullptr && reg->OnNotify(w, l)) {
+        if (CRecRegistration* reg = doc.GetRecRegistration();
+            reg != nullptr && reg->OnNotify(w, l)) {
             return 0;
         }
         if (CCdPlayer* cd = doc.GetCdPlayer()) {
