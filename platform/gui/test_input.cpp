@@ -1,8 +1,10 @@
 #include "platform/gui/test_input.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -84,6 +86,7 @@ struct ClickSeries {
     int left = 0;
     int gapMs = 0;
     int stamp = 0;
+    Qt::KeyboardModifiers mods;
     bool done = false;
 };
 
@@ -98,7 +101,7 @@ void SendStamped(ClickSeries& s, QEvent::Type type, int stamp) {
     }
     const Qt::MouseButtons state = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
     qt_handleMouseEvent(window, QPointF(s.local), QPointF(s.global), state, Qt::LeftButton, type,
-                        {}, stamp);
+                        s.mods, stamp);
 }
 
 void NextClick(const std::shared_ptr<ClickSeries>& s) {
@@ -127,18 +130,56 @@ void NextClick(const std::shared_ptr<ClickSeries>& s) {
 
 }  // namespace
 
-bool UserClicks(QWidget* w, int x, int y, int count, int gapMs) {
+namespace {
+
+std::shared_ptr<ClickSeries> SeriesAt(QWidget* w, int x, int y, int count, int spanMs) {
     auto s = std::make_shared<ClickSeries>();
     s->widget = w;
     s->local = w->mapTo(w->window(), QPoint(x, y));
     s->global = w->mapToGlobal(QPoint(x, y));
     s->left = count;
-    s->gapMs = gapMs;
     g_stamp += 100000;
     s->stamp = g_stamp;
-    g_stamp += count * gapMs;
+    g_stamp += spanMs;
+    return s;
+}
+
+}  // namespace
+
+bool UserClicks(QWidget* w, int x, int y, int count, int gapMs, Qt::KeyboardModifiers mods) {
+    auto s = SeriesAt(w, x, y, count, count * gapMs);
+    s->gapMs = gapMs;
+    s->mods = mods;
     QTimer::singleShot(0, [s] { NextClick(s); });
     return msg::GetPump().WaitWhilePumping([s] { return s->done; }, 20000);
+}
+
+bool UserHolds(QWidget* w, int x, int y, const std::function<bool()>& release, int timeoutMs) {
+    auto s = SeriesAt(w, x, y, 1, 50000);
+    QElapsedTimer held;
+    QTimer poll;
+    const auto let = [&] {
+        poll.stop();
+        s->done = true;
+        SendStamped(*s, QEvent::MouseButtonRelease,
+                    s->stamp + static_cast<int>(std::max<qint64>(1, held.elapsed())));
+        msg::GetPump().Wake();
+    };
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!s->done && release()) {
+            let();
+        }
+    });
+    QTimer::singleShot(0, &poll, [&] {
+        held.start();
+        poll.start(2);
+        SendStamped(*s, QEvent::MouseButtonPress, s->stamp);
+    });
+    const bool ok = msg::GetPump().WaitWhilePumping([s] { return s->done; }, timeoutMs);
+    if (!ok && held.isValid() && !s->done) {
+        let();  // no button stays held past the call
+    }
+    return ok;
 }
 
 void Drag(QWidget* w, POINT from, POINT to, int steps) {

@@ -1,6 +1,7 @@
 #pragma once
 // Input for tests: clicks, drags and keys delivered to a window as the user's
 // would be, offscreen. Coordinates are the window's client coordinates.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,14 @@ void DoubleClick(QWidget* w, int x, int y);
 // that Qt makes a second quick press a double click. Each event is sent from
 // the event loop, so a press that holds on (a repeat loop) gets its release
 // while it waits. Returns once all were sent, false when that took too long.
-bool UserClicks(QWidget* w, int x, int y, int count, int gapMs = 120);
+bool UserClicks(QWidget* w, int x, int y, int count, int gapMs = 120,
+                Qt::KeyboardModifiers mods = {});
+// A press at a point held until `release` holds, then its release, both sent
+// as a user's like UserClicks' (release is asked every few ms once the press
+// went). Returns once the release went, false when that took longer than
+// timeoutMs.
+bool UserHolds(QWidget* w, int x, int y, const std::function<bool()>& release,
+               int timeoutMs = 20000);
 // Press at from, moves in steps, release at to.
 void Drag(QWidget* w, POINT from, POINT to, int steps = 4);
 void Wheel(QWidget* w, int x, int y, int delta);

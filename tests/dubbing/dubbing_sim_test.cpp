@@ -42,8 +42,10 @@
 #include "tests/files/music_fixtures.h"
 #include "tests/sim/sim_link.h"
 #include "ui/ui_app.h"
+#include "platform/gui/key_state.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/resource_store.h"
+#include "platform/gui/test_input.h"
 #include "platform/gui/wnd.h"
 #include "windows/transport_panel.h"
 
@@ -1548,7 +1550,7 @@ TEST(PcDubbing, TheFilesOfAnAlbumWithRegisteredTracksKeepTheirPlaces) {
 namespace {
 
 // The shell as the panel uses it: this document, the button held while the
-// program's clock stays before `releaseAt`.
+// user holds it.
 class PanelApp : public CUiApp {
 public:
     explicit PanelApp(COrvalisDoc* doc) : m_doc(doc) { SetUiApp(this); }
@@ -1564,11 +1566,10 @@ public:
         if (searching < 0 && direction) {
             searching = direction();
         }
-        return clk::Now() < releaseAt ? TRUE : FALSE;
+        return (gui::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0 ? TRUE : FALSE;
     }
     COrvalisDoc* m_doc;
     std::function<int()> direction;
-    std::uint64_t releaseAt = 0;
     int searching = -1;
 };
 
@@ -1580,21 +1581,33 @@ public:
     }
 };
 
-// A fast forward held 300 ms on the panel of `source`; the frames sent meanwhile
-// that end a search (0x1F) at a unit.
-std::size_t HoldForward(Rig& rig, PanelApp& app, int kind, CComponent* source) {
-    Wnd owner;
-    owner.Create(nullptr, {0, 0, 500, 405}, WS_POPUP);
-    PcPanel panel(kind, &owner, source);
-    panel.Create();
-    panel.LayoutButtons(FALSE);
-    panel.UpdateButtonStates();
-    panel.LayoutButtons(TRUE);
-    EXPECT_TRUE(panel.IsButtonShown(8));
+// A window that carries the panel as a component window does, handing it
+// the presses.
+struct PanelHost : Wnd {
+    PanelHost(int kind, CComponent* source) {
+        Create(nullptr, {0, 0, 500, 405}, WS_POPUP | WS_VISIBLE);
+        panel = std::make_unique<PcPanel>(kind, this, source);
+        panel->Create();
+        panel->LayoutButtons(TRUE);
+    }
+    ~PanelHost() override {
+        panel.reset();
+        DestroyWindow();
+    }
+    void OnLButtonDown(UINT flags, POINT pt) override { panel->OnLButtonDown(flags, pt); }
+    std::unique_ptr<PcPanel> panel;
+};
+
+// A user's fast forward held 300 ms of the program's clock on the panel of
+// `source`; the frames sent meanwhile that end a search (0x1F) at a unit.
+std::size_t HoldForward(Rig& rig, int kind, CComponent* source) {
+    PanelHost host(kind, source);
+    EXPECT_TRUE(host.panel->IsButtonShown(8));
     const std::size_t from = rig.simulator.Log().Records().size();
-    const RECT r = panel.GetButton(8).GetRect();
-    app.releaseAt = clk::Now() + 300;
-    panel.OnLButtonDown(MK_LBUTTON, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    const RECT r = host.panel->GetButton(8).GetRect();
+    const std::uint64_t start = clk::Now();
+    EXPECT_TRUE(gui::test::UserHolds(&host, (r.left + r.right) / 2, (r.top + r.bottom) / 2,
+                                     [&] { return clk::Now() - start >= 300; }));
     const auto& records = rig.simulator.Log().Records();
     std::size_t ends = 0;
     for (std::size_t i = from; i < records.size(); ++i) {
@@ -1669,7 +1682,7 @@ TEST(PcSearch, FastForwardOnThePcCdEndsWithTheDrivesOwnSearchEnd) {
     ASSERT_TRUE(rig.PumpUntil([&] { return pc->GetPlayState() == CComponent::kStatePlaying; }));
     PanelApp app(rig.doc.get());
     app.direction = [pc] { return pc->GetSearchDirection(); };
-    EXPECT_EQ(HoldForward(rig, app, CComponentPane::kKindPcCd, pc), 0u);
+    EXPECT_EQ(HoldForward(rig, CComponentPane::kKindPcCd, pc), 0u);
     EXPECT_EQ(app.searching, 1);  // forward
     EXPECT_EQ(pc->GetSearchDirection(), 0);
     EXPECT_EQ(pc->GetPlayState(), CComponent::kStatePlaying);
@@ -1693,7 +1706,7 @@ TEST(PcSearch, FastForwardOnTheMusicFileDeckEndsWithTheDecksOwnSearchEnd) {
             rig.PumpUntil([&] { return files->GetPlayState() == CComponent::kStatePlaying; }));
         PanelApp app(rig.doc.get());
         app.direction = [files] { return files->GetSearchDirection(); };
-        EXPECT_EQ(HoldForward(rig, app, CComponentPane::kKindFiles, files), 0u);
+        EXPECT_EQ(HoldForward(rig, CComponentPane::kKindFiles, files), 0u);
         EXPECT_GT(app.searching, 0);
         EXPECT_EQ(files->GetSearchDirection(), 0);
         EXPECT_EQ(files->GetPlayState(), CComponent::kStatePlaying);

@@ -16,6 +16,7 @@
 #include "platform/devices/cd_audio.h"
 #include "platform/gui/cursor.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/test_input.h"
 #include "tests/app/app_test_support.h"
 #include "ui/skin_part.h"
 #include "windows/component_list.h"
@@ -71,8 +72,9 @@ struct Program {
     void Settle() {
         PumpUntil([] { return false; }, 200);
     }
-    // A press and release on the tool bar's button of the row; the Sub
-    // Window's view afterwards.
+    // A user's press and release on the tool bar's button of the row; the
+    // view of the window it opens (the Recording Window's for its row, else
+    // the Sub Window's) once that shows.
     CDiscWin* PressToolbar(int row) {
         CSkinPart* button = nullptr;
         for (int slot = 0; slot < bar->GetToolbarButtonCount(); ++slot) {
@@ -85,13 +87,14 @@ struct Program {
             return nullptr;
         }
         const RECT r = button->GetRect();
-        const POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        POINT screen = pt;
-        bar->ClientToScreen(&screen);
-        gui::SetCursorPos(screen.x, screen.y);
-        bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        EXPECT_TRUE(gui::test::UserClicks(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 1));
+        CDiscWinBase* const& opened =
+            row == COrvalisView::kRowRecWindow ? app.m_pRecWindow : app.m_pSubWindow;
+        EXPECT_TRUE(PumpUntil([&] {
+            return opened != nullptr && opened->m_pView != nullptr && opened->IsWindowVisible();
+        })) << row;
         Settle();
-        return View();
+        return opened != nullptr ? opened->m_pView : nullptr;
     }
     CDiscWin* View() const {
         return app.m_pSubWindow != nullptr ? app.m_pSubWindow->m_pView : nullptr;

@@ -18,6 +18,7 @@
 #include "model/tuner_unit.h"
 #include "platform/core/messages.h"
 #include "platform/gui/paint_dc.h"
+#include "platform/gui/test_input.h"
 #include "platform/gui/wnd.h"
 #include "sim/scenario.h"
 #include "tests/doc/doc_test_support.h"
@@ -31,7 +32,8 @@ namespace sourcerig {
 inline sim::Scenario EveryInput() {
     sim::Scenario s;
     std::string error;
-    EXPECT_EQ(sim::LoadScenario(std::string(TESSALY_SOURCE_DIR) + "/sim/scenarios/every-input.txt", s, &error),
+    EXPECT_EQ(sim::LoadScenario(std::string(TESSALY_SOURCE_DIR) + "/sim/scenarios/every-input.txt",
+                                s, &error),
               0)
         << error;
     return s;
@@ -74,7 +76,8 @@ struct System : simtest::SimLink, CUiApp, CDocView {
         if (CSystemUnit* unit = doc.GetSystemUnit()) {
             unit->OnNotify(w, l);
         }
-        if (CRecRegistration* reg = doc.GetRecRegistration(); reg != nullptr && reg->OnNotify(w, l)) {
+        if (CRecRegistration* reg = doc.GetRecRegistration();
+            reg != nullptr && reg->OnNotify(w, l)) {
             return 0;
         }
         if (CCdPlayer* cd = doc.GetCdPlayer()) {
@@ -122,6 +125,7 @@ struct System : simtest::SimLink, CUiApp, CDocView {
 // A window as tall as every row of the fullest list needs.
 struct Host : Wnd, CDocView {
     explicit Host(int kind, int flags = 0x104, int cx = 200, int cy = 640) {
+        SetClassStyle(CS_DBLCLKS);  // as a component window takes double clicks
         Create(nullptr, {0, 0, cx, cy}, WS_POPUP | WS_VISIBLE);
         panel = std::make_unique<CSourcePanel>(kind, this, flags);
         panel->Layout(0, 0, cx, cy);
@@ -156,6 +160,18 @@ struct Host : Wnd, CDocView {
             panel->Draw(&dc);
         }
     }
+    // Presses go to the panel, a double click to its list, as a component
+    // window hands them on.
+    void OnLButtonDown(UINT flags, POINT pt) override {
+        if (panel) {
+            panel->OnLButtonDown(flags, pt);
+        }
+    }
+    void OnLButtonDblClk(UINT flags, POINT pt) override {
+        if (panel) {
+            List()->OnLButtonDblClk(flags, pt.x, pt.y);
+        }
+    }
 
     CComponentList* List() const { return panel->GetComponentList(); }
     // The middle of a row (1-based), which must be shown.
@@ -178,11 +194,12 @@ struct Host : Wnd, CDocView {
         ADD_FAILURE() << "no row " << kind << "," << sub;
         return 0;
     }
-    void Click(int row) { panel->OnLButtonDown(0, RowPoint(row)); }
-    void DoubleClick(int row) {
+    // A user's click, or double click, on a row.
+    void Click(int row) { UserClicks(row, 1); }
+    void DoubleClick(int row) { UserClicks(row, 2); }
+    void UserClicks(int row, int count) {
         const POINT pt = RowPoint(row);
-        panel->OnLButtonDown(0, pt);
-        List()->OnLButtonDblClk(0, pt.x, pt.y);
+        EXPECT_TRUE(gui::test::UserClicks(this, pt.x, pt.y, count)) << row;
     }
     // The flags of every row, in row order.
     std::vector<int> Flags() const {

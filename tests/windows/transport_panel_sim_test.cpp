@@ -37,11 +37,14 @@
 #include "tests/support/test_pictures.h"
 #include "tests/windows/program_rig.h"
 #include "ui/skin_part.h"
+#include "windows/component_list.h"
 #include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
 #include "windows/disc_panel.h"
+#include "windows/dubbing_win.h"
 #include "ui/item_pane.h"
 #include "ui/list_pane.h"
+#include "ui/track_list_pane.h"
 #include "windows/entry_list_pane.h"
 #include "windows/source_panel.h"
 #include "windows/transport_panel.h"
@@ -82,8 +85,8 @@ sim::Scenario OnInput(std::uint8_t code) {
 struct Program : wintest::Program {
     explicit Program(std::uint8_t input = kCodeMd) : wintest::Program(OnInput(input)) {}
     explicit Program(sim::Scenario scenario) : wintest::Program(std::move(scenario)) {}
-    // A press on a button of the panel, released at once or after `holdMs`
-    // of the program's clock.
+    // A user's press on a button of the panel, released at once or after
+    // `holdMs` of the program's clock.
     void Press(CDiscWin* view, int code, int holdMs = 0) {
         PressUntil(view, code, holdMs, [] { return false; });
     }
@@ -93,21 +96,29 @@ struct Program : wintest::Program {
         CTransportPanel* panel = view->GetTransportPanel();
         ASSERT_NE(panel, nullptr);
         const RECT r = panel->GetButton(code).GetRect();
-        const POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        gui::SetKeyDown(VK_LBUTTON, holdMs > 0);
-        QTimer release;
         const std::uint64_t start = clk::Now();
-        QObject::connect(&release, &QTimer::timeout, [&] {
-            if (done() || clk::Now() - start >= static_cast<std::uint64_t>(holdMs)) {
-                gui::SetKeyDown(VK_LBUTTON, false);
-            }
-        });
-        release.start(2);
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-        gui::SetKeyDown(VK_LBUTTON, false);
+        const auto release = [&] {
+            return done() || clk::Now() - start >= static_cast<std::uint64_t>(holdMs);
+        };
+        ASSERT_TRUE(gui::test::UserHolds(view, (r.left + r.right) / 2, (r.top + r.bottom) / 2,
+                                         release, kPatienceMs + holdMs))
+            << code;
         Settle();
     }
 };
+
+// A user's click on a track's number in the window's track list, with Ctrl
+// held to add it to the selection.
+void ClickTrack(Program& p, CDiscWin* view, int track, bool ctrl = false) {
+    CTrackListPane* list = view->GetDisplayPanel()->GetTrackList();
+    ASSERT_NE(list, nullptr);
+    RECT r{};
+    list->GetRowRect(track, &r);
+    ASSERT_LT(r.top, r.bottom) << track;
+    ASSERT_TRUE(gui::test::UserClicks(view, r.left + 24, (r.top + r.bottom) / 2, 1, 120,
+                                      ctrl ? Qt::ControlModifier : Qt::NoModifier));
+    p.Settle();
+}
 
 bool Enabled(CTransportPanel* panel, int code) {
     return panel->IsButtonShown(code) && !panel->GetButton(code).IsDisabled() &&
@@ -124,21 +135,27 @@ TEST(TransportPanelSim, TheMdWindowsButtonsFollowTheDeckAndTheSelection) {
     ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));
     CTransportPanel* panel = view->GetTransportPanel();
     ASSERT_NE(panel, nullptr);
-    panel->UpdateButtonStates();
-    const QImage shot = view->BackBuffer().copy(view->rect());
-    EXPECT_FALSE(testpictures::Save(shot, "transport-panel-md").isEmpty());
 
     // Stopped with a disc: the transport row and the edits; Undo only with
     // something to undo.
-    for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 32, 37}) {
+    const int stopped[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 32, 37};
+    EXPECT_TRUE(p.PumpUntil([&] {
+        return std::all_of(std::begin(stopped), std::end(stopped),
+                           [&](int c) { return Enabled(panel, c); }) &&
+               Enabled(panel, 9) == (md->HasUndo() != 0);
+    }));
+    for (int c : stopped) {
         EXPECT_TRUE(Enabled(panel, c)) << c;
     }
     EXPECT_EQ(Enabled(panel, 9), md->HasUndo() != 0);
-    const int disc = md->GetCurrentDisc();
+    const QImage shot = view->BackBuffer().copy(view->rect());
+    EXPECT_FALSE(testpictures::Save(shot, "transport-panel-md").isEmpty());
+
     struct Case {
         int selected;
         bool move, divide, combine, abErase, fades;
     };
+    // The tracks up to `selected` are chosen with a click and Ctrl clicks.
     // DIVIDE and A-B ERASE need the deck playing or paused.
     const Case cases[] = {
         {1, true, false, true, false, true},
@@ -147,13 +164,14 @@ TEST(TransportPanelSim, TheMdWindowsButtonsFollowTheDeckAndTheSelection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected);
-        for (int t = 1; t <= 3; ++t) {
-            WORD w = md->GetTrackWord(t, disc);
-            w = static_cast<WORD>(t <= c.selected ? (w | CComponent::kTrackSelected)
-                                                  : (w & ~CComponent::kTrackSelected));
-            md->SetTrackWord(t, w, disc);
-        }
-        panel->UpdateButtonStates();
+        ClickTrack(p, view, c.selected, c.selected > 1);
+        const auto shown = [&] {
+            return Enabled(panel, 10) == c.move && Enabled(panel, 11) == c.divide &&
+                   Enabled(panel, 12) == c.combine && Enabled(panel, 13) == c.abErase &&
+                   Enabled(panel, 14) == c.fades && Enabled(panel, 15) == c.fades &&
+                   Enabled(panel, 16) == c.fades;
+        };
+        EXPECT_TRUE(p.PumpUntil(shown));
         EXPECT_EQ(Enabled(panel, 10), c.move);
         EXPECT_EQ(Enabled(panel, 11), c.divide);
         EXPECT_EQ(Enabled(panel, 12), c.combine);
@@ -193,12 +211,10 @@ TEST(TransportPanelSim, TheMdWindowsFadeEditsDeckAAndItsProgressBoxFollowsDeckA)
     ASSERT_NE(p.app.GetDocument()->GetMdDeckB(), nullptr);
     EXPECT_EQ(view->GetComponent(), md);
     ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));
-    md->SetTrackWord(2, md->GetTrackWord(2, md->GetCurrentDisc()) | CComponent::kTrackSelected,
-                     md->GetCurrentDisc());
+    ClickTrack(p, view, 2);
     CTransportPanel* panel = view->GetTransportPanel();
     ASSERT_NE(panel, nullptr);
-    panel->UpdateButtonStates();
-    ASSERT_TRUE(Enabled(panel, 15));
+    ASSERT_TRUE(p.PumpUntil([&] { return Enabled(panel, 15); }));
     std::vector<UINT> opened;
     Dialog::SetModalHook([&](Dialog& d) {
         opened.push_back(d.GetTemplateId());
@@ -230,7 +246,7 @@ TEST(TransportPanelSim, HeldNextStepsAtThePressAndEvery500Ms) {
     ASSERT_NE(view, nullptr);
     CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
     ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));
-    view->GetTransportPanel()->UpdateButtonStates();
+    ASSERT_TRUE(p.PumpUntil([&] { return Enabled(view->GetTransportPanel(), 6); }));
     const std::size_t from = p.system.simulator.Log().Records().size();
     const std::size_t sentBefore = link.sent.Times(kMdNext).size();
     const auto nextTimes = [&] { return link.sent.Times(kMdNext, sentBefore); };
@@ -259,8 +275,7 @@ TEST(TransportPanelSim, TenQuickClicksOnNextStepTenTimes) {
     ASSERT_NE(view, nullptr);
     CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
     ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));
-    view->GetTransportPanel()->UpdateButtonStates();
-    p.Settle();
+    ASSERT_TRUE(p.PumpUntil([&] { return Enabled(view->GetTransportPanel(), 6); }));
     const std::size_t from = p.system.simulator.Log().Records().size();
     const RECT next = view->GetTransportPanel()->GetButton(6).GetRect();
     ASSERT_TRUE(gui::test::UserClicks(view, (next.left + next.right) / 2,
@@ -281,10 +296,12 @@ TEST(TransportPanelSim, FastForwardEndsWithTheEndSearchAtTheRelease) {
     ASSERT_NE(view, nullptr);
     CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
     ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 1; }));
-    view->GetTransportPanel()->UpdateButtonStates();
+    ASSERT_TRUE(p.PumpUntil([&] { return Enabled(view->GetTransportPanel(), 2); }));
     p.Press(view, 2);
     ASSERT_TRUE(p.PumpUntil([&] { return md->GetPlayState() == CComponent::kStatePlaying; }));
-    view->GetTransportPanel()->UpdateButtonStates();
+    // PLAY lit as the deck reports it playing.
+    EXPECT_TRUE(
+        p.PumpUntil([&] { return view->GetTransportPanel()->GetButton(2).IsChecked() != 0; }));
     EXPECT_TRUE(view->GetTransportPanel()->GetButton(2).IsChecked());
     const std::size_t from = p.system.simulator.Log().Records().size();
     const long long pressed = static_cast<long long>(clk::Now());
@@ -323,22 +340,31 @@ TEST(TransportPanelSim, CommandDialogsOpenOnlyOnAReadDiscAndReloadAsksFirst) {
     ASSERT_NE(panel, nullptr);
     CComponent* cd = view->GetComponent();
     ASSERT_NE(cd, nullptr);
+    // A user's click on a slot's row of the window's list.
+    const auto chooseSlot = [&](const char* name) {
+        const POINT at = wintest::RowPoint(view->GetSourcePanel()->GetComponentList(), name);
+        ASSERT_GE(at.x, 0) << name;
+        ASSERT_TRUE(gui::test::UserClicks(view, at.x, at.y, 1));
+        p.Settle();
+    };
     // A slot without a read disc: the disc information does not open.
-    panel->SetDisc(5);
-    if (cd->GetSlotState(5) != CComponent::kSlotRead) {
-        panel->RunCommandDialog(37);
-        EXPECT_TRUE(p.answers.dialogs.empty());
-    }
-    panel->SetDisc(cd->GetCurrentDisc());
-    ASSERT_TRUE(
-        p.PumpUntil([&] { return cd->GetSlotState(panel->GetDisc()) == CComponent::kSlotRead; }));
+    ASSERT_NE(cd->GetSlotState(5), CComponent::kSlotRead);
+    chooseSlot("CD5");
+    ASSERT_TRUE(p.PumpUntil([&] { return view->GetTransportPanel()->GetDisc() == 5; }));
+    p.Press(view, 37);
+    EXPECT_TRUE(p.answers.dialogs.empty());
+    chooseSlot("CD1");
+    panel = view->GetTransportPanel();
+    ASSERT_TRUE(p.PumpUntil([&] {
+        return panel->GetDisc() == 1 && cd->GetSlotState(1) == CComponent::kSlotRead &&
+               Enabled(panel, 37);
+    }));
     p.answers.dialog = {IDCANCEL};
-    panel->RunCommandDialog(37);
+    p.Press(view, 37);
     ASSERT_EQ(p.answers.dialogs, (std::vector<UINT>{909}));
     EXPECT_TRUE(view->IsWindowEnabled());
     // The Internet search button opens the web search.
-    panel->UpdateButtonStates();
-    ASSERT_TRUE(Enabled(panel, 32));
+    ASSERT_TRUE(p.PumpUntil([&] { return Enabled(panel, 32); }));
     p.Press(view, 32);
     ASSERT_EQ(p.answers.dialogs.size(), 2u);
     EXPECT_EQ(p.answers.dialogs[1], 908u);
@@ -392,8 +418,7 @@ TEST(TransportPanelSim, PanelsRebuiltWhileTheClickPumpsEndTheClickQuietly) {
     ASSERT_NE(cd, nullptr);
     ASSERT_TRUE(p.PumpUntil(
         [&] { return cd->GetSlotState(cd->GetCurrentDisc()) == CComponent::kSlotRead; }));
-    view->GetTransportPanel()->UpdateButtonStates();
-    ASSERT_TRUE(Enabled(view->GetTransportPanel(), 0));
+    ASSERT_TRUE(p.PumpUntil([&] { return Enabled(view->GetTransportPanel(), 0); }));
 
     // During the reload's box: OK then reloads nothing, the release hint stays.
     CTransportPanel* before = view->GetTransportPanel();
@@ -413,8 +438,7 @@ TEST(TransportPanelSim, PanelsRebuiltWhileTheClickPumpsEndTheClickQuietly) {
 
     // During a held fast forward: the hold loop leaves, no release hint,
     // but the changer still gets its end of search at the release.
-    view->GetTransportPanel()->UpdateButtonStates();
-    ASSERT_TRUE(Enabled(view->GetTransportPanel(), 8));
+    ASSERT_TRUE(p.PumpUntil([&] { return Enabled(view->GetTransportPanel(), 8); }));
     from = p.system.simulator.Log().Records().size();
     const std::uint64_t start = clk::Now();
     bool rebuilt = false;
@@ -437,68 +461,73 @@ TEST(TransportPanelSim, PanelsRebuiltWhileTheClickPumpsEndTheClickQuietly) {
     EXPECT_FALSE(view->GetTransportPanel()->GetButton(8).IsPressed());
 }
 
-TEST(TransportPanelSim, PicturesOfTheTargetSidesPages) {
-    Program p;
-    ASSERT_TRUE(p.started);
-    Wnd owner;
-    owner.Create(nullptr, {0, 0, 420, 405}, WS_POPUP);
-    owner.ShowWindow(SW_SHOW);
+// The Recording Window opened with the bar's Rec button (which the MD input
+// disables); its view.
+CDubbingWin* OpenRecording(Program& p) {
+    p.PressToolbar(COrvalisView::kRowRecWindow);
+    CDiscWinBase* rec = p.app.m_pRecWindow;
+    return rec != nullptr ? dynamic_cast<CDubbingWin*>(rec->m_pView) : nullptr;
+}
+
+// A user's click on a page button of the target side's registration column
+// (20 synchro, 21 manual), waited out to the page's rows.
+void SwitchPage(Program& p, CDubbingWin* view, int code) {
+    CTransportPanel* panel = view->GetTargetTransportPanel();
+    ASSERT_TRUE(p.PumpUntil([&] { return Enabled(panel, code); })) << code;
+    const RECT r = panel->GetButton(code).GetRect();
+    ASSERT_TRUE(gui::test::UserClicks(view, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 1));
+    const int page = code == 20 ? 1 : 0;
+    EXPECT_TRUE(p.PumpUntil([&] {
+        return panel->GetRecordingPage() == page &&
+               (panel->IsButtonShown(23) != 0) == (page == 1) &&
+               (panel->IsButtonShown(28) != 0) == (page == 0);
+    })) << code;
     p.Settle();
+}
+
+TEST(TransportPanelSim, PicturesOfTheTargetSidesPages) {
+    Program p(0x02);
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = OpenRecording(p);
+    ASSERT_NE(view, nullptr);
+    CTransportPanel* panel = view->GetTargetTransportPanel();
+    ASSERT_NE(panel, nullptr);
     for (int page : {1, 0}) {
-        CTransportPanel panel(CComponentPane::kKindMd, &owner, 0x20204);
-        panel.SetRect({70, 0, 420, 405});
-        panel.Create();
-        Dc* dc = owner.GetDC();
-        dc->FillSolidRect(owner.GetClientRect(), 0xCCCCCC);
-        owner.ReleaseDC(dc);
-        panel.SetRecordingPage(static_cast<BYTE>(page));
-        panel.LayoutButtons(FALSE);
-        panel.UpdateButtonStates();
-        panel.LayoutButtons(TRUE);
-        p.Settle();
-        const QImage shot = owner.BackBuffer().copy(owner.rect());
+        SwitchPage(p, view, page == 1 ? 20 : 21);
+        view->RedrawWindow();
+        const QImage shot = view->BackBuffer().copy(view->rect());
         EXPECT_FALSE(testpictures::Save(shot, page != 0 ? "transport-panel-target-synchro"
                                                         : "transport-panel-target-manual")
                          .isEmpty());
-        EXPECT_TRUE(panel.IsButtonShown(19));
-        EXPECT_EQ(panel.IsButtonShown(23) != 0, page == 1);
-        EXPECT_EQ(panel.IsButtonShown(28) != 0, page == 0);
+        EXPECT_EQ(panel->GetRecordingPage(), page);
+        EXPECT_TRUE(panel->IsButtonShown(19));
+        EXPECT_EQ(panel->IsButtonShown(23) != 0, page == 1);
+        EXPECT_EQ(panel->IsButtonShown(28) != 0, page == 0);
     }
 }
 
-// A click in the middle of a panel button, released at once.
-void Click(CTransportPanel& panel, int code) {
-    const RECT r = panel.GetButton(code).GetRect();
-    gui::SetKeyDown(VK_LBUTTON, false);
-    panel.OnLButtonDown(MK_LBUTTON, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-}
-
 TEST(TransportPanelSim, TheTargetSidesPageButtonsSwitchTheRows) {
-    Program p;
+    Program p(0x02);
     ASSERT_TRUE(p.started);
-    Wnd owner;
-    owner.Create(nullptr, {0, 0, 420, 405}, WS_POPUP);
-    owner.ShowWindow(SW_SHOW);
-    CTransportPanel panel(CComponentPane::kKindMd, &owner, 0x20204);
-    panel.SetRect({70, 0, 420, 405});
-    panel.Create();
-    panel.SetRecordingPage(1);
-    panel.LayoutButtons(FALSE);
-    panel.UpdateButtonStates();
-    panel.LayoutButtons(TRUE);
+    CDubbingWin* view = OpenRecording(p);
+    ASSERT_NE(view, nullptr);
+    CTransportPanel* panel = view->GetTargetTransportPanel();
+    ASSERT_NE(panel, nullptr);
+    SwitchPage(p, view, 20);
     // The page buttons switch between the synchro and the manual rows; the
     // manual row shows at its places in the registration column (58 px
     // left of the panel) without another layout.
-    Click(panel, 21);
-    EXPECT_TRUE(panel.IsButtonShown(28));
-    EXPECT_FALSE(panel.IsButtonShown(23));
-    EXPECT_EQ(panel.GetButton(28).GetRect().left, 70 - 58 + 5 + 5);
-    EXPECT_EQ(panel.GetButton(28).GetRect().top, 50);
-    EXPECT_EQ(panel.GetButton(30).GetRect().left, 70 - 58 + 5 + 5);
-    EXPECT_EQ(panel.GetButton(30).GetRect().top, 405 + 340 - 370);
-    Click(panel, 20);
-    EXPECT_TRUE(panel.IsButtonShown(23));
-    EXPECT_FALSE(panel.IsButtonShown(28));
+    const RECT area = panel->GetRect();
+    SwitchPage(p, view, 21);
+    EXPECT_TRUE(panel->IsButtonShown(28));
+    EXPECT_FALSE(panel->IsButtonShown(23));
+    EXPECT_EQ(panel->GetButton(28).GetRect().left, area.left - 58 + 5 + 5);
+    EXPECT_EQ(panel->GetButton(28).GetRect().top, area.top + 50);
+    EXPECT_EQ(panel->GetButton(30).GetRect().left, area.left - 58 + 5 + 5);
+    EXPECT_EQ(panel->GetButton(30).GetRect().top, area.bottom + 340 - 370);
+    SwitchPage(p, view, 20);
+    EXPECT_TRUE(panel->IsButtonShown(23));
+    EXPECT_FALSE(panel->IsButtonShown(28));
 }
 
 TEST(TransportPanelSim, EraseOpensTheEraseDialogWhoseCancelErasesNothing) {
@@ -509,10 +538,8 @@ TEST(TransportPanelSim, EraseOpensTheEraseDialogWhoseCancelErasesNothing) {
     CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
     ASSERT_TRUE(p.PumpUntil([&] { return md->GetTrackCount(md->GetCurrentDisc()) >= 3; }));
     const int disc = md->GetCurrentDisc();
-    md->SetTrackWord(1, static_cast<WORD>(md->GetTrackWord(1, disc) | CComponent::kTrackSelected),
-                     disc);
-    view->GetTransportPanel()->UpdateButtonStates();
-    ASSERT_TRUE(Enabled(view->GetTransportPanel(), 17));
+    ClickTrack(p, view, 1);
+    ASSERT_TRUE(p.PumpUntil([&] { return Enabled(view->GetTransportPanel(), 17); }));
     const std::size_t from = p.system.simulator.Log().Records().size();
     p.Press(view, 17);
     EXPECT_EQ(p.answers.dialogs, (std::vector<UINT>{104}));
@@ -553,7 +580,7 @@ TEST(TransportPanelSim, NewFolderAndNewAlbumShowTheNewEntrySelected) {
     const auto pressRow = [&](int row) {
         RECT r{};
         tree->GetRowRect(row, &r);
-        tree->OnLButtonDown(0, r.left + 30, (r.top + r.bottom) / 2);
+        ASSERT_TRUE(gui::test::UserClicks(view, r.left + 30, (r.top + r.bottom) / 2, 1));
         p.Settle();
     };
     // The root: New folder adds a top-level entry, which the disc list shows
@@ -561,7 +588,7 @@ TEST(TransportPanelSim, NewFolderAndNewAlbumShowTheNewEntrySelected) {
     pressRow(1);
     ASSERT_EQ(tree->GetCurrentItemLevel(), 1);
     const int before = files->CountAlbumEntries(tree->GetCurrentRecord());
-    view->GetTransportPanel()->UpdateButtonStates();
+    ASSERT_TRUE(p.PumpUntil([&] { return Enabled(view->GetTransportPanel(), 35); }));
     p.Press(view, 35);
     const int after = files->CountAlbumEntries(tree->GetCurrentRecord());
     ASSERT_EQ(after, before + 1);
@@ -578,7 +605,7 @@ TEST(TransportPanelSim, NewFolderAndNewAlbumShowTheNewEntrySelected) {
 
     // Still at the root: New album adds a top-level album behind it, shown
     // the same way.
-    view->GetTransportPanel()->UpdateButtonStates();
+    ASSERT_TRUE(p.PumpUntil([&] { return Enabled(view->GetTransportPanel(), 36); }));
     p.Press(view, 36);
     ASSERT_EQ(files->CountAlbumEntries(tree->GetCurrentRecord()), after + 1);
     list = dynamic_cast<CEntryListPane*>(view->GetDisplayPanel()->GetActiveList());
