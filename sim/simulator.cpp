@@ -35,11 +35,33 @@ RecordKind Classify(const std::vector<std::uint8_t>& b) {
     return RecordKind::kJunk;
 }
 
+// A deck switched off while it changed discs finishes the change when it is
+// switched on again: a state taken mid-change starts with the disc loaded
+// (play state 19 changing, 16 stopped; ready 1 reading, 2 read; disc load 3
+// and 4 on the way in, 1 loaded).
+void FinishDiscChange(MdDeckState& deck) {
+    if (deck.status[4] == 19) {
+        deck.status[4] = 16;
+    }
+    if (deck.status[11] == 1) {
+        deck.status[11] = 2;
+    }
+    if (deck.status[12] == 3 || deck.status[12] == 4) {
+        deck.status[12] = 1;
+    }
+}
+
+Scenario SwitchedOn(Scenario s) {
+    FinishDiscChange(s.mdA);
+    FinishDiscChange(s.mdB);
+    return s;
+}
+
 }  // namespace
 
 class CSimulator::Impl {
 public:
-    explicit Impl(const Scenario& scenario) : m_state(scenario), m_bus(m_state) {}
+    explicit Impl(const Scenario& scenario) : m_state(SwitchedOn(scenario)), m_bus(m_state) {}
     ~Impl() { Stop(); }
 
     int Start();

@@ -232,6 +232,24 @@ TEST_F(SerialSim, AnMdDeckStoppedAgainLeavesItsTrackUnlessItKeepsIt) {
     }
 }
 
+// A state taken while the deck changed discs (a run saved then, or copied by
+// a test) starts with the change finished, as a deck switched on again has.
+TEST_F(SerialSim, AnMdDeckSavedWhileItChangedDiscsStartsWithTheDiscLoaded) {
+    sim::Scenario s = sim::Builtin("QX-A230");
+    sim::MdDisc md;
+    md.slot = 1;
+    md.tracks = {{60, 0, {}, {}}};
+    s.mdA.discs = {md};
+    s.mdA.status[4] = 19;
+    s.mdA.status[11] = 1;
+    s.mdA.status[12] = 4;
+    Open(s);
+    EXPECT_EQ(
+        Hex(Ask(Request(0xB0, 0x0F))),
+        Hex(Reply(0xB8, 0x70,
+                  {0x00, 0x01, 0x00, 0x00, 16, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x01})));
+}
+
 TEST_F(SerialSim, PowerOffAcknowledgesReportsAndSilencesTheBusUntilPowerOn) {
     Open("QX-A230");
     m_client->Write(Request(0xC0, 0x2F));
