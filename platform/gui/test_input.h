@@ -19,6 +19,13 @@ void DoubleClick(QWidget* w, int x, int y);
 // the event loop, so a press that holds on (a repeat loop) gets its release
 // while it waits. Returns once all were sent, false when that took too long.
 bool UserClicks(QWidget* w, int x, int y, int count, int gapMs = 120);
+// A press at from, steps moves to to and the release there, stepMs apart,
+// each sent from the event loop as the window system sends a user's: a
+// press whose handler runs its own loop (a drag, a held button) gets the
+// moves and the release while it waits. from == to holds the button there
+// for steps * stepMs. Returns once all were sent, false when that took too
+// long.
+bool UserDrag(QWidget* w, POINT from, POINT to, int steps = 4, int stepMs = 30);
 // Press at from, moves in steps, release at to.
 void Drag(QWidget* w, POINT from, POINT to, int steps = 4);
 void Wheel(QWidget* w, int x, int y, int delta);

@@ -201,17 +201,17 @@ TEST(DubbingWinSim, HintsReachTheSidesTheirTargetNames) {
     CTrackListPane* targetTracks = view->GetTargetDisplayPanel()->GetTrackList();
     view->GetTargetDisplayPanel()->SetTimeMenuFlags(CDubbingWin::kTargetFlags);
     const POINT inList = Middle(view->GetTargetDisplayPanel()->GetListRect());
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inList.x, inList.y));
+    ASSERT_TRUE(gui::test::UserClicks(view, inList.x, inList.y, 1));
     EXPECT_EQ(view->GetTargetDisplayPanel()->GetTimeMenuFlags(), CDubbingWin::kTargetFlags);
     view->SendMessage(WM_TIMER, CDubbingWin::kTimerRecordStart, 0);
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inList.x, inList.y));
+    ASSERT_TRUE(gui::test::UserClicks(view, inList.x, inList.y, 1));
     EXPECT_EQ(view->GetTargetDisplayPanel()->GetTimeMenuFlags(), 0);
     (void)targetTracks;
     // The erase pause holds them for 5.5 s.
     view->BeginErasePause();
     EXPECT_EQ(view->IsErasePauseOver(), 0);
     view->GetTargetDisplayPanel()->SetTimeMenuFlags(CDubbingWin::kTargetFlags);
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inList.x, inList.y));
+    ASSERT_TRUE(gui::test::UserClicks(view, inList.x, inList.y, 1));
     EXPECT_EQ(view->GetTargetDisplayPanel()->GetTimeMenuFlags(), CDubbingWin::kTargetFlags);
     EXPECT_TRUE(p.PumpUntil([&] { return view->IsErasePauseOver() != 0; }, 8000));
     // Hint 26 turns the mouse off and on.
@@ -264,9 +264,8 @@ TEST(DubbingWinSim, ThreeChangerTracksDroppedOnTheDeckAreRecordedFromTheWindowsR
     // The window's Rec starts the run; clicks wait for the deck's report.
     CTransportPanel* buttons = view->GetTargetTransportPanel();
     ASSERT_EQ(buttons->IsButtonShown(19), 1);
-    gui::SetKeyDown(VK_LBUTTON, false);
     const RECT rec = buttons->GetButton(19).GetRect();
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Middle(rec).x, Middle(rec).y));
+    ASSERT_TRUE(gui::test::UserClicks(view, Middle(rec).x, Middle(rec).y, 1));
     EXPECT_GE(reg->GetState(), CRecRegistration::kStateStarting);
     EXPECT_EQ(view->GetTargetDisplayPanel()->GetTimeDisplay() != nullptr, true);
     ASSERT_TRUE(p.PumpUntil([&] { return view->IsAnimationRunning(); }, 30000));
@@ -324,10 +323,8 @@ TEST(DubbingWinSim, OnlyADropThatChangesToSynchroModeIsAnnounced) {
         p.Settle();
     };
     auto press = [&](int code) {
-        gui::SetKeyDown(VK_LBUTTON, false);
         const POINT m = Middle(buttons->GetButton(code).GetRect());
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(m.x, m.y));
-        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(m.x, m.y));
+        ASSERT_TRUE(gui::test::UserClicks(view, m.x, m.y, 1));
         p.Settle();
     };
     auto announced = [&] {
@@ -383,10 +380,8 @@ TEST(DubbingWinSim, TheSourcesMarksFollowTheRegistrationAfterEachRemoval) {
     CTransportPanel* buttons = view->GetTargetTransportPanel();
     auto press = [&](int code) {
         ASSERT_EQ(buttons->IsButtonShown(code), 1) << code;
-        gui::SetKeyDown(VK_LBUTTON, false);
         const POINT m = Middle(buttons->GetButton(code).GetRect());
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(m.x, m.y));
-        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(m.x, m.y));
+        ASSERT_TRUE(gui::test::UserClicks(view, m.x, m.y, 1));
         p.Settle();
     };
     auto marked = [&] {
@@ -459,10 +454,7 @@ TEST(DubbingWinSim, AnotherMdOfTheChangerChosenInTheTreeIsReadAndTakesTheTracksO
     ASSERT_NE(tree, nullptr);
     const POINT pt = wintest::RowPoint(tree, "MD4");
     ASSERT_GE(pt.x, 0);
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
-    view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    ASSERT_TRUE(gui::test::UserClicks(view, pt.x, pt.y, 2));
     ASSERT_TRUE(p.PumpUntil(
         [&] {
             return md->GetCurrentDisc() == 4 && md->GetSlotState(4) == CComponent::kSlotRead &&
@@ -485,8 +477,7 @@ TEST(DubbingWinSim, AnotherMdOfTheChangerChosenInTheTreeIsReadAndTakesTheTracksO
     CTransportPanel* buttons = view->GetTargetTransportPanel();
     ASSERT_EQ(buttons->IsButtonShown(23), 1);
     const RECT add = buttons->GetButton(23).GetRect();
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Middle(add).x, Middle(add).y));
-    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(Middle(add).x, Middle(add).y));
+    ASSERT_TRUE(gui::test::UserClicks(view, Middle(add).x, Middle(add).y, 1));
     p.Settle();
     EXPECT_TRUE(p.answers.boxes.empty()) << p.answers.boxes.front().text;
     EXPECT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
@@ -530,9 +521,8 @@ TEST(DubbingWinSim, TheRecordModeBoxAsksTheDeckAndShowsItsRefusals) {
         }
         return 32829u;
     });
-    gui::SetKeyDown(VK_LBUTTON, false);
     const POINT button = Middle(view->GetRecButtonRect());
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(button.x, button.y));
+    ASSERT_TRUE(gui::test::UserClicks(view, button.x, button.y, 1));
     gui::SetMenuScript(nullptr);
     EXPECT_EQ(checked, 32818u);
     EXPECT_TRUE(p.PumpUntil([&] { return (view->GetRecMode() & 0x0F) == 2; }));
