@@ -97,6 +97,12 @@ struct Program : wintest::Program {
             c->SetTrackWord(t, w, disc);
         }
     }
+    // Where a row of a track list is taken to drag it: its number.
+    static POINT RowGrip(CTrackListPane* list, int row) {
+        RECT r{};
+        list->GetRowIconRect(row, &r);
+        return Middle(r);
+    }
     bool CdRead() {
         CComponent* cd = app.GetDocument()->GetCdPlayer();
         return PumpUntil([&] { return cd->GetTrackCount(1) == 4; }, 15000);
@@ -249,9 +255,8 @@ TEST(DubbingWinSim, ThreeChangerTracksDroppedOnTheDeckAreRecordedFromTheWindowsR
     ASSERT_NE(sourceTracks, nullptr);
     ASSERT_EQ(sourceTracks->GetDisc(), 1);
     p.answers.box = {IDOK};  // the synchro recording's announcement
-    sourceTracks->OnDrop(
-        1, {CTrackListPane::kZoneTrackList, host->GetDropValue(drop.x, drop.y, 2), md, drop});
-    ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+    ASSERT_TRUE(gui::test::UserDrag(view, p.RowGrip(sourceTracks, 1), drop));
+    ASSERT_TRUE(p.PumpUntil([&] { return reg->GetState() == CRecRegistration::kStateRegistered; }));
     EXPECT_EQ(md->GetTrackCount(1), 3);
     EXPECT_TRUE(view->IsSynchroAnnounced());
     p.Settle();
@@ -315,11 +320,10 @@ TEST(DubbingWinSim, OnlyADropThatChangesToSynchroModeIsAnnounced) {
     CTrackListPane* sourceTracks = view->GetDisplayPanel()->GetTrackList();
     const RECT targetList = view->GetTargetDisplayPanel()->GetListRect();
     const POINT at{targetList.left + 20, targetList.top + 4};
-    CDragHost* host = view;
+    // The selected tracks dragged by the first of them onto the deck's list.
     auto drop = [&](std::initializer_list<int> tracks) {
         p.Select(cd, 1, tracks);
-        sourceTracks->OnDrop(
-            1, {CTrackListPane::kZoneTrackList, host->GetDropValue(at.x, at.y, 2), md, at});
+        ASSERT_TRUE(gui::test::UserDrag(view, p.RowGrip(sourceTracks, *tracks.begin()), at));
         p.Settle();
     };
     auto press = [&](int code) {

@@ -155,8 +155,9 @@ struct Tuner : wintest::Program {
         List()->SetTopRow(row, FALSE);
         RECT r;
         List()->GetRowRect(row, &r);
-        List()->OnLButtonDown(MK_LBUTTON, r.left + 30, (r.top + r.bottom) / 2);
-        Settle();
+        EXPECT_TRUE(gui::test::UserClicks(view, r.left + 30, (r.top + r.bottom) / 2, 1));
+        EXPECT_TRUE(
+            PumpUntil([&] { return Display()->GetListMode() == CTunerDiscPanel::kShownBands; }));
     }
 
     CTunerUnit* tuner = nullptr;
@@ -319,8 +320,8 @@ TEST(TunerWindowSim, TheNameEditorStoresAndWalksThePresetsAndTheLastOneCloses) {
     p.stations->SetPresetName(5, kSw, "World Service");
 
     POINT pt = p.PresetPoint(5, 1);
-    presets->OnLButtonDown(MK_LBUTTON, pt.x, pt.y);
-    ASSERT_NE(presets->GetEditor(), nullptr);
+    ASSERT_TRUE(gui::test::UserClicks(p.view, pt.x, pt.y, 1));
+    ASSERT_TRUE(p.PumpUntil([&] { return presets->GetEditor() != nullptr; }));
     EXPECT_EQ(presets->GetEditedRow(), 5);
     EXPECT_EQ(presets->GetEditor()->GetWindowText(), "World Service");
     // Enter: stored, and the next preset's name is open.
@@ -343,8 +344,8 @@ TEST(TunerWindowSim, TheNameEditorStoresAndWalksThePresetsAndTheLastOneCloses) {
     EXPECT_EQ(name, "Night Owl");
     // Esc closes without storing.
     pt = p.PresetPoint(2, 1);
-    presets->OnLButtonDown(MK_LBUTTON, pt.x, pt.y);
-    ASSERT_NE(presets->GetEditor(), nullptr);
+    ASSERT_TRUE(gui::test::UserClicks(p.view, pt.x, pt.y, 1));
+    ASSERT_TRUE(p.PumpUntil([&] { return presets->GetEditor() != nullptr; }));
     presets->GetEditor()->SetWindowText("Dropped");
     gui::test::Key(presets->GetEditor(), VK_ESCAPE, "\x1b");
     EXPECT_TRUE(p.PumpUntil([&] { return presets->GetEditor() == nullptr; }));
@@ -462,8 +463,8 @@ TEST(TunerWindowSim, ThreeLinesPastedIntoPresetFiveOfSixFillSixAndDropTheRest) {
     p.Settle();
     CTunerPresetPane* presets = p.Presets();
     const POINT pt = p.PresetPoint(5, 1);
-    presets->OnLButtonDown(MK_LBUTTON, pt.x, pt.y);
-    ASSERT_NE(presets->GetEditor(), nullptr);
+    ASSERT_TRUE(gui::test::UserClicks(p.view, pt.x, pt.y, 1));
+    ASSERT_TRUE(p.PumpUntil([&] { return presets->GetEditor() != nullptr; }));
     presets->PasteFollowingTitles({"Five", "Six", "Seven"});
     std::string name;
     p.stations->GetPresetName(name, 6, kSw);
