@@ -97,6 +97,12 @@ struct Program : wintest::Program {
             c->SetTrackWord(t, w, disc);
         }
     }
+    // A press and release on the window's close button.
+    void PressClose(CDubbingWin* view) {
+        const POINT close = Middle(view->GetCloseRect());
+        ASSERT_TRUE(gui::test::UserClicks(view, close.x, close.y, 1));
+        Settle();
+    }
     // Where a row of a track list is taken to drag it: its number.
     static POINT RowGrip(CTrackListPane* list, int row) {
         RECT r{};
@@ -528,6 +534,12 @@ TEST(DubbingWinSim, TheRecordModeBoxAsksTheDeckAndShowsItsRefusals) {
     const POINT button = Middle(view->GetRecButtonRect());
     ASSERT_TRUE(gui::test::UserClicks(view, button.x, button.y, 1));
     gui::SetMenuScript(nullptr);
+    // A mode chosen from the same menu.
+    const auto choose = [&](UINT id) {
+        gui::SetMenuScript([id](const gui::MenuTrackCall&) { return id; });
+        ASSERT_TRUE(gui::test::UserClicks(view, button.x, button.y, 1));
+        gui::SetMenuScript(nullptr);
+    };
     EXPECT_EQ(checked, 32818u);
     EXPECT_TRUE(p.PumpUntil([&] { return (view->GetRecMode() & 0x0F) == 2; }));
     EXPECT_EQ(view->GetRecModeButtonState(), CDubbingWin::kButtonNormal);
@@ -543,7 +555,7 @@ TEST(DubbingWinSim, TheRecordModeBoxAsksTheDeckAndShowsItsRefusals) {
     } hints;
     doc->AddView(&hints);
     const std::size_t before = log.Records().size();
-    view->SendMessage(WM_COMMAND, CDubbingWin::kCmdLp2, 0);
+    choose(CDubbingWin::kCmdLp2);
     p.Settle();
     doc->RemoveView(&hints);
     EXPECT_EQ(hints.values, (std::vector<std::pair<int, int>>{{3, -1}}));
@@ -558,11 +570,11 @@ TEST(DubbingWinSim, TheRecordModeBoxAsksTheDeckAndShowsItsRefusals) {
     p.system.simulator.Modify([](sim::Scenario& s) { s.mdA.status[4] = 22; });
     p.answers.boxes.clear();
     p.answers.box = {IDOK, IDOK};
-    view->SendMessage(WM_COMMAND, CDubbingWin::kCmdMono, 0);
+    choose(CDubbingWin::kCmdMono);
     p.PumpUntil([&] { return !p.answers.boxes.empty(); });
     ASSERT_EQ(p.answers.boxes.size(), 1u);
     EXPECT_EQ(p.answers.boxes[0].text, Text(61335));
-    view->SendMessage(WM_COMMAND, CDubbingWin::kCmdStereo, 0);
+    choose(CDubbingWin::kCmdStereo);
     p.PumpUntil([&] { return p.answers.boxes.size() >= 2; });
     ASSERT_EQ(p.answers.boxes.size(), 2u);
     std::string refused;
@@ -603,7 +615,7 @@ TEST(DubbingWinSim, ClosingAsksByTheRegistrationState) {
         RecRegistrationTestAccess::SetState(*reg, c.state);
         p.answers.boxes.clear();
         p.answers.box = {c.answer};
-        view->OnCloseButton();
+        p.PressClose(view);
         RecRegistrationTestAccess::SetState(*reg, 0);
         ASSERT_EQ(p.answers.boxes.size(), c.question != 0 ? 1u : 0u);
         if (c.question != 0) {
@@ -639,11 +651,11 @@ TEST(DubbingWinSim, ClosingWhileRegisteredAndAnsweringYesEndsTheRegistration) {
     ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
     p.answers.boxes.clear();
     p.answers.box = {IDNO};
-    view->OnCloseButton();
+    p.PressClose(view);
     EXPECT_TRUE(p.app.m_pRecWindow->IsWindowVisible());
     EXPECT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
     p.answers.box = {IDYES};
-    view->OnCloseButton();
+    p.PressClose(view);
     ASSERT_EQ(p.answers.boxes.size(), 2u);
     EXPECT_EQ(p.answers.boxes[1].text, Text(61329));
     EXPECT_EQ(reg->GetState(), 0);
@@ -929,10 +941,19 @@ TEST(DubbingWinSim, TheTargetsCopyIsPastedInTheSingleWindow) {
     p.Settle();
     view->SyncCurrentDiscs();
     ASSERT_EQ(view->GetTargetCurrentDisc(), 1);
+    // The target list's context menu, its Copy All chosen.
     const RECT list = view->GetTargetDisplayPanel()->GetListRect();
-    ASSERT_TRUE(view->PreparePopup(Middle(list)));
+    int shown = 0;
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+        ++shown;
+        const UINT state = call.menu->GetMenuState(CDiscWin::kCmdCopyAllText, MF_BYCOMMAND);
+        return (state & (MF_GRAYED | MF_DISABLED)) != 0 ? 0u : CDiscWin::kCmdCopyAllText;
+    });
+    gui::test::Click(view, Middle(list).x, Middle(list).y, true);
+    gui::SetMenuScript(nullptr);
+    EXPECT_EQ(shown, 1);
     EXPECT_EQ(view->GetPopupSide(), 1);
-    view->SendMessage(WM_COMMAND, CDiscWin::kCmdCopyAllText, 0);
+    ASSERT_TRUE(p.PumpUntil([&] { return view->IsCopiedDiscValid(); }));
     EXPECT_TRUE(view->IsCopiedDiscValid());
     EXPECT_EQ(single->GetCopiedDisc().record, md->GetDiscDbIndex(1));
     EXPECT_TRUE(single->IsCopiedDiscValid());
