@@ -326,18 +326,24 @@ TEST(TunerWindowSim, TheNameEditorStoresAndWalksThePresetsAndTheLastOneCloses) {
     EXPECT_EQ(presets->GetEditor()->GetWindowText(), "World Service");
     // Enter: stored, and the next preset's name is open.
     presets->GetEditor()->SetWindowText("Relay East");
-    p.view->SendMessage(WM_COMMAND, CDiscWin::kCmdListNext, 0);
+    const auto key = [&](int vk, const char* text, int row) {
+        ASSERT_NE(presets->GetEditor(), nullptr);
+        gui::test::Key(presets->GetEditor(), vk, text);
+        ASSERT_TRUE(p.PumpUntil([&] {
+            return presets->GetEditedRow() == row &&
+                   (row == 0) == (presets->GetEditor() == nullptr);
+        })) << vk
+            << " " << row;
+    };
+    key(VK_RETURN, "\r", 6);
     std::string name;
     p.stations->GetPresetName(name, 5, kSw);
     EXPECT_EQ(name, "Relay East");
-    ASSERT_NE(presets->GetEditor(), nullptr);
-    EXPECT_EQ(presets->GetEditedRow(), 6);
     // Up goes back; Down again, and from the last preset the editor closes.
-    p.view->SendMessage(WM_COMMAND, CDiscWin::kCmdEditUp, 0);
-    EXPECT_EQ(presets->GetEditedRow(), 5);
-    p.view->SendMessage(WM_COMMAND, CDiscWin::kCmdEditDown, 0);
+    key(VK_UP, nullptr, 5);
+    key(VK_DOWN, nullptr, 6);
     presets->GetEditor()->SetWindowText("Night Owl");
-    p.view->SendMessage(WM_COMMAND, CDiscWin::kCmdListNext, 0);
+    key(VK_RETURN, "\r", 0);
     EXPECT_EQ(presets->GetEditor(), nullptr);
     EXPECT_EQ(presets->GetEditedRow(), 0);
     p.stations->GetPresetName(name, 6, kSw);
