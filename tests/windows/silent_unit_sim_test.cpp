@@ -12,7 +12,6 @@
 #include "app/orvalis_view.h"
 #include "model/cd_player.h"
 #include "model/orvalis_doc.h"
-#include "platform/gui/key_state.h"
 #include "platform/gui/test_input.h"
 #include "sim/frame_log.h"
 #include "tests/windows/program_rig.h"

@@ -30,8 +30,6 @@
 #include "model/system_unit.h"
 #include "model/tuner_unit.h"
 #include "model/update_hint.h"
-#include "platform/gui/cursor.h"
-#include "platform/gui/key_state.h"
 #include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
 #include "tests/sim/stamped_serial.h"
