@@ -93,6 +93,10 @@ struct ClickSeries {
 // Far apart from one series to the next, so that none pairs with the last.
 int g_stamp = 1000000;
 
+// How long a series may take to be sent: a press may wait on a unit that
+// does not answer, for several of its timeouts.
+constexpr int kSendingMs = 120000;
+
 void SendStamped(ClickSeries& s, QEvent::Type type, int stamp) {
     QWidget* top = s.widget ? s.widget->window() : nullptr;
     QWindow* window = top != nullptr ? top->windowHandle() : nullptr;
@@ -151,7 +155,47 @@ bool UserClicks(QWidget* w, int x, int y, int count, int gapMs, Qt::KeyboardModi
     s->gapMs = gapMs;
     s->mods = mods;
     QTimer::singleShot(0, [s] { NextClick(s); });
-    return msg::GetPump().WaitWhilePumping([s] { return s->done; }, 20000);
+    return msg::GetPump().WaitWhilePumping([s] { return s->done; }, kSendingMs);
+}
+
+bool UserDrag(QWidget* w, POINT from, POINT to, int steps, int stepMs) {
+    QPointer<QWidget> widget(w);
+    QWindow* window = w->window()->windowHandle();
+    if (window == nullptr) {
+        return false;
+    }
+    QPointer<QWindow> handle(window);
+    g_stamp += 100000;
+    const int stamp = g_stamp;
+    g_stamp += (steps + 2) * stepMs;
+    auto sent = std::make_shared<int>(0);
+    const int count = steps + 2;
+    // Each event is queued before the press goes: the press may not return
+    // before the release.
+    for (int i = 0; i < count; ++i) {
+        const POINT at = i == 0 ? from
+                                : POINT{from.x + (to.x - from.x) * std::min(i, steps) / steps,
+                                        from.y + (to.y - from.y) * std::min(i, steps) / steps};
+        const QEvent::Type type = i == 0           ? QEvent::MouseButtonPress
+                                  : i == count - 1 ? QEvent::MouseButtonRelease
+                                                   : QEvent::MouseMove;
+        QTimer::singleShot(i * stepMs, [widget, handle, at, type, i, stamp, stepMs, sent] {
+            if (widget && handle) {
+                const QPoint local = widget->mapTo(widget->window(), QPoint(at.x, at.y));
+                const QPoint global = widget->mapToGlobal(QPoint(at.x, at.y));
+                const Qt::MouseButtons state =
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+                const Qt::MouseButton button =
+                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+                qt_handleMouseEvent(handle, QPointF(local), QPointF(global), state, button, type,
+                                    {}, stamp + i * stepMs);
+            }
+            ++*sent;
+            msg::GetPump().Wake();
+        });
+    }
+    return msg::GetPump().WaitWhilePumping([sent, count] { return *sent == count; },
+                                           kSendingMs + count * stepMs);
 }
 
 bool UserHolds(QWidget* w, int x, int y, const std::function<bool()>& release, int timeoutMs) {

@@ -27,6 +27,13 @@ bool UserClicks(QWidget* w, int x, int y, int count, int gapMs = 120,
 // timeoutMs.
 bool UserHolds(QWidget* w, int x, int y, const std::function<bool()>& release,
                int timeoutMs = 20000);
+// A press at from, steps moves to to and the release there, stepMs apart,
+// each sent from the event loop as the window system sends a user's: a
+// press whose handler runs its own loop (a drag, a held button) gets the
+// moves and the release while it waits. from == to holds the button there
+// for steps * stepMs. Returns once all were sent, false when that took too
+// long.
+bool UserDrag(QWidget* w, POINT from, POINT to, int steps = 4, int stepMs = 30);
 // Press at from, moves in steps, release at to.
 void Drag(QWidget* w, POINT from, POINT to, int steps = 4);
 void Wheel(QWidget* w, int x, int y, int delta);

@@ -343,10 +343,9 @@ TEST(CaptionPaneSim, ADiscChangeBarsTheWindowsCaptionRowAsItBarsTheLists) {
     CCaptionPane* row = panel->GetCaptionPane();
     ASSERT_NE(row, nullptr);
     const RECT& t = row->GetTitleRect();
-    const LPARAM at = MAKELPARAM(t.left + 20, t.top + 10);
-    rig.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-    rig.view->SendMessage(WM_LBUTTONUP, 0, at);
-    ASSERT_NE(row->GetEditor(), nullptr);
+    const POINT at{t.left + 20, t.top + 10};
+    ASSERT_TRUE(gui::test::UserClicks(rig.view, at.x, at.y, 1));
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping([&] { return row->GetEditor() != nullptr; }, 8000));
     ASSERT_TRUE(row->GetEditor()->IsEditable());
     row->GetEditor()->SetWindowText("Typed meanwhile");
 
@@ -360,8 +359,7 @@ TEST(CaptionPaneSim, ADiscChangeBarsTheWindowsCaptionRowAsItBarsTheLists) {
     EXPECT_EQ(row->GetEditor(), nullptr);
     EXPECT_EQ(row->IsEditingAllowed(), 0);
     // A press meanwhile shows the title read-only at most.
-    rig.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-    rig.view->SendMessage(WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(gui::test::UserClicks(rig.view, at.x, at.y, 1));
     if (CTitleEdit* editor = row->GetEditor()) {
         EXPECT_FALSE(editor->IsEditable());
         gui::test::Key(editor, 0, "x");

@@ -97,6 +97,18 @@ struct Program : wintest::Program {
             c->SetTrackWord(t, w, disc);
         }
     }
+    // A press and release on the window's close button.
+    void PressClose(CDubbingWin* view) {
+        const POINT close = Middle(view->GetCloseRect());
+        ASSERT_TRUE(gui::test::UserClicks(view, close.x, close.y, 1));
+        Settle();
+    }
+    // Where a row of a track list is taken to drag it: its number.
+    static POINT RowGrip(CTrackListPane* list, int row) {
+        RECT r{};
+        list->GetRowIconRect(row, &r);
+        return Middle(r);
+    }
     bool CdRead() {
         CComponent* cd = app.GetDocument()->GetCdPlayer();
         return PumpUntil([&] { return cd->GetTrackCount(1) == 4; }, 15000);
@@ -201,17 +213,17 @@ TEST(DubbingWinSim, HintsReachTheSidesTheirTargetNames) {
     CTrackListPane* targetTracks = view->GetTargetDisplayPanel()->GetTrackList();
     view->GetTargetDisplayPanel()->SetTimeMenuFlags(CDubbingWin::kTargetFlags);
     const POINT inList = Middle(view->GetTargetDisplayPanel()->GetListRect());
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inList.x, inList.y));
+    ASSERT_TRUE(gui::test::UserClicks(view, inList.x, inList.y, 1));
     EXPECT_EQ(view->GetTargetDisplayPanel()->GetTimeMenuFlags(), CDubbingWin::kTargetFlags);
     view->SendMessage(WM_TIMER, CDubbingWin::kTimerRecordStart, 0);
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inList.x, inList.y));
+    ASSERT_TRUE(gui::test::UserClicks(view, inList.x, inList.y, 1));
     EXPECT_EQ(view->GetTargetDisplayPanel()->GetTimeMenuFlags(), 0);
     (void)targetTracks;
     // The erase pause holds them for 5.5 s.
     view->BeginErasePause();
     EXPECT_EQ(view->IsErasePauseOver(), 0);
     view->GetTargetDisplayPanel()->SetTimeMenuFlags(CDubbingWin::kTargetFlags);
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inList.x, inList.y));
+    ASSERT_TRUE(gui::test::UserClicks(view, inList.x, inList.y, 1));
     EXPECT_EQ(view->GetTargetDisplayPanel()->GetTimeMenuFlags(), CDubbingWin::kTargetFlags);
     EXPECT_TRUE(p.PumpUntil([&] { return view->IsErasePauseOver() != 0; }, 8000));
     // Hint 26 turns the mouse off and on.
@@ -249,9 +261,8 @@ TEST(DubbingWinSim, ThreeChangerTracksDroppedOnTheDeckAreRecordedFromTheWindowsR
     ASSERT_NE(sourceTracks, nullptr);
     ASSERT_EQ(sourceTracks->GetDisc(), 1);
     p.answers.box = {IDOK};  // the synchro recording's announcement
-    sourceTracks->OnDrop(
-        1, {CTrackListPane::kZoneTrackList, host->GetDropValue(drop.x, drop.y, 2), md, drop});
-    ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
+    ASSERT_TRUE(gui::test::UserDrag(view, p.RowGrip(sourceTracks, 1), drop));
+    ASSERT_TRUE(p.PumpUntil([&] { return reg->GetState() == CRecRegistration::kStateRegistered; }));
     EXPECT_EQ(md->GetTrackCount(1), 3);
     EXPECT_TRUE(view->IsSynchroAnnounced());
     p.Settle();
@@ -264,9 +275,8 @@ TEST(DubbingWinSim, ThreeChangerTracksDroppedOnTheDeckAreRecordedFromTheWindowsR
     // The window's Rec starts the run; clicks wait for the deck's report.
     CTransportPanel* buttons = view->GetTargetTransportPanel();
     ASSERT_EQ(buttons->IsButtonShown(19), 1);
-    gui::SetKeyDown(VK_LBUTTON, false);
     const RECT rec = buttons->GetButton(19).GetRect();
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Middle(rec).x, Middle(rec).y));
+    ASSERT_TRUE(gui::test::UserClicks(view, Middle(rec).x, Middle(rec).y, 1));
     EXPECT_GE(reg->GetState(), CRecRegistration::kStateStarting);
     EXPECT_EQ(view->GetTargetDisplayPanel()->GetTimeDisplay() != nullptr, true);
     ASSERT_TRUE(p.PumpUntil([&] { return view->IsAnimationRunning(); }, 30000));
@@ -316,18 +326,15 @@ TEST(DubbingWinSim, OnlyADropThatChangesToSynchroModeIsAnnounced) {
     CTrackListPane* sourceTracks = view->GetDisplayPanel()->GetTrackList();
     const RECT targetList = view->GetTargetDisplayPanel()->GetListRect();
     const POINT at{targetList.left + 20, targetList.top + 4};
-    CDragHost* host = view;
+    // The selected tracks dragged by the first of them onto the deck's list.
     auto drop = [&](std::initializer_list<int> tracks) {
         p.Select(cd, 1, tracks);
-        sourceTracks->OnDrop(
-            1, {CTrackListPane::kZoneTrackList, host->GetDropValue(at.x, at.y, 2), md, at});
+        ASSERT_TRUE(gui::test::UserDrag(view, p.RowGrip(sourceTracks, *tracks.begin()), at));
         p.Settle();
     };
     auto press = [&](int code) {
-        gui::SetKeyDown(VK_LBUTTON, false);
         const POINT m = Middle(buttons->GetButton(code).GetRect());
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(m.x, m.y));
-        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(m.x, m.y));
+        ASSERT_TRUE(gui::test::UserClicks(view, m.x, m.y, 1));
         p.Settle();
     };
     auto announced = [&] {
@@ -383,10 +390,8 @@ TEST(DubbingWinSim, TheSourcesMarksFollowTheRegistrationAfterEachRemoval) {
     CTransportPanel* buttons = view->GetTargetTransportPanel();
     auto press = [&](int code) {
         ASSERT_EQ(buttons->IsButtonShown(code), 1) << code;
-        gui::SetKeyDown(VK_LBUTTON, false);
         const POINT m = Middle(buttons->GetButton(code).GetRect());
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(m.x, m.y));
-        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(m.x, m.y));
+        ASSERT_TRUE(gui::test::UserClicks(view, m.x, m.y, 1));
         p.Settle();
     };
     auto marked = [&] {
@@ -459,10 +464,7 @@ TEST(DubbingWinSim, AnotherMdOfTheChangerChosenInTheTreeIsReadAndTakesTheTracksO
     ASSERT_NE(tree, nullptr);
     const POINT pt = wintest::RowPoint(tree, "MD4");
     ASSERT_GE(pt.x, 0);
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
-    view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    ASSERT_TRUE(gui::test::UserClicks(view, pt.x, pt.y, 2));
     ASSERT_TRUE(p.PumpUntil(
         [&] {
             return md->GetCurrentDisc() == 4 && md->GetSlotState(4) == CComponent::kSlotRead &&
@@ -485,8 +487,7 @@ TEST(DubbingWinSim, AnotherMdOfTheChangerChosenInTheTreeIsReadAndTakesTheTracksO
     CTransportPanel* buttons = view->GetTargetTransportPanel();
     ASSERT_EQ(buttons->IsButtonShown(23), 1);
     const RECT add = buttons->GetButton(23).GetRect();
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Middle(add).x, Middle(add).y));
-    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(Middle(add).x, Middle(add).y));
+    ASSERT_TRUE(gui::test::UserClicks(view, Middle(add).x, Middle(add).y, 1));
     p.Settle();
     EXPECT_TRUE(p.answers.boxes.empty()) << p.answers.boxes.front().text;
     EXPECT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
@@ -530,10 +531,15 @@ TEST(DubbingWinSim, TheRecordModeBoxAsksTheDeckAndShowsItsRefusals) {
         }
         return 32829u;
     });
-    gui::SetKeyDown(VK_LBUTTON, false);
     const POINT button = Middle(view->GetRecButtonRect());
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(button.x, button.y));
+    ASSERT_TRUE(gui::test::UserClicks(view, button.x, button.y, 1));
     gui::SetMenuScript(nullptr);
+    // A mode chosen from the same menu.
+    const auto choose = [&](UINT id) {
+        gui::SetMenuScript([id](const gui::MenuTrackCall&) { return id; });
+        ASSERT_TRUE(gui::test::UserClicks(view, button.x, button.y, 1));
+        gui::SetMenuScript(nullptr);
+    };
     EXPECT_EQ(checked, 32818u);
     EXPECT_TRUE(p.PumpUntil([&] { return (view->GetRecMode() & 0x0F) == 2; }));
     EXPECT_EQ(view->GetRecModeButtonState(), CDubbingWin::kButtonNormal);
@@ -549,7 +555,7 @@ TEST(DubbingWinSim, TheRecordModeBoxAsksTheDeckAndShowsItsRefusals) {
     } hints;
     doc->AddView(&hints);
     const std::size_t before = log.Records().size();
-    view->SendMessage(WM_COMMAND, CDubbingWin::kCmdLp2, 0);
+    choose(CDubbingWin::kCmdLp2);
     p.Settle();
     doc->RemoveView(&hints);
     EXPECT_EQ(hints.values, (std::vector<std::pair<int, int>>{{3, -1}}));
@@ -564,11 +570,11 @@ TEST(DubbingWinSim, TheRecordModeBoxAsksTheDeckAndShowsItsRefusals) {
     p.system.simulator.Modify([](sim::Scenario& s) { s.mdA.status[4] = 22; });
     p.answers.boxes.clear();
     p.answers.box = {IDOK, IDOK};
-    view->SendMessage(WM_COMMAND, CDubbingWin::kCmdMono, 0);
+    choose(CDubbingWin::kCmdMono);
     p.PumpUntil([&] { return !p.answers.boxes.empty(); });
     ASSERT_EQ(p.answers.boxes.size(), 1u);
     EXPECT_EQ(p.answers.boxes[0].text, Text(61335));
-    view->SendMessage(WM_COMMAND, CDubbingWin::kCmdStereo, 0);
+    choose(CDubbingWin::kCmdStereo);
     p.PumpUntil([&] { return p.answers.boxes.size() >= 2; });
     ASSERT_EQ(p.answers.boxes.size(), 2u);
     std::string refused;
@@ -609,7 +615,7 @@ TEST(DubbingWinSim, ClosingAsksByTheRegistrationState) {
         RecRegistrationTestAccess::SetState(*reg, c.state);
         p.answers.boxes.clear();
         p.answers.box = {c.answer};
-        view->OnCloseButton();
+        p.PressClose(view);
         RecRegistrationTestAccess::SetState(*reg, 0);
         ASSERT_EQ(p.answers.boxes.size(), c.question != 0 ? 1u : 0u);
         if (c.question != 0) {
@@ -645,11 +651,11 @@ TEST(DubbingWinSim, ClosingWhileRegisteredAndAnsweringYesEndsTheRegistration) {
     ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
     p.answers.boxes.clear();
     p.answers.box = {IDNO};
-    view->OnCloseButton();
+    p.PressClose(view);
     EXPECT_TRUE(p.app.m_pRecWindow->IsWindowVisible());
     EXPECT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
     p.answers.box = {IDYES};
-    view->OnCloseButton();
+    p.PressClose(view);
     ASSERT_EQ(p.answers.boxes.size(), 2u);
     EXPECT_EQ(p.answers.boxes[1].text, Text(61329));
     EXPECT_EQ(reg->GetState(), 0);
@@ -935,10 +941,19 @@ TEST(DubbingWinSim, TheTargetsCopyIsPastedInTheSingleWindow) {
     p.Settle();
     view->SyncCurrentDiscs();
     ASSERT_EQ(view->GetTargetCurrentDisc(), 1);
+    // The target list's context menu, its Copy All chosen.
     const RECT list = view->GetTargetDisplayPanel()->GetListRect();
-    ASSERT_TRUE(view->PreparePopup(Middle(list)));
+    int shown = 0;
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+        ++shown;
+        const UINT state = call.menu->GetMenuState(CDiscWin::kCmdCopyAllText, MF_BYCOMMAND);
+        return (state & (MF_GRAYED | MF_DISABLED)) != 0 ? 0u : CDiscWin::kCmdCopyAllText;
+    });
+    gui::test::Click(view, Middle(list).x, Middle(list).y, true);
+    gui::SetMenuScript(nullptr);
+    EXPECT_EQ(shown, 1);
     EXPECT_EQ(view->GetPopupSide(), 1);
-    view->SendMessage(WM_COMMAND, CDiscWin::kCmdCopyAllText, 0);
+    ASSERT_TRUE(p.PumpUntil([&] { return view->IsCopiedDiscValid(); }));
     EXPECT_TRUE(view->IsCopiedDiscValid());
     EXPECT_EQ(single->GetCopiedDisc().record, md->GetDiscDbIndex(1));
     EXPECT_TRUE(single->IsCopiedDiscValid());

@@ -9,13 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-
 #include "app/orvalis_view.h"
 #include "model/md_deck.h"
 #include "model/orvalis_doc.h"
 #include "platform/core/folders.h"
-#include "platform/gui/key_state.h"
 #include "platform/gui/test_input.h"
 #include "sim/frame_log.h"
 #include "sim/scenario.h"
@@ -39,10 +36,6 @@ sim::Scenario Home() {
 
 POINT Middle(const RECT& r) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-void Post(std::function<void()> fn) {
-    QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection);
 }
 
 // The discs named by the program's title writes to deck A from record `from` on.
@@ -140,12 +133,10 @@ TEST(MdChangerSim, TheBarTheTreeAndTheDeckAgreeOnTheDiscPlayedFromTheTree) {
         const std::string typed = "T" + std::to_string(c.disc);
         RECT title{};
         tracks->GetRowTitleRect(1, &title);
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
-                          MAKELPARAM(title.left + 10, (title.top + title.bottom) / 2));
-        view->SendMessage(WM_LBUTTONUP, 0,
-                          MAKELPARAM(title.left + 10, (title.top + title.bottom) / 2));
+        ASSERT_TRUE(
+            gui::test::UserClicks(view, title.left + 10, (title.top + title.bottom) / 2, 1));
+        ASSERT_TRUE(p.PumpUntil([&] { return tracks->GetEditor() != nullptr; }));
         CTitleEdit* editor = tracks->GetEditor();
-        ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(editor->IsEditable());
         editor->SetSel(0, -1);
         for (const char ch : typed) {
@@ -180,15 +171,7 @@ TEST(MdChangerSim, TheBarTheTreeAndTheDeckAgreeOnTheDiscPlayedFromTheTree) {
         RECT last{};
         tracks->GetRowTitleRect(c.trackCount, &last);
         const POINT to{last.left + 10, last.bottom - 2};
-        for (int step = 1; step <= 4; ++step) {
-            const POINT at{from.x + (to.x - from.x) * step / 4,
-                           from.y + (to.y - from.y) * step / 4};
-            Post([view, at] { gui::test::MouseMove(view, at.x, at.y, true); });
-        }
-        Post([view, to] { gui::test::MouseUp(view, to.x, to.y); });
-        gui::SetKeyDown(VK_LBUTTON, true);
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
-        gui::SetKeyDown(VK_LBUTTON, false);
+        ASSERT_TRUE(gui::test::UserDrag(view, from, to));
         ASSERT_TRUE(p.PumpUntil(
             [&] { return trackTitle(c.trackCount) == typed && trackTitle(1) == second; }));
         EXPECT_EQ(deckDisc(), c.disc);

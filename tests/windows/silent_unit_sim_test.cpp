@@ -12,7 +12,7 @@
 #include "app/orvalis_view.h"
 #include "model/cd_player.h"
 #include "model/orvalis_doc.h"
-#include "platform/gui/key_state.h"
+#include "platform/gui/test_input.h"
 #include "sim/frame_log.h"
 #include "tests/windows/program_rig.h"
 #include "windows/component_list.h"
@@ -40,23 +40,26 @@ sim::Scenario ChangerOnCd() {
 
 struct Program : wintest::Program {
     Program() : wintest::Program(ChangerOnCd()) {}
+    // A press and release of a transport button, held holdMs of the
+    // system's clock.
     void Press(CDiscWin* view, int code, int holdMs) {
         CTransportPanel* panel = view->GetTransportPanel();
         ASSERT_NE(panel, nullptr);
         const RECT r = panel->GetButton(code).GetRect();
         const POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        gui::SetKeyDown(VK_LBUTTON, holdMs > 0);
-        QTimer release;
-        const std::uint64_t start = clk::Now();
-        QObject::connect(&release, &QTimer::timeout, [&] {
-            if (clk::Now() - start >= static_cast<std::uint64_t>(holdMs)) {
-                gui::SetKeyDown(VK_LBUTTON, false);
-            }
-        });
-        release.start(2);
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-        gui::SetKeyDown(VK_LBUTTON, false);
-        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+        if (holdMs == 0) {
+            ASSERT_TRUE(gui::test::UserClicks(view, pt.x, pt.y, 1));
+            return;
+        }
+        constexpr int kSteps = 10;
+        const int stepMs = std::max(1, static_cast<int>(holdMs / apptest::kSpeed) / kSteps);
+        ASSERT_TRUE(gui::test::UserDrag(view, pt, pt, kSteps, stepMs));
+    }
+    // A double click on a disc's row of the window's component list.
+    void DoubleClick(CDiscWin* view, const std::string& text) {
+        const POINT pt = wintest::RowPoint(view->GetSourcePanel()->GetComponentList(), text);
+        ASSERT_GE(pt.x, 0) << text;
+        ASSERT_TRUE(gui::test::UserClicks(view, pt.x, pt.y, 2));
     }
 };
 
@@ -105,10 +108,7 @@ TEST(SilentUnitSim, AChangerSilentInTheMiddleOfPlayTakesEveryPressAndIsToldOnce)
     QTimer::singleShot(300, [&] { stopWithin(0); });
     QTimer::singleShot(600, [&] { stopWithin(300); });
     const std::uint64_t clicked = clk::Now();
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
-    view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    p.DoubleClick(view, "CD3");
     ASSERT_TRUE(p.PumpUntil([&] { return presses.size() == 2; }, 60000));
     p.Settle();
 
@@ -148,10 +148,7 @@ TEST(SilentUnitSim, AChangerSilentInTheMiddleOfPlayTakesEveryPressAndIsToldOnce)
     EXPECT_LT(stops[2] - again, 1000u);
 
     // Another disc asked for while it stays silent: not told a second time.
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
-    view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    p.DoubleClick(view, "CD3");
     p.Settle();
     EXPECT_EQ(p.system.simulator.Log().Count(play, mark), 2u);
     EXPECT_EQ(told(), 1);
@@ -160,10 +157,7 @@ TEST(SilentUnitSim, AChangerSilentInTheMiddleOfPlayTakesEveryPressAndIsToldOnce)
 
     // Answering again, the changer takes the next request as usual.
     p.system.simulator.SetSilent(0x90, false);
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
-    view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    p.DoubleClick(view, "CD3");
     ASSERT_TRUE(p.PumpUntil(
         [&] {
             return cd->GetCurrentDisc() == 3 && cd->GetPlayState() == CComponent::kStatePlaying &&
@@ -199,14 +193,7 @@ struct Played {
         return playing;
     }
     // A double click on a disc's row of the window's component list.
-    void DoubleClick(const std::string& text) {
-        const POINT pt = wintest::RowPoint(view->GetSourcePanel()->GetComponentList(), text);
-        ASSERT_GE(pt.x, 0) << text;
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
-        view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-        view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
-    }
+    void DoubleClick(const std::string& text) { p.DoubleClick(view, text); }
     std::string Title(int disc) {
         std::string out;
         cd->GetDiscTitle(0, out, disc);

@@ -30,8 +30,6 @@
 #include "model/system_unit.h"
 #include "model/tuner_unit.h"
 #include "model/update_hint.h"
-#include "platform/gui/cursor.h"
-#include "platform/gui/key_state.h"
 #include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
 #include "tests/sim/stamped_serial.h"
@@ -155,8 +153,9 @@ struct Tuner : wintest::Program {
         List()->SetTopRow(row, FALSE);
         RECT r;
         List()->GetRowRect(row, &r);
-        List()->OnLButtonDown(MK_LBUTTON, r.left + 30, (r.top + r.bottom) / 2);
-        Settle();
+        EXPECT_TRUE(gui::test::UserClicks(view, r.left + 30, (r.top + r.bottom) / 2, 1));
+        EXPECT_TRUE(
+            PumpUntil([&] { return Display()->GetListMode() == CTunerDiscPanel::kShownBands; }));
     }
 
     CTunerUnit* tuner = nullptr;
@@ -319,32 +318,38 @@ TEST(TunerWindowSim, TheNameEditorStoresAndWalksThePresetsAndTheLastOneCloses) {
     p.stations->SetPresetName(5, kSw, "World Service");
 
     POINT pt = p.PresetPoint(5, 1);
-    presets->OnLButtonDown(MK_LBUTTON, pt.x, pt.y);
-    ASSERT_NE(presets->GetEditor(), nullptr);
+    ASSERT_TRUE(gui::test::UserClicks(p.view, pt.x, pt.y, 1));
+    ASSERT_TRUE(p.PumpUntil([&] { return presets->GetEditor() != nullptr; }));
     EXPECT_EQ(presets->GetEditedRow(), 5);
     EXPECT_EQ(presets->GetEditor()->GetWindowText(), "World Service");
     // Enter: stored, and the next preset's name is open.
     presets->GetEditor()->SetWindowText("Relay East");
-    p.view->SendMessage(WM_COMMAND, CDiscWin::kCmdListNext, 0);
+    const auto key = [&](int vk, const char* text, int row) {
+        ASSERT_NE(presets->GetEditor(), nullptr);
+        gui::test::Key(presets->GetEditor(), vk, text);
+        ASSERT_TRUE(p.PumpUntil([&] {
+            return presets->GetEditedRow() == row &&
+                   (row == 0) == (presets->GetEditor() == nullptr);
+        })) << vk
+            << " " << row;
+    };
+    key(VK_RETURN, "\r", 6);
     std::string name;
     p.stations->GetPresetName(name, 5, kSw);
     EXPECT_EQ(name, "Relay East");
-    ASSERT_NE(presets->GetEditor(), nullptr);
-    EXPECT_EQ(presets->GetEditedRow(), 6);
     // Up goes back; Down again, and from the last preset the editor closes.
-    p.view->SendMessage(WM_COMMAND, CDiscWin::kCmdEditUp, 0);
-    EXPECT_EQ(presets->GetEditedRow(), 5);
-    p.view->SendMessage(WM_COMMAND, CDiscWin::kCmdEditDown, 0);
+    key(VK_UP, nullptr, 5);
+    key(VK_DOWN, nullptr, 6);
     presets->GetEditor()->SetWindowText("Night Owl");
-    p.view->SendMessage(WM_COMMAND, CDiscWin::kCmdListNext, 0);
+    key(VK_RETURN, "\r", 0);
     EXPECT_EQ(presets->GetEditor(), nullptr);
     EXPECT_EQ(presets->GetEditedRow(), 0);
     p.stations->GetPresetName(name, 6, kSw);
     EXPECT_EQ(name, "Night Owl");
     // Esc closes without storing.
     pt = p.PresetPoint(2, 1);
-    presets->OnLButtonDown(MK_LBUTTON, pt.x, pt.y);
-    ASSERT_NE(presets->GetEditor(), nullptr);
+    ASSERT_TRUE(gui::test::UserClicks(p.view, pt.x, pt.y, 1));
+    ASSERT_TRUE(p.PumpUntil([&] { return presets->GetEditor() != nullptr; }));
     presets->GetEditor()->SetWindowText("Dropped");
     gui::test::Key(presets->GetEditor(), VK_ESCAPE, "\x1b");
     EXPECT_TRUE(p.PumpUntil([&] { return presets->GetEditor() == nullptr; }));
@@ -380,10 +385,9 @@ TEST(TunerWindowSim, ANameTypedForAPresetThePcHasNoFrequencyForTakesTheTunersFre
     p.stations->WritePresetFiles();
 
     const POINT pt = p.PresetPoint(2, 1);
-    p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    p.view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+    ASSERT_TRUE(gui::test::UserClicks(p.view, pt.x, pt.y, 1));
+    ASSERT_TRUE(p.PumpUntil([&] { return presets->GetEditor() != nullptr; }));
     CTitleEdit* editor = presets->GetEditor();
-    ASSERT_NE(editor, nullptr);
     ASSERT_EQ(presets->GetEditedRow(), 2);
     editor->SetWindowText({});
     for (const char* c : {"C", "o", "a", "s", "t"}) {
@@ -463,8 +467,8 @@ TEST(TunerWindowSim, ThreeLinesPastedIntoPresetFiveOfSixFillSixAndDropTheRest) {
     p.Settle();
     CTunerPresetPane* presets = p.Presets();
     const POINT pt = p.PresetPoint(5, 1);
-    presets->OnLButtonDown(MK_LBUTTON, pt.x, pt.y);
-    ASSERT_NE(presets->GetEditor(), nullptr);
+    ASSERT_TRUE(gui::test::UserClicks(p.view, pt.x, pt.y, 1));
+    ASSERT_TRUE(p.PumpUntil([&] { return presets->GetEditor() != nullptr; }));
     presets->PasteFollowingTitles({"Five", "Six", "Seven"});
     std::string name;
     p.stations->GetPresetName(name, 6, kSw);
@@ -490,7 +494,7 @@ TEST(TunerWindowSim, ADoubleClickOnTheThirdBandSelectsShortWave) {
     RECT r;
     p.Bands()->GetRowRect(3, &r);
     const std::size_t mark = p.Mark();
-    p.view->SendMessage(WM_LBUTTONDBLCLK, 0, MAKELPARAM(r.left + 60, (r.top + r.bottom) / 2));
+    ASSERT_TRUE(gui::test::UserClicks(p.view, r.left + 60, (r.top + r.bottom) / 2, 2));
     ASSERT_TRUE(p.PumpUntil([&] { return p.tuner->GetBand() == kSw; }));
     EXPECT_EQ(p.Sent({0x03, kSw}, mark), 1u);
     EXPECT_EQ(p.Sent({0x0F}, mark), 1u);
@@ -506,23 +510,12 @@ void PressButton(Tuner& p, int code, bool leave) {
     CTunerPanel* panel = p.Buttons();
     ASSERT_NE(panel, nullptr);
     const RECT r = panel->GetButtonRect(code);
-    POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    POINT screen = pt;
-    p.view->ClientToScreen(&screen);
-    // Without a pointer event, which would say the button is up.
-    gui::NoteCursorPos({screen.x, screen.y});
-    gui::SetKeyDown(VK_LBUTTON, leave);
-    QTimer away;
+    const POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     if (leave) {
-        QObject::connect(&away, &QTimer::timeout, [&] {
-            gui::NoteCursorPos({screen.x + 200, screen.y + 200});
-            QTimer::singleShot(30, [] { gui::SetKeyDown(VK_LBUTTON, false); });
-        });
-        away.setSingleShot(true);
-        away.start(20);
+        ASSERT_TRUE(gui::test::UserDrag(p.view, pt, {pt.x + 200, pt.y + 200}));
+    } else {
+        ASSERT_TRUE(gui::test::UserClicks(p.view, pt.x, pt.y, 1));
     }
-    p.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    gui::SetKeyDown(VK_LBUTTON, false);
     p.Settle();
 }
 
@@ -922,8 +915,8 @@ TEST(TunerWindowSim, APresetDroppedOnTheRecordingWindowsDeckPutsItInRecordStandb
     ASSERT_EQ(host->GetComponentAt(drop.x, drop.y), deck);
     p.tuner->ForgetRememberedPreset();
     p.answers.boxes.clear();
-    presets->DropOnTarget(
-        {CTrackListPane::kZoneTrackList, host->GetDropValue(drop.x, drop.y, 2), deck, drop});
+    // The current preset's row dragged by its number onto the deck's list.
+    ASSERT_TRUE(gui::test::UserDrag(view, Tuner::ColumnPoint(presets, 2, 0), drop));
     EXPECT_TRUE(p.answers.boxes.empty());
     // The deck waits in record standby for the tuner, whose preset is kept.
     ASSERT_TRUE(
@@ -973,16 +966,16 @@ struct TunerRecording : Tuner {
     bool DeckIn(int state) {
         return PumpUntil([&] { return deck->GetPlayState() == state; }, 15000);
     }
-    // The current preset dropped on the deck's track list, as a drag ends.
+    // The current preset's row dragged by its number onto the deck's track
+    // list.
     void DropPresetOnTheDeck() {
         CTunerPresetPane* presets = rec->GetTunerDisplayPanel()->GetPresetPane();
         ASSERT_NE(presets, nullptr);
         const RECT list = rec->GetTargetDisplayPanel()->GetListRect();
         const POINT drop{list.left + 20, list.top + 4};
-        CDragHost* host = rec;
         answers.boxes.clear();
-        presets->DropOnTarget(
-            {CTrackListPane::kZoneTrackList, host->GetDropValue(drop.x, drop.y, 2), deck, drop});
+        ASSERT_TRUE(
+            gui::test::UserDrag(rec, ColumnPoint(presets, tuner->GetPresetNumber(), 0), drop));
     }
     CMdDeck* deck = nullptr;
     CDubbingWin* rec = nullptr;
