@@ -40,15 +40,16 @@ RecordKind Classify(const std::vector<std::uint8_t>& b) {
 // (play state 19 changing, 16 stopped; ready 1 reading, 2 read; disc load 3
 // and 4 on the way in, 1 loaded).
 void FinishDiscChange(MdDeckState& deck) {
+    const bool changing = deck.status[4] == 19 || deck.status[12] == 3 || deck.status[12] == 4;
+    if (!changing) {
+        // A deck told to stay unready stays so.
+        return;
+    }
     if (deck.status[4] == 19) {
         deck.status[4] = 16;
     }
-    if (deck.status[11] == 1) {
-        deck.status[11] = 2;
-    }
-    if (deck.status[12] == 3 || deck.status[12] == 4) {
-        deck.status[12] = 1;
-    }
+    deck.status[11] = 2;
+    deck.status[12] = 1;
 }
 
 Scenario SwitchedOn(Scenario s) {
