@@ -372,7 +372,7 @@ TEST_F(DiscDatabaseTest, AContainedTextStartsOnACharacterBoundary) {
 namespace {
 
 // A disc whose add was cut off after its record, before its link, is found
-// by its key but not listed: looked up, it is listed at the end. A listed
+// by its key and listed at the end (by the open, or by its look-up). A listed
 // disc is never moved, even where the header's first link is lost.
 TEST_F(DiscDatabaseTest, ListDiscLinksInOnlyADiscNothingLinksTo) {
     Open(kDbKindCd);
@@ -385,13 +385,15 @@ TEST_F(DiscDatabaseTest, ListDiscLinksInOnlyADiscNothingLinksTo) {
     ASSERT_EQ(m_db.Open(m_file), 0);
     const int found = m_db.FindDiscByKey(&cut.key);
     ASSERT_GE(found, 0);
-    ASSERT_EQ(Children(m_db, -1), top);
+    // The open has listed it already; listing it or a listed disc again
+    // changes nothing.
+    std::vector<int> listed = top;
+    listed.push_back(found);
+    ASSERT_EQ(Children(m_db, -1), listed);
     for (const int d : top) {
         EXPECT_EQ(m_db.ListDisc(d), 0);
     }
-    EXPECT_EQ(Children(m_db, -1), top);
-    std::vector<int> listed = top;
-    listed.push_back(found);
+    EXPECT_EQ(Children(m_db, -1), listed);
     for (int pass = 0; pass < 2; ++pass) {
         EXPECT_EQ(m_db.ListDisc(found), 0);
         EXPECT_EQ(Children(m_db, -1), listed);
