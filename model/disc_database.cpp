@@ -789,6 +789,33 @@ int CDiscDatabase::DeleteTracks(int disc, const int* tracks) {
     return Renumber(dr.firstChild, 1, kNoLink);
 }
 
+int CDiscDatabase::RenumberTracks(int disc) {
+    DiscRecord dr;
+    const int d = ReadDisc(disc, dr);
+    if (d < 0) {
+        return d;
+    }
+    std::vector<std::int32_t> chain;
+    std::vector<int> numbers;
+    try {
+        if (const int rc = ChainOf(dr, chain, &numbers); rc != 0) {
+            return rc;
+        }
+    } catch (const std::bad_alloc&) {
+        return kDbErrNoMemory;
+    }
+    bool inOrder = true;
+    for (std::size_t k = 0; k < numbers.size() && inOrder; ++k) {
+        inOrder = numbers[k] == int(k) + 1;
+    }
+    if (inOrder) {
+        return 0;  // the last edit's undo stays
+    }
+    Journaled journaled(*this);
+    ClearTrackCache();
+    return Renumber(dr.firstChild, 1, kNoLink);
+}
+
 int CDiscDatabase::MoveDisc(int record, int parent) {
     Journaled journaled(*this);
     int r = Resolve(record);

@@ -150,6 +150,9 @@ public:
     int MoveTrack(int disc, int from, int to);
     int MoveTrackToDisc(int source, int track, int target, int number);
     int DeleteTracks(int disc, const int* tracks);  // list ends with 0
+    // The disc's tracks numbered 1 to n in their chain order; journaled
+    // only when a number changes.
+    int RenumberTracks(int disc);
     int MoveDisc(int record, int parent);
     int ClearDisc(int disc);
     int Undo();

@@ -442,6 +442,12 @@ private:
     void FinishEditFromToc();
     // A divide is kept when the disc gained a track, else taken back.
     void FinishDivide();
+    // The record's key is the TOC the deck reported last: no edit made at
+    // the deck has changed the disc since the record followed it.
+    bool RecordFollowsToc(int slot) const;
+    // Noted as an edit of the program's own goes out: whether its
+    // bookkeeping lands on a record that no longer follows the disc.
+    void NoteEditOnRecord(int slot) { m_editBehindDisc = !RecordFollowsToc(slot); }
     // A move and an erase during a registration go to its track lists.
     int MoveRegisteredTrack(int from, int to);
     int RemoveRegisteredTracks(int track, int disc);
@@ -460,6 +466,9 @@ private:
     int m_editStateEnded = 0;
     int m_deckEditSeen = 0;
     int m_tocRereadPending = 0;
+    // The edit waiting for its TOC was made on a record that did not follow
+    // the disc (see NoteEditOnRecord): the update reads the disc back.
+    bool m_editBehindDisc = false;
     std::array<int, 5> m_recordOptionFields{};
     BYTE m_recordLevel = 0;
     int m_fadeIn = 0;

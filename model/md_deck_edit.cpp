@@ -4,6 +4,7 @@
 // keeps its own picture of the disc (track words, database record, key,
 // TOC) in step, and the database journal holds what the undo takes back.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "link/device_cmd.h"
@@ -174,56 +175,96 @@ int CMdDeck::RefreshTrackLengths(int track) {
     return 0;
 }
 
+bool CMdDeck::RecordFollowsToc(int slot) const {
+    if (slot < 1 || slot > kSlotCount) {
+        return true;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    DiscKey key;
+    BuildDiscKey(m_toc[i], key);
+    return key == m_discKeys[i];
+}
+
 void CMdDeck::PostEditUpdate() {
-    if (m_tocRereadPending != 0) {
+    const bool own = m_tocRereadPending != 0;
+    if (own) {
         m_tocRereadPending = 0;
     } else if (RegistrationState() == 0) {
         return;
     }
+    const bool behind = std::exchange(m_editBehindDisc, false);
     const int slot = SlotOf(0);
     if (slot == 0) {
         return;
     }
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     ReadRecordableSeconds(slot);
-    switch (m_undo.operation) {
-        case kUndoDivide:
-            StoreDiscKey();
-            RefreshTrackLengths(m_undo.first);
-            RefreshTrackLengths(m_undo.second);
-            break;
-        case kUndoCombine: {
-            StoreDiscKey();
-            RemoveTrackWord(m_undo.second);
-            const int first = m_undo.first;
-            const int second = m_undo.second;
-            RefreshTrackLengths(first == 0 ? second - 1 : first >= second ? first - 1 : first);
-            break;
-        }
-        case kUndoAbErase: {
-            const int record = m_dbIndex[i];
-            CDeviceCmd* cmd = Command();
-            if (m_discKeys[i].bytes[1] == m_toc[i].last) {
-                TrackTime time;
-                if (cmd != nullptr && m_database != nullptr && record >= 0 &&
-                    cmd->ReadTrackTime(slot, m_undo.first, time) == 0) {
-                    m_database->SetTrackLength(record, m_undo.first, Seconds(time), 1);
-                    m_database->SetTrackAttr25(record, m_undo.first, time.v[5]);
-                }
-            } else {
-                // The erase took the whole track.
-                if (m_database != nullptr && record >= 0) {
-                    const int list[] = {m_undo.first, 0};
-                    m_database->DeleteTracks(record, list);
-                }
-                RemoveTrackWord(m_undo.first);
+    // An edit of the program's own whose bookkeeping cannot be carried over
+    // to the record: the disc had been edited at the deck before (the record
+    // did not follow it), or the deck divided a track the program did not
+    // know. The record is read back from the deck, or its key would count
+    // tracks it does not hold.
+    const bool ownOnly = own && RegistrationState() == 0;
+    bool readBack = ownOnly && (behind || (m_undo.operation == kUndoDivide && m_undo.first < 1));
+    if (!readBack) {
+        switch (m_undo.operation) {
+            case kUndoDivide:
+                StoreDiscKey();
+                RefreshTrackLengths(m_undo.first);
+                RefreshTrackLengths(m_undo.second);
+                break;
+            case kUndoCombine: {
+                StoreDiscKey();
+                RemoveTrackWord(m_undo.second);
+                const int first = m_undo.first;
+                const int second = m_undo.second;
+                RefreshTrackLengths(first == 0 ? second - 1 : first >= second ? first - 1 : first);
+                break;
             }
-            StoreDiscKey();
-            break;
+            case kUndoAbErase: {
+                const int record = m_dbIndex[i];
+                CDeviceCmd* cmd = Command();
+                if (m_discKeys[i].bytes[1] == m_toc[i].last) {
+                    TrackTime time;
+                    if (cmd != nullptr && m_database != nullptr && record >= 0 &&
+                        cmd->ReadTrackTime(slot, m_undo.first, time) == 0) {
+                        m_database->SetTrackLength(record, m_undo.first, Seconds(time), 1);
+                        m_database->SetTrackAttr25(record, m_undo.first, time.v[5]);
+                    }
+                } else {
+                    // The erase took the whole track.
+                    if (m_database != nullptr && record >= 0) {
+                        const int list[] = {m_undo.first, 0};
+                        m_database->DeleteTracks(record, list);
+                    }
+                    RemoveTrackWord(m_undo.first);
+                }
+                StoreDiscKey();
+                break;
+            }
+            default:
+                StoreDiscKey();
+                break;
         }
-        default:
-            StoreDiscKey();
-            break;
+        // Whatever else went wrong: one entry per track of the disc.
+        const int record = m_dbIndex[i];
+        readBack = ownOnly && m_database != nullptr && record >= 0 &&
+                   m_database->GetTrackCount(record) != m_toc[i].last;
+    }
+    if (readBack) {
+        // The journal holds a record of a disc the deck never had.
+        m_undo.operation = 0;
+        // The read-back enters and drops words beside the record's entries:
+        // it takes one word per entry.
+        if (const int record = m_dbIndex[i]; m_database != nullptr && record >= 0) {
+            TrackWords(slot).resize(
+                static_cast<std::size_t>(std::max(m_database->GetTrackCount(record), 0)) + 1);
+        }
+        if (ReadBackRecorded(1) != 0) {
+            // The deck's next TOC report tries again (OnTocReport).
+            m_tocRereadPending = 1;
+            m_editBehindDisc = true;
+        }
     }
     UpdateEditable(slot);
     SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
@@ -256,6 +297,7 @@ int CMdDeck::Divide() {
     waitcursor::Scope wait;
     const int t0 = m_status.track;
     SendHint(Target(), hint::kEditStep, 0);
+    NoteEditOnRecord(slot);
     if (const int rc = cmd->ConfirmEdit(TRUE); rc != 0) {
         return EndEdit(rc);
     }
@@ -276,7 +318,9 @@ void CMdDeck::FinishDivide() {
         return;
     }
     const std::size_t i = static_cast<std::size_t>(slot - 1);
-    if (m_toc[i].last != m_discKeys[i].bytes[1]) {
+    // On a record that did not follow the disc, the track count does not
+    // tell whether the deck made a track.
+    if (m_toc[i].last != m_discKeys[i].bytes[1] || m_editBehindDisc) {
         PostEditUpdate();
         return;
     }
@@ -343,6 +387,7 @@ int CMdDeck::Combine(int a, int b) {
     waitcursor::Scope wait;
     SetTrackMark3(0, 0, 0);
     SendHint(Target(), hint::kEditStep, 0);
+    NoteEditOnRecord(slot);
     if (const int rc = cmd->ConfirmCombine(a, b, TRUE); rc != 0) {
         return EndEdit(rc);
     }
@@ -447,6 +492,7 @@ int CMdDeck::EraseTrack(int track, int disc) {
     }
     waitcursor::Scope wait;
     SendHint(Target(), hint::kEditStep, 0);
+    NoteEditOnRecord(slot);
     if (const int rc = cmd->EditStep1(track); rc != 0) {
         return EndEdit(rc);
     }
@@ -491,6 +537,7 @@ int CMdDeck::EraseSelected(const EraseList& map) {
         }
     }
     SendHint(Target(), hint::kEditStep, 0);
+    NoteEditOnRecord(slot);
     if (const int rc = cmd->EraseTracks(map); rc != 0) {
         return EndEdit(rc);
     }
@@ -538,6 +585,7 @@ int CMdDeck::ConfirmAbPoint(int point) {
     const MdUndoRecord before = m_undo;
     if (point == 1) {
         m_undo = {kUndoAbErase, static_cast<WORD>(m_currentTrack), 0, 0, 0};
+        NoteEditOnRecord(slot);
     }
     if (const int rc = cmd->EraseAB(point, TRUE); rc != 0) {
         // Nothing was erased: the last edit stays the one to undo.

@@ -72,6 +72,9 @@ int CMdDeck::ReadBackRecorded(int firstTrack) {
     const int record = m_dbIndex[i];
     int entered = static_cast<int>(TrackWords(slot).size()) - 1;
     if (m_database != nullptr && record >= 0) {
+        // Entries numbered out of their chain order would take the new ones
+        // beside them instead of after them.
+        m_database->RenumberTracks(record);
         entered = m_database->GetTrackCount(record);
     }
     for (int t = std::max(entered, 0) + 1; t <= last; ++t) {
