@@ -28,6 +28,7 @@
 #include "platform/core/folders.h"
 #include "platform/devices/cd_audio.h"
 #include "platform/gui/file_dialog.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/test_input.h"
 #include "sim/scenario.h"
 #include "tests/windows/program_rig.h"
@@ -77,10 +78,39 @@ int RowOf(CItemPane& list, int medium, int record) {
     return 0;
 }
 
-void Click(CItemPane& list, int row) {
+// A user's press and release on a row of a list the window shows.
+void Click(CDiscWin* view, CItemPane& list, int row) {
     RECT r;
     list.GetRowRect(row, &r);
-    list.OnLButtonDown(MK_LBUTTON, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_TRUE(gui::test::UserClicks(view, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 1))
+        << row;
+}
+
+// A user's press and release on a shown button of the window's transport
+// panel.
+void PressButton(CDiscWin* view, int code) {
+    CTransportPanel* transport = view->GetTransportPanel();
+    ASSERT_NE(transport, nullptr);
+    ASSERT_TRUE(transport->IsButtonShown(code)) << code;
+    const RECT r = transport->GetButton(code).GetRect();
+    EXPECT_TRUE(gui::test::UserClicks(view, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 1))
+        << code;
+}
+
+// A right click on the window's list, and the command chosen from the
+// popup it brings; the command comes to the window afterwards, as a chosen
+// item's does.
+void ChooseFromPopup(CDiscWin* view, UINT command) {
+    const RECT list = view->GetDisplayPanel()->GetListRect();
+    std::vector<UINT> shown;
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+        shown.push_back(call.menu->GetMenuState(command, MF_BYCOMMAND));
+        return command;
+    });
+    gui::test::Click(view, (list.left + list.right) / 2, (list.top + list.bottom) / 2, true);
+    gui::SetMenuScript(nullptr);
+    ASSERT_EQ(shown.size(), 1u) << command;
+    EXPECT_EQ(shown[0] & MF_GRAYED, 0u) << command;
 }
 
 TEST(DiscLibraryProgram, TheMainBarOpensItTheStoredDiscsAreBrowsedAndFreeEntriesDeleted) {
@@ -109,7 +139,7 @@ TEST(DiscLibraryProgram, TheMainBarOpensItTheStoredDiscsAreBrowsedAndFreeEntries
     CItemPane* media = view->GetSourcePanel()->GetShownList();
     ASSERT_NE(dynamic_cast<CMediaListPane*>(media), nullptr);
     ASSERT_GT(RowOf(*media, 1, -1), 0);
-    Click(*media, RowOf(*media, 1, -1));
+    Click(view, *media, RowOf(*media, 1, -1));
     p.Settle();
     EXPECT_EQ(panel->GetListMode(), CDiscPanel::kDiscList);
     const std::vector<int> ids = panel->GetDbItemPane()->GetItemIds();
@@ -118,14 +148,14 @@ TEST(DiscLibraryProgram, TheMainBarOpensItTheStoredDiscsAreBrowsedAndFreeEntries
 
     // The stored disc: its track.
     ASSERT_GT(RowOf(*media, 1, stored), 0);
-    Click(*media, RowOf(*media, 1, stored));
+    Click(view, *media, RowOf(*media, 1, stored));
     p.Settle();
     EXPECT_EQ(panel->GetListMode(), CDiscPanel::kTrackList);
     EXPECT_EQ(panel->GetTrackPane()->GetDiscRecord(), stored);
     EXPECT_EQ(panel->GetTrackPane()->GetTrackCount(), 1);
 
     // Back on "CD": both selected, the free one deleted, the loaded one kept.
-    Click(*media, RowOf(*media, 1, -1));
+    Click(view, *media, RowOf(*media, 1, -1));
     p.Settle();
     CDbItemPane* items = panel->GetDbItemPane();
     for (int row = 1; row <= items->GetRowCount(); ++row) {
@@ -170,7 +200,7 @@ TEST(DiscLibraryProgram, DiscPropertyWritesTheRecordAndTheHeaderShowsItAtOnce) {
     CItemPane* media = view->GetSourcePanel()->GetShownList();
     ASSERT_NE(media, nullptr);
     ASSERT_GT(RowOf(*media, 1, stored), 0);
-    Click(*media, RowOf(*media, 1, stored));
+    Click(view, *media, RowOf(*media, 1, stored));
     p.Settle();
     CListHeaderPane* header = panel->GetDiscHeader();
     ASSERT_NE(header, nullptr);
@@ -183,11 +213,11 @@ TEST(DiscLibraryProgram, DiscPropertyWritesTheRecordAndTheHeaderShowsItAtOnce) {
             if (auto* dlg = dynamic_cast<CDiscInfoDlg*>(&d)) {
                 dlg->GetArtistField().SetText(artist);
             }
-            d.SendMessage(WM_COMMAND, button, 0);
+            gui::test::ClickItem(&d, button);
         });
     };
     answer("Someone else", IDCANCEL);
-    view->GetTransportPanel()->RunCommandDialog(37);
+    PressButton(view, 37);
     ASSERT_EQ(p.answers.dialogs, (std::vector<UINT>{909}));
     std::string text;
     db->GetDiscTextC(stored, text);
@@ -195,7 +225,7 @@ TEST(DiscLibraryProgram, DiscPropertyWritesTheRecordAndTheHeaderShowsItAtOnce) {
     EXPECT_EQ(header->GetArtist(), "Old artist");
 
     answer("New artist", IDOK);
-    view->GetTransportPanel()->RunCommandDialog(37);
+    PressButton(view, 37);
     ASSERT_EQ(p.answers.dialogs.size(), 2u);
     db->GetDiscTextC(stored, text);
     EXPECT_EQ(text, "New artist");
@@ -232,10 +262,11 @@ TEST(DiscLibraryProgram, TheStoredDiscIsCopiedAndSavedAsCsv) {
     CItemPane* media = view->GetSourcePanel()->GetShownList();
     ASSERT_NE(media, nullptr);
     ASSERT_GT(RowOf(*media, 1, stored), 0);
-    Click(*media, RowOf(*media, 1, stored));
+    Click(view, *media, RowOf(*media, 1, stored));
     p.Settle();
 
-    view->SendMessage(WM_COMMAND, CDiscWin::kCmdCopyAllText);
+    ChooseFromPopup(view, CDiscWin::kCmdCopyAllText);
+    EXPECT_TRUE(p.PumpUntil([&] { return dubbing->IsCopiedDiscValid(); }));
     EXPECT_EQ(view->GetCopiedDisc().database, db);
     EXPECT_EQ(view->GetCopiedDisc().record, stored);
     EXPECT_TRUE(view->IsCopiedDiscValid());
@@ -248,13 +279,16 @@ TEST(DiscLibraryProgram, TheStoredDiscIsCopiedAndSavedAsCsv) {
     std::filesystem::remove(csv, ec);
     gui::SetFileDialogScript(
         [&](const gui::FileDialogCall&) { return std::vector<std::string>{csv.string()}; });
-    view->SendMessage(WM_COMMAND, CDiscWin::kCmdSaveCsv);
+    ChooseFromPopup(view, CDiscWin::kCmdSaveCsv);
+    std::string text;
+    EXPECT_TRUE(p.PumpUntil([&] {
+        std::ifstream in(csv, std::ios::binary);
+        std::stringstream read;
+        read << in.rdbuf();
+        text = read.str();
+        return text.find("Lone Track") != std::string::npos;
+    })) << text;
     gui::SetFileDialogScript(nullptr);
-    std::ifstream in(csv, std::ios::binary);
-    ASSERT_TRUE(in.good());
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("Lone Track"), std::string::npos) << text.str();
 }
 
 // The search result window as a user meets it: the Disc Library opened from
