@@ -154,20 +154,33 @@ TEST(DiscLibraryProgram, TheMainBarOpensItTheStoredDiscsAreBrowsedAndFreeEntries
     EXPECT_EQ(panel->GetTrackPane()->GetDiscRecord(), stored);
     EXPECT_EQ(panel->GetTrackPane()->GetTrackCount(), 1);
 
-    // Back on "CD": both selected, the free one deleted, the loaded one kept.
+    // Back on "CD": both selected (a click left of the title, then one with
+    // Ctrl held), ERASE pressed and its question answered OK: the free one
+    // deleted, the loaded one kept.
     Click(view, *media, RowOf(*media, 1, -1));
     p.Settle();
     CDbItemPane* items = panel->GetDbItemPane();
+    EXPECT_EQ(panel->GetListMode(), CDiscPanel::kDiscList);
+    Qt::KeyboardModifiers keys;
     for (int row = 1; row <= items->GetRowCount(); ++row) {
         const int id = items->GetItemId(row);
         if (id == stored || id == loaded) {
-            items->SetSelection(row, 1);
+            RECT r;
+            items->GetRowRect(row, &r);
+            EXPECT_TRUE(
+                gui::test::UserClicks(view, r.left + 10, (r.top + r.bottom) / 2, 1, 120, keys));
+            keys = Qt::ControlModifier;
         }
     }
-    EXPECT_EQ(panel->GetListMode(), CDiscPanel::kDiscList);
-    EXPECT_EQ(items->GetSelectedCount(), 2);
-    view->DeleteSelectedDbEntries();
-    p.Settle();
+    ASSERT_TRUE(p.PumpUntil([&] { return items->GetSelectedCount() == 2; }));
+    Dialog::SetModalHook([&](Dialog& d) {
+        p.answers.dialogs.push_back(d.GetTemplateId());
+        gui::test::ClickItem(&d, IDOK);
+    });
+    PressButton(view, CTransportPanel::kCodeErase);
+    EXPECT_TRUE(p.PumpUntil([&] { return p.answers.boxes.size() == 1; }));
+    Dialog::SetModalHook(nullptr);
+    EXPECT_EQ(p.answers.dialogs, (std::vector<UINT>{104}));
     ASSERT_EQ(p.answers.boxes.size(), 1u);
     EXPECT_EQ(p.answers.boxes[0].text, "The data is in use and cannot be deleted.");
     const std::vector<int>& after = panel->GetDbItemPane()->GetItemIds();
