@@ -177,7 +177,8 @@ TEST(WebSearchDialog, SaysSoWhenNoWebBrowserCanBeStarted) {
               IDOK);
     ASSERT_EQ(gui::ShellCalls().size(), 1u);
     EXPECT_EQ(gui::ShellCalls()[0].target, "https://zero/?p=Kind+of+Blue");
-    EXPECT_EQ(boxes, (std::vector<std::string>{"No web browser could be started to open the page."}));
+    EXPECT_EQ(boxes,
+              (std::vector<std::string>{"No web browser could be started to open the page."}));
     gui::SetMessageBoxScript(nullptr);
     gui::SetShellScript(nullptr);
 }
@@ -268,8 +269,9 @@ protected:
             },
             endsItself);
     }
+    // A user's press and release at a point of the dialog.
     static void Press(COptionsDlg& d, POINT pt) {
-        d.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        EXPECT_TRUE(gui::test::UserClicks(&d, pt.x, pt.y, 1));
         d.RedrawWindow();
     }
     static void PressMark(COptionsDlg& d, CSkinPart& mark) {
