@@ -361,7 +361,7 @@ TEST(MainFrameMessages, QuitEndDialogSuspendAndSystemClose) {
     // Connected, Quit asks first: the user quits without switching off.
     Dialog::SetModalHook([](Dialog& d) {
         if (d.GetTemplateId() == CPowerOffDlg::kTemplateId) {
-            d.SendMessage(WM_COMMAND, MAKELONG(CPowerOffDlg::kQuitId, BN_CLICKED), 0);
+            gui::test::ClickItem(&d, CPowerOffDlg::kQuitId);
         }
     });
     r.frame->SendMessage(WM_SYSCOMMAND, CMainFrame::kScClose, 0);

@@ -29,7 +29,7 @@ void SelectSecond(Rig& rig) {
 }
 
 void Press(Dialog& d, UINT id) {
-    d.SendMessage(WM_COMMAND, MAKELONG(id, BN_CLICKED), 0);
+    gui::test::ClickItem(&d, id);
 }
 
 // A user's press and release in the middle of a part of the dialog.

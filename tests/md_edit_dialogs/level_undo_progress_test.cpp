@@ -22,7 +22,7 @@ using mdtest::Rig;
 const std::vector<std::uint32_t> kThree{100, 200, 100};
 
 void Press(Dialog& d, UINT id) {
-    d.SendMessage(WM_COMMAND, MAKELONG(id, BN_CLICKED), 0);
+    gui::test::ClickItem(&d, id);
 }
 
 void SelectSecond(Rig& rig) {

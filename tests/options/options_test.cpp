@@ -135,7 +135,7 @@ TEST(WebSearchDialog, OpensTheQueryInTheBrowserOnSearchOnly) {
                       dlg,
                       [](CWebSearchDlg& d) {
                           d.GetKeywordField().SetText("Blue Note & Co");
-                          d.SendMessage(WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+                          gui::test::ClickItem(&d, IDOK);
                       },
                       true),
                   IDOK);
@@ -148,8 +148,7 @@ TEST(WebSearchDialog, OpensTheQueryInTheBrowserOnSearchOnly) {
     EXPECT_EQ(RunModal<CWebSearchDlg>(cancelled,
                                       [](CWebSearchDlg& d) {
                                           d.GetKeywordField().SetText("x");
-                                          d.SendMessage(WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED),
-                                                        0);
+                                          gui::test::ClickItem(&d, IDCANCEL);
                                       }),
               IDCANCEL);
     EXPECT_EQ(gui::ShellCalls().size(), 1u);
@@ -278,9 +277,7 @@ protected:
         const RECT r = mark.GetRect();
         Press(d, POINT{r.left + 5, r.top + 5});
     }
-    static void PressOk(COptionsDlg& d) {
-        d.SendMessage(WM_COMMAND, MAKELONG(COptionsDlg::kOkButtonId, BN_CLICKED), 0);
-    }
+    static void PressOk(COptionsDlg& d) { gui::test::ClickItem(&d, COptionsDlg::kOkButtonId); }
 
     fs::path folder;
     std::unique_ptr<CGenreTable> genres;
@@ -445,7 +442,7 @@ TEST_F(OptionsDialog, StoresOnlyFromItsOwnOkButtonAndTellsTheViews) {
                       d.GetGenreField(0).SetText("Changed");
                       PressMark(d, d.GetAudioFileMark(0));
                       Press(d, POINT{50, 60});
-                      d.SendMessage(WM_COMMAND, MAKELONG(id, BN_CLICKED), 0);
+                      gui::test::ClickItem(&d, id);
                   }),
                   IDCANCEL);
     }
