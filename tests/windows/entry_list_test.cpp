@@ -25,6 +25,7 @@
 #include "model/orvalis_doc.h"
 #include "model/update_hint.h"
 #include "platform/core/folders.h"
+#include "platform/core/messages.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/resource_store.h"
@@ -956,7 +957,8 @@ TEST(EntryList, AFileMediaEntryIsRetitledInItsRecord) {
     f.pane.GetEditor()->SetWindowText("Rock and Roll");
     f.app.hints.clear();
     // Enter: written, and the next entry opens.
-    f.host.SendMessage(WM_COMMAND, 663, 0);
+    gui::test::Key(f.pane.GetEditor(), VK_RETURN, "\r");
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return f.pane.GetEditedRow() == 2; }, 20000));
     EXPECT_EQ(f.lib.TitleOf(f.lib.rock), "Rock and Roll");
     std::string a;
     std::string b;
@@ -966,9 +968,10 @@ TEST(EntryList, AFileMediaEntryIsRetitledInItsRecord) {
     EXPECT_TRUE(f.app.Sent(21, 21, 0));
     EXPECT_EQ(f.pane.GetEditedRow(), 2);
     // Esc leaves the title.
+    ASSERT_TRUE(f.pane.IsEditing());
     f.pane.GetEditor()->SetWindowText("Cool");
-    f.host.SendMessage(WM_COMMAND, 956, 0);
-    EXPECT_FALSE(f.pane.IsEditing());
+    gui::test::Key(f.pane.GetEditor(), VK_ESCAPE, "\x1b");
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return !f.pane.IsEditing(); }, 20000));
     EXPECT_EQ(f.lib.TitleOf(f.lib.jazz), "Jazz");
 }
 
