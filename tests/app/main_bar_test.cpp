@@ -765,6 +765,7 @@ TEST(MainBarMenus, TheDiscAndTimeMenusAndWithoutALinkNoOtherSubmenu) {
     std::vector<gui::MenuTrackCall> calls;
     std::vector<std::vector<std::string>> shown;
     std::vector<UINT> states;
+    UINT choose = 0;  // the item the user chooses; 0 none
     gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
         calls.push_back(call);
         shown.push_back(Texts(*call.menu));
@@ -772,7 +773,7 @@ TEST(MainBarMenus, TheDiscAndTimeMenusAndWithoutALinkNoOtherSubmenu) {
         for (const Menu::Item& item : call.menu->Items()) {
             states.push_back(item.flags);
         }
-        return 0u;
+        return choose;
     });
     // The disc menu: one item per slot, below the field's left edge.
     bar.Press(COrvalisView::kPartDisc);
@@ -805,15 +806,19 @@ TEST(MainBarMenus, TheDiscAndTimeMenusAndWithoutALinkNoOtherSubmenu) {
         EXPECT_EQ(item.flags & MF_POPUP, 0u) << item.text;
     }
     EXPECT_EQ(other.GetMenuItemCount(), 0);
-    // The time commands set the bar's mode and the component's.
+    // The time commands chosen from the time menu set the bar's mode and
+    // the component's.
     bar.Input(CSystemUnit::kFunctionCd);
-    bar.view->SendMessage(WM_COMMAND, 32844);
+    choose = 32844;
+    bar.Press(COrvalisView::kPartTime);
+    EXPECT_TRUE(bar.PumpUntil([&] { return bar.factory.cd->GetTimeMode() == 1; }));
     EXPECT_EQ(bar.app.m_timeMode, COrvalisView::kTimeTrackRemain);
-    EXPECT_EQ(bar.factory.cd->GetTimeMode(), 1);
-    bar.view->SendMessage(WM_COMMAND, 32845);
-    EXPECT_EQ(bar.factory.cd->GetTimeMode(), 4);
-    bar.view->SendMessage(WM_COMMAND, 32842);
-    EXPECT_EQ(bar.app.m_timeMode, COrvalisView::kTimeTotal);
+    choose = 32845;
+    bar.Press(COrvalisView::kPartTime);
+    EXPECT_TRUE(bar.PumpUntil([&] { return bar.factory.cd->GetTimeMode() == 4; }));
+    choose = 32842;
+    bar.Press(COrvalisView::kPartTime);
+    EXPECT_TRUE(bar.PumpUntil([&] { return bar.app.m_timeMode == COrvalisView::kTimeTotal; }));
     gui::SetMenuScript(nullptr);
 }
 
