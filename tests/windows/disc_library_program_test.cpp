@@ -32,6 +32,7 @@
 #include "platform/gui/test_input.h"
 #include "sim/scenario.h"
 #include "tests/windows/program_rig.h"
+#include "ui/drop_down_field.h"
 #include "ui/tree_list.h"
 #include "windows/db_item_pane.h"
 #include "windows/disc_track_panel.h"
@@ -111,6 +112,22 @@ void ChooseFromPopup(CDiscWin* view, UINT command) {
     gui::SetMenuScript(nullptr);
     ASSERT_EQ(shown.size(), 1u) << command;
     EXPECT_EQ(shown[0] & MF_GRAYED, 0u) << command;
+}
+
+// A user's press on a drop-down field's button, and a click on the item in
+// the menu it opens: a greyed item chooses nothing; a choice comes to the
+// field afterwards, as a chosen item's does.
+void ChooseFromDropDown(CDropDownField& field, UINT id) {
+    const RECT b = field.GetDropButtonRect();
+    int menus = 0;
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+        ++menus;
+        return (call.menu->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0 ? 0u : id;
+    });
+    EXPECT_TRUE(gui::test::UserClicks(&field, (b.left + b.right) / 2, (b.top + b.bottom) / 2, 1));
+    gui::SetMenuScript(nullptr);
+    EXPECT_EQ(menus, 1) << id;
+    gui::test::Pump();
 }
 
 TEST(DiscLibraryProgram, TheMainBarOpensItTheStoredDiscsAreBrowsedAndFreeEntriesDeleted) {
@@ -364,8 +381,8 @@ TEST(DiscLibraryProgram, EveryKindOfSearchResultRowShowsItsDiscAndTheProgramRuns
                 d.EndDialog(IDCANCEL);
                 return;
             }
-            dlg->GetMediaField().SendMessage(WM_COMMAND, CDropDownEdit3::kFirstBase + 3, 0);
-            dlg->GetItemField().SendMessage(WM_COMMAND, CDropDownEdit3::kSecondBase + 2, 0);
+            ChooseFromDropDown(dlg->GetMediaField(), CDropDownEdit3::kFirstBase + 3);
+            ChooseFromDropDown(dlg->GetItemField(), CDropDownEdit3::kSecondBase + 2);
             dlg->GetKeywordField().SetText("My Album");
             gui::test::ClickItem(dlg, 1076);
         });
