@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -197,21 +198,26 @@ struct Bar {
         const RECT r = view->GetPartRect(part);
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
-    // A press at a client point; the pump holds the button for holdMs of the
-    // clock in 100 ms steps (0: released at once).
-    void Press(POINT pt, int holdMs = 0) {
-        POINT screen = pt;
-        view->ClientToScreen(&screen);
-        gui::SetCursorPos(screen.x, screen.y);
-        std::uint64_t until = clk::Now() + static_cast<std::uint64_t>(holdMs);
-        app.hold = [this, until] {
-            if (clk::Now() >= until) {
-                return false;
+    // A user's press at a client point, let go once holdMs of the clock
+    // are past (0: at once); moveTo, when given, is where the pointer goes
+    // while the button is held. The shell's hold lasts while the button is
+    // down and moves the stopped clock 100 ms a pass until then.
+    void Press(POINT pt, int holdMs = 0, std::optional<POINT> moveTo = {}) {
+        const std::uint64_t until = clk::Now() + static_cast<std::uint64_t>(holdMs);
+        bool moved = false;
+        app.hold = [&] {
+            gui::test::Pump();
+            const bool held = (gui::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
+            if (held && moveTo && !moved) {
+                moved = true;
+                gui::test::MouseMove(view, moveTo->x, moveTo->y, true);
             }
-            clock.Advance(100);
-            return true;
+            if (held && clk::Now() < until) {
+                clock.Advance(100);
+            }
+            return held;
         };
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        EXPECT_TRUE(gui::test::UserHolds(view, pt.x, pt.y, [&] { return clk::Now() >= until; }));
         app.hold = nullptr;
     }
     void Press(int part, int holdMs = 0) { Press(Centre(part), holdMs); }
@@ -486,20 +492,8 @@ TEST(MainBarMouse, AHeldNextRepeatsEveryFiveHundredMilliseconds) {
     EXPECT_EQ(bar.calls.play, 1);
     // A held NEXT with the cursor moved off it does not repeat.
     bar.calls.next = 0;
-    POINT pt = bar.Centre(COrvalisView::kPartNext);
-    POINT away = {pt.x, 60};
-    bar.view->ClientToScreen(&away);
-    const std::uint64_t until = clk::Now() + 1200;
-    bar.app.hold = [&] {
-        gui::SetCursorPos(away.x, away.y);
-        if (clk::Now() >= until) {
-            return false;
-        }
-        bar.clock.Advance(100);
-        return true;
-    };
-    bar.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    bar.app.hold = nullptr;
+    const POINT pt = bar.Centre(COrvalisView::kPartNext);
+    bar.Press(pt, 1200, POINT{pt.x, 60});
     EXPECT_EQ(bar.calls.next, 1);
 }
 
@@ -771,6 +765,7 @@ TEST(MainBarMenus, TheDiscAndTimeMenusAndWithoutALinkNoOtherSubmenu) {
     std::vector<gui::MenuTrackCall> calls;
     std::vector<std::vector<std::string>> shown;
     std::vector<UINT> states;
+    UINT choose = 0;  // the item the user chooses; 0 none
     gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
         calls.push_back(call);
         shown.push_back(Texts(*call.menu));
@@ -778,7 +773,7 @@ TEST(MainBarMenus, TheDiscAndTimeMenusAndWithoutALinkNoOtherSubmenu) {
         for (const Menu::Item& item : call.menu->Items()) {
             states.push_back(item.flags);
         }
-        return 0u;
+        return choose;
     });
     // The disc menu: one item per slot, below the field's left edge.
     bar.Press(COrvalisView::kPartDisc);
@@ -811,22 +806,31 @@ TEST(MainBarMenus, TheDiscAndTimeMenusAndWithoutALinkNoOtherSubmenu) {
         EXPECT_EQ(item.flags & MF_POPUP, 0u) << item.text;
     }
     EXPECT_EQ(other.GetMenuItemCount(), 0);
-    // The time commands set the bar's mode and the component's.
+    // The time commands chosen from the time menu set the bar's mode and
+    // the component's.
     bar.Input(CSystemUnit::kFunctionCd);
-    bar.view->SendMessage(WM_COMMAND, 32844);
+    choose = 32844;
+    bar.Press(COrvalisView::kPartTime);
+    EXPECT_TRUE(bar.PumpUntil([&] { return bar.factory.cd->GetTimeMode() == 1; }));
     EXPECT_EQ(bar.app.m_timeMode, COrvalisView::kTimeTrackRemain);
-    EXPECT_EQ(bar.factory.cd->GetTimeMode(), 1);
-    bar.view->SendMessage(WM_COMMAND, 32845);
-    EXPECT_EQ(bar.factory.cd->GetTimeMode(), 4);
-    bar.view->SendMessage(WM_COMMAND, 32842);
-    EXPECT_EQ(bar.app.m_timeMode, COrvalisView::kTimeTotal);
+    choose = 32845;
+    bar.Press(COrvalisView::kPartTime);
+    EXPECT_TRUE(bar.PumpUntil([&] { return bar.factory.cd->GetTimeMode() == 4; }));
+    choose = 32842;
+    bar.Press(COrvalisView::kPartTime);
+    EXPECT_TRUE(bar.PumpUntil([&] { return bar.app.m_timeMode == COrvalisView::kTimeTotal; }));
     gui::SetMenuScript(nullptr);
 }
 
 TEST(MainBarToolBar, OptionsOpensOnlyTheOptionsDialog) {
     Bar bar;
-    bar.app.m_toolBar = 1;
     bar.Input(CSystemUnit::kFunctionCd);
+    // The tool bar shown as a user shows it: a press on its switch.
+    ASSERT_EQ(bar.app.m_toolBar, 0);
+    bar.Press(COrvalisView::kPartToolBarSwitch);
+    ASSERT_TRUE(bar.PumpUntil([&] {
+        return bar.app.m_toolBar == 1 && bar.view->height() >= CMainFrame::kBarHeightWithToolBar;
+    }));
     std::vector<UINT> dialogs;
     Dialog::SetModalHook([&](Dialog& d) {
         dialogs.push_back(d.GetTemplateId());
@@ -841,6 +845,7 @@ TEST(MainBarToolBar, OptionsOpensOnlyTheOptionsDialog) {
     ASSERT_NE(options, nullptr);
     const RECT r = options->GetRect();
     bar.Press(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    EXPECT_TRUE(bar.PumpUntil([&] { return !dialogs.empty(); }));
     Dialog::SetModalHook(nullptr);
     EXPECT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(bar.app.m_currentInput, CSystemUnit::kFunctionCd);

@@ -361,7 +361,7 @@ TEST(MainFrameMessages, QuitEndDialogSuspendAndSystemClose) {
     // Connected, Quit asks first: the user quits without switching off.
     Dialog::SetModalHook([](Dialog& d) {
         if (d.GetTemplateId() == CPowerOffDlg::kTemplateId) {
-            d.SendMessage(WM_COMMAND, MAKELONG(CPowerOffDlg::kQuitId, BN_CLICKED), 0);
+            gui::test::ClickItem(&d, CPowerOffDlg::kQuitId);
         }
     });
     r.frame->SendMessage(WM_SYSCOMMAND, CMainFrame::kScClose, 0);
@@ -661,12 +661,20 @@ TEST(MainFrameGeometry, TheToolBarSwitchedOnAtTheBottomKeepsTheBarOnTheWorkArea)
     COrvalisView* view = r.frame->GetView();
     ASSERT_TRUE(
         msg::GetPump().WaitWhilePumping([&] { return view->IsFirstPaintPending() == 0; }, 8000));
-    // A press on the switch; the button is up again when the press is served.
+    // A user's press and release on the switch; done once the bar has the
+    // height the switch gives it.
     auto toggle = [&] {
+        const bool had = r.app.m_toolBar != 0;
         const RECT sw = view->GetPartRect(COrvalisView::kPartToolBarSwitch);
-        gui::SetKeyDown(VK_LBUTTON, false);
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
-                          MAKELPARAM((sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2));
+        EXPECT_TRUE(
+            gui::test::UserClicks(view, (sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2, 1));
+        EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
+            [&] {
+                RECT now;
+                r.frame->GetWindowRect(&now);
+                return (now.bottom - now.top == CMainFrame::kBarHeightWithToolBar) != had;
+            },
+            8000));
     };
     for (int top : {work.bottom - 30, work.top + 10}) {
         SCOPED_TRACE(top);

@@ -25,6 +25,7 @@
 #include "platform/gui/dc.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/test_input.h"
 #include "platform/gui/video_wnd.h"
 #include "platform/gui/wnd.h"
 #include "tests/core/test_env.h"
@@ -511,7 +512,7 @@ TEST_F(AboutBoxTest, PictureAndVersionAndAClickCloses) {
         EXPECT_TRUE(SameArea(shown, 0, 0, Loaded(400), 0, 0, 400, 140));
         Save(&about, "about");
         EXPECT_GT(GreyPixels(shown, QRect(20, 150, 300, 18)), 40);
-        about.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 100));
+        gui::test::Click(&about, 200, 100);
         checked = true;
     });
     EXPECT_EQ(CAboutDlg(nullptr).DoModal(), 0);
@@ -537,7 +538,7 @@ TEST_F(AboutBoxTest, CtrlHeldRunsThePictureShowEveryTwoSecondsUntilAClick) {
         EXPECT_EQ(show->GetEffect(), 2);
         EXPECT_TRUE(SameArea(about.BackBuffer(), 312, 42, strip, 80, 0, 80, 80));
         Save(&about, "about_show");
-        about.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        gui::test::Click(&about, 5, 5);
         EXPECT_EQ(about.GetPictureShow(), nullptr);
     });
     EXPECT_EQ(CAboutDlg(nullptr).DoModal(), 0);

@@ -29,12 +29,12 @@ void SelectSecond(Rig& rig) {
 }
 
 void Press(Dialog& d, UINT id) {
-    d.SendMessage(WM_COMMAND, MAKELONG(id, BN_CLICKED), 0);
+    gui::test::ClickItem(&d, id);
 }
 
+// A user's press and release in the middle of a part of the dialog.
 void Click(Dialog& d, const RECT& r) {
-    d.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
-                  MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    EXPECT_TRUE(gui::test::UserClicks(&d, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 1));
 }
 
 // A range request of deck A: the op, kind, track, the two points, the curve.

@@ -8,7 +8,9 @@
 #include "mdedit/sf_edit_progress_dlg.h"
 #include "mdedit/undo_dlg.h"
 #include "model/disc_database.h"
+#include "platform/gui/key_state.h"
 #include "platform/gui/progress_ctrl.h"
+#include "platform/gui/test_input.h"
 #include "tests/md_edit_dialogs/md_dialog_rig.h"
 #include "tests/support/test_pictures.h"
 
@@ -20,7 +22,7 @@ using mdtest::Rig;
 const std::vector<std::uint32_t> kThree{100, 200, 100};
 
 void Press(Dialog& d, UINT id) {
-    d.SendMessage(WM_COMMAND, MAKELONG(id, BN_CLICKED), 0);
+    gui::test::ClickItem(&d, id);
 }
 
 void SelectSecond(Rig& rig) {
@@ -71,19 +73,18 @@ TEST(LevelShiftDlg, RehearsesEachLevelShowsTheReportsAndExecutes) {
         EXPECT_EQ(dlg.GetRecord().field[8], 2);
         EXPECT_TRUE(rig.Saw(Shift(0x90, 2)));
         ASSERT_TRUE(rig.PumpUntil([&] { return Count(rig, 0xB890) >= 1; }));
-        // The search buttons search while held, the deck's rehearsal open.
-        int holds = 3;
-        rig.hold = [&] { return --holds > 0; };
+        // The search buttons search while held, the deck's rehearsal open:
+        // a user's press held until the deck is asked to search, then let go.
+        rig.hold = [] { return (gui::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; };
         for (const RECT r : {dlg.GetSearchBackRect(), dlg.GetSearchForwardRect()}) {
             const std::size_t mark = rig.Mark();
-            holds = 3;
-            dlg.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
-                            MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-            const long search = rig.simulator.Log().WaitFor(
-                sim::FromProgram(
-                    mdtest::Req({r.left == dlg.GetSearchBackRect().left ? std::uint8_t{0x13}
-                                                                        : std::uint8_t{0x12}})),
-                3000, mark);
+            const sim::FrameMatch asked = sim::FromProgram(
+                mdtest::Req({r.left == dlg.GetSearchBackRect().left ? std::uint8_t{0x13}
+                                                                    : std::uint8_t{0x12}}));
+            ASSERT_TRUE(
+                gui::test::UserHolds(&dlg, (r.left + r.right) / 2, (r.top + r.bottom) / 2,
+                                     [&] { return rig.simulator.Log().Find(asked, mark) >= 0; }));
+            const long search = rig.simulator.Log().Find(asked, mark);
             ASSERT_GE(search, 0);
             EXPECT_TRUE(rig.Saw({0x1F}, static_cast<std::size_t>(search) + 1));
         }

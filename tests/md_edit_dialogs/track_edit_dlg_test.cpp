@@ -25,7 +25,7 @@ using mdtest::Rig;
 const std::vector<std::uint32_t> kFive{100, 110, 120, 130, 140};
 
 void Press(Dialog& d, UINT id) {
-    d.SendMessage(WM_COMMAND, MAKELONG(id, BN_CLICKED), 0);
+    gui::test::ClickItem(&d, id);
 }
 
 void Select(Rig& rig, std::initializer_list<int> tracks) {
@@ -36,7 +36,6 @@ void Select(Rig& rig, std::initializer_list<int> tracks) {
 
 // ---- Move ----------------------------------------------------------------------
 
-
 // Every child of the dialog shows only inside the dialog's 7-pixel frame.
 void ExpectChildrenInsideFrame(const QWidget& dlg) {
     const QRect inside = dlg.rect().adjusted(7, 7, -7, -7);
@@ -44,9 +43,8 @@ void ExpectChildrenInsideFrame(const QWidget& dlg) {
         if (!child->isVisible()) {
             continue;
         }
-        const QRect shown =
-            (child->mask().isEmpty() ? child->rect() : child->mask().boundingRect())
-                .translated(child->pos());
+        const QRect shown = (child->mask().isEmpty() ? child->rect() : child->mask().boundingRect())
+                                .translated(child->pos());
         EXPECT_TRUE(inside.contains(shown))
             << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
     }
@@ -136,7 +134,7 @@ TEST(CombineDlg, TheSelectedPairItsSwapAndTheCombine) {
     EXPECT_EQ(dlg.GetResult(), 3);
     const int result = rig.Run(dlg, [&](Dialog&) {
         EXPECT_EQ(rig.Asked({0x32, 0x03, 3, 5}), 1u);
-        dlg.SendMessage(WM_COMMAND, MAKELONG(CCombineDlg::kSwapId, BN_CLICKED), 0);
+        gui::test::ClickItem(&dlg, CCombineDlg::kSwapId);
         EXPECT_EQ(dlg.GetFirst(), 5);
         EXPECT_EQ(dlg.GetSecond(), 3);
         EXPECT_EQ(dlg.GetResult(), 4);

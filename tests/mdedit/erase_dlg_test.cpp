@@ -48,8 +48,7 @@ TEST(EraseDlgMap, ListedTracksAreTheirBitsAndNothingElse) {
 TEST(EraseDlgWithoutDeck, OkEndsTheDialogAndCancelCancels) {
     ASSERT_EQ(GetUiApp(), nullptr);
     for (const int answer : {IDOK, IDCANCEL}) {
-        Dialog::SetModalHook(
-            [answer](Dialog& d) { d.SendMessage(WM_COMMAND, MAKELONG(answer, BN_CLICKED), 0); });
+        Dialog::SetModalHook([answer](Dialog& d) { gui::test::ClickItem(&d, answer); });
         CEraseDlg dlg(3, nullptr, nullptr, 1);
         EXPECT_EQ(dlg.DoModal(), answer);
         EXPECT_EQ(dlg.GetMdDeck(), nullptr);
@@ -83,7 +82,7 @@ TEST(EraseDlgLibrary, OkDeletesTheSelectedEntriesThroughTheApplication) {
                     testpictures::Save(d.grab().toImage(), "erase-dialog-library").isEmpty());
             }
             EXPECT_EQ(app.Active(), &d);
-            d.SendMessage(WM_COMMAND, MAKELONG(answer, BN_CLICKED), 0);
+            gui::test::ClickItem(&d, answer);
         });
         CEraseDlg dlg(CEraseDlg::kDeckLibrary, nullptr, nullptr, 1);
         EXPECT_EQ(dlg.DoModal(), answer);
@@ -191,7 +190,7 @@ TEST(EraseDlgFiles, AnItemListDeletesItsFoldersAndAnEmptyOneNothing) {
             EXPECT_FALSE(testpictures::Save(d.grab().toImage(),
                                             "erase-dialog-entries-" + QString::number(c.count))
                              .isEmpty());
-            d.SendMessage(WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+            gui::test::ClickItem(&d, IDOK);
         });
         const int tracks = app.files->GetTrackCount(app.files->GetCurrentDisc());
         CEraseDlg dlg(CEraseDlg::kDeckFiles, nullptr, c.items.data(), 0);

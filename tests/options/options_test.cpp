@@ -135,7 +135,7 @@ TEST(WebSearchDialog, OpensTheQueryInTheBrowserOnSearchOnly) {
                       dlg,
                       [](CWebSearchDlg& d) {
                           d.GetKeywordField().SetText("Blue Note & Co");
-                          d.SendMessage(WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+                          gui::test::ClickItem(&d, IDOK);
                       },
                       true),
                   IDOK);
@@ -148,8 +148,7 @@ TEST(WebSearchDialog, OpensTheQueryInTheBrowserOnSearchOnly) {
     EXPECT_EQ(RunModal<CWebSearchDlg>(cancelled,
                                       [](CWebSearchDlg& d) {
                                           d.GetKeywordField().SetText("x");
-                                          d.SendMessage(WM_COMMAND, MAKELONG(IDCANCEL, BN_CLICKED),
-                                                        0);
+                                          gui::test::ClickItem(&d, IDCANCEL);
                                       }),
               IDCANCEL);
     EXPECT_EQ(gui::ShellCalls().size(), 1u);
@@ -177,7 +176,8 @@ TEST(WebSearchDialog, SaysSoWhenNoWebBrowserCanBeStarted) {
               IDOK);
     ASSERT_EQ(gui::ShellCalls().size(), 1u);
     EXPECT_EQ(gui::ShellCalls()[0].target, "https://zero/?p=Kind+of+Blue");
-    EXPECT_EQ(boxes, (std::vector<std::string>{"No web browser could be started to open the page."}));
+    EXPECT_EQ(boxes,
+              (std::vector<std::string>{"No web browser could be started to open the page."}));
     gui::SetMessageBoxScript(nullptr);
     gui::SetShellScript(nullptr);
 }
@@ -268,17 +268,16 @@ protected:
             },
             endsItself);
     }
+    // A user's press and release at a point of the dialog.
     static void Press(COptionsDlg& d, POINT pt) {
-        d.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+        EXPECT_TRUE(gui::test::UserClicks(&d, pt.x, pt.y, 1));
         d.RedrawWindow();
     }
     static void PressMark(COptionsDlg& d, CSkinPart& mark) {
         const RECT r = mark.GetRect();
         Press(d, POINT{r.left + 5, r.top + 5});
     }
-    static void PressOk(COptionsDlg& d) {
-        d.SendMessage(WM_COMMAND, MAKELONG(COptionsDlg::kOkButtonId, BN_CLICKED), 0);
-    }
+    static void PressOk(COptionsDlg& d) { gui::test::ClickItem(&d, COptionsDlg::kOkButtonId); }
 
     fs::path folder;
     std::unique_ptr<CGenreTable> genres;
@@ -443,7 +442,7 @@ TEST_F(OptionsDialog, StoresOnlyFromItsOwnOkButtonAndTellsTheViews) {
                       d.GetGenreField(0).SetText("Changed");
                       PressMark(d, d.GetAudioFileMark(0));
                       Press(d, POINT{50, 60});
-                      d.SendMessage(WM_COMMAND, MAKELONG(id, BN_CLICKED), 0);
+                      gui::test::ClickItem(&d, id);
                   }),
                   IDCANCEL);
     }

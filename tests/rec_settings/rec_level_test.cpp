@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/gui/test_input.h"
 #include "mdedit/md_play_mode_dlg.h"
 #include "mdedit/play_range_dlg.h"
 #include "mdedit/rec_level_dlg.h"
@@ -153,12 +154,12 @@ TEST(RecSettingsWithoutDeck, TheDialogsOpenAndEndSendingNothing) {
         Dialog::SetModalHook([answer](Dialog& d) {
             const UINT id = d.GetTemplateId();
             if (id == CMdPlayModeDlg::IDD || id == CPlayRangeDlg::IDD) {
-                d.SendMessage(WM_COMMAND, MAKELONG(CMdPlayModeDlg::kApplyId, BN_CLICKED), 0);
-                d.SendMessage(WM_COMMAND, MAKELONG(CPlayRangeDlg::kApplyId, BN_CLICKED), 0);
+                gui::test::ClickItem(&d, CMdPlayModeDlg::kApplyId);
+                gui::test::ClickItem(&d, CPlayRangeDlg::kApplyId);
                 return;
             }
-            d.SendMessage(WM_COMMAND, MAKELONG(CRecLevelDlg::kPlusId, BN_CLICKED), 0);
-            d.SendMessage(WM_COMMAND, MAKELONG(answer, BN_CLICKED), 0);
+            gui::test::ClickItem(&d, CRecLevelDlg::kPlusId);
+            gui::test::ClickItem(&d, answer);
         });
         CRecLevelDlg level(nullptr);
         EXPECT_EQ(level.DoModal(), answer);

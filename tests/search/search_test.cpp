@@ -25,6 +25,7 @@
 #include "model/update_sink.h"
 #include "platform/core/profile.h"
 #include "platform/core/text.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/test_input.h"
 #include "tests/core/test_env.h"
@@ -118,8 +119,24 @@ public:
     std::vector<std::string> texts;
 };
 
+// A user's press on a drop-down field's button, and a click on the item in
+// the menu it opens: a greyed item chooses nothing; a choice comes to the
+// field afterwards, as a chosen item's does.
+void ChooseFromDropDown(CDropDownField& field, UINT id) {
+    const RECT b = field.GetDropButtonRect();
+    int menus = 0;
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+        ++menus;
+        return (call.menu->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0 ? 0u : id;
+    });
+    EXPECT_TRUE(gui::test::UserClicks(&field, (b.left + b.right) / 2, (b.top + b.bottom) / 2, 1));
+    gui::SetMenuScript(nullptr);
+    EXPECT_EQ(menus, 1) << id;
+    gui::test::Pump();
+}
+
 void Choose(CDropDownEdit3& field, UINT id) {
-    field.SendMessage(WM_COMMAND, id, 0);
+    ChooseFromDropDown(field, id);
 }
 
 // Runs the search's dialog with the given steps inside its loop; a dialog
@@ -225,12 +242,13 @@ TEST(SearchDlg, GreyingAndThePcCdRemap) {
                      MF_GRAYED) != 0;
                 EXPECT_EQ(greyed, c.greyed[i]) << "item " << i;
             }
-            Choose(d.GetMediaField(), CDropDownEdit3::kFirstBase);
+            // The first medium a user can choose.
+            Choose(d.GetMediaField(), CDropDownEdit3::kFirstBase + (c.greyed[0] ? 1 : 0));
             Choose(d.GetItemField(), CDropDownEdit3::kSecondBase);
             d.GetKeywordField().SetText("Rock");
             d.OnSearch();
         });
-        EXPECT_EQ(search.GetMedia(), (c.systemFlags & 0x10000) ? 5 : 1);
+        EXPECT_EQ(search.GetMedia(), c.greyed[0] ? 2 : (c.systemFlags & 0x10000) ? 5 : 1);
         EXPECT_TRUE(boxes.texts.empty());
     }
 }

@@ -89,7 +89,7 @@ TEST(DiscInfoDlg, ShowsTheRecordAndWritesBackOnlyItsThreeFields) {
         d.SendMessage(WM_COMMAND, MAKELONG(list.GetDlgCtrlID(), LBN_SELCHANGE),
                       reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
         EXPECT_EQ(info.GetGenreField().GetText(), "Rock");
-        d.SendMessage(WM_COMMAND, IDOK, 0);
+        gui::test::ClickItem(&d, IDOK);
         return false;
     });
     EXPECT_EQ(result, IDOK);
@@ -129,7 +129,7 @@ TEST(DiscInfoDlg, BackspaceClearsTheGenreAndEnterNeverCloses) {
         gui::test::Key(info.GetUrlField().GetEdit().Inner(), VK_RETURN, "\r");
         gui::test::Pump();
         EXPECT_TRUE(d.IsWindowVisible());
-        d.SendMessage(WM_COMMAND, IDOK, 0);
+        gui::test::ClickItem(&d, IDOK);
         return false;
     });
     EXPECT_EQ(result, IDOK);
@@ -141,7 +141,7 @@ TEST(DiscInfoDlg, BackspaceClearsTheGenreAndEnterNeverCloses) {
         auto& info = static_cast<CDiscInfoDlg&>(d);
         EXPECT_EQ(info.GetArtistField().GetText(), "");
         EXPECT_EQ(info.GetGenreField().GetText(), "");
-        d.SendMessage(WM_COMMAND, IDOK, 0);
+        gui::test::ClickItem(&d, IDOK);
         return false;
     });
 }
@@ -161,7 +161,7 @@ TEST(DiscNameWarnDlg, TheCheckBoxIsKeptOnEveryWayOut) {
         dlg.SetDeck(&deck);
         const int result = RunModal(dlg, [&c](Dialog& d) {
             d.CheckDlgButton(CDiscNameWarnDlg::kCheckId, c.tick ? BST_CHECKED : BST_UNCHECKED);
-            d.SendMessage(WM_COMMAND, c.end, 0);
+            gui::test::ClickItem(&d, c.end);
             return false;
         });
         EXPECT_EQ(result, c.result);

@@ -229,9 +229,7 @@ TEST(PowerOffDlgSim, ShutOffWaitsForTheSystemAndSaysWhenItDidNotConfirm) {
         const std::size_t mark = rig.simulator.Log().Size();
         CPowerOffDlg dlg;
         dlg.SetDevices(&unit, nullptr, nullptr);
-        Dialog::SetModalHook([](Dialog& d) {
-            d.SendMessage(WM_COMMAND, MAKELONG(CPowerOffDlg::kShutOffId, BN_CLICKED), 0);
-        });
+        Dialog::SetModalHook([](Dialog& d) { gui::test::ClickItem(&d, CPowerOffDlg::kShutOffId); });
         EXPECT_EQ(dlg.DoModal(), IDOK);
         Dialog::SetModalHook(nullptr);
         gui::SetMessageBoxScript(nullptr);
@@ -254,7 +252,7 @@ TEST(PowerOffDlg, TheOtherButtonsQuitOrStay) {
         dlg.SetDevices(nullptr, nullptr, nullptr);
         Dialog::SetModalHook([button = button](Dialog& d) {
             EXPECT_TRUE(d.GetDlgItem(CPowerOffDlg::kShutOffId)->IsWindowEnabled());
-            d.SendMessage(WM_COMMAND, MAKELONG(button, BN_CLICKED), 0);
+            gui::test::ClickItem(&d, button);
         });
         EXPECT_EQ(dlg.DoModal(), result);
         Dialog::SetModalHook(nullptr);

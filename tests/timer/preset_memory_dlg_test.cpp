@@ -119,10 +119,10 @@ struct Rig : wintest::Program {
     }
     static void Memory(Dlg& d) { gui::test::ClickItem(&d, Dlg::kIdMemory); }
     static void Close(Dlg& d) { gui::test::ClickItem(&d, Dlg::kIdMemoryCancel); }
+    // A user's press and release on a part of the dialog.
     static void Press(Dlg& d, Dlg::Part part) {
         const RECT r = d.GetPart(part).GetRect();
-        d.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
-                      MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        EXPECT_TRUE(gui::test::UserClicks(&d, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 1));
     }
     std::string Name(int n, int band) {
         std::string out;
@@ -402,7 +402,7 @@ TEST(PresetMemoryDlg, WithoutSwAndLwTheThirdButtonIsAbsentAndItsPlaceDragsAfterC
     EXPECT_EQ(rig.Run([&](Dlg& d) {
         EXPECT_FALSE(d.HasThirdBand());
         EXPECT_TRUE(d.GetPart(Dlg::kSwButton).IsHidden());
-        d.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(94, 86));
+        EXPECT_TRUE(gui::test::UserClicks(&d, 94, 86, 1));
         rig.Settle();
         Rig::Close(d);
     }),
@@ -590,11 +590,7 @@ TEST(PresetMemoryDlg, TheTunerWindowsEditOpensItOnTheCurrentPreset) {
     ASSERT_NE(panel, nullptr);
     const RECT r = panel->GetButtonRect(CTunerPanel::kEdit);
     const POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    POINT screen = pt;
-    view->ClientToScreen(&screen);
-    gui::NoteCursorPos({screen.x, screen.y});
-    gui::SetKeyDown(VK_LBUTTON, false);
-    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    EXPECT_TRUE(gui::test::UserClicks(view, pt.x, pt.y, 1));
     rig.Settle();
     Dialog::SetModalHook(nullptr);
     EXPECT_EQ(number, "2");

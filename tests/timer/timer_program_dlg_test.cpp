@@ -11,12 +11,15 @@
 
 #include "model/md_deck.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/resource_store.h"
+#include "platform/gui/test_input.h"
 #include "tests/support/test_pictures.h"
 #include "tests/timer/timer_test_rig.h"
 #include "timer/timer_play_view.h"
 #include "timer/timer_program_dlg.h"
 #include "timer/timer_rec_view.h"
+#include "ui/drop_down_field.h"
 
 namespace {
 
@@ -66,6 +69,22 @@ void SetTime(CTimeEdit& field, int hour, int minute) {
     field.UpdateText();
 }
 
+// A user's press on a drop-down field's button, and a click on the item in
+// the menu it opens: a greyed item chooses nothing; a choice comes to the
+// field afterwards, as a chosen item's does.
+void ChooseFromDropDown(CDropDownField& field, UINT id) {
+    const RECT b = field.GetDropButtonRect();
+    int menus = 0;
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+        ++menus;
+        return (call.menu->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0 ? 0u : id;
+    });
+    EXPECT_TRUE(gui::test::UserClicks(&field, (b.left + b.right) / 2, (b.top + b.bottom) / 2, 1));
+    gui::SetMenuScript(nullptr);
+    EXPECT_EQ(menus, 1) << id;
+    gui::test::Pump();
+}
+
 // The start field stepped, as its arrows tell the dialog.
 void StepStart(CTimerProgramDlg& d, int hour, int minute) {
     SetTime(d.GetStartField(), hour, minute);
@@ -76,7 +95,7 @@ void StepEnd(CTimerProgramDlg& d, int hour, int minute) {
     d.SendMessage(WM_USER + 6, 0, 0);
 }
 void Choose(CTimerProgramDlg& d, int index) {
-    d.GetSourceField().SendMessage(WM_COMMAND, CMenuDropDownEdit::kFirstId + index, 0);
+    ChooseFromDropDown(d.GetSourceField(), CMenuDropDownEdit::kFirstId + static_cast<UINT>(index));
 }
 // Opens the play dialog of a row and acts on it.
 void RunPlay(Rig& rig, int row, const std::function<void(CTimerProgramDlg&)>& act) {
@@ -307,8 +326,7 @@ void RunRec(Rig& rig, int row, const std::function<void(CTimerRecDlg&)>& act) {
 
 // A choice of a drop-down's item, with the report it posts to the dialog.
 void Pick(CDropDownField& field, UINT firstId, int index) {
-    field.SendMessage(WM_COMMAND, firstId + static_cast<UINT>(index), 0);
-    gui::test::Pump();
+    ChooseFromDropDown(field, firstId + static_cast<UINT>(index));
 }
 
 TEST(TimerRecDlgSim, DestinationsModesAndWeekdaysAsSent) {

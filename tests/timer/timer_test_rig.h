@@ -108,9 +108,8 @@ struct Rig : simtest::SimLink, CUiApp {
     bool PumpUntil(const std::function<bool()>& done) {
         return msg::GetPump().WaitWhilePumping(done, RealMs(3000));
     }
-    void Press(POINT pt) {
-        window->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
-    }
+    // A user's press and release at a point of the window.
+    void Press(POINT pt) { EXPECT_TRUE(gui::test::UserClicks(window.get(), pt.x, pt.y, 1)); }
     QRgb Pixel(int x, int y) { return window->BackBuffer().pixel(x, y) & 0xFFFFFFu; }
 
     COrvalisDoc* GetDocument() const override { return const_cast<COrvalisDoc*>(&doc); }

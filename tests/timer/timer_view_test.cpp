@@ -142,7 +142,7 @@ TEST(TimerViewSim, TheBoxSwitchesAProgrammedProgramAndOnlyOneGroupRuns) {
         CTimerWin& w = rig.Open();
         w.ShowWindow(SW_SHOW);
         CTimerView* view = c.record ? static_cast<CTimerView*>(w.GetRecView()) : w.GetPlayView();
-        view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.at.x, c.at.y));
+        EXPECT_TRUE(gui::test::UserClicks(view, c.at.x, c.at.y, 1)) << c.name;
         if (c.sent < 0) {
             // Nothing is awaited of the unit: a request would be seen by now.
             gui::test::Pump();
@@ -167,7 +167,7 @@ TEST(TimerViewSim, OneSelectionAcrossBothViewsAndTheDoubleClick) {
     CTimerPlayView& play = *w.GetPlayView();
     CTimerRecView& rec = *w.GetRecView();
     auto click = [](CTimerView& v, int x, int y) {
-        v.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        EXPECT_TRUE(gui::test::UserClicks(&v, x, y, 1));
     };
     click(play, 100, 30);
     EXPECT_EQ(play.GetSelectedRow(), 2);
@@ -196,10 +196,10 @@ TEST(TimerViewSim, OneSelectionAcrossBothViewsAndTheDoubleClick) {
         return active != 0;
     }));
     const std::size_t asked = rig.Asked({0x04, 0x00, 0x60, 0xC2, 0xD2});
-    play.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 5));
+    EXPECT_TRUE(gui::test::UserClicks(&play, 20, 5, 2));
     EXPECT_EQ(rig.Asked({0x04, 0x00, 0x60, 0xC2, 0xD2}), asked);
     EXPECT_TRUE(rig.boxes.empty());
-    play.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 5));
+    EXPECT_TRUE(gui::test::UserClicks(&play, 100, 5, 2));
     EXPECT_EQ(rig.Asked({0x04, 0x00, 0x60, 0xC2, 0xD2}), asked + 1);
     ASSERT_EQ(rig.boxes.size(), 1u);
     EXPECT_EQ(rig.boxes[0], ResourceStore::Get().LoadString(CTimerWin::kTextTimerActive));
@@ -217,7 +217,7 @@ TEST(TimerViewSim, PictureOfTheWindowWithItsPrograms) {
     Rig rig(s);
     CTimerWin& w = rig.Open();
     w.ShowWindow(SW_SHOW);
-    w.GetPlayView()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 23));
+    EXPECT_TRUE(gui::test::UserClicks(w.GetPlayView(), 100, 23, 1));
     gui::test::Pump();
     const QImage shot = w.grab().toImage();
     EXPECT_FALSE(testpictures::Save(shot, "timer-window-programs").isEmpty());

@@ -12,6 +12,7 @@
 #include "platform/core/messages.h"
 #include "platform/devices/cd_audio_sim.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/test_input.h"
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
@@ -60,14 +61,32 @@ struct Rig : simtest::SimLink, CUiApp {
     COrvalisDoc doc;
 };
 
+// A canvas that hands its presses and releases to the list on it, as a
+// component window hands them to its display panel's list.
+struct ListCanvas : uitest::Canvas {
+    ListCanvas() : Canvas(480, 400) {}
+    void OnLButtonDown(UINT flags, POINT pt) override {
+        if (list != nullptr) {
+            list->OnLButtonDown(flags, pt.x, pt.y);
+        }
+    }
+    void OnLButtonUp(UINT flags, POINT pt) override {
+        if (list != nullptr) {
+            list->OnLButtonUp(flags, pt.x, pt.y);
+        }
+    }
+    CListPane* list = nullptr;
+};
+
 // A track list of the kind shown on its own canvas, bound to the disc.
 struct ShownList {
     ShownList(int kind, int disc) : pane(kind, &owner, 0x104) {
+        owner.list = &pane;
         pane.Create();
         pane.SetListRect(20, 20, 420, 212);
         pane.Rebind(disc, FALSE);
     }
-    uitest::Canvas owner{480, 400};
+    ListCanvas owner;
     CTrackListPane pane;
 };
 
@@ -80,7 +99,7 @@ TEST(TrackListSim, ATitleTypedIntoAnMdTrackReachesTheDeck) {
     ASSERT_EQ(pane.GetTrackCount(), 3);
     RECT title;
     pane.GetRowTitleRect(2, &title);
-    pane.OnLButtonDown(0, title.left + 10, title.top + 5);
+    ASSERT_TRUE(gui::test::UserClicks(&list.owner, title.left + 10, title.top + 5, 1));
     ASSERT_TRUE(pane.IsEditing());
     EXPECT_EQ(pane.GetEditor()->GetWindowText(), "Two");
     pane.GetEditor()->SetWindowText("Second");

@@ -345,7 +345,7 @@ TEST(ComponentListSim, ADoubleClickOnAnotherDiscPlaysItFromTheFirstTrack) {
 
     // The disc that plays: a double click does nothing more.
     const size_t frames = system.simulator.Log().Size();
-    host.List()->OnLButtonDblClk(0, host.RowPoint(cd2).x, host.RowPoint(cd2).y);
+    host.DoubleClick(cd2);
     const auto toChanger = [](const sim::FrameRecord& r) {
         return r.direction == sim::Direction::kFromProgram && r.bytes.size() > 3 &&
                r.bytes[3] == 0x90;

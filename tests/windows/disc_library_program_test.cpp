@@ -28,9 +28,11 @@
 #include "platform/core/folders.h"
 #include "platform/devices/cd_audio.h"
 #include "platform/gui/file_dialog.h"
+#include "platform/gui/menu.h"
 #include "platform/gui/test_input.h"
 #include "sim/scenario.h"
 #include "tests/windows/program_rig.h"
+#include "ui/drop_down_field.h"
 #include "ui/tree_list.h"
 #include "windows/db_item_pane.h"
 #include "windows/disc_track_panel.h"
@@ -77,10 +79,55 @@ int RowOf(CItemPane& list, int medium, int record) {
     return 0;
 }
 
-void Click(CItemPane& list, int row) {
+// A user's press and release on a row of a list the window shows.
+void Click(CDiscWin* view, CItemPane& list, int row) {
     RECT r;
     list.GetRowRect(row, &r);
-    list.OnLButtonDown(MK_LBUTTON, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_TRUE(gui::test::UserClicks(view, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 1))
+        << row;
+}
+
+// A user's press and release on a shown button of the window's transport
+// panel.
+void PressButton(CDiscWin* view, int code) {
+    CTransportPanel* transport = view->GetTransportPanel();
+    ASSERT_NE(transport, nullptr);
+    ASSERT_TRUE(transport->IsButtonShown(code)) << code;
+    const RECT r = transport->GetButton(code).GetRect();
+    EXPECT_TRUE(gui::test::UserClicks(view, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 1))
+        << code;
+}
+
+// A right click on the window's list, and the command chosen from the
+// popup it brings; the command comes to the window afterwards, as a chosen
+// item's does.
+void ChooseFromPopup(CDiscWin* view, UINT command) {
+    const RECT list = view->GetDisplayPanel()->GetListRect();
+    std::vector<UINT> shown;
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+        shown.push_back(call.menu->GetMenuState(command, MF_BYCOMMAND));
+        return command;
+    });
+    gui::test::Click(view, (list.left + list.right) / 2, (list.top + list.bottom) / 2, true);
+    gui::SetMenuScript(nullptr);
+    ASSERT_EQ(shown.size(), 1u) << command;
+    EXPECT_EQ(shown[0] & MF_GRAYED, 0u) << command;
+}
+
+// A user's press on a drop-down field's button, and a click on the item in
+// the menu it opens: a greyed item chooses nothing; a choice comes to the
+// field afterwards, as a chosen item's does.
+void ChooseFromDropDown(CDropDownField& field, UINT id) {
+    const RECT b = field.GetDropButtonRect();
+    int menus = 0;
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+        ++menus;
+        return (call.menu->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0 ? 0u : id;
+    });
+    EXPECT_TRUE(gui::test::UserClicks(&field, (b.left + b.right) / 2, (b.top + b.bottom) / 2, 1));
+    gui::SetMenuScript(nullptr);
+    EXPECT_EQ(menus, 1) << id;
+    gui::test::Pump();
 }
 
 TEST(DiscLibraryProgram, TheMainBarOpensItTheStoredDiscsAreBrowsedAndFreeEntriesDeleted) {
@@ -109,7 +156,7 @@ TEST(DiscLibraryProgram, TheMainBarOpensItTheStoredDiscsAreBrowsedAndFreeEntries
     CItemPane* media = view->GetSourcePanel()->GetShownList();
     ASSERT_NE(dynamic_cast<CMediaListPane*>(media), nullptr);
     ASSERT_GT(RowOf(*media, 1, -1), 0);
-    Click(*media, RowOf(*media, 1, -1));
+    Click(view, *media, RowOf(*media, 1, -1));
     p.Settle();
     EXPECT_EQ(panel->GetListMode(), CDiscPanel::kDiscList);
     const std::vector<int> ids = panel->GetDbItemPane()->GetItemIds();
@@ -118,26 +165,39 @@ TEST(DiscLibraryProgram, TheMainBarOpensItTheStoredDiscsAreBrowsedAndFreeEntries
 
     // The stored disc: its track.
     ASSERT_GT(RowOf(*media, 1, stored), 0);
-    Click(*media, RowOf(*media, 1, stored));
+    Click(view, *media, RowOf(*media, 1, stored));
     p.Settle();
     EXPECT_EQ(panel->GetListMode(), CDiscPanel::kTrackList);
     EXPECT_EQ(panel->GetTrackPane()->GetDiscRecord(), stored);
     EXPECT_EQ(panel->GetTrackPane()->GetTrackCount(), 1);
 
-    // Back on "CD": both selected, the free one deleted, the loaded one kept.
-    Click(*media, RowOf(*media, 1, -1));
+    // Back on "CD": both selected (a click left of the title, then one with
+    // Ctrl held), ERASE pressed and its question answered OK: the free one
+    // deleted, the loaded one kept.
+    Click(view, *media, RowOf(*media, 1, -1));
     p.Settle();
     CDbItemPane* items = panel->GetDbItemPane();
+    EXPECT_EQ(panel->GetListMode(), CDiscPanel::kDiscList);
+    Qt::KeyboardModifiers keys;
     for (int row = 1; row <= items->GetRowCount(); ++row) {
         const int id = items->GetItemId(row);
         if (id == stored || id == loaded) {
-            items->SetSelection(row, 1);
+            RECT r;
+            items->GetRowRect(row, &r);
+            EXPECT_TRUE(
+                gui::test::UserClicks(view, r.left + 10, (r.top + r.bottom) / 2, 1, 120, keys));
+            keys = Qt::ControlModifier;
         }
     }
-    EXPECT_EQ(panel->GetListMode(), CDiscPanel::kDiscList);
-    EXPECT_EQ(items->GetSelectedCount(), 2);
-    view->DeleteSelectedDbEntries();
-    p.Settle();
+    ASSERT_TRUE(p.PumpUntil([&] { return items->GetSelectedCount() == 2; }));
+    Dialog::SetModalHook([&](Dialog& d) {
+        p.answers.dialogs.push_back(d.GetTemplateId());
+        gui::test::ClickItem(&d, IDOK);
+    });
+    PressButton(view, CTransportPanel::kCodeErase);
+    EXPECT_TRUE(p.PumpUntil([&] { return p.answers.boxes.size() == 1; }));
+    Dialog::SetModalHook(nullptr);
+    EXPECT_EQ(p.answers.dialogs, (std::vector<UINT>{104}));
     ASSERT_EQ(p.answers.boxes.size(), 1u);
     EXPECT_EQ(p.answers.boxes[0].text, "The data is in use and cannot be deleted.");
     const std::vector<int>& after = panel->GetDbItemPane()->GetItemIds();
@@ -170,7 +230,7 @@ TEST(DiscLibraryProgram, DiscPropertyWritesTheRecordAndTheHeaderShowsItAtOnce) {
     CItemPane* media = view->GetSourcePanel()->GetShownList();
     ASSERT_NE(media, nullptr);
     ASSERT_GT(RowOf(*media, 1, stored), 0);
-    Click(*media, RowOf(*media, 1, stored));
+    Click(view, *media, RowOf(*media, 1, stored));
     p.Settle();
     CListHeaderPane* header = panel->GetDiscHeader();
     ASSERT_NE(header, nullptr);
@@ -183,11 +243,11 @@ TEST(DiscLibraryProgram, DiscPropertyWritesTheRecordAndTheHeaderShowsItAtOnce) {
             if (auto* dlg = dynamic_cast<CDiscInfoDlg*>(&d)) {
                 dlg->GetArtistField().SetText(artist);
             }
-            d.SendMessage(WM_COMMAND, button, 0);
+            gui::test::ClickItem(&d, button);
         });
     };
     answer("Someone else", IDCANCEL);
-    view->GetTransportPanel()->RunCommandDialog(37);
+    PressButton(view, 37);
     ASSERT_EQ(p.answers.dialogs, (std::vector<UINT>{909}));
     std::string text;
     db->GetDiscTextC(stored, text);
@@ -195,7 +255,7 @@ TEST(DiscLibraryProgram, DiscPropertyWritesTheRecordAndTheHeaderShowsItAtOnce) {
     EXPECT_EQ(header->GetArtist(), "Old artist");
 
     answer("New artist", IDOK);
-    view->GetTransportPanel()->RunCommandDialog(37);
+    PressButton(view, 37);
     ASSERT_EQ(p.answers.dialogs.size(), 2u);
     db->GetDiscTextC(stored, text);
     EXPECT_EQ(text, "New artist");
@@ -232,10 +292,11 @@ TEST(DiscLibraryProgram, TheStoredDiscIsCopiedAndSavedAsCsv) {
     CItemPane* media = view->GetSourcePanel()->GetShownList();
     ASSERT_NE(media, nullptr);
     ASSERT_GT(RowOf(*media, 1, stored), 0);
-    Click(*media, RowOf(*media, 1, stored));
+    Click(view, *media, RowOf(*media, 1, stored));
     p.Settle();
 
-    view->SendMessage(WM_COMMAND, CDiscWin::kCmdCopyAllText);
+    ChooseFromPopup(view, CDiscWin::kCmdCopyAllText);
+    EXPECT_TRUE(p.PumpUntil([&] { return dubbing->IsCopiedDiscValid(); }));
     EXPECT_EQ(view->GetCopiedDisc().database, db);
     EXPECT_EQ(view->GetCopiedDisc().record, stored);
     EXPECT_TRUE(view->IsCopiedDiscValid());
@@ -248,13 +309,16 @@ TEST(DiscLibraryProgram, TheStoredDiscIsCopiedAndSavedAsCsv) {
     std::filesystem::remove(csv, ec);
     gui::SetFileDialogScript(
         [&](const gui::FileDialogCall&) { return std::vector<std::string>{csv.string()}; });
-    view->SendMessage(WM_COMMAND, CDiscWin::kCmdSaveCsv);
+    ChooseFromPopup(view, CDiscWin::kCmdSaveCsv);
+    std::string text;
+    EXPECT_TRUE(p.PumpUntil([&] {
+        std::ifstream in(csv, std::ios::binary);
+        std::stringstream read;
+        read << in.rdbuf();
+        text = read.str();
+        return text.find("Lone Track") != std::string::npos;
+    })) << text;
     gui::SetFileDialogScript(nullptr);
-    std::ifstream in(csv, std::ios::binary);
-    ASSERT_TRUE(in.good());
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("Lone Track"), std::string::npos) << text.str();
 }
 
 // The search result window as a user meets it: the Disc Library opened from
@@ -317,8 +381,8 @@ TEST(DiscLibraryProgram, EveryKindOfSearchResultRowShowsItsDiscAndTheProgramRuns
                 d.EndDialog(IDCANCEL);
                 return;
             }
-            dlg->GetMediaField().SendMessage(WM_COMMAND, CDropDownEdit3::kFirstBase + 3, 0);
-            dlg->GetItemField().SendMessage(WM_COMMAND, CDropDownEdit3::kSecondBase + 2, 0);
+            ChooseFromDropDown(dlg->GetMediaField(), CDropDownEdit3::kFirstBase + 3);
+            ChooseFromDropDown(dlg->GetItemField(), CDropDownEdit3::kSecondBase + 2);
             dlg->GetKeywordField().SetText("My Album");
             gui::test::ClickItem(dlg, 1076);
         });

@@ -313,7 +313,7 @@ TEST(DiscLibrarySim, TrackRowsOfADiscInTheCdAndMdDatabases) {
     // Presses select the pane's own rows; a new disc clears them.
     RECT r;
     tracks->GetRowRect(2, &r);
-    lib.panel->OnLButtonDown(MK_LBUTTON, r.left + 20, r.top + 4);
+    EXPECT_TRUE(gui::test::UserClicks(lib.rig.view, r.left + 20, r.top + 4, 1));
     EXPECT_EQ(tracks->GetTrackWord(2) & 0x800, 0x800);
     EXPECT_EQ(tracks->GetSelectedCount(), 1);
     lib.Hint(102, mdDisc);

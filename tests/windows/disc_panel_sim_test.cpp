@@ -14,6 +14,7 @@
 #include "platform/devices/cd_audio_sim.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/test_input.h"
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
@@ -133,13 +134,18 @@ TEST(DiscPanelSim, APictureClickSwitchesTheInputOrOnlyTellsTheWindows) {
         ASSERT_NE(panel, nullptr);
         Shot(rig, locked ? "display-panel-inputs-locked" : "display-panel-inputs");
         ASSERT_GE(panel->GetPictureCount(), 2);
+        // A user's press and release on the window.
+        const auto click = [&](int x, int y) {
+            EXPECT_TRUE(gui::test::UserClicks(rig.view, x, y, 1)) << x << "," << y;
+        };
         // A point beside the pictures hits none.
         const RECT box = panel->GetFirstPictureRect();
-        EXPECT_FALSE(panel->OnInputPictureClick(0, {box.right + 20, box.top + 5}));
+        click(box.right + 20, box.top + 5);
+        EXPECT_TRUE(source.asked.empty());
         // The second picture: the list is asked, then the input switches.
         system.hints.clear();
-        EXPECT_TRUE(panel->OnInputPictureClick(0, {box.left + 10, box.top + 74 + 10}));
-        EXPECT_EQ(source.asked.back(), second);
+        click(box.left + 10, box.top + 74 + 10);
+        ASSERT_EQ(source.asked, std::vector<int>{second});
         if (locked) {
             EXPECT_EQ(system.CurrentInput(), before);
             EXPECT_EQ(system.hints, (std::vector<std::vector<int>>{{20, 22, second}}));
@@ -152,7 +158,8 @@ TEST(DiscPanelSim, APictureClickSwitchesTheInputOrOnlyTellsTheWindows) {
         // A picture the component list refuses: nothing changes.
         source.refused = first;
         system.hints.clear();
-        EXPECT_FALSE(panel->OnInputPictureClick(0, {box.left + 10, box.top + 10}));
+        click(box.left + 10, box.top + 10);
+        EXPECT_EQ(source.asked, (std::vector<int>{second, first}));
         EXPECT_TRUE(system.hints.empty());
     }
 }
@@ -190,7 +197,7 @@ TEST(DiscPanelSim, TheMdTimeMenuFollowsTheDubbingRun) {
             return 0u;
         });
         const RECT time = panel->GetTimeRect();
-        panel->OnLButtonDown(0, time.left + 2, time.top + 2);
+        EXPECT_TRUE(gui::test::UserClicks(rig.view, time.left + 2, time.top + 2, 1));
         gui::SetMenuScript(nullptr);
         EXPECT_EQ(shown, c.menu ? 1 : 0);
         EXPECT_EQ(greyed, c.greyed);

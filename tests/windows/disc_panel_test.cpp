@@ -14,6 +14,7 @@
 #include "platform/core/registry.h"
 #include "platform/gui/dc.h"
 #include "platform/gui/menu.h"
+#include "platform/gui/test_input.h"
 #include "platform/gui/tool_tip.h"
 #include "tests/windows/panel_rig.h"
 #include "ui/time_display.h"
@@ -379,7 +380,7 @@ TEST(DiscPanelMenus, TheTimeMenuGreysByKindAndTheNameMenuChecksTheMode) {
         // A press on the time text opens the time menu; the mode's item is
         // checked and the bitmap is back to normal afterwards.
         const RECT time = panel->GetTimeRect();
-        panel->OnLButtonDown(0, time.left + 2, time.top + 2);
+        EXPECT_TRUE(gui::test::UserClicks(rig.view, time.left + 2, time.top + 2, 1));
         EXPECT_EQ(greyed, c.greyed);
         EXPECT_EQ(checked, std::vector<UINT>{32842});
         EXPECT_EQ(panel->GetTimeDisplay()->GetButtonState(), CTimeDisplay::kButtonNormal);
@@ -405,7 +406,7 @@ TEST(DiscPanelMenus, TheTimeMenuGreysByKindAndTheNameMenuChecksTheMode) {
         return 0u;
     });
     const RECT button = panel->GetNameButtonRect();
-    panel->OnLButtonDown(0, button.left - 2, button.top - 3);
+    EXPECT_TRUE(gui::test::UserClicks(rig.view, button.left - 2, button.top - 3, 1));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(panel->GetNameButtonState(), CDiscPanel::kButtonNormal);
     gui::SetMenuScript(nullptr);

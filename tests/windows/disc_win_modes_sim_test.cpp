@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <filesystem>
+#include <functional>
 
 #include "app/orvalis_app.h"
 #include "app/orvalis_view.h"
@@ -99,6 +100,42 @@ struct Program : wintest::Program {
         app.GetDocument()->UpdateAllViews(nullptr, 1, &hint);
         Settle();
     }
+    // A user's press on the repeat label's arrow, and the mode chosen from
+    // the menu it opens; false when no menu opened.
+    bool ChooseRepeat(CDiscWin* view, UINT command) {
+        const RECT arrow = view->GetSourcePanel()->GetRepeatArrowRect();
+        int menus = 0;
+        gui::SetMenuScript([&](const gui::MenuTrackCall&) {
+            ++menus;
+            return command;
+        });
+        EXPECT_TRUE(gui::test::UserClicks(view, (arrow.left + arrow.right) / 2,
+                                          (arrow.top + arrow.bottom) / 2, 1));
+        gui::SetMenuScript(nullptr);
+        return menus == 1;
+    }
+    // A user's right click on the window's list, and the command chosen from
+    // the text popup it brings (0 none); what the popup offered, in the
+    // order Save CSV, Copy, Paste, or nothing when no popup opened.
+    // meanwhile runs while the popup is open.
+    std::vector<bool> ChooseText(CDiscWin* view, UINT command,
+                                 const std::function<void()>& meanwhile = {}) {
+        const RECT list = view->GetDisplayPanel()->GetListRect();
+        std::vector<bool> offered;
+        gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
+            for (UINT id :
+                 {CDiscWin::kCmdSaveCsv, CDiscWin::kCmdCopyAllText, CDiscWin::kCmdPasteAllText}) {
+                offered.push_back((call.menu->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0);
+            }
+            if (meanwhile) {
+                meanwhile();
+            }
+            return command;
+        });
+        gui::test::Click(view, (list.left + list.right) / 2, list.top + 8, true);
+        gui::SetMenuScript(nullptr);
+        return offered;
+    }
     CDiscWin* OpenCd() {
         CDiscWin* view = PressToolbar(COrvalisView::kRowCd);
         EXPECT_NE(view, nullptr);
@@ -167,8 +204,8 @@ TEST(DiscWinModesSim, EverySourceListsNamesReadWholeOrInTheirTips) {
         [](CItemPane* l) { return static_cast<CComponentList*>(l)->GetTips(); },
         "component-list-tip", &cut);
     EXPECT_GE(cut, 3);  // TUNER, ANALOG, OPTICAL
-    EXPECT_FALSE(
-        testpictures::Save(view->BackBuffer().copy(view->rect()), "component-list-names").isEmpty());
+    EXPECT_FALSE(testpictures::Save(view->BackBuffer().copy(view->rect()), "component-list-names")
+                     .isEmpty());
 
     // The Disc Library's media list.
     p.ViewMode(2, 0);
@@ -193,9 +230,8 @@ TEST(DiscWinModesSim, EverySourceListsNamesReadWholeOrInTheirTips) {
         [](CItemPane* l) { return static_cast<CSourceTreePane*>(l)->GetNameTips(); },
         "file-media-tree-tip", &cut);
     EXPECT_GE(cut, 1);
-    EXPECT_FALSE(
-        testpictures::Save(view->BackBuffer().copy(view->rect()), "file-media-tree-names")
-            .isEmpty());
+    EXPECT_FALSE(testpictures::Save(view->BackBuffer().copy(view->rect()), "file-media-tree-names")
+                     .isEmpty());
 }
 
 TEST(DiscWinModesSim, ViewModeHintsSwitchTheFunctionOnlyWhenAskedTo) {
@@ -203,8 +239,9 @@ TEST(DiscWinModesSim, ViewModeHintsSwitchTheFunctionOnlyWhenAskedTo) {
     ASSERT_TRUE(p.started);
     CDiscWin* view = p.OpenCd();
     ASSERT_NE(view, nullptr);
-    EXPECT_FALSE(testpictures::Save(view->BackBuffer().copy(view->rect()), "disc-win-component-view")
-                     .isEmpty());
+    EXPECT_FALSE(
+        testpictures::Save(view->BackBuffer().copy(view->rect()), "disc-win-component-view")
+            .isEmpty());
 
     // Extra 0: only the view mode changes.
     std::size_t from = p.Mark();
@@ -295,13 +332,13 @@ TEST(DiscWinModesSim, TheButtonsFollowTheUnitsReportsAndRepeatTwiceSendsOneReque
 
     ASSERT_EQ(cd->GetPlayModeBits02(), 0);
     std::size_t from = p.Mark();
-    view->SendMessage(WM_COMMAND, CDiscWin::kCmdRepeat);
+    ASSERT_TRUE(p.ChooseRepeat(view, CDiscWin::kCmdRepeat));
     ASSERT_TRUE(p.PumpUntil([&] { return cd->GetPlayModeBits02() == 1; }));
-    view->SendMessage(WM_COMMAND, CDiscWin::kCmdRepeat);
+    ASSERT_TRUE(p.ChooseRepeat(view, CDiscWin::kCmdRepeat));
     p.Settle();
     EXPECT_EQ(Requests(p.system, 0x90, 0xC7, from), 1u);
     // REPEAT OFF sends again.
-    view->SendMessage(WM_COMMAND, CDiscWin::kCmdRepeatOff);
+    ASSERT_TRUE(p.ChooseRepeat(view, CDiscWin::kCmdRepeatOff));
     ASSERT_TRUE(p.PumpUntil([&] { return cd->GetPlayModeBits02() == 0; }));
     EXPECT_EQ(Requests(p.system, 0x90, 0xC7, from), 2u);
 }
@@ -324,31 +361,39 @@ TEST(DiscWinModesSim, TheTitleEditorsCommandsEndMoveOnAndCancel) {
         return text;
     };
     ASSERT_EQ(title(1), "Sunrise");
+    // A user's press on the first track's title opens its editor.
+    const auto pressTitle = [&] {
+        RECT r;
+        tracks->GetRowTitleRect(1, &r);
+        EXPECT_TRUE(gui::test::UserClicks(view, r.left + 10, (r.top + r.bottom) / 2, 1));
+        return p.PumpUntil([&] { return tracks->GetEditor() != nullptr; });
+    };
+    const auto key = [&](int vk, const char* text, Qt::KeyboardModifiers mods = {}) {
+        ASSERT_NE(tracks->GetEditor(), nullptr);
+        gui::test::Key(tracks->GetEditor(), vk, text, mods);
+    };
 
     // Esc: the edit goes, nothing is written.
-    tracks->OpenTitleEditor(1, 0, TRUE);
-    ASSERT_NE(tracks->GetEditor(), nullptr);
+    ASSERT_TRUE(pressTitle());
     tracks->GetEditor()->SetWindowText("Dawn");
-    view->SendMessage(WM_COMMAND, CDiscWin::kCmdEditCancel);
-    EXPECT_EQ(tracks->GetEditor(), nullptr);
+    key(VK_ESCAPE, "\x1b");
+    EXPECT_TRUE(p.PumpUntil([&] { return tracks->GetEditor() == nullptr; }));
     p.Settle();
     EXPECT_EQ(title(1), "Sunrise");
 
     // Enter: stored, and the editor moves on to the next row.
-    tracks->OpenTitleEditor(1, 0, TRUE);
-    ASSERT_NE(tracks->GetEditor(), nullptr);
+    ASSERT_TRUE(pressTitle());
     tracks->GetEditor()->SetWindowText("Dawn");
-    view->SendMessage(WM_COMMAND, CDiscWin::kCmdListNext);
+    key(VK_RETURN, "\r");
     ASSERT_TRUE(p.PumpUntil([&] { return title(1) == "Dawn"; }));
-    ASSERT_NE(tracks->GetEditor(), nullptr);
-    EXPECT_EQ(tracks->GetEditedRow(), 2);
+    ASSERT_TRUE(
+        p.PumpUntil([&] { return tracks->GetEditor() != nullptr && tracks->GetEditedRow() == 2; }));
     // Shift+Tab: back to the first row.
-    view->SendMessage(WM_COMMAND, CDiscWin::kCmdListBack);
-    p.Settle();
-    ASSERT_NE(tracks->GetEditor(), nullptr);
-    EXPECT_EQ(tracks->GetEditedRow(), 1);
-    view->SendMessage(WM_COMMAND, CDiscWin::kCmdEditCancel);
-    EXPECT_EQ(tracks->GetEditor(), nullptr);
+    key(VK_TAB, "\t", Qt::ShiftModifier);
+    EXPECT_TRUE(
+        p.PumpUntil([&] { return tracks->GetEditor() != nullptr && tracks->GetEditedRow() == 1; }));
+    key(VK_ESCAPE, "\x1b");
+    EXPECT_TRUE(p.PumpUntil([&] { return tracks->GetEditor() == nullptr; }));
 }
 
 // Lines pasted into an MD title editor are written to the following tracks
@@ -418,28 +463,11 @@ TEST(DiscWinModesSim, TitlesCopiedFromADiscPasteIntoAnotherButNotOnceTheRecordWe
     view->SetCurrentDisc(1, 0);
     // The text popup over the track list: nothing to paste yet; "Copy all
     // text data" chosen there.
-    std::vector<std::vector<bool>> enabled;
-    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
-        std::vector<bool> states;
-        for (UINT id : {CDiscWin::kCmdSaveCsv, CDiscWin::kCmdCopyAllText,
-                        CDiscWin::kCmdPasteAllText}) {
-            states.push_back((call.menu->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) == 0);
-        }
-        enabled.push_back(states);
-        return enabled.size() == 1 ? CDiscWin::kCmdCopyAllText : 0u;
-    });
-    const RECT list = view->GetDisplayPanel()->GetListRect();
-    POINT screen{(list.left + list.right) / 2, list.top + 8};
-    view->ClientToScreen(&screen);
-    view->SendMessage(WM_CONTEXTMENU, 0, MAKELPARAM(screen.x, screen.y));
-    p.Settle();
-    view->SendMessage(WM_CONTEXTMENU, 0, MAKELPARAM(screen.x, screen.y));
-    gui::SetMenuScript(nullptr);
-    ASSERT_EQ(enabled.size(), 2u);
-    EXPECT_EQ(enabled[0], (std::vector<bool>{true, true, false}));
-    EXPECT_EQ(enabled[1], (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(p.ChooseText(view, CDiscWin::kCmdCopyAllText),
+              (std::vector<bool>{true, true, false}));
+    EXPECT_TRUE(p.PumpUntil([&] { return view->IsCopiedDiscValid(); }));
+    EXPECT_EQ(p.ChooseText(view, 0), (std::vector<bool>{true, true, true}));
     EXPECT_EQ(view->GetCopiedDisc().record, first);
-    EXPECT_TRUE(view->IsCopiedDiscValid());
 
     // Disc 2 takes them, after the overwrite question.
     ASSERT_EQ(cd->PlayTrack(2, 1), 0);
@@ -451,8 +479,9 @@ TEST(DiscWinModesSim, TitlesCopiedFromADiscPasteIntoAnotherButNotOnceTheRecordWe
     p.Settle();
     ASSERT_EQ(view->GetDisplayPanel()->GetTrackList()->GetDisc(), 2);
     p.answers.box = {IDYES};
-    view->SendMessage(WM_COMMAND, CDiscWin::kCmdPasteAllText);
-    EXPECT_EQ(p.answers.boxes.size(), 1u);
+    EXPECT_EQ(p.ChooseText(view, CDiscWin::kCmdPasteAllText),
+              (std::vector<bool>{true, true, true}));
+    EXPECT_TRUE(p.PumpUntil([&] { return p.answers.boxes.size() == 1; }));
     auto trackTitle = [&](int disc, int track) {
         std::string text;
         cd->GetTrackTitle(CComponent::kTitleA, track, text, disc);
@@ -461,15 +490,17 @@ TEST(DiscWinModesSim, TitlesCopiedFromADiscPasteIntoAnotherButNotOnceTheRecordWe
     ASSERT_TRUE(p.PumpUntil([&] { return trackTitle(2, 3) == "Copied 3"; }));
     EXPECT_EQ(trackTitle(2, 1), "Copied 1");
 
-    // The copied record deleted: the paste asks nothing and writes nothing.
-    ASSERT_EQ(db->DeleteRecord(first), 0);
-    EXPECT_FALSE(view->IsCopiedDiscValid());
+    // The copied record deleted while the popup is open: the paste chosen
+    // asks nothing, writes nothing and forgets the copy; the next popup
+    // offers no paste.
     const std::size_t boxes = p.answers.boxes.size();
     p.answers.box = {IDYES};
-    view->SendMessage(WM_COMMAND, CDiscWin::kCmdPasteAllText);
-    p.Settle();
+    EXPECT_EQ(p.ChooseText(view, CDiscWin::kCmdPasteAllText,
+                           [&] { EXPECT_EQ(db->DeleteRecord(first), 0); }),
+              (std::vector<bool>{true, true, true}));
+    EXPECT_TRUE(p.PumpUntil([&] { return view->GetCopiedDisc().record == -1; }));
     EXPECT_EQ(p.answers.boxes.size(), boxes);
-    EXPECT_EQ(view->GetCopiedDisc().record, -1);
+    EXPECT_EQ(p.ChooseText(view, 0), (std::vector<bool>{true, true, false}));
 }
 
 TEST(DiscWinModesSim, ARecordShownOnRequestSwitchesToItsView) {
@@ -523,7 +554,8 @@ TEST(DiscWinModesSim, TheWheelScrollsTheListUnderItAndThePlayingRowAnimates) {
     ASSERT_NE(view, nullptr);
     CComponent* cd = p.app.GetDocument()->GetCdPlayer();
     ASSERT_EQ(cd->PlayTrack(3, 1), 0);
-    ASSERT_TRUE(p.PumpUntil([&] { return cd->GetTrackCount(3) == 30 && cd->GetCurrentDisc() == 3; }));
+    ASSERT_TRUE(
+        p.PumpUntil([&] { return cd->GetTrackCount(3) == 30 && cd->GetCurrentDisc() == 3; }));
     view->SetCurrentDisc(3, 1);
     p.Settle();
     CTrackListPane* tracks = view->GetDisplayPanel()->GetTrackList();
@@ -571,8 +603,7 @@ TEST(DiscWinModesSim, APictureDroppedOnTheJacketIsTakenOutsideTheDiscLibrary) {
     const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     // Upper case and spaces: the picture is found by the name it was
     // dropped with.
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / "h55 Cover Art.BMP";
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "h55 Cover Art.BMP";
     QImage picture(40, 40, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     ASSERT_TRUE(picture.save(QString::fromStdString(file.string()), "BMP"));

@@ -256,19 +256,35 @@ TEST(DiscWinInput, TheCloseButtonClosesOnlyWhenReleasedOverIt) {
         Window w(0);
         const RECT close = w.view->GetCloseRect();
         const POINT centre{(close.left + close.right) / 2, (close.top + close.bottom) / 2};
-        POINT screen = centre;
-        w.view->ClientToScreen(&screen);
-        gui::SetCursorPos(screen.x, screen.y);
+        // The hold lasts while the button is down, as the shell's does.
         int rounds = 0;
         app.hold = [&] {
-            if (outside && rounds == 1) {
-                gui::SetCursorPos(screen.x - 40, screen.y + 40);
-            }
-            return ++rounds < 3;
+            ++rounds;
+            return (gui::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
         };
-        w.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+        // A user's press; while it is held the pointer moves off the button
+        // when outside, and the button is let go where the pointer is.
+        const POINT off{centre.x - 40, centre.y + 40};
+        const POINT release = outside ? off : centre;
+        QPointer<Wnd> view(w.view);
+        QTimer::singleShot(20, [view, off, release, outside] {
+            if (view && outside) {
+                gui::test::MouseMove(view, off.x, off.y, true);
+            }
+            QTimer::singleShot(20, [view, release] {
+                if (view) {
+                    gui::test::MouseUp(view, release.x, release.y);
+                }
+            });
+        });
+        gui::test::MouseDown(w.view, centre.x, centre.y);
+        EXPECT_GE(rounds, 2);
+        EXPECT_EQ(gui::GetAsyncKeyState(VK_LBUTTON) & 0x8000, 0);
+        if (!outside) {
+            EXPECT_TRUE(
+                msg::GetPump().WaitWhilePumping([&] { return !w.frame.IsWindowVisible(); }, 20000));
+        }
         gui::test::Pump();
-        EXPECT_EQ(rounds, 3);
         EXPECT_EQ(w.frame.IsWindowVisible(), outside);
         EXPECT_EQ(w.frame.IsViewHidden(), outside ? 0 : 1);
     }

@@ -15,6 +15,7 @@
 #include "platform/core/messages.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/resource_store.h"
+#include "platform/gui/test_input.h"
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
@@ -81,21 +82,39 @@ struct Rig : simtest::SimLink, CUiApp {
     msg::QueueTarget main;
 };
 
+// A canvas that hands its presses and releases to the list on it, as a
+// component window hands them to its display panel's list.
+struct ListCanvas : uitest::Canvas {
+    ListCanvas() : Canvas(480, 400) {}
+    void OnLButtonDown(UINT flags, POINT pt) override {
+        if (list != nullptr) {
+            list->OnLButtonDown(flags, pt.x, pt.y);
+        }
+    }
+    void OnLButtonUp(UINT flags, POINT pt) override {
+        if (list != nullptr) {
+            list->OnLButtonUp(flags, pt.x, pt.y);
+        }
+    }
+    CListPane* list = nullptr;
+};
+
 // A disc list of the kind on its own canvas.
 struct ShownList {
     explicit ShownList(int kind) : pane(kind, &owner, 0x104) {
+        owner.list = &pane;
         pane.SetKind(kind);
         pane.Create();
         pane.SetListRect(20, 20, 420, 212);
         pane.Rebind(1, FALSE);
     }
+    // A user's press and release on a row's title.
     void PressTitle(int row) {
         RECT r;
         pane.GetRowRect(row, &r);
-        pane.OnLButtonDown(0, r.left + 80, r.top + 8);
-        pane.OnLButtonUp(0, r.left + 80, r.top + 8);
+        EXPECT_TRUE(gui::test::UserClicks(&owner, r.left + 80, r.top + 8, 1)) << row;
     }
-    uitest::Canvas owner{480, 400};
+    ListCanvas owner;
     CDiscListPane pane;
 };
 

@@ -25,9 +25,11 @@
 #include "model/orvalis_doc.h"
 #include "model/update_hint.h"
 #include "platform/core/folders.h"
+#include "platform/core/messages.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/resource_store.h"
+#include "platform/gui/test_input.h"
 #include "tests/support/test_pictures.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/item_pane.h"
@@ -223,10 +225,13 @@ private:
 };
 
 // The window that hosts the lists: it records what they ask of it and hands
-// the editor's commands to its list, as a component window does.
+// its presses, releases and double clicks and the editor's commands to its
+// list, as a component window does.
 class Host : public uitest::Canvas, public CListPaneOwner {
 public:
-    Host() : uitest::Canvas(560, 460) {}
+    Host() : uitest::Canvas(560, 460) {
+        SetClassStyle(CS_DBLCLKS);  // as a component window takes double clicks
+    }
     BOOL IsViewHidden() const override { return FALSE; }
     UINT_PTR* AnimationTimerSlot(int) override { return &timer; }
     void SetListWriteFlag(BYTE on) override { listWrite = on; }
@@ -253,6 +258,21 @@ public:
     }
     void MakeRecordCurrent(int record, int flags) override { made.push_back({record, flags}); }
     void SelectComponentDisc(int disc) override { selectedDiscs.push_back(disc); }
+    void OnLButtonDown(UINT flags, POINT pt) override {
+        if (list) {
+            list->OnLButtonDown(flags, pt.x, pt.y);
+        }
+    }
+    void OnLButtonUp(UINT flags, POINT pt) override {
+        if (list) {
+            list->OnLButtonUp(flags, pt.x, pt.y);
+        }
+    }
+    void OnLButtonDblClk(UINT flags, POINT pt) override {
+        if (list) {
+            list->OnLButtonDblClk(flags, pt.x, pt.y);
+        }
+    }
     bool OnCommand(WPARAM wParam, LPARAM) override {
         if (list) {
             switch (LOWORD(wParam)) {
@@ -311,16 +331,22 @@ struct Boxes {
     int m_answer;
 };
 
-struct Keys {
-    Keys(bool ctrl, bool shift) {
-        gui::SetKeyDown(VK_CONTROL, ctrl);
-        gui::SetKeyDown(VK_SHIFT, shift);
+// A user's clicks (2: a double click) at a point of the host, with the keys
+// held.
+void UserClicks(Host& host, POINT p, int count = 1, Qt::KeyboardModifiers keys = {}) {
+    EXPECT_TRUE(gui::test::UserClicks(&host, p.x, p.y, count, 120, keys)) << p.x << "," << p.y;
+}
+
+Qt::KeyboardModifiers Keys(bool ctrl, bool shift) {
+    Qt::KeyboardModifiers keys;
+    if (ctrl) {
+        keys |= Qt::ControlModifier;
     }
-    ~Keys() {
-        gui::SetKeyDown(VK_CONTROL, false);
-        gui::SetKeyDown(VK_SHIFT, false);
+    if (shift) {
+        keys |= Qt::ShiftModifier;
     }
-};
+    return keys;
+}
 
 // A list pane whose device answers and drags the test gives.
 template <typename Base>
@@ -424,10 +450,7 @@ struct FilesRig {
         return {r.left + 10, r.top + 10};
     }
     void Click(int row, bool ctrl = false, bool shift = false) {
-        Keys keys(ctrl, shift);
-        const POINT p = NumberAt(row);
-        pane.OnLButtonDown(0, p.x, p.y);
-        pane.OnLButtonUp(0, p.x, p.y);
+        UserClicks(host, NumberAt(row), 1, Keys(ctrl, shift));
     }
     std::vector<int> Selected() {
         std::vector<int> rows;
@@ -467,11 +490,7 @@ struct SlotsRig {
         pane.GetRowRect(row, &r);
         return {r.left + 80, r.top + dy};
     }
-    void PressTitle(int row, int dy = 8) {
-        const POINT p = TitleAt(row, dy);
-        pane.OnLButtonDown(0, p.x, p.y);
-        pane.OnLButtonUp(0, p.x, p.y);
-    }
+    void PressTitle(int row, int dy = 8) { UserClicks(host, TitleAt(row, dy)); }
 
     TestApp app;
     Host host;
@@ -577,17 +596,16 @@ TEST(EntryList, ClickCtrlAndShiftSelect) {
     // A Ctrl press alone changes nothing: the toggle waits for the release.
     f.pane.ResetSelection();
     {
-        Keys keys(true, false);
         const POINT p = f.NumberAt(2);
-        f.pane.OnLButtonDown(0, p.x, p.y);
+        gui::test::MouseDown(&f.host, p.x, p.y, false, Qt::ControlModifier);
         EXPECT_TRUE(f.Selected().empty());
-        f.pane.OnLButtonUp(0, p.x, p.y);
+        gui::test::MouseUp(&f.host, p.x, p.y, false, Qt::ControlModifier);
     }
     EXPECT_EQ(f.Selected(), std::vector<int>{2});
     // A press below the rows clears the selection.
     RECT last;
     f.pane.GetRowRect(3, &last);
-    f.pane.OnLButtonDown(0, last.left + 10, last.bottom + 20);
+    UserClicks(f.host, {last.left + 10, last.bottom + 20});
     EXPECT_TRUE(f.Selected().empty());
     EXPECT_EQ(f.pane.GetAnchorRow(), 0);
 }
@@ -868,9 +886,8 @@ TEST(EntryList, DoubleClicksMakeAnEntryOrASlotCurrent) {
     FilesRig<CProgramListPane> f;
     f.Show(f.lib.folder);
     // Rock, Jazz, Old under the shelf; the sub-folder opens as the album.
-    const POINT p = f.TitleAt(2);
     f.app.hints.clear();
-    f.pane.OnLButtonDblClk(0, p.x, p.y);
+    UserClicks(f.host, f.TitleAt(2), 2);
     EXPECT_EQ(f.lib.deck.GetShownAlbum(), f.lib.jazz);
     ASSERT_EQ(f.host.made.size(), 1u);
     EXPECT_EQ(f.host.made[0].first, f.lib.jazz);
@@ -882,15 +899,13 @@ TEST(EntryList, DoubleClicksMakeAnEntryOrASlotCurrent) {
     FilesRig<CDiscListPane> d;
     d.Show(-1);
     d.tree.ExpandItem(d.tree.ItemOfRecord(d.lib.folder));
-    const POINT q = d.TitleAt(3);
-    d.pane.OnLButtonDblClk(0, q.x, q.y);
+    UserClicks(d.host, d.TitleAt(3), 2);
     EXPECT_EQ(d.tree.GetCurrentRecord(), d.lib.top);
     EXPECT_EQ(d.lib.deck.GetShownAlbum(), d.lib.top);
 
     // A changer's slot: the component list makes the disc current.
     SlotsRig s;
-    const POINT r = s.TitleAt(5);
-    s.pane.OnLButtonDblClk(0, r.x, r.y);
+    UserClicks(s.host, s.TitleAt(5), 2);
     EXPECT_EQ(s.host.selectedDiscs, std::vector<int>{5});
 }
 
@@ -936,14 +951,14 @@ TEST(EntryList, AFileMediaEntryIsRetitledInItsRecord) {
     FilesRig<CProgramListPane> f;
     f.Show(f.lib.folder);
     f.host.nameMode = CListPane::kNameFirst;
-    const POINT p = f.TitleAt(1);
-    f.pane.OnLButtonDown(0, p.x, p.y);
+    UserClicks(f.host, f.TitleAt(1));
     ASSERT_TRUE(f.pane.IsEditing());
     EXPECT_EQ(f.pane.GetEditor()->GetWindowText(), "Rock");
     f.pane.GetEditor()->SetWindowText("Rock and Roll");
     f.app.hints.clear();
     // Enter: written, and the next entry opens.
-    f.host.SendMessage(WM_COMMAND, 663, 0);
+    gui::test::Key(f.pane.GetEditor(), VK_RETURN, "\r");
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return f.pane.GetEditedRow() == 2; }, 20000));
     EXPECT_EQ(f.lib.TitleOf(f.lib.rock), "Rock and Roll");
     std::string a;
     std::string b;
@@ -953,9 +968,10 @@ TEST(EntryList, AFileMediaEntryIsRetitledInItsRecord) {
     EXPECT_TRUE(f.app.Sent(21, 21, 0));
     EXPECT_EQ(f.pane.GetEditedRow(), 2);
     // Esc leaves the title.
+    ASSERT_TRUE(f.pane.IsEditing());
     f.pane.GetEditor()->SetWindowText("Cool");
-    f.host.SendMessage(WM_COMMAND, 956, 0);
-    EXPECT_FALSE(f.pane.IsEditing());
+    gui::test::Key(f.pane.GetEditor(), VK_ESCAPE, "\x1b");
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return !f.pane.IsEditing(); }, 20000));
     EXPECT_EQ(f.lib.TitleOf(f.lib.jazz), "Jazz");
 }
 

@@ -58,6 +58,11 @@ POINT RowPoint(const CItemPane& list, int row) {
     return {r.left + 30, (r.top + r.bottom) / 2};
 }
 
+// A user's clicks (2: a double click) at a point of the host window.
+void UserClicks(Host& host, POINT at, int count = 1) {
+    EXPECT_TRUE(gui::test::UserClicks(&host, at.x, at.y, count));
+}
+
 int RowOfText(const CItemPane& list, const std::string& text) {
     for (int row = 1;; ++row) {
         const ListItem* it = list.GetItem(list.FindItemByRow(row));
@@ -179,12 +184,12 @@ TEST(MediaListSim, TheStoredMediaWithTwoFolderLevelsTextsByMediumAndNameMode) {
     EXPECT_EQ(ShownRows(*list), all);
     // A medium folds and unfolds on a double click of its current row.
     const int mdRow = RowOfText(*list, "MD");
-    list->OnLButtonDown(0, RowPoint(*list, mdRow).x, RowPoint(*list, mdRow).y);
-    RouteBack(lib.system, 0, list);
     const POINT at = RowPoint(*list, mdRow);
-    list->OnLButtonDblClk(0, at.x, at.y);
+    UserClicks(host, at);
+    RouteBack(lib.system, 0, list);
+    UserClicks(host, at, 2);
     EXPECT_EQ(ShownRows(*list).size(), all.size() - 1);
-    list->OnLButtonDblClk(0, at.x, at.y);
+    UserClicks(host, at, 2);
     EXPECT_EQ(ShownRows(*list), all);
 }
 
@@ -218,7 +223,7 @@ TEST(MediaListSim, AClickTellsTheMediumAndTheRecordAsTheTableSays) {
         SCOPED_TRACE(c.row);
         const size_t from = lib.system.hints.size();
         const POINT at = RowPoint(*list, RowOfText(*list, c.row));
-        list->OnLButtonDown(0, at.x, at.y);
+        UserClicks(host, at);
         EXPECT_EQ(std::vector<Hint>(lib.system.hints.begin() + static_cast<long>(from),
                                     lib.system.hints.end()),
                   c.hints);
@@ -382,11 +387,11 @@ TEST(FileMediaTreeSim, FoldersAndAlbumsARebuildKeepsTheUnfoldedFoldersAndTheRoot
     // A click on an album selects it and tells the windows; the root is
     // album -1.
     const POINT single = RowPoint(*tree, RowOfText(*tree, "Single"));
-    tree->OnLButtonDown(0, single.x, single.y);
+    UserClicks(host, single);
     EXPECT_EQ(files.deck->GetShownAlbum(), files.single);
     EXPECT_TRUE(files.lib.system.HasHint({11, 7, files.single}));
     const POINT root = RowPoint(*tree, 1);
-    tree->OnLButtonDown(0, root.x, root.y);
+    UserClicks(host, root);
     EXPECT_EQ(tree->GetSelectedAlbum(), -1);
     EXPECT_EQ(files.deck->GetShownAlbum(), -1);
     EXPECT_TRUE(files.lib.system.HasHint({11, 7, -1}));
@@ -425,18 +430,18 @@ TEST(FileMediaTreeSim, HintsRenameOneRowOrRebuildAndADoubleClickOpensTheAlbum) {
     // A double click opens an album in the deck and tells the windows.
     files.lib.system.hints.clear();
     const POINT single = RowPoint(*tree, RowOfText(*tree, "Single"));
-    tree->OnLButtonDblClk(0, single.x, single.y);
+    UserClicks(host, single, 2);
     EXPECT_EQ(files.deck->GetCurrentDisc(), files.single);
     EXPECT_EQ(tree->GetSelectedAlbum(), files.single);
     EXPECT_TRUE(files.lib.system.HasHint({20, 104, 0}));
     // Again on the open album: nothing.
     files.lib.system.hints.clear();
-    tree->OnLButtonDblClk(0, single.x, single.y);
+    UserClicks(host, single, 2);
     EXPECT_TRUE(files.lib.system.hints.empty());
     // On a folder: it folds.
     const POINT jazz = RowPoint(*tree, RowOfText(*tree, "Jazz"));
-    tree->OnLButtonDown(0, jazz.x, jazz.y);
-    tree->OnLButtonDblClk(0, jazz.x, jazz.y);
+    UserClicks(host, jazz);
+    UserClicks(host, jazz, 2);
     EXPECT_EQ(tree->IsItemExpanded(tree->FindItemByRow(RowOfText(*tree, "Jazz"))), 0);
     EXPECT_FALSE(files.lib.system.HasHint({20, 104, 0}));
 }

@@ -28,6 +28,12 @@ POINT Middle(const RECT& r) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+// A user's press and release in the middle of a part of the panel.
+void Press(Host& host, const RECT& r) {
+    const POINT pt = Middle(r);
+    EXPECT_TRUE(gui::test::UserClicks(&host, pt.x, pt.y, 1));
+}
+
 bool HasWhite(const QImage& image, const RECT& r) {
     for (int y = r.top; y < r.bottom; ++y) {
         for (int x = r.left; x < r.right; ++x) {
@@ -47,19 +53,19 @@ TEST(SourcePanelSim, ATabSwitchesTheViewModeOnlyToAListWithRowsAndNotDuringARegi
     // Its own tab, and the Disc Library's while the media list is empty, do
     // nothing.
     host.panel->GetMediaList()->DeleteAllItems();
-    host.panel->OnLButtonDown(0, Middle(host.panel->GetTabRect(1)));
-    host.panel->OnLButtonDown(0, Middle(host.panel->GetTabRect(2)));
+    Press(host, host.panel->GetTabRect(1));
+    Press(host, host.panel->GetTabRect(2));
     EXPECT_TRUE(host.hints.empty());
 
     // While a registration is under way the Media tab is dropped too.
     CRecRegistration* reg = system.doc.GetRecRegistration();
     RecRegistrationTestAccess::SetState(*reg, CRecRegistration::kStateRegistered);
-    host.panel->OnLButtonDown(0, Middle(host.panel->GetTabRect(0)));
+    Press(host, host.panel->GetTabRect(0));
     EXPECT_TRUE(host.hints.empty());
     RecRegistrationTestAccess::SetState(*reg, CRecRegistration::kStateIdle);
 
     // The Media tab asks the owner for view mode 0, which hands it back.
-    host.panel->OnLButtonDown(0, Middle(host.panel->GetTabRect(0)));
+    Press(host, host.panel->GetTabRect(0));
     ASSERT_EQ(host.hints, (std::vector<Hint>{{20, 100, 0}}));
     CUpdateHint hint;
     hint.target = 20;
@@ -70,7 +76,7 @@ TEST(SourcePanelSim, ATabSwitchesTheViewModeOnlyToAListWithRowsAndNotDuringARegi
     EXPECT_EQ(host.panel->GetShownList(), host.List());
     // Now the Media tab is the current one.
     host.hints.clear();
-    host.panel->OnLButtonDown(0, Middle(host.panel->GetTabRect(0)));
+    Press(host, host.panel->GetTabRect(0));
     EXPECT_TRUE(host.hints.empty());
 }
 
@@ -123,7 +129,7 @@ TEST(SourcePanelSim, TheRepeatLabelFollowsTheKindTheSideAndTheFunction) {
             checked.push_back(mark);
             return 0u;
         });
-        host.panel->OnLButtonDown(0, Middle(host.panel->GetRepeatArrowRect()));
+        Press(host, host.panel->GetRepeatArrowRect());
         gui::SetMenuScript(nullptr);
         EXPECT_EQ(checked, c.checked == 0 ? std::vector<UINT>{} : std::vector<UINT>{c.checked});
         EXPECT_EQ(host.panel->GetRepeatButtonState(), 0);

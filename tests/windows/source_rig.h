@@ -160,16 +160,16 @@ struct Host : Wnd, CDocView {
             panel->Draw(&dc);
         }
     }
-    // Presses go to the panel, a double click to its list, as a component
-    // window hands them on.
+    // Presses go to the panel, a double click to its shown list, as a
+    // component window hands them on.
     void OnLButtonDown(UINT flags, POINT pt) override {
         if (panel) {
             panel->OnLButtonDown(flags, pt);
         }
     }
     void OnLButtonDblClk(UINT flags, POINT pt) override {
-        if (panel) {
-            List()->OnLButtonDblClk(flags, pt.x, pt.y);
+        if (CItemPane* shown = panel ? panel->GetShownList() : nullptr) {
+            shown->OnLButtonDblClk(flags, pt.x, pt.y);
         }
     }
 
