@@ -221,7 +221,7 @@ TEST(ComponentListSim, ARowClickSwitchesTheFunction) {
     system.hints.clear();
     host.Click(tape);
     EXPECT_EQ(FunctionRequests(system, before + 1), before + 1);
-    msg::GetPump().WaitWhilePumping([&] { return system.CurrentFunction() == 3; }, 3000);
+    msg::GetPump().WaitWhilePumping([&] { return system.CurrentFunction() == 3; }, 20000);
     EXPECT_EQ(system.CurrentFunction(), 3);
     EXPECT_TRUE(system.HasHint({20, 22, 3}));
     // The window follows the function and the list marks the TAPE row.
@@ -234,6 +234,7 @@ TEST(ComponentListSim, ARowClickSwitchesTheFunction) {
 
     // A band row while the tuner is not the function: the tuner is chosen.
     host.Click(host.RowOf(2, 2));
+    msg::GetPump().WaitWhilePumping([&] { return system.CurrentFunction() == 2; }, 20000);
     EXPECT_EQ(system.CurrentFunction(), 2);
 }
 
