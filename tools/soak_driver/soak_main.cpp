@@ -975,22 +975,22 @@ void Soak::CheckDatabases() {
     std::vector<std::string> damaged;
     Records now = ParseCheck(text, damaged);
     Note("the databases and station files hold " + std::to_string(now.size()) + " records");
-    for (const std::string& d : damaged) {
-        Fault("damaged: " + d);
-    }
+    Judgement j;
     if (m_haveRecords) {
         RunTrace run{m_reachedThisRun, m_atUnitsLastRun};
         run.atUnits.insert(run.atUnits.end(), m_atUnitsThisRun.begin(), m_atUnitsThisRun.end());
-        const Judgement j = JudgeRecords(m_records, now, run);
+        j = JudgeRecords(m_records, now, run);
         for (const std::string& n : j.notes) {
             Note(n);
         }
         Note("since the last run: " + std::to_string(j.gone) + " records gone, " +
              std::to_string(j.changed) + " changed, " + std::to_string(j.added) + " new, " +
              std::to_string(j.foundAgain) + " MD discs found again under a new key");
-        for (const std::string& f : j.faults) {
-            Fault(f);
-        }
+    }
+    // Every fault it found, not the first alone: a lost track also changes
+    // its disc's record.
+    if (const std::string faults = TellFaults(damaged, j); !faults.empty()) {
+        Fault(faults);
     }
     m_records = std::move(now);
     m_haveRecords = true;
