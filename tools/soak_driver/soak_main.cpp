@@ -4,10 +4,11 @@
 //
 //   tessaly-soak --display :N --run-dir DIR --sim SIM --program PROGRAM
 //                --check CHECK --scenario FILE [--prefixes FILE] [--windows FILE]
-//                [--seconds N] [--seed S] [--replay FILE]
+//                [--seconds N] [--seed S] [--replay FILE] [--quit-seconds N]
 //
 // Every input it sends goes, with its time, to DIR/inputs.log; --replay
-// sends such a file again with the same timing. Every window and dialog
+// sends such a file again with the same timing; --quit-seconds gives a quit
+// from the bar that long before SIGTERM (240). Every window and dialog
 // reached goes to DIR/reached.log, what happened to DIR/soak.log. Exit 0:
 // nothing found; 1: a fault (crash, exit other than a clean quit, a quit
 // that needed SIGTERM, sanitizer report, hang, lost or damaged record); 2: it
@@ -60,7 +61,8 @@ struct Options {
     long seconds = 600;
     std::uint64_t seed = 1;
     std::string replay;
-    std::string prefix;  // the scripted start of every run, else a random one
+    std::string prefix;      // the scripted start of every run, else a random one
+    long quitSeconds = 240;  // a quit from the bar, before SIGTERM
 };
 
 // Thrown out of any wait: the program ended cleanly, the time is up, or a
@@ -197,6 +199,19 @@ private:
         m_x.Key(sym, down);
         Sent();
     }
+    // Every key and button the X server holds is let go: one a run's end
+    // cut short would be held into the next start.
+    void LetGo() {
+        std::vector<std::string> keys;
+        std::vector<int> buttons;
+        m_x.Held(keys, buttons);
+        for (const std::string& k : keys) {
+            Key(k, false);
+        }
+        for (int b : buttons) {
+            Button(b, false);
+        }
+    }
     void Clip(const std::string& text) {
         LogInput("clip " + HexOf(text));
         m_x.SetClipboard(text);
@@ -293,6 +308,7 @@ private:
     void WatchSanitizers();
     void WatchHang();
     void WatchQuit(long now);
+    long StatusAgeMs() const;  // -1: no status file
     [[noreturn]] void Hang(const std::string& why);
     std::string WindowsShown() const;
     void EndProcesses();
@@ -352,6 +368,7 @@ private:
     std::uint64_t m_inputAtAsk = 0;
     long m_lastAnswered = 0;
     long m_ownWaitSince = -1;
+    bool m_watched = false;  // this run's probe has written its status
     int m_slowAnswers = 0;
     long m_slowest = 0;
     std::string m_fault;
@@ -445,6 +462,9 @@ void Soak::StartProgram(bool fresh) {
     m_answerAsked = -1;
     m_lastAnswered = Ms();
     m_ownWaitSince = -1;
+    // Watched from its probe's first status on: the last run's tells nothing.
+    m_status = Status{};
+    m_watched = false;
 }
 
 void Soak::AtUnitsBeforeStart() {
@@ -488,7 +508,6 @@ void Soak::WaitReady() {
         if (m_snap.ok && m_snap.Find("CMainFrame") != nullptr) {
             Wait(1500);  // its first paints and the first answers of the units
             m_ready = true;
-            m_lastAnswered = Ms();
             LogInput("ready");
             Note("the program is ready");
             return;
@@ -556,6 +575,7 @@ void Soak::WatchExit() {
     close(m_simIn);
     m_simIn = -1;
     LogInput("exit");
+    LetGo();
     WatchSanitizers();
     if (m_termSent) {
         // However it ended, the user's quit did not get through.
@@ -613,17 +633,31 @@ void Soak::WatchSanitizers() {
 }
 
 // No input taken for 60 s, while not inside a blocking wait of its own, is a
-// hang. Input is taken when the probe's count of input events moves on; the
-// soak sends a pointer move into the topmost window when it has sent nothing
-// for a while, so that there is always something to take. A wait of its own
-// that takes input all along (a pumping wait, a modal dialog with every
-// button disabled) is a hang once it outlasts the longest time-out the
-// program gives its waits. While it quits it is watched too.
+// hang, from the start-up on (as soon as its probe writes its status) as
+// after the bar shows. Input is taken when the probe's count of input events
+// moves on; the soak sends a pointer move into the topmost window when it
+// has sent nothing for a while, so that there is always something to take
+// (before the first window its loop running is enough). A wait of its own,
+// blocking (its user-interface thread sleeps and its loop does not run) or
+// pumping (it takes input all along, as a modal dialog with every button
+// disabled does), is a hang once it outlasts the longest time-out the
+// program gives its waits. A status not written for a minute is a process
+// that stands still. While it quits it is watched too.
 void Soak::WatchHang() {
-    if (!m_ready) {
+    if (!m_status.ok) {
         return;
     }
     const long now = Ms();
+    if (!m_watched) {
+        m_watched = true;
+        m_lastAnswered = now;
+    }
+    // (A program that has ended writes none; the simulator's end is watched.)
+    const long statusAgeMs = StatusAgeMs();
+    if (statusAgeMs > kQuitStillMs && ProgramPid() > 0) {
+        Hang(std::string(m_quitting ? "while it quits, its" : "its") +
+             " status has not been written for " + std::to_string(statusAgeMs / 1000) + " s");
+    }
     if (m_answerAsked >= 0 && m_status.input > m_inputAtAsk) {
         const long took = now - m_answerAsked;
         if (took > 5000) {
@@ -634,31 +668,40 @@ void Soak::WatchHang() {
         m_answerAsked = -1;
         m_lastAnswered = now;
     }
-    if (m_status.ownWaitMs > kLongestProgramWaitMs + kProgramWaitSlackMs) {
+    constexpr long kWaitBound = kLongestProgramWaitMs + kProgramWaitSlackMs;
+    if (m_status.ownWaitMs > kWaitBound) {
         Hang("inside a pumping wait of its own for " + std::to_string(m_status.ownWaitMs / 1000) +
              " s, longer than its longest time-out of " +
              std::to_string(kLongestProgramWaitMs / 1000) + " s");
     }
-    if (m_status.deadModalMs > kLongestProgramWaitMs + kProgramWaitSlackMs) {
+    if (m_status.deadModalMs > kWaitBound) {
         Hang("a modal dialog with every button disabled for " +
              std::to_string(m_status.deadModalMs / 1000) + " s:\n" + WindowsShown());
+    }
+    const bool ownWait =
+        m_status.sleeping || (m_status.sleepAgeMs >= 0 && m_status.sleepAgeMs < 1500);
+    // Its loop has not run since the wait began.
+    if (ownWait && m_status.beatAgeMs > kWaitBound) {
+        Hang("inside a blocking wait of its own for " + std::to_string(m_status.beatAgeMs / 1000) +
+             " s, longer than its longest time-out of " +
+             std::to_string(kLongestProgramWaitMs / 1000) + " s");
     }
     if (m_quitting) {
         WatchQuit(now);
         return;
     }
-    // A replay sends only what its file holds (the round trips included).
-    if (!m_replaying && m_answerAsked < 0 && now - m_lastSent > 8000) {
-        if (const Window* top = m_snap.Top()) {
-            const bool inside = m_px >= top->rect.x && m_px < top->rect.x + top->rect.w &&
-                                m_py >= top->rect.y && m_py < top->rect.y + top->rect.h;
-            const int x = inside ? (m_px + 1 < top->rect.x + top->rect.w ? m_px + 1 : m_px - 1)
-                                 : top->rect.Cx();
-            Move(x, inside ? m_py : top->rect.Cy());
-        }
+    const Window* top = m_snap.ok ? m_snap.Top() : nullptr;
+    if (!top && m_status.beatAgeMs < 1000) {
+        m_lastAnswered = now;  // nothing to take input yet, and its loop runs
     }
-    const bool ownWait =
-        m_status.sleeping || (m_status.sleepAgeMs >= 0 && m_status.sleepAgeMs < 1500);
+    // A replay sends only what its file holds (the round trips included).
+    if (!m_replaying && top && m_answerAsked < 0 && now - m_lastSent > 8000) {
+        const bool inside = m_px >= top->rect.x && m_px < top->rect.x + top->rect.w &&
+                            m_py >= top->rect.y && m_py < top->rect.y + top->rect.h;
+        const int x =
+            inside ? (m_px + 1 < top->rect.x + top->rect.w ? m_px + 1 : m_px - 1) : top->rect.Cx();
+        Move(x, inside ? m_py : top->rect.Cy());
+    }
     if (now - m_lastAnswered < 60000) {
         m_ownWaitSince = -1;
         return;
@@ -668,31 +711,31 @@ void Soak::WatchHang() {
             m_ownWaitSince = now;
             Note("no input taken for 60 s: inside a blocking wait of its own");
         }
-        if (now - m_ownWaitSince < 600000) {
+        if (now - m_ownWaitSince < kWaitBound) {
             return;
         }
     }
     Hang("no input taken for " + std::to_string((now - m_lastAnswered) / 1000) + " s" +
-         (ownWait ? ", inside its own wait for 10 min" : ""));
+         (ownWait ? ", inside waits of its own for " +
+                        std::to_string((now - m_ownWaitSince) / 1000) + " s"
+                  : "") +
+         (m_ready ? "" : ", before its bar showed"));
+}
+
+long Soak::StatusAgeMs() const {
+    std::error_code ec;
+    const auto written = fs::last_write_time(m_o.runDir / "probe" / "status", ec);
+    return ec ? -1
+              : static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      fs::file_time_type::clock::now() - written)
+                                      .count());
 }
 
 // While it quits: its heartbeat stood still for a minute outside a blocking
-// wait of its own (or inside one for 10 min), or its status writer did (the
-// whole process stands still: stopped, or stuck in the kernel).
+// wait of its own (a blocking wait is bounded as at any time).
 void Soak::WatchQuit(long now) {
     if (ProgramPid() <= 0) {
         return;  // it has ended; the simulator's end is watched by the quit
-    }
-    std::error_code ec;
-    const auto written = fs::last_write_time(m_o.runDir / "probe" / "status", ec);
-    const long statusAgeMs =
-        ec ? -1
-           : static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   fs::file_time_type::clock::now() - written)
-                                   .count());
-    if (statusAgeMs > kQuitStillMs) {
-        Hang("while it quits, its status has not been written for " +
-             std::to_string(statusAgeMs / 1000) + " s");
     }
     const bool ownWait = m_status.sleeping;
     if (!ownWait) {
@@ -700,11 +743,9 @@ void Soak::WatchQuit(long now) {
     } else if (m_ownWaitSince < 0) {
         m_ownWaitSince = now;
     }
-    if (m_status.ok && m_status.beatAgeMs > kQuitStillMs &&
-        (!ownWait || now - m_ownWaitSince > 600000)) {
+    if (m_status.ok && m_status.beatAgeMs > kQuitStillMs && !ownWait) {
         Hang("while it quits, its user-interface thread has not run its loop for " +
-             std::to_string(m_status.beatAgeMs / 1000) + " s" +
-             (ownWait ? ", inside its own wait for 10 min" : ""));
+             std::to_string(m_status.beatAgeMs / 1000) + " s");
     }
 }
 
@@ -791,9 +832,9 @@ void Soak::NoteReached() {
 // after a while the bar's x button quits instead.
 void Soak::QuitAsUser() {
     Note("quits as a user does");
-    // A press the time's end cut short is let go first.
-    Button(1, false);
-    const long deadline = Ms() + 240000;
+    // A press or key the time's end cut short is let go first.
+    LetGo();
+    const long deadline = Ms() + m_o.quitSeconds * 1000;
     long asked = -1;
     int attempts = 0;
     int escapes = 0;  // in a row, at the same dialog or box
@@ -902,7 +943,8 @@ void Soak::QuitAsUser() {
         }
     }
     if (m_running) {
-        Note("no clean quit from the bar within 240 s: SIGTERM to the simulator");
+        Note("no clean quit from the bar within " + std::to_string(m_o.quitSeconds) +
+             " s: SIGTERM to the simulator");
         Terminate();
         Wait(60000);
         Hang("it did not quit within 60 s of SIGTERM; the windows when it was sent:\n" +
@@ -1631,6 +1673,8 @@ int main(int argc, char** argv) {
             o.prefix = v;
         } else if (a == "--replay") {
             o.replay = v;
+        } else if (a == "--quit-seconds") {
+            o.quitSeconds = std::stol(v);
         } else {
             std::cerr << "tessaly-soak: unknown option " << a << "\n";
             return 2;
