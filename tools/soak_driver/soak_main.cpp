@@ -323,6 +323,20 @@ private:
     // ---- The random user -----------------------------------------------------------
     void Step();
     bool RunPrefix(const Prefix& p);
+    bool CloseDialogs();
+    // The scripted starts in a seeded order, each once before any again: a
+    // round of a few dozen runs goes through every one.
+    const Prefix& NextPrefix() {
+        if (m_prefixOrder.empty()) {
+            for (std::size_t i = 0; i < m_prefixes.size(); ++i) {
+                m_prefixOrder.push_back(i);
+            }
+            std::shuffle(m_prefixOrder.begin(), m_prefixOrder.end(), m_rng);
+        }
+        const std::size_t next = m_prefixOrder.back();
+        m_prefixOrder.pop_back();
+        return m_prefixes[next];
+    }
     bool RunPrefixStep(const PrefixStep& s);
     bool StepTimeLeft(long& left, long& last) const;
     bool AnswerPending() const { return m_answerAsked >= 0 && Ms() - m_answerAsked < kInputLost; }
@@ -345,6 +359,7 @@ private:
     std::ofstream m_inputs, m_soakLog, m_reachedLog;
     std::deque<std::string> m_recent;
     std::vector<Prefix> m_prefixes;
+    std::vector<std::size_t> m_prefixOrder;  // those not yet run in this turn
     pid_t m_sim = -1;
     int m_simIn = -1;
     bool m_running = false;
@@ -1078,7 +1093,7 @@ void Soak::Step() {
             Tap("Escape");
             Wait(300);
         }
-        RunPrefix(m_prefixes[r[3] % m_prefixes.size()]);
+        RunPrefix(NextPrefix());
         return;
     }
     if (kind < 0.035) {
@@ -1310,6 +1325,10 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
         Paste(s.args.at(0));
         return true;
     }
+    if (s.verb == "close") {
+        CloseDialogs();
+        return true;
+    }
     if (s.verb == "snap") {
         // What the probe saw, kept for whoever writes the prefixes.
         std::error_code ec;
@@ -1447,13 +1466,66 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
     return false;
 }
 
+// What earlier input left open (a menu, a dialog, a box) is closed before a
+// scripted start: its Cancel or Close button, else Escape; a box that has
+// neither button gets its first one once Escape has not closed it.
+bool Soak::CloseDialogs() {
+    auto isDialog = [](const Window& w) {
+        return !w.IsPassive() && (w.IsMenu() || w.templateId != 0 || w.kind == "QMessageBox" ||
+                                  w.kind == "QFileDialog");
+    };
+    const long until = Ms() + 20000;
+    unsigned long last = 0;
+    int tries = 0;
+    while (Ms() < until) {
+        Wait(300);
+        if (!m_snap.ok) {
+            continue;
+        }
+        const Window* dialog = nullptr;
+        for (auto it = m_snap.windows.rbegin(); it != m_snap.windows.rend() && !dialog; ++it) {
+            if (isDialog(*it)) {
+                dialog = &*it;
+            }
+        }
+        if (!dialog) {
+            return true;
+        }
+        if (AnswerPending()) {
+            continue;  // the last input not taken yet: it may close it
+        }
+        tries = dialog->xid == last ? tries + 1 : 0;
+        last = dialog->xid;
+        const std::vector<const Control*> buttons = dialog->Buttons();
+        const Control* button = nullptr;
+        for (const char* name : {"Cancel", "Close", "No", "OK"}) {
+            for (const Control* b : buttons) {
+                button = !button && b->text == name ? b : button;
+            }
+        }
+        if (!button && tries >= 2 && !dialog->IsMenu() && !buttons.empty()) {
+            button = buttons.front();
+        }
+        Note("closes " + dialog->Name() + " before a scripted start");
+        if (button) {
+            Press(button->rect.Cx(), button->rect.Cy());
+        } else {
+            Tap("Escape");
+        }
+        Wait(500);
+    }
+    Note("a dialog stayed open before a scripted start");
+    return false;
+}
+
 bool Soak::RunPrefix(const Prefix& p) {
     Note("prefix " + p.name);
     LogInput("# prefix " + p.name);
+    CloseDialogs();
     for (std::size_t i = 0; i < p.steps.size(); ++i) {
         if (!RunPrefixStep(p.steps[i])) {
             Note("prefix " + p.name + " stopped at its step " + std::to_string(i + 1) + " (" +
-                 p.steps[i].verb + ")");
+                 p.steps[i].verb + "); the windows then:\n" + WindowsShown());
             m_prefixDone[p.name] += 0;
             return false;
         }
@@ -1587,7 +1659,7 @@ int Soak::Run() {
                     if (named) {
                         RunPrefix(*named);
                     } else if (!m_prefixes.empty() && pick % 4 != 0) {
-                        RunPrefix(m_prefixes[(pick >> 8) % m_prefixes.size()]);
+                        RunPrefix(NextPrefix());
                     }
                     for (;;) {
                         Step();
