@@ -1466,13 +1466,24 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
     return false;
 }
 
-// What earlier input left open (a menu, a dialog, a box) is closed before a
-// scripted start: its Cancel or Close button, else Escape; a box that has
-// neither button gets its first one once Escape has not closed it.
+// What earlier input left open is closed before a scripted start, so that
+// it starts from the bar alone: a menu, dialog or box by its Cancel or Close
+// button, else Escape (a box with neither button gets its first one once
+// Escape has not closed it); then the Sub Window, the Recording Window and
+// the Timer Window by their close buttons.
 bool Soak::CloseDialogs() {
     auto isDialog = [](const Window& w) {
         return !w.IsPassive() && (w.IsMenu() || w.templateId != 0 || w.kind == "QMessageBox" ||
                                   w.kind == "QFileDialog");
+    };
+    auto closeButton = [this](const Window& w) -> const Control* {
+        if (w.kind == "CDiscWinBase") {
+            return FindControl(w, {"part:0", "at:-30,7"});
+        }
+        if (w.kind == "CTimerWin") {
+            return FindControl(w, {"part:0", "at:-24,9"});
+        }
+        return nullptr;
     };
     const long until = Ms() + 20000;
     unsigned long last = 0;
@@ -1483,16 +1494,26 @@ bool Soak::CloseDialogs() {
             continue;
         }
         const Window* dialog = nullptr;
+        const Window* window = nullptr;
+        const Control* close = nullptr;
         for (auto it = m_snap.windows.rbegin(); it != m_snap.windows.rend() && !dialog; ++it) {
             if (isDialog(*it)) {
                 dialog = &*it;
+            } else if (!window && it->enabled && (close = closeButton(*it)) != nullptr) {
+                window = &*it;
             }
         }
-        if (!dialog) {
+        if (!dialog && !window) {
             return true;
         }
         if (AnswerPending()) {
             continue;  // the last input not taken yet: it may close it
+        }
+        if (!dialog) {
+            Note("closes " + window->Name() + " before a scripted start");
+            Press(close->rect.Cx(), close->rect.Cy());
+            Wait(800);
+            continue;
         }
         tries = dialog->xid == last ? tries + 1 : 0;
         last = dialog->xid;
@@ -1514,7 +1535,7 @@ bool Soak::CloseDialogs() {
         }
         Wait(500);
     }
-    Note("a dialog stayed open before a scripted start");
+    Note("a window stayed open before a scripted start:\n" + WindowsShown());
     return false;
 }
 
