@@ -147,6 +147,8 @@ constexpr long kProgramWaitSlackMs = 15000;
 // A program that quits takes its windows away, so input cannot tell; its
 // heartbeat and status writer still do.
 constexpr long kQuitStillMs = 60000;
+// A dialog's Cancel button, whatever its text.
+constexpr long kCancelId = 2;
 // Where a right-click on the bar opens its menu.
 constexpr int kBarMenuX = 6;
 constexpr int kBarMenuY = 12;
@@ -1468,9 +1470,9 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
 
 // What earlier input left open is closed before a scripted start, so that
 // it starts from the bar alone: a menu, dialog or box by its Cancel or Close
-// button, else Escape (a box with neither button gets its first one once
-// Escape has not closed it); then the Sub Window, the Recording Window and
-// the Timer Window by their close buttons.
+// button (or its drawn close button), else Escape (a box with none of them
+// gets its first button once Escape has not closed it); then the Sub
+// Window, the Recording Window and the Timer Window by their close buttons.
 bool Soak::CloseDialogs() {
     auto isDialog = [](const Window& w) {
         return !w.IsPassive() && (w.IsMenu() || w.templateId != 0 || w.kind == "QMessageBox" ||
@@ -1519,10 +1521,21 @@ bool Soak::CloseDialogs() {
         last = dialog->xid;
         const std::vector<const Control*> buttons = dialog->Buttons();
         const Control* button = nullptr;
+        for (const Control* b : buttons) {
+            button = !button && b->id == kCancelId ? b : button;
+        }
         for (const char* name : {"Cancel", "Close", "No", "OK"}) {
             for (const Control* b : buttons) {
                 button = !button && b->text == name ? b : button;
             }
+        }
+        // A skinned dialog's drawn close button at its top right.
+        for (const Control& c : dialog->controls) {
+            const int x = c.rect.x - dialog->rect.x, y = c.rect.y - dialog->rect.y;
+            button = !button && c.line == 'P' && c.enabled && !c.rect.Empty() && c.rect.w <= 16 &&
+                             x >= dialog->rect.w - 40 && y <= 12
+                         ? &c
+                         : button;
         }
         if (!button && tries >= 2 && !dialog->IsMenu() && !buttons.empty()) {
             button = buttons.front();
