@@ -171,6 +171,33 @@ TEST(SoakRecordRules, EachRecordIsJudgedByTheWindowsAndUnitsTheRunReached) {
          {},
          {"md B edit erase 2"},
          {"lost record md1.2db /disc7f01/track2 "}},
+        {"an MD track gone in a run that only retitled at deck A",
+         {"-md1.2db /disc7f01/track2"},
+         {},
+         {"md A edit title Soak 7"},
+         {"lost record md1.2db /disc7f01/track2 "}},
+        // A check tells each fault it finds: the disc changed and its track
+        // lost, a track added under a number another holds.
+        {"an MD track gone and its disc changed in a run that reached nothing",
+         {"=md1.2db /disc7f01=R md1.2db /disc7f01 hmX @0", "-md1.2db /disc7f01/track2"},
+         {},
+         {},
+         {"changed record md1.2db /disc7f01 ", "lost record md1.2db /disc7f01/track2 "}},
+        {"two tracks of an MD with one number",
+         {"+R md1.2db /disc7f01/track2#1 hmZ @3"},
+         {kSubWindow + " view MD", "CDivideDlg tid=106"},
+         {"md A edit divide 1 30"},
+         {"two tracks with one number: md1.2db /disc7f01/track2#1"}},
+        {"two tracks of a CD with one number",
+         {"+R cd.2db /disc0a0b/track1#1 hcZ @3"},
+         {},
+         {},
+         {"two tracks with one number: cd.2db /disc0a0b/track1#1"}},
+        {"two albums of one name in a folder",
+         {"+R vrmedia.2db /folder:Soak/album:Kites#1 hvZ @2"},
+         {kSubWindow + " view File Media"},
+         {},
+         {}},
         // Presets and station lists change only through the tuner's windows.
         {"a preset changed in a run on the CD view",
          {"=FM_Preset.INF preset1=R FM_Preset.INF preset1 hpX", "-FM.INF whole"},
@@ -197,6 +224,70 @@ TEST(SoakRecordRules, EachRecordIsJudgedByTheWindowsAndUnitsTheRunReached) {
             EXPECT_EQ(j.faults[i].rfind(c.faults[i], 0), 0u) << j.faults[i];
         }
     }
+}
+
+// Each console command excuses only what its kind of edit can do to the
+// disc at its own deck: a track taken away (erase and combine alone) or a
+// record changed.
+TEST(SoakRecordRules, AConsoleCommandExcusesWhatItsKindCanDo) {
+    struct Kind {
+        const char* command;
+        bool removes;
+        bool changes;
+    };
+    const std::vector<Kind> kinds = {
+        {"md A edit erase 2", true, true},
+        {"md A edit combine 1", true, true},
+        {"md A edit divide 1 30", false, true},
+        {"md A edit move 1 2", false, true},
+        {"md A edit title Soak 7", false, true},
+        {"md A rec", false, true},
+        {"md A stop", false, true},
+        {"md A disc 3 play", false, true},
+        {"md A disc 3", false, true},
+        {"md A sfedit on", false, false},
+        {"md A recite", false, false},
+        {"md B edit erase 2", false, false},
+        {"md B rec", false, false},
+        {"cd tray 2", false, false},
+        {"unplug", false, false},
+        {"silent B0 5", false, false},
+        {"tuner preset 0 1 9800", false, false},
+    };
+    const Records before = Snapshot(kBefore);
+    const Records removed = Snapshot(Edited({"-md1.2db /disc7f01/track2"}));
+    const Records changed =
+        Snapshot(Edited({"=md1.2db /disc7f01/track1=R md1.2db /disc7f01/track1 hmX @1"}));
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.command);
+        soak::RunTrace run;
+        run.atUnits = {"silent 90 3", k.command};
+        EXPECT_EQ(JudgeRecords(before, removed, run).faults.size(), k.removes ? 0u : 1u);
+        EXPECT_EQ(JudgeRecords(before, changed, run).faults.size(), k.changes ? 0u : 1u);
+    }
+    // The CD changer's tray reads a CD anew: a change, never a loss.
+    soak::RunTrace tray;
+    tray.atUnits = {"cd tray 2"};
+    EXPECT_TRUE(JudgeRecords(
+                    before, Snapshot(Edited({"=cd.2db /disc0a0b=R cd.2db /disc0a0b hcX @0"})), tray)
+                    .faults.empty());
+    EXPECT_EQ(
+        JudgeRecords(before, Snapshot(Edited({"-cd.2db /disc0a0b/track2"})), tray).faults.size(),
+        1u);
+}
+
+TEST(SoakRecordRules, EveryFaultOfACheckIsTold) {
+    soak::Judgement j;
+    EXPECT_EQ(soak::TellFaults({}, j), "");
+    j.faults = {"changed record md1.2db /disc7f01 in a run that reached no window that edits it"};
+    EXPECT_EQ(soak::TellFaults({}, j), j.faults[0]);
+    j.faults.push_back(
+        "lost record md1.2db /disc7f01/track2 in a run that reached no window that deletes it");
+    const std::string told = soak::TellFaults({"cd.2db a free record 4 in a chain"}, j);
+    EXPECT_EQ(told,
+              "3 faults in the stored records:\n"
+              "  damaged: cd.2db a free record 4 in a chain\n  " +
+                  j.faults[0] + "\n  " + j.faults[1]);
 }
 
 TEST(SoakRecordRules, TheCheckersLinesAreReadWithTheirPlacesAndDamage) {

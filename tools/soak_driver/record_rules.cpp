@@ -19,16 +19,6 @@ constexpr const char* kMdEdits =
 constexpr const char* kTitleEdits =
     "Disc Library|CSearchDlg|CSearchResultDlg|CDiscInfoDlg|CWebSearchDlg|Recording Window";
 
-// Who may take a kind of record away or change it: windows and dialogs by
-// the names the run reached them under, and the simulator's console
-// commands that change the unit the records follow.
-struct Who {
-    std::string removes;
-    std::string changes;
-    std::string unitRemoves;  // console commands, by their start
-    std::string unitChanges;
-};
-
 std::string FileOf(const std::string& key) {
     return key.substr(0, key.find(' '));
 }
@@ -46,33 +36,67 @@ bool IsMdFile(const std::string& file) {
     return file == "md1.2db" || file == "md2.2db";
 }
 
+// Who may take a kind of record away or change it: windows and dialogs by
+// the names the run reached them under, and the simulator's console
+// commands that change the unit the records follow, by their kind.
+struct UnitCommand {
+    std::string starts;  // its first words
+    bool removes;
+    bool changes;
+};
+
+struct Who {
+    std::string removes;
+    std::string changes;
+    std::vector<UnitCommand> atUnits;
+};
+
+// What each of a deck's console commands does to the disc it holds: only an
+// erase or a combine takes a track away (and renumbers those after it); a
+// division, a move, a title, a recording (REC, STOP, a disc changed to
+// record) or another disc loaded changes records; S.F Edit mode changes
+// nothing stored.
+std::vector<UnitCommand> DeckCommands(const std::string& deck) {
+    return {{deck + " edit erase", true, true},
+            {deck + " edit combine", true, true},
+            {deck + " edit divide", false, true},
+            {deck + " edit move", false, true},
+            {deck + " edit title", false, true},
+            {deck + " rec", false, true},
+            {deck + " stop", false, true},
+            {deck + " disc", false, true},
+            {"report", false, true}};
+}
+
 Who WhoFor(const std::string& file) {
     if (file == "cd.2db" || file == "pccd.2db") {
         const std::string view = file == "cd.2db" ? "view CD" : "view PC CD";
         // A disc read anew keeps its key, so its record keeps its name.
-        return {"Disc Library|CSearchResultDlg", view + "|" + kTitleEdits, "",
-                file == "cd.2db" ? "cd " : ""};
+        std::vector<UnitCommand> atUnits;
+        if (file == "cd.2db") {
+            atUnits.push_back({"cd", false, true});
+        }
+        return {"Disc Library|CSearchResultDlg", view + "|" + kTitleEdits, atUnits};
     }
     if (IsMdFile(file)) {
         // What the unit does to its disc the deck meets as a disc read anew.
         // A recording only adds tracks, and the disc's record follows its new
         // key in its place (found again): a recording changes records but
         // takes none away.
-        const std::string deck = file == "md1.2db" ? "md A" : "md B";
         return {std::string("Disc Library|CSearchResultDlg|") + kMdEdits,
                 std::string("view MD|Timer Window|CRecOptionsDlg|") + kMdEdits + "|" + kTitleEdits,
-                deck, deck + "|report "};
+                DeckCommands(file == "md1.2db" ? "md A" : "md B")};
     }
     if (file == "vrmedia.2db") {
         // The File Media deck's album list: the Sub Window's and the
         // Recording Window's.
-        return {"view File Media|Recording Window", "view File Media|Recording Window", "", ""};
+        return {"view File Media|Recording Window", "view File Media|Recording Window", {}};
     }
     // The presets and station lists: the tuner's windows and dialogs.
     const std::string tuner =
         "view Tuner|Recording Window|CPresetMemoryDlg|CPresetProgressDlg|CFreqMismatchDlg|"
         "COptionsDlg";
-    return {tuner, tuner, "", ""};
+    return {tuner, tuner, {}};
 }
 
 bool ReachedAny(const RunTrace& run, const std::string& pattern) {
@@ -80,25 +104,34 @@ bool ReachedAny(const RunTrace& run, const std::string& pattern) {
                        [&](const std::string& name) { return Matches(name, pattern); });
 }
 
-bool SentAny(const RunTrace& run, const std::string& starts) {
-    if (starts.empty()) {
-        return false;
-    }
-    return std::any_of(run.atUnits.begin(), run.atUnits.end(), [&](const std::string& command) {
-        std::size_t from = 0;
-        while (from <= starts.size()) {
-            std::size_t bar = starts.find('|', from);
-            if (bar == std::string::npos) {
-                bar = starts.size();
-            }
-            const std::string one = starts.substr(from, bar - from);
-            if (!one.empty() && command.compare(0, one.size(), one) == 0) {
-                return true;
-            }
-            from = bar + 1;
+// A command is of a kind when its words begin with the kind's.
+bool IsOfKind(const std::string& command, const std::string& kind) {
+    std::istringstream c(command), k(kind);
+    std::string cw, kw;
+    while (k >> kw) {
+        if (!(c >> cw) || cw != kw) {
+            return false;
         }
-        return false;
+    }
+    return true;
+}
+
+bool SentAny(const RunTrace& run, const std::vector<UnitCommand>& kinds, bool removes) {
+    return std::any_of(run.atUnits.begin(), run.atUnits.end(), [&](const std::string& command) {
+        return std::any_of(kinds.begin(), kinds.end(), [&](const UnitCommand& k) {
+            return (removes ? k.removes : k.changes) && IsOfKind(command, k.starts);
+        });
     });
+}
+
+// Two tracks of one disc with one number: tessaly-soak-check names the
+// second "trackN#1". A disc's tracks are numbered by their place.
+bool IsSecondTrackOfANumber(const std::string& key) {
+    const std::string file = FileOf(key), id = IdOf(key);
+    const std::size_t last = id.rfind('/');
+    return (file == "cd.2db" || file == "pccd.2db" || IsMdFile(file)) &&
+           last != std::string::npos && id.compare(last + 1, 5, "track") == 0 &&
+           id.find('#', last) != std::string::npos;
 }
 
 }  // namespace
@@ -165,7 +198,7 @@ Judgement JudgeRecords(const Records& before, const Records& after, const RunTra
         if (n == nullptr) {
             ++j.gone;
             j.notes.push_back("record gone: " + key);
-            if (ReachedAny(run, who.removes) || SentAny(run, who.unitRemoves)) {
+            if (ReachedAny(run, who.removes) || SentAny(run, who.atUnits, true)) {
                 continue;
             }
             const bool inLost = std::any_of(
@@ -181,14 +214,37 @@ Judgement JudgeRecords(const Records& before, const Records& after, const RunTra
         } else if (n->hash != r.hash || moved.count(key) != 0) {
             ++j.changed;
             j.notes.push_back("record changed: " + key);
-            if (!ReachedAny(run, who.changes) && !SentAny(run, who.unitChanges)) {
+            if (!ReachedAny(run, who.changes) && !SentAny(run, who.atUnits, false)) {
                 j.faults.push_back("changed record " + key +
                                    " in a run that reached no window that edits it");
             }
         }
     }
+    for (const auto& [key, r] : after) {
+        if (IsSecondTrackOfANumber(key)) {
+            j.faults.push_back("two tracks with one number: " + key);
+        }
+    }
     j.added = static_cast<int>(after.size()) - (static_cast<int>(before.size()) - j.gone);
     return j;
+}
+
+std::string TellFaults(const std::vector<std::string>& damaged, const Judgement& j) {
+    std::vector<std::string> all;
+    for (const std::string& d : damaged) {
+        all.push_back("damaged: " + d);
+    }
+    all.insert(all.end(), j.faults.begin(), j.faults.end());
+    if (all.size() == 1) {
+        return all.front();
+    }
+    std::string told;
+    for (const std::string& f : all) {
+        told += (told.empty() ? std::to_string(all.size()) + " faults in the stored records:"
+                              : std::string()) +
+                "\n  " + f;
+    }
+    return told;
 }
 
 }  // namespace soak

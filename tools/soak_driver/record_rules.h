@@ -37,4 +37,8 @@ struct Judgement {
 
 Judgement JudgeRecords(const Records& before, const Records& after, const RunTrace& run);
 
+// Every fault a check of the records found (its damage and the judgement's),
+// as one report; empty when there is none.
+std::string TellFaults(const std::vector<std::string>& damaged, const Judgement& j);
+
 }  // namespace soak

@@ -4,10 +4,11 @@
 //
 //   tessaly-soak --display :N --run-dir DIR --sim SIM --program PROGRAM
 //                --check CHECK --scenario FILE [--prefixes FILE] [--windows FILE]
-//                [--seconds N] [--seed S] [--replay FILE]
+//                [--seconds N] [--seed S] [--replay FILE] [--quit-seconds N]
 //
 // Every input it sends goes, with its time, to DIR/inputs.log; --replay
-// sends such a file again with the same timing. Every window and dialog
+// sends such a file again with the same timing; --quit-seconds gives a quit
+// from the bar that long before SIGTERM (240). Every window and dialog
 // reached goes to DIR/reached.log, what happened to DIR/soak.log. Exit 0:
 // nothing found; 1: a fault (crash, exit other than a clean quit, a quit
 // that needed SIGTERM, sanitizer report, hang, lost or damaged record); 2: it
@@ -60,7 +61,8 @@ struct Options {
     long seconds = 600;
     std::uint64_t seed = 1;
     std::string replay;
-    std::string prefix;  // the scripted start of every run, else a random one
+    std::string prefix;      // the scripted start of every run, else a random one
+    long quitSeconds = 240;  // a quit from the bar, before SIGTERM
 };
 
 // Thrown out of any wait: the program ended cleanly, the time is up, or a
@@ -145,6 +147,8 @@ constexpr long kProgramWaitSlackMs = 15000;
 // A program that quits takes its windows away, so input cannot tell; its
 // heartbeat and status writer still do.
 constexpr long kQuitStillMs = 60000;
+// A dialog's Cancel button, whatever its text.
+constexpr long kCancelId = 2;
 // Where a right-click on the bar opens its menu.
 constexpr int kBarMenuX = 6;
 constexpr int kBarMenuY = 12;
@@ -196,6 +200,19 @@ private:
         LogInput(std::string(down ? "keydown " : "keyup ") + sym);
         m_x.Key(sym, down);
         Sent();
+    }
+    // Every key and button the X server holds is let go: one a run's end
+    // cut short would be held into the next start.
+    void LetGo() {
+        std::vector<std::string> keys;
+        std::vector<int> buttons;
+        m_x.Held(keys, buttons);
+        for (const std::string& k : keys) {
+            Key(k, false);
+        }
+        for (int b : buttons) {
+            Button(b, false);
+        }
     }
     void Clip(const std::string& text) {
         LogInput("clip " + HexOf(text));
@@ -293,6 +310,7 @@ private:
     void WatchSanitizers();
     void WatchHang();
     void WatchQuit(long now);
+    long StatusAgeMs() const;  // -1: no status file
     [[noreturn]] void Hang(const std::string& why);
     std::string WindowsShown() const;
     void EndProcesses();
@@ -307,6 +325,20 @@ private:
     // ---- The random user -----------------------------------------------------------
     void Step();
     bool RunPrefix(const Prefix& p);
+    bool CloseDialogs();
+    // The scripted starts in a seeded order, each once before any again: a
+    // round of a few dozen runs goes through every one.
+    const Prefix& NextPrefix() {
+        if (m_prefixOrder.empty()) {
+            for (std::size_t i = 0; i < m_prefixes.size(); ++i) {
+                m_prefixOrder.push_back(i);
+            }
+            std::shuffle(m_prefixOrder.begin(), m_prefixOrder.end(), m_rng);
+        }
+        const std::size_t next = m_prefixOrder.back();
+        m_prefixOrder.pop_back();
+        return m_prefixes[next];
+    }
     bool RunPrefixStep(const PrefixStep& s);
     bool StepTimeLeft(long& left, long& last) const;
     bool AnswerPending() const { return m_answerAsked >= 0 && Ms() - m_answerAsked < kInputLost; }
@@ -329,6 +361,7 @@ private:
     std::ofstream m_inputs, m_soakLog, m_reachedLog;
     std::deque<std::string> m_recent;
     std::vector<Prefix> m_prefixes;
+    std::vector<std::size_t> m_prefixOrder;  // those not yet run in this turn
     pid_t m_sim = -1;
     int m_simIn = -1;
     bool m_running = false;
@@ -352,6 +385,7 @@ private:
     std::uint64_t m_inputAtAsk = 0;
     long m_lastAnswered = 0;
     long m_ownWaitSince = -1;
+    bool m_watched = false;  // this run's probe has written its status
     int m_slowAnswers = 0;
     long m_slowest = 0;
     std::string m_fault;
@@ -445,6 +479,9 @@ void Soak::StartProgram(bool fresh) {
     m_answerAsked = -1;
     m_lastAnswered = Ms();
     m_ownWaitSince = -1;
+    // Watched from its probe's first status on: the last run's tells nothing.
+    m_status = Status{};
+    m_watched = false;
 }
 
 void Soak::AtUnitsBeforeStart() {
@@ -488,7 +525,6 @@ void Soak::WaitReady() {
         if (m_snap.ok && m_snap.Find("CMainFrame") != nullptr) {
             Wait(1500);  // its first paints and the first answers of the units
             m_ready = true;
-            m_lastAnswered = Ms();
             LogInput("ready");
             Note("the program is ready");
             return;
@@ -556,6 +592,7 @@ void Soak::WatchExit() {
     close(m_simIn);
     m_simIn = -1;
     LogInput("exit");
+    LetGo();
     WatchSanitizers();
     if (m_termSent) {
         // However it ended, the user's quit did not get through.
@@ -613,17 +650,31 @@ void Soak::WatchSanitizers() {
 }
 
 // No input taken for 60 s, while not inside a blocking wait of its own, is a
-// hang. Input is taken when the probe's count of input events moves on; the
-// soak sends a pointer move into the topmost window when it has sent nothing
-// for a while, so that there is always something to take. A wait of its own
-// that takes input all along (a pumping wait, a modal dialog with every
-// button disabled) is a hang once it outlasts the longest time-out the
-// program gives its waits. While it quits it is watched too.
+// hang, from the start-up on (as soon as its probe writes its status) as
+// after the bar shows. Input is taken when the probe's count of input events
+// moves on; the soak sends a pointer move into the topmost window when it
+// has sent nothing for a while, so that there is always something to take
+// (before the first window its loop running is enough). A wait of its own,
+// blocking (its user-interface thread sleeps and its loop does not run) or
+// pumping (it takes input all along, as a modal dialog with every button
+// disabled does), is a hang once it outlasts the longest time-out the
+// program gives its waits. A status not written for a minute is a process
+// that stands still. While it quits it is watched too.
 void Soak::WatchHang() {
-    if (!m_ready) {
+    if (!m_status.ok) {
         return;
     }
     const long now = Ms();
+    if (!m_watched) {
+        m_watched = true;
+        m_lastAnswered = now;
+    }
+    // (A program that has ended writes none; the simulator's end is watched.)
+    const long statusAgeMs = StatusAgeMs();
+    if (statusAgeMs > kQuitStillMs && ProgramPid() > 0) {
+        Hang(std::string(m_quitting ? "while it quits, its" : "its") +
+             " status has not been written for " + std::to_string(statusAgeMs / 1000) + " s");
+    }
     if (m_answerAsked >= 0 && m_status.input > m_inputAtAsk) {
         const long took = now - m_answerAsked;
         if (took > 5000) {
@@ -634,31 +685,40 @@ void Soak::WatchHang() {
         m_answerAsked = -1;
         m_lastAnswered = now;
     }
-    if (m_status.ownWaitMs > kLongestProgramWaitMs + kProgramWaitSlackMs) {
+    constexpr long kWaitBound = kLongestProgramWaitMs + kProgramWaitSlackMs;
+    if (m_status.ownWaitMs > kWaitBound) {
         Hang("inside a pumping wait of its own for " + std::to_string(m_status.ownWaitMs / 1000) +
              " s, longer than its longest time-out of " +
              std::to_string(kLongestProgramWaitMs / 1000) + " s");
     }
-    if (m_status.deadModalMs > kLongestProgramWaitMs + kProgramWaitSlackMs) {
+    if (m_status.deadModalMs > kWaitBound) {
         Hang("a modal dialog with every button disabled for " +
              std::to_string(m_status.deadModalMs / 1000) + " s:\n" + WindowsShown());
+    }
+    const bool ownWait =
+        m_status.sleeping || (m_status.sleepAgeMs >= 0 && m_status.sleepAgeMs < 1500);
+    // Its loop has not run since the wait began.
+    if (ownWait && m_status.beatAgeMs > kWaitBound) {
+        Hang("inside a blocking wait of its own for " + std::to_string(m_status.beatAgeMs / 1000) +
+             " s, longer than its longest time-out of " +
+             std::to_string(kLongestProgramWaitMs / 1000) + " s");
     }
     if (m_quitting) {
         WatchQuit(now);
         return;
     }
-    // A replay sends only what its file holds (the round trips included).
-    if (!m_replaying && m_answerAsked < 0 && now - m_lastSent > 8000) {
-        if (const Window* top = m_snap.Top()) {
-            const bool inside = m_px >= top->rect.x && m_px < top->rect.x + top->rect.w &&
-                                m_py >= top->rect.y && m_py < top->rect.y + top->rect.h;
-            const int x = inside ? (m_px + 1 < top->rect.x + top->rect.w ? m_px + 1 : m_px - 1)
-                                 : top->rect.Cx();
-            Move(x, inside ? m_py : top->rect.Cy());
-        }
+    const Window* top = m_snap.ok ? m_snap.Top() : nullptr;
+    if (!top && m_status.beatAgeMs < 1000) {
+        m_lastAnswered = now;  // nothing to take input yet, and its loop runs
     }
-    const bool ownWait =
-        m_status.sleeping || (m_status.sleepAgeMs >= 0 && m_status.sleepAgeMs < 1500);
+    // A replay sends only what its file holds (the round trips included).
+    if (!m_replaying && top && m_answerAsked < 0 && now - m_lastSent > 8000) {
+        const bool inside = m_px >= top->rect.x && m_px < top->rect.x + top->rect.w &&
+                            m_py >= top->rect.y && m_py < top->rect.y + top->rect.h;
+        const int x =
+            inside ? (m_px + 1 < top->rect.x + top->rect.w ? m_px + 1 : m_px - 1) : top->rect.Cx();
+        Move(x, inside ? m_py : top->rect.Cy());
+    }
     if (now - m_lastAnswered < 60000) {
         m_ownWaitSince = -1;
         return;
@@ -668,31 +728,31 @@ void Soak::WatchHang() {
             m_ownWaitSince = now;
             Note("no input taken for 60 s: inside a blocking wait of its own");
         }
-        if (now - m_ownWaitSince < 600000) {
+        if (now - m_ownWaitSince < kWaitBound) {
             return;
         }
     }
     Hang("no input taken for " + std::to_string((now - m_lastAnswered) / 1000) + " s" +
-         (ownWait ? ", inside its own wait for 10 min" : ""));
+         (ownWait ? ", inside waits of its own for " +
+                        std::to_string((now - m_ownWaitSince) / 1000) + " s"
+                  : "") +
+         (m_ready ? "" : ", before its bar showed"));
+}
+
+long Soak::StatusAgeMs() const {
+    std::error_code ec;
+    const auto written = fs::last_write_time(m_o.runDir / "probe" / "status", ec);
+    return ec ? -1
+              : static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      fs::file_time_type::clock::now() - written)
+                                      .count());
 }
 
 // While it quits: its heartbeat stood still for a minute outside a blocking
-// wait of its own (or inside one for 10 min), or its status writer did (the
-// whole process stands still: stopped, or stuck in the kernel).
+// wait of its own (a blocking wait is bounded as at any time).
 void Soak::WatchQuit(long now) {
     if (ProgramPid() <= 0) {
         return;  // it has ended; the simulator's end is watched by the quit
-    }
-    std::error_code ec;
-    const auto written = fs::last_write_time(m_o.runDir / "probe" / "status", ec);
-    const long statusAgeMs =
-        ec ? -1
-           : static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   fs::file_time_type::clock::now() - written)
-                                   .count());
-    if (statusAgeMs > kQuitStillMs) {
-        Hang("while it quits, its status has not been written for " +
-             std::to_string(statusAgeMs / 1000) + " s");
     }
     const bool ownWait = m_status.sleeping;
     if (!ownWait) {
@@ -700,11 +760,9 @@ void Soak::WatchQuit(long now) {
     } else if (m_ownWaitSince < 0) {
         m_ownWaitSince = now;
     }
-    if (m_status.ok && m_status.beatAgeMs > kQuitStillMs &&
-        (!ownWait || now - m_ownWaitSince > 600000)) {
+    if (m_status.ok && m_status.beatAgeMs > kQuitStillMs && !ownWait) {
         Hang("while it quits, its user-interface thread has not run its loop for " +
-             std::to_string(m_status.beatAgeMs / 1000) + " s" +
-             (ownWait ? ", inside its own wait for 10 min" : ""));
+             std::to_string(m_status.beatAgeMs / 1000) + " s");
     }
 }
 
@@ -791,9 +849,9 @@ void Soak::NoteReached() {
 // after a while the bar's x button quits instead.
 void Soak::QuitAsUser() {
     Note("quits as a user does");
-    // A press the time's end cut short is let go first.
-    Button(1, false);
-    const long deadline = Ms() + 240000;
+    // A press or key the time's end cut short is let go first.
+    LetGo();
+    const long deadline = Ms() + m_o.quitSeconds * 1000;
     long asked = -1;
     int attempts = 0;
     int escapes = 0;  // in a row, at the same dialog or box
@@ -902,7 +960,8 @@ void Soak::QuitAsUser() {
         }
     }
     if (m_running) {
-        Note("no clean quit from the bar within 240 s: SIGTERM to the simulator");
+        Note("no clean quit from the bar within " + std::to_string(m_o.quitSeconds) +
+             " s: SIGTERM to the simulator");
         Terminate();
         Wait(60000);
         Hang("it did not quit within 60 s of SIGTERM; the windows when it was sent:\n" +
@@ -975,22 +1034,22 @@ void Soak::CheckDatabases() {
     std::vector<std::string> damaged;
     Records now = ParseCheck(text, damaged);
     Note("the databases and station files hold " + std::to_string(now.size()) + " records");
-    for (const std::string& d : damaged) {
-        Fault("damaged: " + d);
-    }
+    Judgement j;
     if (m_haveRecords) {
         RunTrace run{m_reachedThisRun, m_atUnitsLastRun};
         run.atUnits.insert(run.atUnits.end(), m_atUnitsThisRun.begin(), m_atUnitsThisRun.end());
-        const Judgement j = JudgeRecords(m_records, now, run);
+        j = JudgeRecords(m_records, now, run);
         for (const std::string& n : j.notes) {
             Note(n);
         }
         Note("since the last run: " + std::to_string(j.gone) + " records gone, " +
              std::to_string(j.changed) + " changed, " + std::to_string(j.added) + " new, " +
              std::to_string(j.foundAgain) + " MD discs found again under a new key");
-        for (const std::string& f : j.faults) {
-            Fault(f);
-        }
+    }
+    // Every fault it found, not the first alone: a lost track also changes
+    // its disc's record.
+    if (const std::string faults = TellFaults(damaged, j); !faults.empty()) {
+        Fault(faults);
     }
     m_records = std::move(now);
     m_haveRecords = true;
@@ -1036,7 +1095,7 @@ void Soak::Step() {
             Tap("Escape");
             Wait(300);
         }
-        RunPrefix(m_prefixes[r[3] % m_prefixes.size()]);
+        RunPrefix(NextPrefix());
         return;
     }
     if (kind < 0.035) {
@@ -1268,6 +1327,10 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
         Paste(s.args.at(0));
         return true;
     }
+    if (s.verb == "close") {
+        CloseDialogs();
+        return true;
+    }
     if (s.verb == "snap") {
         // What the probe saw, kept for whoever writes the prefixes.
         std::error_code ec;
@@ -1405,13 +1468,98 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
     return false;
 }
 
+// What earlier input left open is closed before a scripted start, so that
+// it starts from the bar alone: a menu, dialog or box by its Cancel or Close
+// button (or its drawn close button), else Escape (a box with none of them
+// gets its first button once Escape has not closed it); then the Sub
+// Window, the Recording Window and the Timer Window by their close buttons.
+bool Soak::CloseDialogs() {
+    auto isDialog = [](const Window& w) {
+        return !w.IsPassive() && (w.IsMenu() || w.templateId != 0 || w.kind == "QMessageBox" ||
+                                  w.kind == "QFileDialog");
+    };
+    auto closeButton = [this](const Window& w) -> const Control* {
+        if (w.kind == "CDiscWinBase") {
+            return FindControl(w, {"part:0", "at:-30,7"});
+        }
+        if (w.kind == "CTimerWin") {
+            return FindControl(w, {"part:0", "at:-24,9"});
+        }
+        return nullptr;
+    };
+    const long until = Ms() + 20000;
+    unsigned long last = 0;
+    int tries = 0;
+    while (Ms() < until) {
+        Wait(300);
+        if (!m_snap.ok) {
+            continue;
+        }
+        const Window* dialog = nullptr;
+        const Window* window = nullptr;
+        const Control* close = nullptr;
+        for (auto it = m_snap.windows.rbegin(); it != m_snap.windows.rend() && !dialog; ++it) {
+            if (isDialog(*it)) {
+                dialog = &*it;
+            } else if (!window && it->enabled && (close = closeButton(*it)) != nullptr) {
+                window = &*it;
+            }
+        }
+        if (!dialog && !window) {
+            return true;
+        }
+        if (AnswerPending()) {
+            continue;  // the last input not taken yet: it may close it
+        }
+        if (!dialog) {
+            Note("closes " + window->Name() + " before a scripted start");
+            Press(close->rect.Cx(), close->rect.Cy());
+            Wait(800);
+            continue;
+        }
+        tries = dialog->xid == last ? tries + 1 : 0;
+        last = dialog->xid;
+        const std::vector<const Control*> buttons = dialog->Buttons();
+        const Control* button = nullptr;
+        for (const Control* b : buttons) {
+            button = !button && b->id == kCancelId ? b : button;
+        }
+        for (const char* name : {"Cancel", "Close", "No", "OK"}) {
+            for (const Control* b : buttons) {
+                button = !button && b->text == name ? b : button;
+            }
+        }
+        // A skinned dialog's drawn close button at its top right.
+        for (const Control& c : dialog->controls) {
+            const int x = c.rect.x - dialog->rect.x, y = c.rect.y - dialog->rect.y;
+            button = !button && c.line == 'P' && c.enabled && !c.rect.Empty() && c.rect.w <= 16 &&
+                             x >= dialog->rect.w - 40 && y <= 12
+                         ? &c
+                         : button;
+        }
+        if (!button && tries >= 2 && !dialog->IsMenu() && !buttons.empty()) {
+            button = buttons.front();
+        }
+        Note("closes " + dialog->Name() + " before a scripted start");
+        if (button) {
+            Press(button->rect.Cx(), button->rect.Cy());
+        } else {
+            Tap("Escape");
+        }
+        Wait(500);
+    }
+    Note("a window stayed open before a scripted start:\n" + WindowsShown());
+    return false;
+}
+
 bool Soak::RunPrefix(const Prefix& p) {
     Note("prefix " + p.name);
     LogInput("# prefix " + p.name);
+    CloseDialogs();
     for (std::size_t i = 0; i < p.steps.size(); ++i) {
         if (!RunPrefixStep(p.steps[i])) {
             Note("prefix " + p.name + " stopped at its step " + std::to_string(i + 1) + " (" +
-                 p.steps[i].verb + ")");
+                 p.steps[i].verb + "); the windows then:\n" + WindowsShown());
             m_prefixDone[p.name] += 0;
             return false;
         }
@@ -1545,7 +1693,7 @@ int Soak::Run() {
                     if (named) {
                         RunPrefix(*named);
                     } else if (!m_prefixes.empty() && pick % 4 != 0) {
-                        RunPrefix(m_prefixes[(pick >> 8) % m_prefixes.size()]);
+                        RunPrefix(NextPrefix());
                     }
                     for (;;) {
                         Step();
@@ -1631,6 +1779,8 @@ int main(int argc, char** argv) {
             o.prefix = v;
         } else if (a == "--replay") {
             o.replay = v;
+        } else if (a == "--quit-seconds") {
+            o.quitSeconds = std::stol(v);
         } else {
             std::cerr << "tessaly-soak: unknown option " << a << "\n";
             return 2;

@@ -1,5 +1,6 @@
 #include "tools/soak_driver/x_input.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -89,6 +90,30 @@ void XInput::Pump() {
         }
         XSendEvent(m_dpy, r.requestor, False, 0, reinterpret_cast<XEvent*>(&answer));
         XFlush(m_dpy);
+    }
+}
+
+void XInput::Held(std::vector<std::string>& keys, std::vector<int>& buttons) {
+    char map[32] = {};
+    XQueryKeymap(m_dpy, map);
+    for (int code = 8; code < 256; ++code) {
+        if ((map[code / 8] >> (code % 8)) & 1) {
+            const KeySym sym = XkbKeycodeToKeysym(m_dpy, static_cast<KeyCode>(code), 0, 0);
+            if (const char* name = sym == NoSymbol ? nullptr : XKeysymToString(sym)) {
+                keys.push_back(name);
+            }
+        }
+    }
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    if (XQueryPointer(m_dpy, DefaultRootWindow(m_dpy), &root, &child, &rx, &ry, &x, &y, &mask)) {
+        const unsigned masks[] = {Button1Mask, Button2Mask, Button3Mask, Button4Mask, Button5Mask};
+        for (int b = 1; b <= 5; ++b) {
+            if (mask & masks[b - 1]) {
+                buttons.push_back(b);
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // as a person's arrive, and the clipboard it offers the program.
 #include <map>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -25,6 +26,8 @@ public:
     void SetClipboard(const std::string& utf8);
     // Answers the program's requests for the clipboard; call often.
     void Pump();
+    // The keys (by keysym name) and pointer buttons the X server holds down.
+    void Held(std::vector<std::string>& keys, std::vector<int>& buttons);
     // The X window ids of the root's children, bottom (0) to top.
     std::map<unsigned long, int> Stacking();
     int ScreenWidth() const { return m_width; }
