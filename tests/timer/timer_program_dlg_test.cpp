@@ -20,6 +20,7 @@
 #include "timer/timer_program_dlg.h"
 #include "timer/timer_rec_view.h"
 #include "ui/drop_down_field.h"
+#include "tests/support/drop_down_choice.h"
 
 namespace {
 
@@ -69,21 +70,7 @@ void SetTime(CTimeEdit& field, int hour, int minute) {
     field.UpdateText();
 }
 
-// A user's press on a drop-down field's button, and a click on the item in
-// the menu it opens: a greyed item chooses nothing; a choice comes to the
-// field afterwards, as a chosen item's does.
-void ChooseFromDropDown(CDropDownField& field, UINT id) {
-    const RECT b = field.GetDropButtonRect();
-    int menus = 0;
-    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
-        ++menus;
-        return (call.menu->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0 ? 0u : id;
-    });
-    EXPECT_TRUE(gui::test::UserClicks(&field, (b.left + b.right) / 2, (b.top + b.bottom) / 2, 1));
-    gui::SetMenuScript(nullptr);
-    EXPECT_EQ(menus, 1) << id;
-    gui::test::Pump();
-}
+using droptest::ChooseFromDropDown;
 
 // The start field stepped, as its arrows tell the dialog.
 void StepStart(CTimerProgramDlg& d, int hour, int minute) {

@@ -41,6 +41,7 @@
 #include "windows/list_header_pane.h"
 #include "windows/track_pane.h"
 #include "windows/transport_panel.h"
+#include "tests/support/drop_down_choice.h"
 
 namespace {
 
@@ -114,21 +115,7 @@ void ChooseFromPopup(CDiscWin* view, UINT command) {
     EXPECT_EQ(shown[0] & MF_GRAYED, 0u) << command;
 }
 
-// A user's press on a drop-down field's button, and a click on the item in
-// the menu it opens: a greyed item chooses nothing; a choice comes to the
-// field afterwards, as a chosen item's does.
-void ChooseFromDropDown(CDropDownField& field, UINT id) {
-    const RECT b = field.GetDropButtonRect();
-    int menus = 0;
-    gui::SetMenuScript([&](const gui::MenuTrackCall& call) {
-        ++menus;
-        return (call.menu->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0 ? 0u : id;
-    });
-    EXPECT_TRUE(gui::test::UserClicks(&field, (b.left + b.right) / 2, (b.top + b.bottom) / 2, 1));
-    gui::SetMenuScript(nullptr);
-    EXPECT_EQ(menus, 1) << id;
-    gui::test::Pump();
-}
+using droptest::ChooseFromDropDown;
 
 TEST(DiscLibraryProgram, TheMainBarOpensItTheStoredDiscsAreBrowsedAndFreeEntriesDeleted) {
     wintest::Program p(FiveDiscs());
