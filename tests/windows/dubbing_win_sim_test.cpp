@@ -97,6 +97,15 @@ struct Program : wintest::Program {
             c->SetTrackWord(t, w, disc);
         }
     }
+    // A press and release on a shown button of the target side's transport
+    // panel.
+    void PressTarget(CDubbingWin* view, int code) {
+        CTransportPanel* buttons = view->GetTargetTransportPanel();
+        ASSERT_EQ(buttons->IsButtonShown(code), 1) << code;
+        const POINT m = Middle(buttons->GetButton(code).GetRect());
+        ASSERT_TRUE(gui::test::UserClicks(view, m.x, m.y, 1));
+        Settle();
+    }
     // A press and release on the window's close button.
     void PressClose(CDubbingWin* view) {
         const POINT close = Middle(view->GetCloseRect());
@@ -332,11 +341,7 @@ TEST(DubbingWinSim, OnlyADropThatChangesToSynchroModeIsAnnounced) {
         ASSERT_TRUE(gui::test::UserDrag(view, p.RowGrip(sourceTracks, *tracks.begin()), at));
         p.Settle();
     };
-    auto press = [&](int code) {
-        const POINT m = Middle(buttons->GetButton(code).GetRect());
-        ASSERT_TRUE(gui::test::UserClicks(view, m.x, m.y, 1));
-        p.Settle();
-    };
+    auto press = [&](int code) { p.PressTarget(view, code); };
     auto announced = [&] {
         int n = 0;
         for (const auto& b : p.answers.boxes) {
@@ -387,13 +392,7 @@ TEST(DubbingWinSim, TheSourcesMarksFollowTheRegistrationAfterEachRemoval) {
     p.Resize(800, 405);
     p.Settle();
     view->SyncCurrentDiscs();
-    CTransportPanel* buttons = view->GetTargetTransportPanel();
-    auto press = [&](int code) {
-        ASSERT_EQ(buttons->IsButtonShown(code), 1) << code;
-        const POINT m = Middle(buttons->GetButton(code).GetRect());
-        ASSERT_TRUE(gui::test::UserClicks(view, m.x, m.y, 1));
-        p.Settle();
-    };
+    auto press = [&](int code) { p.PressTarget(view, code); };
     auto marked = [&] {
         std::vector<int> out;
         for (int t = 1; t <= cd->GetTrackCount(1); ++t) {
@@ -891,13 +890,7 @@ TEST(DubbingWinSim, TheFirstManualRecAfterPlayAndStopRecordsAfterTheLastTrack) {
     ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
     p.Resize(800, 405);
     view->SyncCurrentDiscs();
-    CTransportPanel* buttons = view->GetTargetTransportPanel();
-    auto press = [&](int code) {
-        ASSERT_EQ(buttons->IsButtonShown(code), 1) << code;
-        const RECT r = buttons->GetButton(code).GetRect();
-        ASSERT_TRUE(gui::test::UserClicks(view, Middle(r).x, Middle(r).y, 1));
-        p.Settle();
-    };
+    auto press = [&](int code) { p.PressTarget(view, code); };
     auto deckIn = [&](int state) {
         return p.PumpUntil([&] { return md->GetPlayState() == state; }, 15000);
     };
@@ -981,13 +974,7 @@ TEST(DubbingWinSim, AfterAStoppedRunWhoseReadBackWasGivenUpAddIsRefusedUntilTheD
     ASSERT_TRUE(p.PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000));
     p.Resize(800, 405);
     view->SyncCurrentDiscs();
-    CTransportPanel* buttons = view->GetTargetTransportPanel();
-    auto press = [&](int code) {
-        ASSERT_EQ(buttons->IsButtonShown(code), 1) << code;
-        const RECT r = buttons->GetButton(code).GetRect();
-        ASSERT_TRUE(gui::test::UserClicks(view, Middle(r).x, Middle(r).y, 1));
-        p.Settle();
-    };
+    auto press = [&](int code) { p.PressTarget(view, code); };
     auto deck = [&] { return p.system.simulator.GetState().mdA.discs[0]; };
     auto titles = [&] {
         std::vector<std::string> out;
