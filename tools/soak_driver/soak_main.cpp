@@ -1555,11 +1555,23 @@ bool Soak::CloseDialogs() {
 bool Soak::RunPrefix(const Prefix& p) {
     Note("prefix " + p.name);
     LogInput("# prefix " + p.name);
+    // A unit the random input made refuse or fall silent answers again, so
+    // that the start finds the units as its steps expect them.
+    m_pending.clear();
+    for (const char* address : {"B0", "B1", "90", "C0"}) {
+        SimCommand(std::string("clear ") + address);
+    }
     CloseDialogs();
     for (std::size_t i = 0; i < p.steps.size(); ++i) {
         if (!RunPrefixStep(p.steps[i])) {
             Note("prefix " + p.name + " stopped at its step " + std::to_string(i + 1) + " (" +
                  p.steps[i].verb + "); the windows then:\n" + WindowsShown());
+            // The probe's whole picture (every control, enabled or not), kept
+            // for whoever mends the start.
+            std::error_code ec;
+            fs::copy_file(m_o.runDir / "probe" / "windows",
+                          m_o.runDir / ("stopped-" + p.name + "-" + std::to_string(Ms())),
+                          fs::copy_options::overwrite_existing, ec);
             m_prefixDone[p.name] += 0;
             return false;
         }
