@@ -36,6 +36,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tools/soak_driver/record_rules.h"
@@ -62,6 +63,10 @@ struct Options {
     std::uint64_t seed = 1;
     std::string replay;
     std::string prefix;      // the scripted start of every run, else a random one
+    // The round's scenarios, one an instance, and which of them this is: the
+    // scripted starts are shared out among the instances that can run them.
+    std::vector<std::string> round;
+    std::size_t share = 0;
     long quitSeconds = 240;  // a quit from the bar, before SIGTERM
 };
 
@@ -79,6 +84,7 @@ struct Prefix {
     std::string name;
     std::string scenario;  // empty: every scenario
     std::vector<PrefixStep> steps;
+    bool mine = true;  // this instance's share of the round
 };
 
 std::vector<std::string> Words(const std::string& line) {
@@ -328,16 +334,26 @@ private:
     bool CloseDialogs();
     // The scripted starts in a seeded order, each once before any again: a
     // round of a few dozen runs goes through every one.
+    // The start least often through, then least often tried (one that
+    // stopped comes again once the untried have had their turn), then one of
+    // this instance's share; a seeded pick among equals.
     const Prefix& NextPrefix() {
-        if (m_prefixOrder.empty()) {
-            for (std::size_t i = 0; i < m_prefixes.size(); ++i) {
-                m_prefixOrder.push_back(i);
+        auto key = [this](const Prefix& p) {
+            auto count = [&p](const std::map<std::string, int>& m) {
+                const auto it = m.find(p.name);
+                return it == m.end() ? 0 : it->second;
+            };
+            return std::make_tuple(count(m_prefixDone), count(m_prefixTried), p.mine ? 0 : 1);
+        };
+        std::vector<std::size_t> best;
+        for (std::size_t i = 0; i < m_prefixes.size(); ++i) {
+            if (best.empty() || key(m_prefixes[i]) < key(m_prefixes[best.front()])) {
+                best = {i};
+            } else if (key(m_prefixes[i]) == key(m_prefixes[best.front()])) {
+                best.push_back(i);
             }
-            std::shuffle(m_prefixOrder.begin(), m_prefixOrder.end(), m_rng);
         }
-        const std::size_t next = m_prefixOrder.back();
-        m_prefixOrder.pop_back();
-        return m_prefixes[next];
+        return m_prefixes[best[m_rng() % best.size()]];
     }
     bool RunPrefixStep(const PrefixStep& s);
     bool StepTimeLeft(long& left, long& last) const;
@@ -361,7 +377,6 @@ private:
     std::ofstream m_inputs, m_soakLog, m_reachedLog;
     std::deque<std::string> m_recent;
     std::vector<Prefix> m_prefixes;
-    std::vector<std::size_t> m_prefixOrder;  // those not yet run in this turn
     pid_t m_sim = -1;
     int m_simIn = -1;
     bool m_running = false;
@@ -391,6 +406,7 @@ private:
     std::string m_fault;
     std::map<std::string, int> m_reached;
     std::map<std::string, int> m_prefixDone;  // scripted starts tried: how often through
+    std::map<std::string, int> m_prefixTried;
     std::set<std::string> m_reachedThisRun;
     std::vector<std::string> m_atUnitsThisRun;  // the simulator's console, this run
     std::vector<std::string> m_atUnitsLastRun;
@@ -1247,10 +1263,28 @@ void Soak::LoadPrefixes() {
             current->steps.push_back(std::move(s));
         }
     }
+    auto runs = [](const Prefix& p, const std::string& scenario) {
+        return p.scenario.empty() || scenario.find(p.scenario) != std::string::npos;
+    };
+    // Shared out in the file's order, each to the instance that can run it
+    // and has the fewest so far: every instance works this out alike.
+    if (m_o.share < m_o.round.size()) {
+        std::vector<int> given(m_o.round.size(), 0);
+        for (Prefix& p : m_prefixes) {
+            std::size_t to = m_o.round.size();
+            for (std::size_t i = 0; i < m_o.round.size(); ++i) {
+                if (runs(p, m_o.round[i]) && (to == m_o.round.size() || given[i] < given[to])) {
+                    to = i;
+                }
+            }
+            if (to < m_o.round.size()) {
+                ++given[to];
+            }
+            p.mine = to == m_o.share;
+        }
+    }
     // Only those of this scenario.
-    std::erase_if(m_prefixes, [this](const Prefix& p) {
-        return !p.scenario.empty() && m_o.scenario.find(p.scenario) == std::string::npos;
-    });
+    std::erase_if(m_prefixes, [this, &runs](const Prefix& p) { return !runs(p, m_o.scenario); });
 }
 
 // Words: part:N id:N kind:PAT text:PAT below:Y nth:K
@@ -1555,6 +1589,7 @@ bool Soak::CloseDialogs() {
 bool Soak::RunPrefix(const Prefix& p) {
     Note("prefix " + p.name);
     LogInput("# prefix " + p.name);
+    ++m_prefixTried[p.name];
     // A unit the random input made refuse or fall silent answers again, so
     // that the start finds the units as its steps expect them.
     m_pending.clear();
@@ -1680,7 +1715,10 @@ int Soak::Run() {
              << m_o.seconds << (m_o.replay.empty() ? "" : " replay " + m_o.replay) << "\n";
     m_deadline = m_o.seconds * 1000;
     LoadPrefixes();
-    Note(std::to_string(m_prefixes.size()) + " scripted starts");
+    Note(std::to_string(m_prefixes.size()) + " scripted starts, " +
+         std::to_string(std::count_if(m_prefixes.begin(), m_prefixes.end(),
+                                      [](const Prefix& p) { return p.mine; })) +
+         " of them this instance's share");
     try {
         if (!m_o.replay.empty()) {
             m_replaying = true;
@@ -1736,7 +1774,8 @@ int Soak::Run() {
         sum << "  " << name << " (" << count << ")\n";
     }
     for (const auto& [name, count] : m_prefixDone) {
-        sum << "  scripted start " << name << ": through " << count << " times\n";
+        sum << "  scripted start " << name << ": through " << count << " times of "
+            << m_prefixTried[name] << "\n";
     }
     // What of the program it never reached, and what the program never shows.
     std::string listError;
@@ -1789,6 +1828,15 @@ int main(int argc, char** argv) {
             o.seed = std::stoull(v);
         } else if (a == "--prefix") {
             o.prefix = v;
+        } else if (a == "--round") {
+            // scenario,scenario,...
+            for (std::size_t at = 0; at <= v.size();) {
+                const std::size_t comma = std::min(v.find(',', at), v.size());
+                o.round.push_back(v.substr(at, comma - at));
+                at = comma + 1;
+            }
+        } else if (a == "--share") {
+            o.share = std::stoul(v);
         } else if (a == "--replay") {
             o.replay = v;
         } else if (a == "--quit-seconds") {
