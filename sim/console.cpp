@@ -1,5 +1,6 @@
 #include "sim/console.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <sstream>
@@ -57,6 +58,9 @@ std::string CConsole::Help() {
            "                           an edit at the MD deck of its current disc\n"
            "  md A|B disc N [play|cue|record]   the MD changer loads disc N\n"
            "  md A|B rec | stop        the MD deck's REC and STOP buttons\n"
+           "  md A|B eject N           the deck's eject button: the disc of slot N out\n"
+           "  md A|B insert N          the scenario's disc of slot N put in again, into\n"
+           "                           that slot if it is empty (after an eject)\n"
            "  md A|B sfedit on|off     the deck left in S.F Edit mode, or out of it\n"
            "  tuner preset BAND N FREQ a station stored at the tuner: FREQ (10 kHz on\n"
            "                           FM, kHz on the others) in preset N of BAND\n"
@@ -136,6 +140,17 @@ std::string CConsole::RunMd(const std::vector<std::string>& args, const std::str
         taken = m_sim.MdRecordButton(address);
     } else if (what == "stop" && args.size() == 2) {
         taken = m_sim.MdStopButton(address);
+    } else if (what == "eject" && args.size() == 3 && ParseCount(args[2], 1, 400, a)) {
+        taken = m_sim.MdEject(address, a);
+    } else if (what == "insert" && args.size() == 3 && ParseCount(args[2], 1, 400, a)) {
+        const std::vector<MdDisc>& given =
+            address == 0xB1 ? m_given.mdB.discs : m_given.mdA.discs;
+        const auto disc =
+            std::find_if(given.begin(), given.end(), [a](const MdDisc& d) { return d.slot == a; });
+        if (disc == given.end()) {
+            return "md: the scenario has no disc in slot " + args[2] + "\n";
+        }
+        taken = m_sim.MdPutInDisc(address, *disc);
     } else if (what == "disc" && (args.size() == 3 || args.size() == 4) &&
                ParseCount(args[2], 1, 400, a)) {
         MdAfterChange then = MdAfterChange::kStop;

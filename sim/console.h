@@ -22,6 +22,7 @@
 //   clear ADDR               the unit answers as it should again
 //   help                     list the commands
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,10 @@ public:
     // The most data bytes a report carries (a frame is at most 65 bytes).
     static constexpr std::size_t kMaxReportData = 60;
 
-    explicit CConsole(CSimulator& simulator) : m_sim(simulator) {}
+    // `given`: the scenario as its file has it, before a kept state: the
+    // discs a deck's slots held, to be put in again.
+    explicit CConsole(CSimulator& simulator, Scenario given = {})
+        : m_sim(simulator), m_given(std::move(given)) {}
 
     // Runs one line; returns what to tell the user (empty for an empty line).
     std::string Run(const std::string& line);
@@ -49,6 +53,7 @@ private:
     std::string RunControl(const std::string& command, const std::vector<std::string>& args);
 
     CSimulator& m_sim;
+    Scenario m_given;
     // The discs taken out of the changer's slots, to be put back.
     std::map<int, Disc> m_takenOut;
 };

@@ -88,8 +88,9 @@ void UsePortOfKit(sim::Transport transport) {
 }
 
 // Runs the commands typed on standard input until it ends or done is set.
-void ServeCommands(sim::CSimulator& simulator, const std::atomic<bool>& done) {
-    sim::CConsole console(simulator);
+void ServeCommands(sim::CSimulator& simulator, const sim::Scenario& given,
+                   const std::atomic<bool>& done) {
+    sim::CConsole console(simulator, given);
     std::string pending;
     while (!done) {
         pollfd in{STDIN_FILENO, POLLIN, 0};
@@ -236,6 +237,7 @@ int main(int argc, char** argv) {
     }
     // The scenario as given names the state; the kept state comes on top.
     const std::string fingerprint = sim::ScenarioFingerprint(scenario);
+    const sim::Scenario given = scenario;
     LoadKeptState(scenario, fingerprint, fresh);
 
     sim::CSimulator simulator(scenario);
@@ -278,7 +280,7 @@ int main(int argc, char** argv) {
         std::cerr << "tessaly-sim: type help for the commands\n";
     }
     std::atomic<bool> done{false};
-    std::thread commands(ServeCommands, std::ref(simulator), std::cref(done));
+    std::thread commands(ServeCommands, std::ref(simulator), std::cref(given), std::cref(done));
     std::thread keeper(KeepState, std::ref(simulator), std::cref(fingerprint), std::cref(done));
     pthread_sigmask(SIG_UNBLOCK, &quitSignals, nullptr);
     auto finish = [&] {

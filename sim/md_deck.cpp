@@ -439,26 +439,30 @@ bool CMdDeck::MediaRequest(std::uint8_t op, const Bytes& args, std::vector<Outgo
             Report(0x70, Status(), out);
             return true;
         case 0x04: {  // eject [disc][0]
-            if (state == kRecording || state == kRecordPause) {
-                Refuse(op, out);
-                return true;
-            }
             const int disc = args.size() >= 2 && Number(args) != 0 ? Number(args) : CurrentDisc();
-            if (DiscAt(disc) == nullptr) {
+            if (!Eject(disc, out)) {
                 Refuse(op, out);
-                return true;
             }
-            std::erase_if(deck.discs, [disc](const MdDisc& m) { return m.slot == disc; });
-            deck.status[2] = 0;
-            deck.status[4] = kStopped;
-            m_nextTickMs = kNever;
-            Report(0x70, Status(), out);
-            Report(0x72, DiscList(), out);
             return true;
         }
         default:
             return EditRequest(op, args, out);
     }
+}
+
+bool CMdDeck::Eject(int slot, std::vector<Outgoing>& out) {
+    MdDeckState& deck = Deck();
+    const std::uint8_t state = deck.status[4];
+    if (state == kRecording || state == kRecordPause || DiscAt(slot) == nullptr) {
+        return false;
+    }
+    std::erase_if(deck.discs, [slot](const MdDisc& m) { return m.slot == slot; });
+    deck.status[2] = 0;
+    deck.status[4] = kStopped;
+    m_nextTickMs = kNever;
+    Report(0x70, Status(), out);
+    Report(0x72, DiscList(), out);
+    return true;
 }
 
 void CMdDeck::WriteTitle(const Bytes& args, std::vector<Outgoing>& out) {

@@ -50,6 +50,10 @@ public:
     bool ChangeDisc(int slot, MdAfterChange then, int track, std::vector<Outgoing>& out);
     // The disc in the current slot is taken out and another put in.
     bool ExchangeDisc(const MdDisc& disc, std::vector<Outgoing>& out);
+    // A disc put into an empty slot of a changer (the disc's own slot), and
+    // the disc of a slot ejected by the deck's button.
+    bool PutInDisc(const MdDisc& disc, std::vector<Outgoing>& out);
+    bool EjectButton(int slot, std::vector<Outgoing>& out);
     // Another disc of a changer that the program asked for (0x50): read as a
     // change at the deck is (disc load 3, ready 1, then ready 2 with the new
     // disc and disc load 1, or 2 to record on it), but the deck keeps out of
@@ -124,6 +128,8 @@ private:
     Bytes LevelAnswer(int input);
 
     // Busy with a disc change or an edit of its own.
+    // The disc of a slot out (the program's request, or the deck's button).
+    bool Eject(int slot, std::vector<Outgoing>& out);
     bool Busy() const { return !m_steps.empty(); }
     // Where a changer stands once the disc it loads is in.
     MdAfterChange m_arrival = MdAfterChange::kStop;

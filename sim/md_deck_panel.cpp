@@ -217,6 +217,21 @@ void CMdDeck::ArriveAfterChange(MdAfterChange then, int track, std::vector<Outgo
     }
 }
 
+bool CMdDeck::PutInDisc(const MdDisc& disc, std::vector<Outgoing>& out) {
+    MdDeckState& deck = Deck();
+    if (disc.slot < 1 || disc.slot > SlotCount() || Busy() || DiscAt(disc.slot) != nullptr) {
+        return false;
+    }
+    deck.discs.push_back(disc);
+    // The changer tells its new list, as after an eject.
+    Report(0x72, DiscList(), out);
+    return true;
+}
+
+bool CMdDeck::EjectButton(int slot, std::vector<Outgoing>& out) {
+    return !Busy() && Eject(slot, out);
+}
+
 bool CMdDeck::ExchangeDisc(const MdDisc& disc, std::vector<Outgoing>& out) {
     MdDeckState& deck = Deck();
     const int slot = CurrentDisc();

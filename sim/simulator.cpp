@@ -729,6 +729,16 @@ bool CSimulator::MdExchangeDisc(std::uint8_t address, const MdDisc& disc) {
         address, [&](CMdDeck& d, std::vector<Outgoing>& o) { return d.ExchangeDisc(disc, o); });
 }
 
+bool CSimulator::MdPutInDisc(std::uint8_t address, const MdDisc& disc) {
+    return m_impl->AtMdDeck(
+        address, [&](CMdDeck& d, std::vector<Outgoing>& o) { return d.PutInDisc(disc, o); });
+}
+
+bool CSimulator::MdEject(std::uint8_t address, int slot) {
+    return m_impl->AtMdDeck(
+        address, [&](CMdDeck& d, std::vector<Outgoing>& o) { return d.EjectButton(slot, o); });
+}
+
 bool CSimulator::MdRecordButton(std::uint8_t address) {
     return m_impl->AtMdDeck(address,
                             [](CMdDeck& d, std::vector<Outgoing>& o) { return d.RecordButton(o); });

@@ -109,6 +109,8 @@ public:
     bool MdEditOnDeck(std::uint8_t address, const MdEdit& edit);
     bool MdChangeDisc(std::uint8_t address, int slot, MdAfterChange then, int track = 1);
     bool MdExchangeDisc(std::uint8_t address, const MdDisc& disc);
+    bool MdPutInDisc(std::uint8_t address, const MdDisc& disc);
+    bool MdEject(std::uint8_t address, int slot);
     bool MdRecordButton(std::uint8_t address);
     bool MdStopButton(std::uint8_t address);
     // At an MD deck: its recording level of an input turned (tenths of a dB,

@@ -139,6 +139,51 @@ TEST(SimConsole, UnitSwitchesAndTheChangersTray) {
     EXPECT_EQ(console.Run("cd tray 2"), "the disc of slot 2 is taken out\n");
 }
 
+// A disc ejected (at an earlier run) is put in again as the scenario had
+// it, only into its own empty slot, and the changer tells its new list.
+TEST(SimConsole, AnEjectedMdIsPutInAgainAsTheScenarioHadIt) {
+    sim::Scenario given;
+    ASSERT_TRUE(sim::BuiltinScenario("QX-A230", given));
+    given.mdA.info[1] = 5;  // a five-disc changer
+    given.mdA.discs = {{1, "One", {}, {{60, 0, {}, {}}}}, {2, "Two", {}, {{70, 0, {}, {}}}}};
+    sim::Scenario kept = given;
+    std::erase_if(kept.mdA.discs, [](const sim::MdDisc& d) { return d.slot == 2; });
+    sim::CSimulator simulator(kept);
+    ASSERT_EQ(simulator.Start(), 0);
+    simtest::SerialClient client(simulator.GetDevicePath());
+    ASSERT_TRUE(client.Ok());
+    ASSERT_TRUE(simulator.WaitLineOpen(100000));
+    client.Drain(300);
+    sim::CConsole console(simulator, given);
+
+    for (const char* line : {"md A insert", "md A insert x", "md A insert 0"}) {
+        EXPECT_EQ(console.Run(line), "md: see help for the deck's commands\n") << line;
+    }
+    EXPECT_EQ(console.Run("md A insert 3"), "md: the scenario has no disc in slot 3\n");
+    EXPECT_EQ(console.Run("md B insert 1"), "md: the scenario has no disc in slot 1\n");
+    EXPECT_EQ(console.Run("md A insert 1"), "the deck does not take that now\n");  // not empty
+    EXPECT_TRUE(client.Drain(200).empty());
+
+    EXPECT_EQ(console.Run("md A insert 2"), "done at the deck\n");
+    const simtest::Bytes list = client.ReadFrame(1000);
+    ASSERT_GE(list.size(), 5u);
+    EXPECT_EQ(list[3], 0xB8);
+    EXPECT_EQ(list[4], 0x72);
+    const std::vector<sim::MdDisc> discs = simulator.GetState().mdA.discs;
+    ASSERT_EQ(discs.size(), 2u);
+    EXPECT_EQ(discs.back().slot, 2);
+    EXPECT_EQ(discs.back().titleA, "Two");
+    EXPECT_EQ(console.Run("md A insert 2"), "the deck does not take that now\n");
+
+    // Ejected at the deck, and put in again as it first was.
+    EXPECT_EQ(console.Run("md A eject 3"), "the deck does not take that now\n");  // empty
+    EXPECT_EQ(console.Run("md A eject 1"), "done at the deck\n");
+    client.Drain(300);
+    ASSERT_EQ(simulator.GetState().mdA.discs.size(), 1u);
+    EXPECT_EQ(console.Run("md A insert 1"), "done at the deck\n");
+    EXPECT_EQ(simulator.GetState().mdA.discs.size(), 2u);
+}
+
 // What an owner leaves at the units between two runs of the program: a deck
 // still in S.F Edit mode, a station stored at the tuner's own buttons.
 TEST(SimConsole, TheDecksSfEditModeAndATunerPresetStoredAtTheUnit) {

@@ -245,6 +245,8 @@ TEST(SoakRecordRules, AConsoleCommandExcusesWhatItsKindCanDo) {
         {"md A stop", false, true},
         {"md A disc 3 play", false, true},
         {"md A disc 3", false, true},
+        {"md A insert 2", false, true},
+        {"md A eject 2", false, true},
         {"md A sfedit on", false, false},
         {"md A recite", false, false},
         {"md B edit erase 2", false, false},

@@ -54,8 +54,8 @@ struct Who {
 // What each of a deck's console commands does to the disc it holds: only an
 // erase or a combine takes a track away (and renumbers those after it); a
 // division, a move, a title, a recording (REC, STOP, a disc changed to
-// record) or another disc loaded changes records; S.F Edit mode changes
-// nothing stored.
+// record), another disc loaded or an ejected one put in again changes
+// records; S.F Edit mode changes nothing stored.
 std::vector<UnitCommand> DeckCommands(const std::string& deck) {
     return {{deck + " edit erase", true, true},
             {deck + " edit combine", true, true},
@@ -65,6 +65,8 @@ std::vector<UnitCommand> DeckCommands(const std::string& deck) {
             {deck + " rec", false, true},
             {deck + " stop", false, true},
             {deck + " disc", false, true},
+            {deck + " insert", false, true},
+            {deck + " eject", false, true},
             {"report", false, true}};
 }
 

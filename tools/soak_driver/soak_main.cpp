@@ -331,7 +331,7 @@ private:
     // ---- The random user -----------------------------------------------------------
     void Step();
     bool RunPrefix(const Prefix& p);
-    bool CloseDialogs();
+    bool CloseDialogs(bool windowsToo = true);
     // The scripted starts in a seeded order, each once before any again: a
     // round of a few dozen runs goes through every one.
     // The start least often through, then least often tried (one that
@@ -1361,8 +1361,8 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
         Paste(s.args.at(0));
         return true;
     }
-    if (s.verb == "close") {
-        CloseDialogs();
+    if (s.verb == "close" || s.verb == "dismiss") {
+        CloseDialogs(s.verb == "close");
         return true;
     }
     if (s.verb == "snap") {
@@ -1505,9 +1505,12 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
 // What earlier input left open is closed before a scripted start, so that
 // it starts from the bar alone: a menu, dialog or box by its Cancel or Close
 // button (or its drawn close button), else Escape (a box with none of them
-// gets its first button once Escape has not closed it); then the Sub
-// Window, the Recording Window and the Timer Window by their close buttons.
-bool Soak::CloseDialogs() {
+// gets its first button once Escape has not closed it); then (unless only
+// the dialogs) the Sub Window, the Recording Window and the Timer Window by
+// their close buttons. Its time runs only while the program takes input,
+// and it is done once nothing has come up for a second: a box a busy
+// program shows late is closed too.
+bool Soak::CloseDialogs(bool windowsToo) {
     auto isDialog = [](const Window& w) {
         return !w.IsPassive() && (w.IsMenu() || w.templateId != 0 || w.kind == "QMessageBox" ||
                                   w.kind == "QFileDialog");
@@ -1521,10 +1524,12 @@ bool Soak::CloseDialogs() {
         }
         return nullptr;
     };
-    const long until = Ms() + 20000;
+    long left = 20000;
+    long lastMs = Ms();
+    long clearSince = -1;
     unsigned long last = 0;
     int tries = 0;
-    while (Ms() < until) {
+    while (StepTimeLeft(left, lastMs)) {
         Wait(300);
         if (!m_snap.ok) {
             continue;
@@ -1535,13 +1540,22 @@ bool Soak::CloseDialogs() {
         for (auto it = m_snap.windows.rbegin(); it != m_snap.windows.rend() && !dialog; ++it) {
             if (isDialog(*it)) {
                 dialog = &*it;
-            } else if (!window && it->enabled && (close = closeButton(*it)) != nullptr) {
+            } else if (windowsToo && !window && it->enabled &&
+                       (close = closeButton(*it)) != nullptr) {
                 window = &*it;
             }
         }
         if (!dialog && !window) {
-            return true;
+            if (AnswerPending()) {
+                clearSince = -1;
+            } else if (clearSince < 0) {
+                clearSince = Ms();
+            } else if (Ms() - clearSince >= 1000) {
+                return true;
+            }
+            continue;
         }
+        clearSince = -1;
         if (AnswerPending()) {
             continue;  // the last input not taken yet: it may close it
         }
