@@ -1343,6 +1343,12 @@ bool Soak::StepTimeLeft(long& left, long& last) const {
 }
 
 bool Soak::RunPrefixStep(const PrefixStep& s) {
+    if (s.verb == "try" && !s.args.empty()) {
+        // A step the start goes on without: its control may not be there
+        // in every scenario or state.
+        RunPrefixStep({s.args[0], {s.args.begin() + 1, s.args.end()}});
+        return true;
+    }
     long left = s.verb == "wait" && s.args.size() > 1 ? std::stol(s.args[1]) * 1000 : 10000;
     long last = Ms();
     if (s.verb == "sleep") {
@@ -1456,7 +1462,7 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
         }
         std::vector<std::string> words(s.args.begin() + 1, s.args.end());
         const bool picks = std::any_of(words.begin(), words.end(), [](const std::string& a) {
-            return a.rfind("point:", 0) != 0 && a.rfind("row:", 0) != 0;
+            return a.rfind("point:", 0) != 0 && a.rfind("row:", 0) != 0 && a.rfind("col:", 0) != 0;
         });
         if (!picks) {
             words.clear();
@@ -1467,15 +1473,18 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
             continue;
         }
         int row = -1;
+        int col = -1;
         for (const std::string& a : s.args) {
             if (a.rfind("row:", 0) == 0) {
                 row = std::stoi(a.substr(4));
+            } else if (a.rfind("col:", 0) == 0) {
+                col = std::stoi(a.substr(4));
             }
         }
         int x = r.Cx(), y = r.Cy();
         if (row >= 0) {
             y = std::min(r.y + r.h - 2, r.y + 8 + row * 16);
-            x = r.x + std::min(r.w / 3, 60);
+            x = r.x + (col >= 0 ? std::min(col, r.w - 1) : std::min(r.w / 3, 60));
         }
         for (const std::string& a : s.args) {
             if (a.rfind("point:", 0) == 0) {
