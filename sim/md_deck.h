@@ -128,6 +128,8 @@ private:
     Bytes LevelAnswer(int input);
 
     // Busy with a disc change or an edit of its own.
+    // The disc in the current slot read in (disc load 4, then stopped).
+    void ReadInCurrent(std::vector<Outgoing>& out);
     // The disc of a slot out (the program's request, or the deck's button).
     bool Eject(int slot, std::vector<Outgoing>& out);
     bool Busy() const { return !m_steps.empty(); }

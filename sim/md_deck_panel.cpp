@@ -223,8 +223,12 @@ bool CMdDeck::PutInDisc(const MdDisc& disc, std::vector<Outgoing>& out) {
         return false;
     }
     deck.discs.push_back(disc);
-    // The changer tells its new list, as after an eject.
+    // The changer tells its new list, as after an eject; a disc put into the
+    // slot it stands at is read in, as an exchanged one is.
     Report(0x72, DiscList(), out);
+    if (disc.slot == CurrentDisc()) {
+        ReadInCurrent(out);
+    }
     return true;
 }
 
@@ -245,13 +249,17 @@ bool CMdDeck::ExchangeDisc(const MdDisc& disc, std::vector<Outgoing>& out) {
     in.slot = slot;
     deck.discs.push_back(in);
     // The deck reads the new disc in place of the one it had.
+    ReadInCurrent(out);
+    return true;
+}
+
+void CMdDeck::ReadInCurrent(std::vector<Outgoing>& out) {
     BeginLoad(4, out);
-    After(deck.changeMs + kReportDelayMs, [this](std::vector<Outgoing>& later) {
+    After(Deck().changeMs + kReportDelayMs, [this](std::vector<Outgoing>& later) {
         Deck().status[4] = kStateStopped;
         Deck().status[12] = 1;
         Report(0x70, Status(), later);
     });
-    return true;
 }
 
 bool CMdDeck::RecordButton(std::vector<Outgoing>& out) {

@@ -144,7 +144,8 @@ TEST(SimConsole, UnitSwitchesAndTheChangersTray) {
 TEST(SimConsole, AnEjectedMdIsPutInAgainAsTheScenarioHadIt) {
     sim::Scenario given;
     ASSERT_TRUE(sim::BuiltinScenario("QX-A230", given));
-    given.mdA.info[1] = 5;  // a five-disc changer
+    given.mdA.info[1] = 5;    // a five-disc changer
+    given.mdA.status[1] = 1;  // at slot 1
     given.mdA.discs = {{1, "One", {}, {{60, 0, {}, {}}}}, {2, "Two", {}, {{70, 0, {}, {}}}}};
     sim::Scenario kept = given;
     std::erase_if(kept.mdA.discs, [](const sim::MdDisc& d) { return d.slot == 2; });
@@ -175,13 +176,27 @@ TEST(SimConsole, AnEjectedMdIsPutInAgainAsTheScenarioHadIt) {
     EXPECT_EQ(discs.back().titleA, "Two");
     EXPECT_EQ(console.Run("md A insert 2"), "the deck does not take that now\n");
 
-    // Ejected at the deck, and put in again as it first was.
+    // Ejected at the deck, and put in again as it first was: into the slot
+    // the deck stands at, it is read in (a status of its load, then stopped).
     EXPECT_EQ(console.Run("md A eject 3"), "the deck does not take that now\n");  // empty
     EXPECT_EQ(console.Run("md A eject 1"), "done at the deck\n");
     client.Drain(300);
     ASSERT_EQ(simulator.GetState().mdA.discs.size(), 1u);
     EXPECT_EQ(console.Run("md A insert 1"), "done at the deck\n");
     EXPECT_EQ(simulator.GetState().mdA.discs.size(), 2u);
+    constexpr std::uint8_t kStopped = 16;  // the status's play state byte
+    std::vector<std::uint8_t> loads;       // status byte 4 of each status report
+    for (simtest::Bytes f = client.ReadFrame(5000); !f.empty(); f = client.ReadFrame(3000)) {
+        if (f.size() > 9 && f[4] == 0x70) {
+            loads.push_back(f[9]);
+            if (f[9] == kStopped) {
+                break;
+            }
+        }
+    }
+    ASSERT_GE(loads.size(), 2u);
+    EXPECT_NE(loads.front(), kStopped);
+    EXPECT_EQ(loads.back(), kStopped);
 }
 
 // What an owner leaves at the units between two runs of the program: a deck
