@@ -45,6 +45,7 @@ public:
     }
 
     CTimerUnit& TimerUnit() { return m_timer; }
+    CTuner& Tuner() { return m_tuner; }
 
     // Moves every unit on to nowMs (never back) and collects what they send.
     void Advance(std::uint64_t nowMs, std::vector<Outgoing>& out);

@@ -62,6 +62,7 @@ std::string CConsole::Help() {
            "  md A|B insert N          the scenario's disc of slot N put in again, into\n"
            "                           that slot if it is empty (after an eject)\n"
            "  md A|B sfedit on|off     the deck left in S.F Edit mode, or out of it\n"
+           "  tuner band BAND          the tuner's band button, until BAND\n"
            "  tuner preset BAND N FREQ a station stored at the tuner: FREQ (10 kHz on\n"
            "                           FM, kHz on the others) in preset N of BAND\n"
            "                           (0 FM, 1 AM, 2 LW, 3 MW, 4 SW)\n"
@@ -143,8 +144,7 @@ std::string CConsole::RunMd(const std::vector<std::string>& args, const std::str
     } else if (what == "eject" && args.size() == 3 && ParseCount(args[2], 1, 400, a)) {
         taken = m_sim.MdEject(address, a);
     } else if (what == "insert" && args.size() == 3 && ParseCount(args[2], 1, 400, a)) {
-        const std::vector<MdDisc>& given =
-            address == 0xB1 ? m_given.mdB.discs : m_given.mdA.discs;
+        const std::vector<MdDisc>& given = address == 0xB1 ? m_given.mdB.discs : m_given.mdA.discs;
         const auto disc =
             std::find_if(given.begin(), given.end(), [a](const MdDisc& d) { return d.slot == a; });
         if (disc == given.end()) {
@@ -241,9 +241,12 @@ std::string CConsole::RunTuner(const std::vector<std::string>& args) {
     int band = 0;
     int n = 0;
     int frequency = 0;
+    if (args.size() == 2 && args[0] == "band" && ParseCount(args[1], 0, 4, band)) {
+        return m_sim.TunerBandButton(band) ? "done at the tuner\n" : "the tuner has no such band\n";
+    }
     if (args.size() != 4 || args[0] != "preset" || !ParseCount(args[1], 0, 4, band) ||
         !ParseCount(args[2], 1, 255, n) || !ParseCount(args[3], 1, 65535, frequency)) {
-        return "tuner: tuner preset BAND N FREQ\n";
+        return "tuner: tuner band BAND, or tuner preset BAND N FREQ\n";
     }
     std::string answer;
     m_sim.Modify([&](Scenario& s) {

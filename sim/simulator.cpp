@@ -752,6 +752,16 @@ void CSimulator::TimerSetActive(std::uint8_t active) {
     m_impl->Schedule(outs);
 }
 
+bool CSimulator::TunerBandButton(int band) {
+    std::lock_guard<std::mutex> lock(m_impl->m_mutex);
+    std::vector<Outgoing> outs;
+    m_impl->m_bus.Advance(clk::Now(), outs);
+    const bool taken =
+        m_impl->m_state.system.poweredOn && m_impl->m_bus.Tuner().BandButton(band, outs);
+    m_impl->Schedule(outs);
+    return taken;
+}
+
 bool CSimulator::MdTurnInputLevel(std::uint8_t address, int input, std::int16_t level) {
     return m_impl->AtMdDeck(address, [&](CMdDeck& d, std::vector<Outgoing>& o) {
         return d.TurnInputLevel(input, level, o);

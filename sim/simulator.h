@@ -119,6 +119,9 @@ public:
     // At the timer unit: a program starts (non-zero) or ends (0); the unit
     // reports its masks.
     void TimerSetActive(std::uint8_t active);
+    // At the tuner: its band button, until `band` (0 FM ... 4 SW); false when
+    // it has no such band.
+    bool TunerBandButton(int band);
 
 private:
     class Impl;

@@ -46,6 +46,14 @@ std::array<TunerBand, 5> DefaultTunerBands() {
     return bands;
 }
 
+bool CTuner::BandButton(int band, std::vector<Outgoing>& out) {
+    if (band < 0 || band > 4 || BandOf(static_cast<std::uint8_t>(band)) < 0) {
+        return false;
+    }
+    // As the program's band request, which the unit reports.
+    return Request(kAddress, 0x03, {static_cast<std::uint8_t>(band)}, out);
+}
+
 int CTuner::BandOf(std::uint8_t byte) const {
     const int band = byte & 0x7F;
     const TunerState& t = Tuner();

@@ -20,6 +20,9 @@ public:
     bool Request(std::uint8_t address, std::uint8_t op, const Bytes& args,
                  std::vector<Outgoing>& out) override;
     void Advance(std::uint64_t nowMs, std::vector<Outgoing>& out) override;
+    // The band button at the unit, pressed until `band` (0 FM ... 4 SW);
+    // false when the tuner has no such band.
+    bool BandButton(int band, std::vector<Outgoing>& out);
     std::uint64_t NextChangeMs() const override;
 
 private:

@@ -229,6 +229,16 @@ TEST(SimConsole, TheDecksSfEditModeAndATunerPresetStoredAtTheUnit) {
     }
     EXPECT_EQ(simulator.GetState().tuner.bands[0].presets[1], fmBefore);
     EXPECT_EQ(simulator.GetState().tuner.bands[0].presets[0], 9800);
+
+    // The band button, until the band asked for; one the tuner lacks is not
+    // reached.
+    EXPECT_EQ(console.Run("tuner band 1"), "done at the tuner\n");
+    EXPECT_EQ(simulator.GetState().tuner.band, 1);
+    EXPECT_EQ(console.Run("tuner band 2"), "the tuner has no such band\n");
+    EXPECT_EQ(console.Run("tuner band 9"), "tuner: tuner band BAND, or tuner preset BAND N FREQ\n");
+    EXPECT_EQ(simulator.GetState().tuner.band, 1);
+    EXPECT_EQ(console.Run("tuner band 0"), "done at the tuner\n");
+    EXPECT_EQ(simulator.GetState().tuner.band, 0);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ struct Options {
     long seconds = 600;
     std::uint64_t seed = 1;
     std::string replay;
-    std::string prefix;      // the scripted start of every run, else a random one
+    std::string prefix;  // the scripted start of every run, else a random one
     // The round's scenarios, one an instance, and which of them this is: the
     // scripted starts are shared out among the instances that can run them.
     std::vector<std::string> round;
