@@ -1297,6 +1297,10 @@ void Soak::LoadPrefixes() {
 const Control* Soak::FindControl(const Window& w, const std::vector<std::string>& words) const {
     int nth = 0;
     std::vector<const Control*> found;
+    // A row list's id is its row count: part:N alone names a drawn part of
+    // that kind only (kind:RowList part:N a list of N rows).
+    const bool kindNamed = std::any_of(
+        words.begin(), words.end(), [](const std::string& s) { return s.rfind("kind:", 0) == 0; });
     for (const Control& c : w.controls) {
         bool ok = c.enabled && !c.rect.Empty();
         for (const std::string& s : words) {
@@ -1306,7 +1310,8 @@ const Control* Soak::FindControl(const Window& w, const std::vector<std::string>
             }
             const std::string key = s.substr(0, colon), value = s.substr(colon + 1);
             if (key == "part") {
-                ok = ok && c.line == 'P' && c.id == std::stol(value);
+                ok = ok && c.line == 'P' && c.id == std::stol(value) &&
+                     (kindNamed || c.kind == "Part");
             } else if (key == "id") {
                 ok = ok && c.line == 'C' && c.id == std::stol(value);
             } else if (key == "kind") {
