@@ -226,6 +226,40 @@ TEST(SoakRecordRules, EachRecordIsJudgedByTheWindowsAndUnitsTheRunReached) {
     }
 }
 
+// A blank MD's record (the tracks registered for a dub onto it) goes when
+// the registration is cancelled or its disc leaves: a run that reached the
+// Recording Window or changed a deck's disc may take it, no other.
+TEST(SoakRecordRules, ABlankMdsRegistrationGoesOnlyWithTheRecordingWindowOrADiscChange) {
+    const Records before = Snapshot(std::string(kBefore) +
+                                    "R md1.2db /disc000000000000 hb0 @3\n"
+                                    "R md1.2db /disc000000000000/track1 hb1 @4\n");
+    const Records after = Snapshot(kBefore);
+    struct Run {
+        std::vector<std::string> reached;
+        std::vector<std::string> atUnits;
+        bool fault;
+    };
+    const std::vector<Run> runs = {
+        {{"CDiscWinBase \"Recording Window\""}, {}, false},
+        {{kSubWindow + " view MD"}, {}, false},
+        {{}, {"md A eject 4"}, false},
+        {{}, {"md A disc 4"}, false},
+        {{kSubWindow + " view CD"}, {}, true},
+        {{}, {"md B eject 4", "md A sfedit on"}, true},
+    };
+    for (const Run& r : runs) {
+        soak::RunTrace run;
+        run.reached = {r.reached.begin(), r.reached.end()};
+        run.atUnits = r.atUnits;
+        const soak::Judgement j = JudgeRecords(before, after, run);
+        ASSERT_EQ(j.faults.size(), r.fault ? 1u : 0u)
+            << (r.reached.empty() ? r.atUnits.front() : r.reached.front());
+        if (r.fault) {
+            EXPECT_EQ(j.faults.front().rfind("lost record md1.2db /disc000000000000 ", 0), 0u);
+        }
+    }
+}
+
 // Each console command excuses only what its kind of edit can do to the
 // disc at its own deck: a track taken away (erase and combine alone) or a
 // record changed.

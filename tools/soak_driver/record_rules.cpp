@@ -101,6 +101,29 @@ Who WhoFor(const std::string& file) {
     return {tuner, tuner, {}};
 }
 
+// The record under a blank MD's key holds the tracks registered for a dub
+// onto a blank disc (or a stopped run's): the program drops it once the
+// registration is cancelled or no slot holds a blank disc it belongs to,
+// so the Recording Window, the MD view and a deck's disc changes may take
+// it away.
+bool IsBlankMdRecord(const std::string& key) {
+    const std::string id = IdOf(key);
+    const std::string blank = "/disc000000000000";
+    return IsMdFile(FileOf(key)) && id.compare(0, blank.size(), blank) == 0 &&
+           (id.size() == blank.size() || id[blank.size()] == '/');
+}
+
+Who BlankMdRecordRemovers(const std::string& file) {
+    const std::string deck = file == "md1.2db" ? "md A" : "md B";
+    return {"Recording Window|view MD",
+            "",
+            {{deck + " eject", true, true},
+             {deck + " insert", true, true},
+             {deck + " disc", true, true},
+             {deck + " rec", true, true},
+             {deck + " stop", true, true}}};
+}
+
 bool ReachedAny(const RunTrace& run, const std::string& pattern) {
     return std::any_of(run.reached.begin(), run.reached.end(),
                        [&](const std::string& name) { return Matches(name, pattern); });
@@ -202,6 +225,12 @@ Judgement JudgeRecords(const Records& before, const Records& after, const RunTra
             j.notes.push_back("record gone: " + key);
             if (ReachedAny(run, who.removes) || SentAny(run, who.atUnits, true)) {
                 continue;
+            }
+            if (IsBlankMdRecord(key)) {
+                const Who blank = BlankMdRecordRemovers(FileOf(key));
+                if (ReachedAny(run, blank.removes) || SentAny(run, blank.atUnits, true)) {
+                    continue;
+                }
             }
             const bool inLost = std::any_of(
                 lostContainers.begin(), lostContainers.end(), [&](const std::string& c) {
