@@ -1106,13 +1106,13 @@ void Soak::Step() {
         Wait(120000);
         Fault("the program did not end after its Quit");
     }
-    // Scripted starts come twice as often while one of this instance's share
+    // Scripted starts come four times as often while one of this instance's share
     // has not gone through.
     const bool owed = std::any_of(m_prefixes.begin(), m_prefixes.end(), [this](const Prefix& p) {
         const auto done = m_prefixDone.find(p.name);
         return p.mine && (done == m_prefixDone.end() || done->second == 0);
     });
-    if (kind < (owed ? 0.0105 : 0.006) && !m_prefixes.empty()) {
+    if (kind < (owed ? 0.02 : 0.006) && !m_prefixes.empty()) {
         for (int i = 0; i < 3; ++i) {
             Tap("Escape");
             Wait(300);
