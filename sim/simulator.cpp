@@ -70,7 +70,10 @@ public:
     void Schedule(const std::vector<Outgoing>& outs);
     void Wake();
     void Run();
-    // Something the user does at an MD deck, on the clock of now.
+    // Something the user does at the units, on the clock of now: what it
+    // sends goes out; its answer is whether the unit took it.
+    bool AtUnits(const std::function<bool(CBus&, std::vector<Outgoing>&)>& act);
+    // The same at an MD deck (false without that deck, or switched off).
     bool AtMdDeck(std::uint8_t address,
                   const std::function<bool(CMdDeck&, std::vector<Outgoing>&)>& act);
     // The units move on with the clock and send what changed.
@@ -686,31 +689,35 @@ void CSimulator::SwitchOff() {
 
 namespace sim {
 
-void CSimulator::CdOpenTray(int slot) {
-    std::lock_guard<std::mutex> lock(m_impl->m_mutex);
+bool CSimulator::Impl::AtUnits(const std::function<bool(CBus&, std::vector<Outgoing>&)>& act) {
+    std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<Outgoing> outs;
-    m_impl->m_bus.Advance(clk::Now(), outs);
-    m_impl->m_bus.CdChanger().OpenTray(slot, outs);
-    m_impl->Schedule(outs);
+    m_bus.Advance(clk::Now(), outs);
+    const bool taken = act(m_bus, outs);
+    Schedule(outs);  // wakes the service thread: the unit's next step may come sooner now
+    return taken;
+}
+
+void CSimulator::CdOpenTray(int slot) {
+    m_impl->AtUnits([&](CBus& bus, std::vector<Outgoing>& o) {
+        bus.CdChanger().OpenTray(slot, o);
+        return true;
+    });
 }
 
 void CSimulator::CdCloseTray(const std::optional<Disc>& disc) {
-    std::lock_guard<std::mutex> lock(m_impl->m_mutex);
-    std::vector<Outgoing> outs;
-    m_impl->m_bus.Advance(clk::Now(), outs);
-    m_impl->m_bus.CdChanger().CloseTray(disc ? &*disc : nullptr, outs);
-    m_impl->Schedule(outs);
+    m_impl->AtUnits([&](CBus& bus, std::vector<Outgoing>& o) {
+        bus.CdChanger().CloseTray(disc ? &*disc : nullptr, o);
+        return true;
+    });
 }
 
 bool CSimulator::Impl::AtMdDeck(std::uint8_t address,
                                 const std::function<bool(CMdDeck&, std::vector<Outgoing>&)>& act) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<Outgoing> outs;
-    m_bus.Advance(clk::Now(), outs);
-    CMdDeck* deck = m_bus.MdDeck(address);
-    const bool taken = deck != nullptr && m_state.system.poweredOn && act(*deck, outs);
-    Schedule(outs);  // wakes the service thread: the deck's next step may come sooner now
-    return taken;
+    return AtUnits([&](CBus& bus, std::vector<Outgoing>& o) {
+        CMdDeck* deck = bus.MdDeck(address);
+        return deck != nullptr && m_state.system.poweredOn && act(*deck, o);
+    });
 }
 
 bool CSimulator::MdEditOnDeck(std::uint8_t address, const MdEdit& edit) {
@@ -745,21 +752,16 @@ bool CSimulator::MdRecordButton(std::uint8_t address) {
 }
 
 void CSimulator::TimerSetActive(std::uint8_t active) {
-    std::lock_guard<std::mutex> lock(m_impl->m_mutex);
-    std::vector<Outgoing> outs;
-    m_impl->m_bus.Advance(clk::Now(), outs);
-    m_impl->m_bus.TimerUnit().SetActive(active, outs);
-    m_impl->Schedule(outs);
+    m_impl->AtUnits([&](CBus& bus, std::vector<Outgoing>& o) {
+        bus.TimerUnit().SetActive(active, o);
+        return true;
+    });
 }
 
 bool CSimulator::TunerBandButton(int band) {
-    std::lock_guard<std::mutex> lock(m_impl->m_mutex);
-    std::vector<Outgoing> outs;
-    m_impl->m_bus.Advance(clk::Now(), outs);
-    const bool taken =
-        m_impl->m_state.system.poweredOn && m_impl->m_bus.Tuner().BandButton(band, outs);
-    m_impl->Schedule(outs);
-    return taken;
+    return m_impl->AtUnits([&](CBus& bus, std::vector<Outgoing>& o) {
+        return m_impl->m_state.system.poweredOn && bus.Tuner().BandButton(band, o);
+    });
 }
 
 bool CSimulator::MdTurnInputLevel(std::uint8_t address, int input, std::int16_t level) {

@@ -11,6 +11,7 @@
 #include "platform/gui/client_dc.h"
 #include "platform/gui/resource_store.h"
 #include "platform/gui/wnd.h"
+#include "ui/list_pane.h"
 #include "ui/skin_part.h"
 
 namespace uitest {
@@ -98,6 +99,23 @@ public:
 
 private:
     std::unique_ptr<ClientDc> m_dc;
+};
+
+// A canvas that hands its presses and releases to the list on it, as a
+// component window hands them to its display panel's list.
+struct ListCanvas : Canvas {
+    ListCanvas() : Canvas(480, 400) {}
+    void OnLButtonDown(UINT flags, POINT pt) override {
+        if (list != nullptr) {
+            list->OnLButtonDown(flags, pt.x, pt.y);
+        }
+    }
+    void OnLButtonUp(UINT flags, POINT pt) override {
+        if (list != nullptr) {
+            list->OnLButtonUp(flags, pt.x, pt.y);
+        }
+    }
+    CListPane* list = nullptr;
 };
 
 }  // namespace uitest

@@ -61,23 +61,6 @@ struct Rig : simtest::SimLink, CUiApp {
     COrvalisDoc doc;
 };
 
-// A canvas that hands its presses and releases to the list on it, as a
-// component window hands them to its display panel's list.
-struct ListCanvas : uitest::Canvas {
-    ListCanvas() : Canvas(480, 400) {}
-    void OnLButtonDown(UINT flags, POINT pt) override {
-        if (list != nullptr) {
-            list->OnLButtonDown(flags, pt.x, pt.y);
-        }
-    }
-    void OnLButtonUp(UINT flags, POINT pt) override {
-        if (list != nullptr) {
-            list->OnLButtonUp(flags, pt.x, pt.y);
-        }
-    }
-    CListPane* list = nullptr;
-};
-
 // A track list of the kind shown on its own canvas, bound to the disc.
 struct ShownList {
     ShownList(int kind, int disc) : pane(kind, &owner, 0x104) {
@@ -86,7 +69,7 @@ struct ShownList {
         pane.SetListRect(20, 20, 420, 212);
         pane.Rebind(disc, FALSE);
     }
-    ListCanvas owner;
+    uitest::ListCanvas owner;
     CTrackListPane pane;
 };
 

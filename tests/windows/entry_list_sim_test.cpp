@@ -82,23 +82,6 @@ struct Rig : simtest::SimLink, CUiApp {
     msg::QueueTarget main;
 };
 
-// A canvas that hands its presses and releases to the list on it, as a
-// component window hands them to its display panel's list.
-struct ListCanvas : uitest::Canvas {
-    ListCanvas() : Canvas(480, 400) {}
-    void OnLButtonDown(UINT flags, POINT pt) override {
-        if (list != nullptr) {
-            list->OnLButtonDown(flags, pt.x, pt.y);
-        }
-    }
-    void OnLButtonUp(UINT flags, POINT pt) override {
-        if (list != nullptr) {
-            list->OnLButtonUp(flags, pt.x, pt.y);
-        }
-    }
-    CListPane* list = nullptr;
-};
-
 // A disc list of the kind on its own canvas.
 struct ShownList {
     explicit ShownList(int kind) : pane(kind, &owner, 0x104) {
@@ -114,7 +97,7 @@ struct ShownList {
         pane.GetRowRect(row, &r);
         EXPECT_TRUE(gui::test::UserClicks(&owner, r.left + 80, r.top + 8, 1)) << row;
     }
-    ListCanvas owner;
+    uitest::ListCanvas owner;
     CDiscListPane pane;
 };
 
