@@ -37,6 +37,7 @@
 #include "platform/gui/bitmap.h"
 #include "platform/gui/shell.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/menu_choice.h"
 #include "tests/support/test_pictures.h"
 #include "platform/gui/test_input.h"
 #include "timer/clock_dlg.h"
@@ -148,6 +149,18 @@ struct Program {
             }
         }
         return nullptr;
+    }
+    // A user's click on a field of the bar and the item of command id
+    // chosen from the menu it opens.
+    void ChooseFromField(int part, UINT id) {
+        const RECT r = view->GetPartRect(part);
+        menutest::ClickAndChoose(view, {r.left + 30, (r.top + r.bottom) / 2}, id);
+    }
+    // A user's right click on the bar and the item of command id chosen
+    // from the bar's own menu.
+    void ChooseFromBarMenu(UINT id) {
+        const RECT r = view->GetPartRect(COrvalisView::kPartInput);
+        menutest::RightClickAndChoose(view, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, id);
     }
     // A press and release at the part's centre.
     void PressPart(CSkinPart* part) {
@@ -648,26 +661,33 @@ TEST(MainBarSimCommands, InputsPresetsAndBandsRoundTripThroughTheUnits) {
     // Choosing the input that is current sends nothing.
     const Bytes select = {0x07, 0x00, 0x60, 0xC0, 0x50};
     const std::size_t before = p.system.CountFromProgram(select);
-    p.view->SendMessage(WM_COMMAND, 32779);
+    p.ChooseFromField(COrvalisView::kPartInput, 32779);
     p.Settle();
     EXPECT_EQ(p.system.CountFromProgram(select), before);
     // MD: the request goes out and the bar follows the unit's 0xC870 report.
-    p.view->SendMessage(WM_COMMAND, 32781);
-    EXPECT_TRUE(p.PumpUntil([&] { return p.app.m_currentInput == CSystemUnit::kFunctionMd; }));
-    EXPECT_TRUE(
-        p.PumpUntil([&] { return p.system.simulator.GetState().system.state[0] == kCodeMd; }));
+    // The choice of CD above was handled before this one: still one request.
+    p.ChooseFromField(COrvalisView::kPartInput, 32781);
+    EXPECT_TRUE(p.PumpUntil([&] { return p.app.m_currentInput == CSystemUnit::kFunctionMd; }))
+        << "the bar never showed the MD input";
+    EXPECT_TRUE(p.PumpUntil([&] {
+        return p.system.simulator.GetState().system.state[0] == kCodeMd;
+    })) << "the unit never switched to MD";
     EXPECT_EQ(p.system.CountFromProgram(select), before + 1);
-    // The tuner, then preset 2 of its band and the AM band.
-    p.view->SendMessage(WM_COMMAND, 32782);
-    ASSERT_TRUE(p.PumpUntil([&] { return p.app.m_currentInput == 2; }));
+    // The tuner, then preset 2 of its band from the track field's menu and
+    // the AM band from the disc field's.
+    p.ChooseFromField(COrvalisView::kPartInput, 32782);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.app.m_currentInput == 2; }))
+        << "the bar never showed the tuner input";
     CTunerUnit* tuner = p.app.GetDocument()->GetTuner();
     ASSERT_NE(tuner, nullptr);
-    p.view->SendMessage(WM_COMMAND, 12101);
-    EXPECT_TRUE(p.PumpUntil([&] { return tuner->GetPresetNumber() == 2; }));
+    p.ChooseFromField(COrvalisView::kPartTrack, 12101);
+    EXPECT_TRUE(p.PumpUntil([&] {
+        return tuner->GetPresetNumber() == 2 && p.view->TrackFieldText().rfind("02 - ", 0) == 0;
+    })) << "preset 2 never showed";
     EXPECT_EQ(p.system.simulator.GetState().tuner.preset, 2);
     EXPECT_EQ(p.view->TrackFieldText().rfind("02 - ", 0), 0u);
-    p.view->SendMessage(WM_COMMAND, 32775);
-    EXPECT_TRUE(p.PumpUntil([&] { return tuner->GetBand() == 1; }));
+    p.ChooseFromField(COrvalisView::kPartDisc, 32775);
+    EXPECT_TRUE(p.PumpUntil([&] { return tuner->GetBand() == 1; })) << "the AM band never came";
     EXPECT_TRUE(p.PumpUntil([&] { return p.view->DiscFieldText() == "AM"; }));
     EXPECT_NE(p.view->TimeFieldText().find("kHz"), std::string::npos);
     // The band menu of the disc field and the preset menu of the track field.
@@ -712,7 +732,10 @@ TEST(MainBarSimCommands, TheTimeCommandsSetTheChangersTimeMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         const std::size_t sent = p.system.CountFromProgram(setMode);
-        p.view->SendMessage(WM_COMMAND, c.command);
+        p.ChooseFromField(COrvalisView::kPartTime, c.command);
+        EXPECT_TRUE(p.PumpUntil([&] {
+            return p.app.m_timeMode == c.barMode && cd->GetTimeMode() == c.unitMode;
+        })) << "the mode chosen never reached the bar and the changer";
         EXPECT_EQ(p.app.m_timeMode, c.barMode);
         EXPECT_EQ(p.system.simulator.GetState().cd.timeMode, c.unitMode);
         EXPECT_EQ(cd->GetTimeMode(), c.unitMode);
@@ -849,7 +872,9 @@ TEST(MainBarSimCommands, TheClockCommandSetsAWeekdayClockAndWaitsForARunningTime
     Program p(s);
     ASSERT_TRUE(p.started);
     // Cancel: the weekday dialog ran, nothing was sent.
-    p.view->SendMessage(WM_COMMAND, COrvalisView::kCmdSetClock);
+    p.ChooseFromBarMenu(COrvalisView::kCmdSetClock);
+    ASSERT_TRUE(p.PumpUntil([&] { return !p.answers.dialogs.empty(); }))
+        << "the clock dialog never opened";
     ASSERT_NE(p.app.m_pTimerWindow, nullptr);
     EXPECT_EQ(p.answers.dialogs, std::vector<UINT>{CClockDlg::kTemplateId});
     const Bytes setClock = {0x0C, 0x00, 0x60, 0xC2, 0x63};
@@ -860,8 +885,9 @@ TEST(MainBarSimCommands, TheClockCommandSetsAWeekdayClockAndWaitsForARunningTime
         clock.GetWeekdayField().SetText("sat");
         gui::test::ClickItem(&d, CClockDlg::kOkId);
     });
-    p.view->SendMessage(WM_COMMAND, COrvalisView::kCmdSetClock);
-    EXPECT_TRUE(p.PumpUntil([&] { return p.system.simulator.GetState().timer.weekday == 6; }));
+    p.ChooseFromBarMenu(COrvalisView::kCmdSetClock);
+    EXPECT_TRUE(p.PumpUntil([&] { return p.system.simulator.GetState().timer.weekday == 6; }))
+        << "the unit's clock never took the weekday";
     EXPECT_EQ(
         p.system.CountFromProgram({0x0C, 0x00, 0x60, 0xC2, 0x63, 0x07, 0xEA, 1, 1, 8, 15, 0, 6}),
         1u);
@@ -881,7 +907,9 @@ TEST(MainBarSimCommands, TheClockCommandSetsAWeekdayClockAndWaitsForARunningTime
         d.EndDialog(IDCANCEL);
     });
     p.system.simulator.Modify([](sim::Scenario& st) { st.timer.active = 1; });
-    p.view->SendMessage(WM_COMMAND, COrvalisView::kCmdSetClock);
+    p.ChooseFromBarMenu(COrvalisView::kCmdSetClock);
+    ASSERT_TRUE(p.PumpUntil([&] { return !p.answers.boxes.empty(); }))
+        << "no box refused the clock while the timer runs";
     ASSERT_EQ(p.answers.boxes.size(), 1u);
     EXPECT_EQ(p.answers.boxes[0].text, Text(CTimerWin::kTextTimerActive));
     EXPECT_EQ(p.system.CountFromProgram(setClock), 1u);
