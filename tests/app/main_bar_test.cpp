@@ -39,6 +39,7 @@
 #include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
 #include "platform/gui/tool_tip.h"
+#include "tests/support/menu_choice.h"
 #include "ui/message_dlg.h"
 #include "ui/skin_part.h"
 
@@ -441,16 +442,16 @@ TEST(MainBarMouse, ThePressOrderUnderEachLock) {
     bar.Press(COrvalisView::kPartClose);
     gui::test::Pump();
     EXPECT_TRUE(bar.app.GetMainFrame()->isVisible());
-    POINT screen = bar.Centre(COrvalisView::kPartInput);
-    bar.view->ClientToScreen(&screen);
-    bar.view->SendMessage(WM_CONTEXTMENU, 0, MAKELPARAM(screen.x, screen.y));
+    const POINT input = bar.Centre(COrvalisView::kPartInput);
+    EXPECT_TRUE(menutest::UserRightClicks(bar.view, input.x, input.y));
     EXPECT_TRUE(menus.empty());
     bar.Hint(hint::kDubbingStep, 1);
     bar.Hint(hint::kRegistrationEnded, 1);
 
     // Unlocked again the right-click menu opens, Setting the clock greyed
     // without a timer unit.
-    bar.view->SendMessage(WM_CONTEXTMENU, 0, MAKELPARAM(screen.x, screen.y));
+    EXPECT_TRUE(menutest::UserRightClicks(bar.view, input.x, input.y));
+    ASSERT_TRUE(bar.PumpUntil([&] { return !menus.empty(); })) << "the bar's menu never opened";
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0], COrvalisView::kCmdAbout);
     Menu bar422;
@@ -523,8 +524,12 @@ TEST(MainBarMouse, ABoxThatOpensDuringAHeldNextEndsTheHold) {
         return passes < 8 || (passes < 12 && PumpMessageWhileLButtonDown() != FALSE);
     };
     gui::test::Pump();  // the cursor's move, without a button
-    gui::SetKeyDown(VK_LBUTTON, true);
-    bar.view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+    // The user's button stays down until the bar's hold has ended: only the
+    // box can have ended it.
+    CSkinPart* next = bar.view->GetPart(COrvalisView::kPartNext);
+    EXPECT_TRUE(gui::test::UserHolds(bar.view, pt.x, pt.y, [&] {
+        return passes >= 8 && !next->IsPressed();
+    })) << "the hold never ended";
     bar.app.hold = nullptr;
     Dialog::SetModalHook(nullptr);
     EXPECT_EQ(passes, 8);
