@@ -1,5 +1,7 @@
 #include "link/worker_thread.h"
 
+#include <system_error>
+
 #include "platform/core/messages.h"
 
 bool CWorkerThread::Start(const std::string& startEventName, std::function<void()> loop,
@@ -7,14 +9,24 @@ bool CWorkerThread::Start(const std::string& startEventName, std::function<void(
     m_started = std::make_unique<synch::NamedEvent>(startEventName);
     m_stop = 0;
     m_running = true;
-    m_thread = std::thread([this, loop = std::move(loop)] {
-        m_started->Set();
-        loop();
-        m_stop = 0;
+    try {
+        m_thread = std::thread([this, loop = std::move(loop)] {
+            m_started->Set();
+            loop();
+            m_stop = 0;
+            m_running = false;
+            msg::WakePump();
+        });
+    } catch (const std::system_error&) {
+        // The machine cannot give us a thread: a failed start, not a crash.
         m_running = false;
-        msg::WakePump();
-    });
-    return m_started->Wait(timeoutMs);
+        m_started.reset();
+        return false;
+    }
+    // A thread's start is the machine's doing, not the units': it is bounded
+    // in real time, so that a clock run fast (or a loaded machine) does not
+    // take a slow start for a failed one.
+    return m_started->WaitRealTime(std::chrono::milliseconds(timeoutMs));
 }
 
 void CWorkerThread::Stop(const std::function<void()>& wake) {

@@ -148,6 +148,11 @@ bool NamedEvent::Wait(int timeoutMs) {
     return WaitFor(m_shared->changed, lock, timeoutMs, [&] { return m_shared->set; });
 }
 
+bool NamedEvent::WaitRealTime(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_shared->mutex);
+    return m_shared->changed.wait_for(lock, timeout, [&] { return m_shared->set; });
+}
+
 // ---- ProcessLock ------------------------------------------------------------------
 
 ProcessLock::ProcessLock(const std::string& name) {

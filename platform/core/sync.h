@@ -6,6 +6,7 @@
 // The namespace is synch, not sync: <unistd.h> declares a global function
 // sync(), and <atomic> pulls that header in under C++20, so a namespace
 // called sync fails to compile next to it.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,9 @@ public:
     bool IsSet() const;
     // true when the event was set within timeoutMs.
     bool Wait(int timeoutMs);
+    // The same bounded by real time, whatever pace the clock runs at: for
+    // what the machine itself does (a thread's start), not the system's time.
+    bool WaitRealTime(std::chrono::milliseconds timeout);
 
 private:
     struct Shared;

@@ -277,6 +277,20 @@ TEST(CommDriverLink, OpenAgainClosesTheHeldTransportFirstAndCloseTwiceIsHarmless
     CommDriver::SetTransportFactory({});
 }
 
+// Tests run the system's time fast; a receive thread that takes a moment of
+// real time to start (a loaded machine) is still a started one.
+TEST(CommDriverLink, AFastClockDoesNotTakeASlowThreadStartForAFailedOne) {
+    clk::ScaledClock fast(1'000'000.0);
+    clk::Set(&fast);
+    FakeFactory factory;
+    for (int i = 0; i < 20; ++i) {
+        CommDriver driver(0);
+        ASSERT_EQ(driver.Open(7), 0) << "open " << i;
+        EXPECT_EQ(driver.Close(), 0);
+    }
+    clk::Set(nullptr);
+}
+
 TEST(CommDriverLink, EnterWaitNestsAndNeverRisesAboveOne) {
     CommDriver driver(0);
     EXPECT_EQ(driver.GetWaitCounter(), 1);
