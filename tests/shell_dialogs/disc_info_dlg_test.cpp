@@ -11,10 +11,12 @@
 #include "model/disc_database.h"
 #include "model/md_deck.h"
 #include "platform/core/folders.h"
+#include "platform/core/messages.h"
 #include "platform/core/text.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/test_input.h"
 #include "tests/core/test_env.h"
+#include "tests/support/drop_down_choice.h"
 #include "tests/model/genre_fixture.h"
 
 namespace {
@@ -85,9 +87,12 @@ TEST(DiscInfoDlg, ShowsTheRecordAndWritesBackOnlyItsThreeFields) {
         EXPECT_GE(list.FindStringExact(-1, "Synthpop"), 0);
         EXPECT_GE(list.FindStringExact(-1, genretest::kUserName), 0);
         EXPECT_EQ(list.GetCount(), genretest::kSynthpop + 2);
-        list.SetCurSel(rock);
-        d.SendMessage(WM_COMMAND, MAKELONG(list.GetDlgCtrlID(), LBN_SELCHANGE),
-                      reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
+        // The popup lists the genres in the list's order.
+        droptest::ChooseFromDropDown(info.GetGenreField(),
+                                     CGenreCombo::kFirstItemId + static_cast<UINT>(rock));
+        EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
+            [&] { return info.GetGenreField().GetText() == "Rock"; }, 20000))
+            << "the genre chosen never showed in the field";
         EXPECT_EQ(info.GetGenreField().GetText(), "Rock");
         gui::test::ClickItem(&d, IDOK);
         return false;

@@ -10,8 +10,9 @@
 namespace droptest {
 
 // A greyed item chooses nothing; a choice comes to the field afterwards, as
-// a chosen item's does.
-inline void ChooseFromDropDown(CDropDownField& field, UINT id) {
+// a chosen item's does. Any skinned field with a drop button (the genre
+// field's too).
+inline void ChooseFromDropDown(CSkinEdit& field, UINT id) {
     const RECT b = field.GetDropButtonRect();
     int menus = 0;
     gui::SetMenuScript([&](const gui::MenuTrackCall& call) {

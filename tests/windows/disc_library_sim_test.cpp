@@ -20,6 +20,7 @@
 #include "model/orvalis_doc.h"
 #include "model/update_hint.h"
 #include "platform/core/folders.h"
+#include "platform/gui/cursor.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/test_input.h"
@@ -28,6 +29,7 @@
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
 #include "tests/windows/source_rig.h"
+#include "tests/support/list_press.h"
 #include "tests/support/test_pictures.h"
 #include "tests/windows/panel_rig.h"
 #include "ui/item_pane.h"
@@ -383,6 +385,65 @@ TEST(DiscLibrarySim, TheHeaderAndCaptionFollowTheSelectedRecordAndDatabase) {
     }
 }
 
+// What a user's press on an item row showed while the button was held: a
+// drag (the window took the pointer) and the height of the band it drew on
+// the desktop. The button is let go once the band shows, or at once when
+// the press started no drag.
+struct PressSeen {
+    bool dragged = false;
+    int band = 0;
+};
+
+PressSeen PressHeld(Library& lib, POINT at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    Wnd* view = lib.rig.view;
+    POINT screen = at;
+    view->ClientToScreen(&screen);
+    gui::SetCursorPos(screen.x, screen.y);
+    PressSeen seen;
+    EXPECT_TRUE(listpress::UserPressHolds(view, at.x, at.y, mods, [&] {
+        if (Wnd::GetCapture() != view) {
+            return true;
+        }
+        seen.dragged = true;
+        seen.band = listpress::DesktopBandHeight();
+        return seen.band > 0;
+    })) << "a drag drew no band on the desktop";
+    gui::test::Pump();
+    return seen;
+}
+
+TEST(DiscLibrarySim, ATitleClickSelectsNothingAndCtrlStartsADrag) {
+    System system;
+    CDiscDatabase* cd = system.Db(COrvalisDoc::kDbCd);
+    AddDisc(cd, "Click A", "Click B");
+    Library lib;
+    lib.Choose(kCd, -1);
+    CDbItemPane* items = lib.Items();
+    ASSERT_GE(items->GetRowCount(), 1);
+    RECT row;
+    items->GetRowRect(1, &row);
+    ASSERT_LT(row.top, row.bottom);
+    const int y = row.top + 10;
+    PressSeen seen = PressHeld(lib, {row.left + 100, y});
+    EXPECT_EQ(items->GetSelectedCount(), 0);
+    EXPECT_FALSE(seen.dragged);
+    EXPECT_EQ(items->GetEditor(), nullptr);
+
+    // With Ctrl held the title drags, still selecting nothing.
+    seen = PressHeld(lib, {row.left + 100, y}, Qt::ControlModifier);
+    EXPECT_EQ(items->GetSelectedCount(), 0);
+    EXPECT_TRUE(seen.dragged);
+    EXPECT_EQ(seen.band, 31);
+    EXPECT_EQ(listpress::DesktopBandHeight(), 0) << "the band stayed after the release";
+
+    // Left of the title: the row is selected and dragged.
+    seen = PressHeld(lib, {row.left + 10, y});
+    EXPECT_TRUE(items->IsRowSelected(1));
+    EXPECT_TRUE(seen.dragged);
+    EXPECT_EQ(seen.band, 31);
+    EXPECT_EQ(items->GetEditor(), nullptr);
+}
+
 // An item pane whose drags end where the test says.
 class DragItems : public CDbItemPane {
 public:
@@ -395,38 +456,6 @@ public:
     std::vector<RECT> bands;
     DropOutcome drop;
 };
-
-TEST(DiscLibrarySim, ATitleClickSelectsNothingAndCtrlStartsADrag) {
-    System system;
-    CDiscDatabase* cd = system.Db(COrvalisDoc::kDbCd);
-    AddDisc(cd, "Click A", "Click B");
-    Library lib;
-    lib.Choose(kCd, -1);
-    DragItems items(0, lib.rig.view, 0x101, kCd);
-    items.Create();
-    items.SetListRect(121, 44, 489, 336);
-    ASSERT_GE(items.GetRowCount(), 1);
-    RECT row;
-    items.GetRowRect(1, &row);
-    const int y = row.top + 10;
-    items.OnLButtonDown(MK_LBUTTON, row.left + 100, y);
-    EXPECT_EQ(items.GetSelectedCount(), 0);
-    EXPECT_TRUE(items.bands.empty());
-    EXPECT_EQ(items.GetEditor(), nullptr);
-
-    gui::SetKeyDown(VK_CONTROL, true);
-    items.OnLButtonDown(MK_LBUTTON | MK_CONTROL, row.left + 100, y);
-    gui::SetKeyDown(VK_CONTROL, false);
-    EXPECT_EQ(items.GetSelectedCount(), 0);
-    ASSERT_EQ(items.bands.size(), 1u);
-    EXPECT_EQ(items.bands[0].bottom - items.bands[0].top, 31);
-
-    // Left of the title: the row is selected and dragged.
-    items.OnLButtonDown(MK_LBUTTON, row.left + 10, y);
-    EXPECT_TRUE(items.IsRowSelected(1));
-    EXPECT_EQ(items.bands.size(), 2u);
-    EXPECT_EQ(items.GetEditor(), nullptr);
-}
 
 TEST(DiscLibrarySim, DeletingKeepsEveryRecordALoadedSlotUsesAndTheFoldersAboveOne) {
     System system;
