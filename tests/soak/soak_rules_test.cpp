@@ -3,6 +3,7 @@
 // windows and dialogs of the program that a run did not reach are named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -40,10 +41,10 @@ Records Snapshot(const std::string& text) {
     return ParseCheck(text, damaged);
 }
 
-// kBefore with each of edits applied: "-KEY" drops KEY's line, "=KEY=LINE"
-// puts LINE in its place, "+LINE" adds one.
-std::string Edited(const std::vector<std::string>& edits) {
-    std::istringstream in(kBefore);
+// base (kBefore unless told) with each of edits applied: "-KEY" drops KEY's
+// line, "=KEY=LINE" puts LINE in its place, "+LINE" adds one.
+std::string Edited(const std::vector<std::string>& edits, const std::string& base = kBefore) {
+    std::istringstream in(base);
     std::string out;
     for (std::string line; std::getline(in, line);) {
         for (const std::string& e : edits) {
@@ -85,11 +86,16 @@ TEST(SoakRecordRules, EachRecordIsJudgedByTheWindowsAndUnitsTheRunReached) {
          {kSubWindow + " view MD"},
          {},
          {"lost record cd.2db /disc0a0b "}},
-        {"a CD disc gone from the Disc Library",
+        {"a CD disc gone in a run that only reached the Disc Library",
          {"-cd.2db /disc0a0b", "-cd.2db /disc0a0b/track1", "-cd.2db /disc0a0b/track2"},
-         {kSubWindow, kSubWindow + " view Disc Library"},
+         {kSubWindow, kSubWindow + " view Disc Library", "CEraseDlg tid=104"},
          {},
-         {}},
+         {"lost record cd.2db /disc0a0b "}},
+        {"a CD disc gone in a run that only reached the search's results",
+         {"-cd.2db /disc0a0b", "-cd.2db /disc0a0b/track1", "-cd.2db /disc0a0b/track2"},
+         {"CSearchResultDlg tid=913"},
+         {},
+         {"lost record cd.2db /disc0a0b "}},
         {"a CD track gone in a run on the CD view",
          {"-cd.2db /disc0a0b/track2"},
          {kSubWindow + " view CD"},
@@ -156,21 +162,30 @@ TEST(SoakRecordRules, EachRecordIsJudgedByTheWindowsAndUnitsTheRunReached) {
          {kSubWindow + " view MD"},
          {},
          {"lost record md1.2db /disc7f01 "}},
-        {"an MD track erased in the Erase dialog",
+        {"an MD track gone in a run that only opened the Erase dialog",
          {"-md1.2db /disc7f01/track2"},
          {kSubWindow + " view MD", "CEraseDlg tid=104"},
          {},
-         {}},
+         {"lost record md1.2db /disc7f01/track2 "}},
         {"an MD track erased at deck A itself",
-         {"-md1.2db /disc7f01/track2"},
+         {"=md1.2db /disc7f01=R md1.2db /disc7f02 hm0 @0",
+          "=md1.2db /disc7f01/track1=R md1.2db /disc7f02/track1 hm1 @1",
+          "-md1.2db /disc7f01/track2"},
          {},
          {"md A edit erase 2"},
          {}},
-        {"an MD track gone while only deck B was edited",
+        {"an MD track gone at deck A's erase while its disc stands under its key",
          {"-md1.2db /disc7f01/track2"},
          {},
-         {"md B edit erase 2"},
+         {"md A edit erase 2"},
          {"lost record md1.2db /disc7f01/track2 "}},
+        {"an MD track gone while only deck B was edited",
+         {"=md1.2db /disc7f01=R md1.2db /disc7f02 hm0 @0",
+          "=md1.2db /disc7f01/track1=R md1.2db /disc7f02/track1 hm1 @1",
+          "-md1.2db /disc7f01/track2"},
+         {},
+         {"md B edit erase 2"},
+         {"changed record md1.2db /disc7f01 ", "lost record md1.2db /disc7f01/track2 "}},
         {"an MD track gone in a run that only retitled at deck A",
          {"-md1.2db /disc7f01/track2"},
          {},
@@ -188,6 +203,26 @@ TEST(SoakRecordRules, EachRecordIsJudgedByTheWindowsAndUnitsTheRunReached) {
          {kSubWindow + " view MD", "CDivideDlg tid=106"},
          {"md A edit divide 1 30"},
          {"two tracks with one number: md1.2db /disc7f01/track2#1"}},
+        // The program looks a disc up by its key: a second record under it
+        // is a fault, found again or not; two albums may share a name.
+        {"two MD disc records under one key",
+         {"+R md1.2db /disc7f01#1 hmZ @3"},
+         {kSubWindow + " view MD"},
+         {},
+         {"two disc records under one key: md1.2db /disc7f01#1"}},
+        {"an MD found again under a new key that a second record holds too",
+         {"=md1.2db /disc7f01=R md1.2db /disc7f03 hmX @0",
+          "=md1.2db /disc7f01/track1=R md1.2db /disc7f03/track1 hm1 @1",
+          "=md1.2db /disc7f01/track2=R md1.2db /disc7f03/track2 hm2 @2",
+          "+R md1.2db /disc7f03#1 hmW @3"},
+         {"CDiscWinBase \"Recording Window\""},
+         {},
+         {"two disc records under one key: md1.2db /disc7f03#1"}},
+        {"two CD disc records under one key",
+         {"+R cd.2db /disc0a0b#1 hcZ @3"},
+         {kSubWindow + " view CD"},
+         {},
+         {"two disc records under one key: cd.2db /disc0a0b#1"}},
         {"two tracks of a CD with one number",
          {"+R cd.2db /disc0a0b/track1#1 hcZ @3"},
          {},
@@ -291,14 +326,22 @@ TEST(SoakRecordRules, AConsoleCommandExcusesWhatItsKindCanDo) {
         {"tuner preset 0 1 9800", false, false},
     };
     const Records before = Snapshot(kBefore);
-    const Records removed = Snapshot(Edited({"-md1.2db /disc7f01/track2"}));
+    // The erased disc's key follows its new contents.
+    const Records removed =
+        Snapshot(Edited({"=md1.2db /disc7f01=R md1.2db /disc7f02 hm0 @0",
+                         "=md1.2db /disc7f01/track1=R md1.2db /disc7f02/track1 hm1 @1",
+                         "-md1.2db /disc7f01/track2"}));
     const Records changed =
         Snapshot(Edited({"=md1.2db /disc7f01/track1=R md1.2db /disc7f01/track1 hmX @1"}));
+    auto lost = [](const soak::Judgement& j) {
+        return std::count_if(j.faults.begin(), j.faults.end(),
+                             [](const std::string& f) { return f.rfind("lost record", 0) == 0; });
+    };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.command);
         soak::RunTrace run;
         run.atUnits = {"silent 90 3", k.command};
-        EXPECT_EQ(JudgeRecords(before, removed, run).faults.size(), k.removes ? 0u : 1u);
+        EXPECT_EQ(lost(JudgeRecords(before, removed, run)), k.removes ? 0 : 1);
         EXPECT_EQ(JudgeRecords(before, changed, run).faults.size(), k.changes ? 0u : 1u);
     }
     // The CD changer's tray reads a CD anew: a change, never a loss.
@@ -310,6 +353,186 @@ TEST(SoakRecordRules, AConsoleCommandExcusesWhatItsKindCanDo) {
     EXPECT_EQ(
         JudgeRecords(before, Snapshot(Edited({"-cd.2db /disc0a0b/track2"})), tray).faults.size(),
         1u);
+}
+
+// Two MDs of deck A: an edit made takes records from the disc it was made
+// on alone, whose key then follows its new contents (or whose record goes
+// with its last track); reaching a dialog makes no edit.
+TEST(SoakRecordRules, ARecordIsTakenAwayOnlyByAnEditMadeOnItsDisc) {
+    const std::string twoMds = std::string(kBefore) +
+                               "R md1.2db /disc7f05 hn0 @3\n"
+                               "R md1.2db /disc7f05/track1 hn1 @4\n"
+                               "R md1.2db /disc7f05/track2 hn2 @5\n";
+    // Disc 1 (7f01) or disc 2 (7f05) erased to one track: its key moves.
+    const std::vector<std::string> disc1Erased = {
+        "=md1.2db /disc7f01=R md1.2db /disc7f02 hm0 @0",
+        "=md1.2db /disc7f01/track1=R md1.2db /disc7f02/track1 hm1 @1", "-md1.2db /disc7f01/track2"};
+    const std::vector<std::string> disc2Erased = {
+        "=md1.2db /disc7f05=R md1.2db /disc7f06 hn0 @3",
+        "=md1.2db /disc7f05/track1=R md1.2db /disc7f06/track1 hn1 @4", "-md1.2db /disc7f05/track2"};
+    auto both = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<std::string> disc1ByHand = {"-md1.2db /disc7f01/track2"};
+    const std::vector<std::string> cdDeleted = {"-cd.2db /disc0a0b", "-cd.2db /disc0a0b/track1",
+                                                "-cd.2db /disc0a0b/track2"};
+    const std::string md = kSubWindow + " view MD";
+    const std::string library = kSubWindow + " view Disc Library";
+    struct Pressed {
+        const char* dialog;
+        const char* view;  // the Sub Window's, as ViewShown gives it
+    };
+    struct MadeCase {
+        const char* name;
+        std::vector<std::string> edits;
+        std::vector<std::string> reached;
+        std::vector<Pressed> oks;  // the dialogs whose OK was pressed
+        std::vector<std::string> atUnits;
+        std::vector<std::string> faults;
+    };
+    const std::vector<MadeCase> cases = {
+        {"a track deleted by hand on disc 1 while the Move dialog was only opened on disc 2",
+         disc1ByHand,
+         {md, "CMoveDlg tid=103"},
+         {},
+         {},
+         {"lost record md1.2db /disc7f01/track2 in a run that made no edit"}},
+        {"a track deleted by hand while the Erase dialog was only opened",
+         disc1ByHand,
+         {md, "CEraseDlg tid=104"},
+         {},
+         {},
+         {"lost record md1.2db /disc7f01/track2 in a run that made no edit"}},
+        {"an erase whose OK was pressed on that disc",
+         disc1Erased,
+         {md, "CEraseDlg tid=104"},
+         {{"CEraseDlg", "MD"}},
+         {},
+         {}},
+        {"a combine whose OK was pressed on that disc",
+         disc1Erased,
+         {md, "CCombineDlg tid=105"},
+         {{"CCombineDlg", "MD"}},
+         {},
+         {}},
+        {"an A-B erase and an undo whose OKs were pressed",
+         both(disc1Erased, disc2Erased),
+         {md, "CABEraseDlg tid=107", "CUndoDlg tid=108"},
+         {{"CABEraseDlg", "MD"}, {"CUndoDlg", "MD"}},
+         {},
+         {}},
+        {"every track of disc 1 erased: its record goes with them",
+         {"-md1.2db /disc7f01", "-md1.2db /disc7f01/track1", "-md1.2db /disc7f01/track2"},
+         {md, "CEraseDlg tid=104"},
+         {{"CEraseDlg", "MD"}},
+         {},
+         {}},
+        {"an erase made on disc 2 while a track of disc 1 was deleted by hand",
+         both(disc2Erased, disc1ByHand),
+         {md, "CEraseDlg tid=104"},
+         {{"CEraseDlg", "MD"}},
+         {},
+         {"lost record md1.2db /disc7f01/track2 of a disc that stands under its key"}},
+        {"one erase made, tracks gone from two discs",
+         both(disc1Erased, disc2Erased),
+         {md, "CEraseDlg tid=104"},
+         {{"CEraseDlg", "MD"}},
+         {},
+         {"lost record md1.2db /disc7f05/track2 of one more disc than the 1 edits"}},
+        {"two erases made on two discs",
+         both(disc1Erased, disc2Erased),
+         {md, "CEraseDlg tid=104"},
+         {{"CEraseDlg", "MD"}, {"CEraseDlg", "MD"}},
+         {},
+         {}},
+        {"a move, a division, the fades and a level shift take nothing away",
+         disc1Erased,
+         {md, "CMoveDlg tid=103", "CDivideDlg tid=106", "CFadeInDlg", "CFadeOutDlg",
+          "CLevelShiftDlg"},
+         {{"CMoveDlg", "MD"},
+          {"CDivideDlg", "MD"},
+          {"CFadeInDlg", "MD"},
+          {"CFadeOutDlg", "MD"},
+          {"CLevelShiftDlg", "MD"}},
+         {},
+         {"lost record md1.2db /disc7f01/track2 in a run that made no edit"}},
+        {"the erase of deck A at the deck itself on disc 1",
+         disc1Erased,
+         {},
+         {},
+         {"md A edit erase 2"},
+         {}},
+        {"deck B's own erase while a track of deck A's disc goes",
+         disc1Erased,
+         {},
+         {},
+         {"md B edit erase 2", "md A edit title x"},
+         {"lost record md1.2db /disc7f01/track2 in a run that made no edit"}},
+        {"a CD disc deleted in the Disc Library",
+         cdDeleted,
+         {library, "CEraseDlg tid=104"},
+         {{"CEraseDlg", "Disc Library CD"}},
+         {},
+         {}},
+        {"a delete in the MD library takes nothing of the CD file",
+         cdDeleted,
+         {library, "CEraseDlg tid=104"},
+         {{"CEraseDlg", "Disc Library MD"}},
+         {},
+         {"lost record cd.2db /disc0a0b in a run that made no edit"}},
+        {"an MD disc deleted in the Disc Library",
+         {"-md1.2db /disc7f05", "-md1.2db /disc7f05/track1", "-md1.2db /disc7f05/track2"},
+         {library, "CEraseDlg tid=104"},
+         {{"CEraseDlg", "Disc Library MD"}},
+         {},
+         {}},
+    };
+    for (const MadeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        soak::RunTrace run;
+        run.reached.insert(c.reached.begin(), c.reached.end());
+        run.atUnits = c.atUnits;
+        for (const Pressed& p : c.oks) {
+            if (const std::string made = soak::EditMadeBy(p.dialog, p.view); !made.empty()) {
+                run.made.push_back(made);
+            }
+        }
+        const soak::Judgement j =
+            JudgeRecords(Snapshot(twoMds), Snapshot(Edited(c.edits, twoMds)), run);
+        EXPECT_EQ(j.faults.size(), c.faults.size()) << ::testing::PrintToString(j.faults);
+        if (j.faults.size() != c.faults.size()) {
+            continue;
+        }
+        for (std::size_t i = 0; i < c.faults.size(); ++i) {
+            EXPECT_EQ(j.faults[i].rfind(c.faults[i], 0), 0u) << j.faults[i];
+        }
+    }
+}
+
+// What an OK pressed makes, by the dialog and the view under it.
+TEST(SoakRecordRules, AnOkPressedMakesTheEditOfItsDialogOnTheViewsFile) {
+    const std::vector<std::vector<std::string>> table = {
+        {"CEraseDlg", "MD", "md1.2db edit"},
+        {"CCombineDlg", "MD", "md1.2db edit"},
+        {"CABEraseDlg", "MD", "md1.2db edit"},
+        {"CUndoDlg", "MD", "md1.2db edit"},
+        {"CEraseDlg", "Disc Library MD", "md1.2db library"},
+        {"CEraseDlg", "Disc Library CD", "cd.2db library"},
+        {"CEraseDlg", "Disc Library PC CD", "pccd.2db library"},
+        {"CEraseDlg", "Disc Library File Media", ""},
+        {"CEraseDlg", "File Media", ""},
+        {"CMoveDlg", "MD", ""},
+        {"CDivideDlg", "MD", ""},
+        {"CFadeInDlg", "MD", ""},
+        {"CFadeOutDlg", "MD", ""},
+        {"CLevelShiftDlg", "MD", ""},
+        {"CSFEditProgressDlg", "MD", ""},
+        {"CSearchResultDlg", "Disc Library CD", ""},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(soak::EditMadeBy(row[0], row[1]), row[2]) << row[0] << " on " << row[1];
+    }
 }
 
 TEST(SoakRecordRules, EveryFaultOfACheckIsTold) {
@@ -437,6 +660,86 @@ TEST(SoakWindowList, ASubWindowIsReachedUnderTheViewItShows) {
     rec.caption = "Recording Window";
     rec.controls = {Ctrl('C', "CDubbingWin", 7, "")};
     EXPECT_TRUE(soak::ViewNames(rec).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The probe's picture as a file, read back as the soak reads it.
+soak::Snapshot Picture(const std::string& text) {
+    const std::string path = ::testing::TempDir() + "soak-picture";
+    std::ofstream(path, std::ios::trunc) << text;
+    return soak::ReadSnapshot(path);
+}
+
+// A Sub Window whose row list has 16 rows (a row list's id is its row
+// count), reported before the drawn part 16.
+TEST(SoakControlLookup, PartNNamesTheDrawnPartNotARowListOfNRows) {
+    const soak::Snapshot s = Picture(
+        "snapshot 1 input 0\n"
+        "W 5 20 68 365 373 CDiscWinBase tid=0 en=1 popup=0 active=1\tSub Window\n"
+        "C 20 68 365 373 CDiscWin id=3 en=1 focus=0\t\n"
+        "P 141 169 200 256 RowList id=16 en=1 focus=0\tCDiscWin\n"
+        "P 40 90 24 16 Part id=16 en=1 focus=0\tCDiscWin\n"
+        "end\n");
+    ASSERT_TRUE(s.ok);
+    ASSERT_EQ(s.windows.size(), 1u);
+    const soak::Window& w = s.windows[0];
+    const soak::Control* part = soak::FindControl(w, {"part:16"});
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->kind, "Part");
+    EXPECT_EQ(part->rect.x, 40);
+    const soak::Control* list = soak::FindControl(w, {"kind:RowList", "part:16"});
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->kind, "RowList");
+    EXPECT_EQ(soak::FindControl(w, {"part:16", "nth:1"}), nullptr);
+    EXPECT_EQ(soak::FindControl(w, {"part:15"}), nullptr);
+}
+
+// A press on the OK of a dialog that takes records away makes its edit, on
+// the file of the view the Sub Window shows; its Cancel, a disabled OK or a
+// dialog under another makes none.
+TEST(SoakControlLookup, APressOnAnEditDialogsOkMakesItsEdit) {
+    auto picture = [](const std::string& dialog, const std::string& okEnabled, bool library,
+                      bool covered) {
+        std::string text =
+            "snapshot 1 input 0\n"
+            "W 5 20 68 365 373 CDiscWinBase tid=0 en=0 popup=0 active=0\tSub Window\n"
+            "C 20 68 365 373 CDiscWin id=" +
+            std::string(library ? "1" : "3") +
+            " en=1 focus=0\t\n"
+            "P 30 80 20 20 Part id=31 en=1 focus=0\tCDiscWin\n";
+        if (!library) {
+            text += "P 60 80 20 20 Part id=2 en=1 focus=0\tCDiscWin\n";
+        }
+        text += "W 7 100 100 200 120 " + dialog + " tid=104 en=1 popup=0 active=1\t\n" +
+                "C 110 190 60 20 CSkinButton id=1 en=" + okEnabled + " focus=0\t\n" +
+                "C 180 190 60 20 CSkinButton id=2 en=1 focus=0\t\n";
+        if (covered) {
+            text += "W 9 90 90 300 200 QMessageBox tid=0 en=1 popup=0 active=1\tBusy\n";
+        }
+        return Picture(text + "end\n");
+    };
+    struct PressCase {
+        const char* name;
+        soak::Snapshot s;
+        int x;
+        const char* made;
+    };
+    const std::vector<PressCase> cases = {
+        {"the Erase dialog's OK over the MD view", picture("CEraseDlg", "1", false, false), 140,
+         "md1.2db edit"},
+        {"the Erase dialog's OK over the CD library", picture("CEraseDlg", "1", true, false), 140,
+         "cd.2db library"},
+        {"its Cancel", picture("CEraseDlg", "1", true, false), 200, ""},
+        {"a disabled OK", picture("CEraseDlg", "0", false, false), 140, ""},
+        {"the Move dialog's OK", picture("CMoveDlg", "1", false, false), 140, ""},
+        {"an OK under a box", picture("CEraseDlg", "1", false, true), 140, ""},
+    };
+    for (const PressCase& c : cases) {
+        EXPECT_EQ(soak::EditMadeByPress(c.s, c.x, 200), c.made) << c.name;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,13 @@
 #   startup  stands still (SIGSTOP) before its bar: a hang, as at any time
 #   blocking sleeps in a blocking wait of its own, its loop not running:
 #            a hang once it outlasts the bound a pumping wait has
+#   early    stands still before its probe's first status write: a hang
+#            "before its bar showed", with its own inputs
+#   exit     shows its bar, takes input and ends with exit status 0 though
+#            nothing asked it to quit
+# Each case runs in a session of its own: a stand-in that stands still is
+# touched by no other case's ending (a process group left with a stopped
+# member and no parent in its session outside it is sent SIGHUP).
 #
 #   soak_watch_test.sh SOAK-DRIVER SOURCE-DIR
 set -uo pipefail
@@ -36,6 +43,7 @@ cat > "$work/program" <<'PROGRAM'
 probe=$TESSALY_SOAK_PROBE
 n=0 beat=0 sleeping=0 input=0 bar=1
 start=$(date +%s%3N)
+[ "$STANDIN" = early ] && kill -STOP $$
 while :; do
   now=$(date +%s%3N)
   n=$((n + 1))
@@ -46,6 +54,8 @@ while :; do
     blocking)
       # From its 3rd second on, inside a wait: its loop runs no more.
       if [ $((now - start)) -gt 3000 ]; then sleeping=1 beat=$((now - start - 3000)); fi ;;
+    exit)
+      [ $((now - start)) -gt 8000 ] && exit 0 ;;
   esac
   [ "$sleeping" = 1 ] || input=$n
   {
@@ -68,7 +78,7 @@ start_case() {  # CASE SECONDS
   xvfbs+=($!)
   for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
   (
-    STANDIN=$c TESSALY_SOAK_PROBE="$run/probe" "$driver" --display ":$(head -1 "$run/display")" \
+    STANDIN=$c TESSALY_SOAK_PROBE="$run/probe" setsid --wait "$driver" --display ":$(head -1 "$run/display")" \
       --run-dir "$run" --sim "$work/sim" --program "$work/program" --check /bin/true \
       --scenario stand-in --windows "$src/tools/soak_windows.txt" --seconds "$2" --seed 7 \
       --quit-seconds 10 >"$run/stdout" 2>"$run/stderr"
@@ -82,6 +92,10 @@ waits+=($!)
 start_case startup 300
 waits+=($!)
 start_case blocking 300
+waits+=($!)
+start_case early 300
+waits+=($!)
+start_case exit 300
 waits+=($!)
 for w in "${waits[@]}"; do wait "$w"; done
 
@@ -101,5 +115,11 @@ grep -q "CMainFrame \"Stand-in\"" "$work/quit/soak.log" ||
   { echo "FAILED: quit: the fault does not name the windows"; failures=$((failures + 1)); }
 expect startup ": hang: its status has not been written for 6"
 expect blocking ": hang: inside a blocking wait of its own for 4"
+expect early ": hang: no status written in 6"
+grep -q "s since its start, before its bar showed" "$work/early/summary.txt" ||
+  { echo "FAILED: early: the hang does not say it came before the bar"; failures=$((failures + 1)); }
+grep -A3 "its own inputs since its start:" "$work/early/soak.log" | grep -q " start fresh" ||
+  { echo "FAILED: early: the hang does not give its own inputs"; failures=$((failures + 1)); }
+expect exit ": the program ended cleanly (exit status 0) with no quit, off, unplug or power question"
 [ "$failures" = 0 ] && echo passed
 exit $((failures > 0))

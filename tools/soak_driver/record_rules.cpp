@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "tools/soak_driver/screen.h"
+#include "tools/soak_driver/window_list.h"
 
 namespace soak {
 
@@ -73,19 +74,21 @@ std::vector<UnitCommand> DeckCommands(const std::string& deck) {
 Who WhoFor(const std::string& file) {
     if (file == "cd.2db" || file == "pccd.2db") {
         const std::string view = file == "cd.2db" ? "view CD" : "view PC CD";
-        // A disc read anew keeps its key, so its record keeps its name.
+        // A disc read anew keeps its key, so its record keeps its name. Its
+        // records go only by a delete made in the Disc Library (made).
         std::vector<UnitCommand> atUnits;
         if (file == "cd.2db") {
             atUnits.push_back({"cd", false, true});
         }
-        return {"Disc Library|CSearchResultDlg", view + "|" + kTitleEdits, atUnits};
+        return {"", view + "|" + kTitleEdits, atUnits};
     }
     if (IsMdFile(file)) {
         // What the unit does to its disc the deck meets as a disc read anew.
         // A recording only adds tracks, and the disc's record follows its new
         // key in its place (found again): a recording changes records but
-        // takes none away.
-        return {std::string("Disc Library|CSearchResultDlg|") + kMdEdits,
+        // takes none away. Records go only by an edit made (made, or the
+        // deck's own erase and combine) on the disc they belong to.
+        return {"",
                 std::string("view MD|Timer Window|CRecOptionsDlg|") + kMdEdits + "|" + kTitleEdits,
                 DeckCommands(file == "md1.2db" ? "md A" : "md B")};
     }
@@ -125,7 +128,8 @@ Who BlankMdRecordRemovers(const std::string& file) {
 }
 
 bool ReachedAny(const RunTrace& run, const std::string& pattern) {
-    return std::any_of(run.reached.begin(), run.reached.end(),
+    return !pattern.empty() &&
+           std::any_of(run.reached.begin(), run.reached.end(),
                        [&](const std::string& name) { return Matches(name, pattern); });
 }
 
@@ -149,6 +153,34 @@ bool SentAny(const RunTrace& run, const std::vector<UnitCommand>& kinds, bool re
     });
 }
 
+// How many edits that take records away were made on the file's deck: its
+// dialogs' OKs and the deck's own erases and combines.
+int EditsMade(const RunTrace& run, const std::string& file) {
+    const std::string made = file + " edit";
+    int n = static_cast<int>(std::count(run.made.begin(), run.made.end(), made));
+    const std::vector<UnitCommand> deck = WhoFor(file).atUnits;
+    for (const std::string& command : run.atUnits) {
+        n += std::any_of(deck.begin(), deck.end(), [&](const UnitCommand& k) {
+            return k.removes && IsOfKind(command, k.starts);
+        });
+    }
+    return n;
+}
+
+// "file /discKEY" of a disc file's record: the disc it belongs to.
+std::string DiscOf(const std::string& key) {
+    const std::string id = IdOf(key);
+    const std::size_t second = id.find('/', 1);
+    return FileOf(key) + " " + (second == std::string::npos ? id : id.substr(0, second));
+}
+
+// Two disc records under one key: tessaly-soak-check names the second
+// "discKEY#1". The program looks a disc up by its key.
+bool IsSecondDiscOfAKey(const std::string& key) {
+    const std::string id = IdOf(key);
+    return IsTopDisc(id) && id.find('#') != std::string::npos;
+}
+
 // Two tracks of one disc with one number: tessaly-soak-check names the
 // second "trackN#1". A disc's tracks are numbered by their place.
 bool IsSecondTrackOfANumber(const std::string& key) {
@@ -160,6 +192,54 @@ bool IsSecondTrackOfANumber(const std::string& key) {
 }
 
 }  // namespace
+
+std::string EditMadeBy(const std::string& dialogKind, const std::string& view) {
+    const std::string library = "Disc Library ";
+    if (dialogKind == "CEraseDlg" && view.rfind(library, 0) == 0) {
+        const std::string function = view.substr(library.size());
+        const char* file = function == "MD"      ? "md1.2db"
+                           : function == "CD"    ? "cd.2db"
+                           : function == "PC CD" ? "pccd.2db"
+                                                 : nullptr;
+        return file == nullptr ? std::string() : std::string(file) + " library";
+    }
+    // An album's tracks go from the File Media deck's lists, judged by them.
+    if (view == "File Media") {
+        return {};
+    }
+    // Only an erase, a combine, an A-B erase and an undo (of a division)
+    // take tracks away; the soak's systems have deck A alone.
+    for (const char* kind : {"CEraseDlg", "CCombineDlg", "CABEraseDlg", "CUndoDlg"}) {
+        if (dialogKind == kind) {
+            return "md1.2db edit";
+        }
+    }
+    return {};
+}
+
+std::string EditMadeByDialog(const Snapshot& s, const Window& dialog) {
+    std::string view;
+    for (const Window& w : s.windows) {
+        if (w.kind == "CDiscWinBase" && w.caption == "Sub Window") {
+            view = ViewShown(w);
+        }
+    }
+    return EditMadeBy(dialog.kind, view);
+}
+
+std::string EditMadeByPress(const Snapshot& s, int x, int y) {
+    constexpr long kOkId = 1;  // a dialog's OK, whatever its text
+    const Window* w = s.ok ? WindowAt(s, x, y) : nullptr;
+    if (w == nullptr || !w->enabled || w->IsMenu()) {
+        return {};
+    }
+    for (const Control& c : w->controls) {
+        if (c.line == 'C' && c.id == kOkId && c.enabled && c.rect.Holds(x, y)) {
+            return EditMadeByDialog(s, *w);
+        }
+    }
+    return {};
+}
 
 Records ParseCheck(const std::string& text, std::vector<std::string>& damaged) {
     Records records;
@@ -194,7 +274,7 @@ Judgement JudgeRecords(const Records& before, const Records& after, const RunTra
         }
         for (const auto& [newKey, n] : after) {
             if (n.index == r.index && FileOf(newKey) == file && IsTopDisc(IdOf(newKey)) &&
-                before.count(newKey) == 0) {
+                !IsSecondDiscOfAKey(newKey) && before.count(newKey) == 0) {
                 moved[key] = newKey;
                 ++j.foundAgain;
                 j.notes.push_back("found again under a new key: " + key + " as " + newKey);
@@ -217,13 +297,20 @@ Judgement JudgeRecords(const Records& before, const Records& after, const RunTra
         return nullptr;
     };
     std::vector<std::string> lostContainers;  // told once, with what was in them
+    // The MD discs an edit made took records from, by file: each edit made
+    // is on one disc, and that disc's key follows its new contents (or its
+    // record goes with its last track), so a disc that still stands under
+    // its key was not edited.
+    std::map<std::string, std::set<std::string>> edited;
     for (const auto& [key, r] : before) {
         const Who who = WhoFor(FileOf(key));
         const StoredRecord* n = now(key);
         if (n == nullptr) {
             ++j.gone;
             j.notes.push_back("record gone: " + key);
-            if (ReachedAny(run, who.removes) || SentAny(run, who.atUnits, true)) {
+            const std::string file = FileOf(key);
+            if (ReachedAny(run, who.removes) ||
+                std::count(run.made.begin(), run.made.end(), file + " library") > 0) {
                 continue;
             }
             if (IsBlankMdRecord(key)) {
@@ -232,15 +319,36 @@ Judgement JudgeRecords(const Records& before, const Records& after, const RunTra
                     continue;
                 }
             }
+            const std::string disc = DiscOf(key);
+            const int made = IsMdFile(file) ? EditsMade(run, file) : 0;
+            if (made > 0 && after.count(disc) == 0) {
+                auto& discs = edited[file];
+                if (discs.count(disc) != 0 || static_cast<int>(discs.size()) < made) {
+                    discs.insert(disc);
+                    continue;
+                }
+            }
             const bool inLost = std::any_of(
                 lostContainers.begin(), lostContainers.end(), [&](const std::string& c) {
                     return key.compare(0, c.size(), c) == 0 && key.size() > c.size() &&
                            key[c.size()] == '/';
                 });
-            if (!inLost) {
+            if (inLost) {
+                continue;
+            }
+            lostContainers.push_back(key);
+            if (!IsMdFile(file) && file != "cd.2db" && file != "pccd.2db") {
                 j.faults.push_back("lost record " + key +
                                    " in a run that reached no window that deletes it");
-                lostContainers.push_back(key);
+            } else if (made == 0) {
+                j.faults.push_back("lost record " + key +
+                                   " in a run that made no edit that deletes it");
+            } else if (after.count(disc) != 0) {
+                j.faults.push_back("lost record " + key +
+                                   " of a disc that stands under its key: no edit made was on it");
+            } else {
+                j.faults.push_back("lost record " + key + " of one more disc than the " +
+                                   std::to_string(made) + " edits made on its deck");
             }
         } else if (n->hash != r.hash || moved.count(key) != 0) {
             ++j.changed;
@@ -249,6 +357,11 @@ Judgement JudgeRecords(const Records& before, const Records& after, const RunTra
                 j.faults.push_back("changed record " + key +
                                    " in a run that reached no window that edits it");
             }
+        }
+    }
+    for (const auto& [key, r] : after) {
+        if (IsSecondDiscOfAKey(key)) {
+            j.faults.push_back("two disc records under one key: " + key);
         }
     }
     for (const auto& [key, r] : after) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/soak_driver/screen.h"
+
 namespace soak {
 
 struct StoredRecord {
@@ -24,7 +26,22 @@ Records ParseCheck(const std::string& text, std::vector<std::string>& damaged);
 struct RunTrace {
     std::set<std::string> reached;     // the names reached.log gives, this run
     std::vector<std::string> atUnits;  // the simulator's console commands sent this run
+    // The edits made that take records away, one entry an edit: "FILE edit"
+    // (a deck's edit of the disc it holds, its dialog's OK pressed) or "FILE
+    // library" (records deleted in the Disc Library), as EditMadeBy gives.
+    std::vector<std::string> made;
 };
+
+// What an OK pressed in a dialog of kind dialogKind over a component window
+// that shows view (window_list's ViewShown) takes away: "md1.2db edit",
+// "cd.2db library", ...; empty when it takes nothing away (a move, a
+// division, a fade, a level shift, an album's tracks, a cancel).
+std::string EditMadeBy(const std::string& dialogKind, const std::string& view);
+// What a press at x,y of the screen makes, as EditMadeBy gives it: the OK
+// of a dialog that takes records away, over the view the Sub Window shows.
+std::string EditMadeByPress(const Snapshot& s, int x, int y);
+// The same for the dialog's default button, taken by a key (Return).
+std::string EditMadeByDialog(const Snapshot& s, const Window& dialog);
 
 struct Judgement {
     int gone = 0;

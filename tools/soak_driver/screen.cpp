@@ -97,6 +97,72 @@ bool IsListKind(const std::string& kind) {
            kind.find("Tree") != std::string::npos || kind.find("View") != std::string::npos;
 }
 
+const Control* FindControl(const Window& w, const std::vector<std::string>& words) {
+    int nth = 0;
+    std::vector<const Control*> found;
+    // A row list's id is its row count: part:N alone names a drawn part of
+    // that kind only (kind:RowList part:N a list of N rows).
+    const bool kindNamed = std::any_of(
+        words.begin(), words.end(), [](const std::string& s) { return s.rfind("kind:", 0) == 0; });
+    for (const Control& c : w.controls) {
+        bool ok = c.enabled && !c.rect.Empty();
+        for (const std::string& s : words) {
+            const std::size_t colon = s.find(':');
+            if (colon == std::string::npos) {
+                continue;
+            }
+            const std::string key = s.substr(0, colon), value = s.substr(colon + 1);
+            if (key == "part") {
+                ok = ok && c.line == 'P' && c.id == std::stol(value) &&
+                     (kindNamed || c.kind == "Part");
+            } else if (key == "id") {
+                ok = ok && c.line == 'C' && c.id == std::stol(value);
+            } else if (key == "kind") {
+                ok = ok && Matches(c.kind, value);
+            } else if (key == "text") {
+                ok = ok && Matches(c.text, value);
+            } else if (key == "below") {
+                ok = ok && c.rect.y - w.rect.y >= std::stoi(value);
+            } else if (key == "above") {
+                ok = ok && c.rect.y - w.rect.y < std::stoi(value);
+            } else if (key == "at") {
+                // x,y of its top left in the window; a negative x counts from the right
+                const std::size_t comma = value.find(',');
+                const int ax = std::stoi(value.substr(0, comma));
+                const int ay = std::stoi(value.substr(comma + 1));
+                ok = ok && c.rect.x - w.rect.x == (ax < 0 ? w.rect.w + ax : ax) &&
+                     c.rect.y - w.rect.y == ay;
+            } else if (key == "nth") {
+                nth = std::stoi(value);
+            }
+        }
+        if (ok) {
+            found.push_back(&c);
+        }
+    }
+    return nth < static_cast<int>(found.size()) ? found[static_cast<std::size_t>(nth)] : nullptr;
+}
+
+const Window* WindowAt(const Snapshot& s, int x, int y) {
+    for (auto it = s.windows.rbegin(); it != s.windows.rend(); ++it) {
+        if (!it->IsPassive() && it->rect.Holds(x, y)) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+const Control* ControlAt(const Window& w, int x, int y) {
+    // The last reported holds the point: inner controls follow their parents.
+    const Control* found = nullptr;
+    for (const Control& c : w.controls) {
+        if (c.rect.Holds(x, y)) {
+            found = &c;
+        }
+    }
+    return found;
+}
+
 namespace {
 
 // "key=value" in a line's words.

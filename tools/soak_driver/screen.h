@@ -14,6 +14,7 @@ struct Rect {
     bool Empty() const { return w <= 0 || h <= 0; }
     int Cx() const { return x + w / 2; }
     int Cy() const { return y + h / 2; }
+    bool Holds(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
 };
 
 struct Control {
@@ -74,6 +75,17 @@ Status ReadStatus(const std::filesystem::path& file);
 std::vector<Window> ReadShown(const std::filesystem::path& file, std::uintmax_t& offset);
 // pattern: "A|B" matches a window whose kind or caption holds A or B.
 bool Matches(const std::string& text, const std::string& pattern);
+
+// A control of w by words: part:N (a drawn part; a row list's id is its
+// row count, so kind:RowList part:N names a list of N rows), id:N, kind:PAT,
+// text:PAT, below:Y, above:Y, at:X,Y (its top left in the window, a
+// negative X from the right), nth:K (the Kth that matches). Enabled ones
+// only.
+const Control* FindControl(const Window& w, const std::vector<std::string>& words);
+// The topmost window that takes input at a point of the screen, and the
+// control of it that holds the point.
+const Window* WindowAt(const Snapshot& s, int x, int y);
+const Control* ControlAt(const Window& w, int x, int y);
 
 bool IsEditKind(const std::string& kind);
 bool IsListKind(const std::string& kind);

@@ -153,7 +153,11 @@ constexpr long kProgramWaitSlackMs = 15000;
 // A program that quits takes its windows away, so input cannot tell; its
 // heartbeat and status writer still do.
 constexpr long kQuitStillMs = 60000;
-// A dialog's Cancel button, whatever its text.
+// From its start to its probe's first status write (a few seconds, under the
+// sanitizers on a loaded machine some twenty): a minute is a hang.
+constexpr long kFirstStatusMs = 60000;
+// A dialog's OK and Cancel buttons, whatever their texts.
+constexpr long kOkId = 1;
 constexpr long kCancelId = 2;
 // Where a right-click on the bar opens its menu.
 constexpr int kBarMenuX = 6;
@@ -191,18 +195,36 @@ private:
     void Move(int x, int y) {
         x = std::clamp(x, 0, m_x.ScreenWidth() - 1);
         y = std::clamp(y, 0, m_x.ScreenHeight() - 1);
+        // A move to where the pointer is brings no event: nothing to answer.
+        SyncPointer();
+        if (x == m_px && y == m_py) {
+            return;
+        }
         LogInput("move " + std::to_string(x) + " " + std::to_string(y));
         m_x.Move(x, y);
         m_px = x;
         m_py = y;
         Sent();
     }
+    void SyncPointer() {
+        int x = 0, y = 0;
+        if (m_x.Pointer(x, y)) {
+            m_px = x;
+            m_py = y;
+        }
+    }
     void Button(int b, bool down) {
+        if (down) {
+            NotePress(b);
+        }
         LogInput(std::string(down ? "down " : "up ") + std::to_string(b));
         m_x.Button(b, down);
         Sent();
     }
     void Key(const std::string& sym, bool down) {
+        if (down) {
+            NoteKey(sym);
+        }
         LogInput(std::string(down ? "keydown " : "keyup ") + sym);
         m_x.Key(sym, down);
         Sent();
@@ -275,7 +297,14 @@ private:
         Wait(150);
         Button(1, false);
     }
-    void Tap(const std::string& sym, const std::string& modifier = {}) {
+    // A key goes only where a window of the program has the keyboard: one
+    // sent elsewhere is never answered. false: not sent.
+    bool Tap(const std::string& sym, const std::string& modifier = {}) {
+        if (!KeyboardHere()) {
+            ++m_keysNotSent;
+            LogInput("# no window of the program has the keyboard: " + sym + " not sent");
+            return false;
+        }
         if (!modifier.empty()) {
             Key(modifier, true);
         }
@@ -285,6 +314,7 @@ private:
         if (!modifier.empty()) {
             Key(modifier, false);
         }
+        return true;
     }
     void TypeKeys(const std::string& text) {
         for (char c : text) {
@@ -306,6 +336,17 @@ private:
 
     // ---- The program ------------------------------------------------------------
     void StartProgram(bool fresh);
+    bool KeyboardHere();
+    // What a press or key may make: an edit that takes records away (its
+    // OK), or a quit.
+    void NotePress(int button);
+    void NoteKey(const std::string& sym);
+    void NoteEditMade(const std::string& made, const std::string& how);
+    void NoteQuitAsked(const std::string& how);
+    bool QuitCameBefore();
+    // This run's own inputs since its start, for a fault before its bar.
+    std::string RunInputs() const;
+    void RunLog(const std::string& what);
     // Now and then the owner has left a unit in a state the program meets
     // as it connects: the deck recording, or held in S.F Edit mode.
     void AtUnitsBeforeStart();
@@ -364,7 +405,6 @@ private:
         }
         return fs::path(m_o.prefixes).parent_path() / "soak_windows.txt";
     }
-    const Control* FindControl(const Window& w, const std::vector<std::string>& words) const;
     void LoadPrefixes();
     void Replay();
     double Frac(std::uint64_t r) const { return static_cast<double>(r >> 11) * 0x1.0p-53; }
@@ -410,6 +450,15 @@ private:
     std::set<std::string> m_reachedThisRun;
     std::vector<std::string> m_atUnitsThisRun;  // the simulator's console, this run
     std::vector<std::string> m_atUnitsLastRun;
+    std::vector<std::string> m_madeThisRun;  // edits made that take records away
+    std::string m_quitAsked;                 // this run: how a quit was asked, if it was
+    long m_runStartMs = 0;
+    long m_firstStatusMs = -1;  // the slowest first status write since a start
+    long m_beatWhileAsked = 0;  // the heartbeat's age at most, while an answer is owed
+    long m_slowestBeat = 0;
+    int m_keysNotSent = 0;
+    fs::path m_runFolder;  // runs/run-N: this program run's own logs
+    std::ofstream m_runLog, m_runReached;
     Records m_records;
     bool m_haveRecords = false;
     int m_runs = 0;
@@ -434,6 +483,138 @@ void Soak::Fault(const std::string& what) {
     std::cerr << "tessaly-soak: " << s.str() << "replay: tools/soak --replay "
               << (m_o.runDir / "inputs.log").string() << " --scenario " << m_o.scenario << "\n";
     throw Stopped{};
+}
+
+void Soak::RunLog(const std::string& what) {
+    if (m_runLog.is_open()) {
+        m_runLog << Ms() << ' ' << what << std::endl;
+    }
+}
+
+std::string Soak::RunInputs() const {
+    // The last "start" of the recent inputs begins this run.
+    auto from = m_recent.end();
+    for (auto it = m_recent.begin(); it != m_recent.end(); ++it) {
+        const std::size_t space = it->find(' ');
+        if (space != std::string::npos && it->compare(space + 1, 5, "start") == 0) {
+            from = it;
+        }
+    }
+    std::string s;
+    for (auto it = from == m_recent.end() ? m_recent.begin() : from; it != m_recent.end(); ++it) {
+        s += "  " + *it + "\n";
+    }
+    return s.empty() ? "  (none)\n" : s;
+}
+
+bool Soak::KeyboardHere() {
+    const unsigned long focus = m_x.FocusTop();
+    if (focus == 0 || !m_snap.ok) {
+        return false;
+    }
+    if (focus == XInput::kPointerRoot) {
+        SyncPointer();
+        return WindowAt(m_snap, m_px, m_py) != nullptr;
+    }
+    return std::any_of(m_snap.windows.begin(), m_snap.windows.end(),
+                       [focus](const Window& w) { return w.xid == focus && !w.IsPassive(); });
+}
+
+void Soak::NoteEditMade(const std::string& made, const std::string& how) {
+    if (made.empty()) {
+        return;
+    }
+    m_madeThisRun.push_back(made);
+    Note("an edit made: " + how + ": " + made);
+    RunLog("an edit made: " + how + ": " + made);
+}
+
+void Soak::NoteQuitAsked(const std::string& how) {
+    if (m_quitAsked.empty()) {
+        m_quitAsked = how;
+        RunLog("a quit asked: " + how);
+    }
+}
+
+void Soak::NotePress(int button) {
+    if (!m_snap.ok || button != 1 || !m_running) {
+        return;
+    }
+    const Window* w = WindowAt(m_snap, m_px, m_py);
+    if (w == nullptr || !w->enabled) {
+        return;
+    }
+    NoteEditMade(EditMadeByPress(m_snap, m_px, m_py), "the OK of " + w->Name() + " pressed");
+    for (const Control& c : w->controls) {
+        if (!c.enabled || !c.rect.Holds(m_px, m_py)) {
+            continue;
+        }
+        if (w->IsMenu() && c.text == "Quit") {
+            NoteQuitAsked("Quit pressed in a menu");
+        }
+        if (c.line == 'C' && (c.text == "Quitting" || c.text == "Shut off power")) {
+            NoteQuitAsked("\"" + c.text + "\" pressed in " + w->Name());
+        }
+    }
+    if (w->kind == "CMainFrame") {
+        if (const Control* close = FindControl(*w, {"part:0", "at:-19,5"});
+            close && close->rect.Holds(m_px, m_py)) {
+            NoteQuitAsked("the bar's close button pressed");
+        }
+    }
+}
+
+void Soak::NoteKey(const std::string& sym) {
+    const Window* top = m_snap.ok && m_running ? m_snap.Top() : nullptr;
+    if (top == nullptr) {
+        return;
+    }
+    const bool enter = sym == "Return" || sym == "KP_Enter";
+    if (top->IsMenu() && (enter || sym == "space")) {
+        // The item the keys have reached is not reported: Quit may be it.
+        for (const Control& c : top->controls) {
+            if (c.text == "Quit" && c.enabled) {
+                NoteQuitAsked(sym + " in a menu that holds Quit");
+            }
+        }
+        return;
+    }
+    // Return presses the dialog's default button (OK) unless another
+    // button has the focus; space presses the button that has it.
+    const Control* focus = nullptr;
+    for (const Control& c : top->controls) {
+        focus = c.focus ? &c : focus;
+    }
+    const bool otherButton =
+        focus && focus->id != kOkId && focus->kind.find("Button") != std::string::npos;
+    if ((enter && !otherButton) || (sym == "space" && focus && focus->id == kOkId)) {
+        NoteEditMade(EditMadeByDialog(m_snap, *top), sym + " in " + top->Name());
+    }
+}
+
+bool Soak::QuitCameBefore() {
+    if (!m_quitAsked.empty()) {
+        return true;
+    }
+    if (m_quitting) {
+        m_quitAsked = "the soak's quit";
+        return true;
+    }
+    for (const std::string& c : m_atUnitsThisRun) {
+        if (c == "off" || c == "unplug") {
+            m_quitAsked = "\"" + c + "\" at the units";
+            return true;
+        }
+    }
+    for (const std::string& name : m_reachedThisRun) {
+        // The power question (its template 115) asks whether to quit.
+        const std::size_t at = name.find(" tid=115");
+        if (at != std::string::npos && (at + 8 == name.size() || name[at + 8] == ' ')) {
+            m_quitAsked = "its power question";
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- Starting, watching and ending the program ------------------------------------
@@ -488,6 +669,19 @@ void Soak::StartProgram(bool fresh) {
     m_windowsAtTerm.clear();
     ++m_runs;
     m_reachedThisRun.clear();
+    m_madeThisRun.clear();
+    m_quitAsked.clear();
+    m_runStartMs = Ms();
+    // Each program run's own list of what it reached (reached.log names a
+    // window the first time in the soak only) and what became of it.
+    m_runFolder = m_o.runDir / "runs" / ("run-" + std::to_string(m_runs));
+    fs::create_directories(m_runFolder, ec);
+    m_runLog.close();
+    m_runReached.close();
+    m_runLog.open(m_runFolder / "run.log", std::ios::trunc);
+    m_runReached.open(m_runFolder / "reached.log", std::ios::trunc);
+    RunLog(std::string("starts") + (fresh ? " fresh" : "") + ", pid " + std::to_string(pid) +
+           " (the simulator)");
     // What was done at the units late in the last run the program may meet
     // only as it connects again.
     m_atUnitsLastRun = std::move(m_atUnitsThisRun);
@@ -609,6 +803,14 @@ void Soak::WatchExit() {
     m_simIn = -1;
     LogInput("exit");
     LetGo();
+    // A window shown just before the end is reached too.
+    NoteReached();
+    if (WIFEXITED(status)) {
+        RunLog("ended with exit status " + std::to_string(WEXITSTATUS(status)) +
+               (m_quitAsked.empty() ? "" : " after " + m_quitAsked));
+    } else if (WIFSIGNALED(status)) {
+        RunLog("ended on signal " + std::to_string(WTERMSIG(status)));
+    }
     WatchSanitizers();
     if (m_termSent) {
         // However it ended, the user's quit did not get through.
@@ -620,7 +822,15 @@ void Soak::WatchExit() {
               "); the windows when it was sent:\n" + m_windowsAtTerm);
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        Note("the program quit cleanly");
+        // It ends on its own only when asked: a quit, the system switched
+        // off at the unit, the kit pulled out, or its power question.
+        if (!QuitCameBefore()) {
+            Fault(
+                "the program ended cleanly (exit status 0) with no quit, off, unplug or power "
+                "question before it; its own inputs since its start:\n" +
+                RunInputs());
+        }
+        Note("the program quit cleanly (" + m_quitAsked + ")");
         throw Exited{};
     }
     std::ostringstream what;
@@ -677,13 +887,23 @@ void Soak::WatchSanitizers() {
 // program gives its waits. A status not written for a minute is a process
 // that stands still. While it quits it is watched too.
 void Soak::WatchHang() {
+    const long now = Ms();
     if (!m_status.ok) {
+        // Watched from its start: a program (or simulator) that stands still
+        // before its probe's first status write is a hang as at any time.
+        if (now - m_runStartMs > kFirstStatusMs) {
+            Hang("no status written in " + std::to_string((now - m_runStartMs) / 1000) +
+                 " s since its start, before its bar showed" +
+                 (ProgramPid() > 0 ? "" : " (the simulator has started no program)"));
+        }
         return;
     }
-    const long now = Ms();
     if (!m_watched) {
         m_watched = true;
         m_lastAnswered = now;
+        m_firstStatusMs = std::max(m_firstStatusMs, now - m_runStartMs);
+        RunLog("its probe's first status " + std::to_string(now - m_runStartMs) +
+               " ms after its start");
     }
     // (A program that has ended writes none; the simulator's end is watched.)
     const long statusAgeMs = StatusAgeMs();
@@ -691,14 +911,24 @@ void Soak::WatchHang() {
         Hang(std::string(m_quitting ? "while it quits, its" : "its") +
              " status has not been written for " + std::to_string(statusAgeMs / 1000) + " s");
     }
+    if (m_answerAsked >= 0) {
+        m_beatWhileAsked = std::max(m_beatWhileAsked, m_status.beatAgeMs);
+    }
     if (m_answerAsked >= 0 && m_status.input > m_inputAtAsk) {
         const long took = now - m_answerAsked;
+        // The heartbeat tells a stall of the program (its loop stood still)
+        // from an input it had nothing to take for.
         if (took > 5000) {
             ++m_slowAnswers;
-            Note("slow answer: " + std::to_string(took) + " ms");
+            Note("slow answer: " + std::to_string(took) + " ms, the heartbeat's age at most " +
+                 std::to_string(m_beatWhileAsked) + " ms meanwhile");
         }
-        m_slowest = std::max(m_slowest, took);
+        if (took > m_slowest) {
+            m_slowest = took;
+            m_slowestBeat = m_beatWhileAsked;
+        }
         m_answerAsked = -1;
+        m_beatWhileAsked = 0;
         m_lastAnswered = now;
     }
     constexpr long kWaitBound = kLongestProgramWaitMs + kProgramWaitSlackMs;
@@ -729,6 +959,7 @@ void Soak::WatchHang() {
     }
     // A replay sends only what its file holds (the round trips included).
     if (!m_replaying && top && m_answerAsked < 0 && now - m_lastSent > 8000) {
+        SyncPointer();
         const bool inside = m_px >= top->rect.x && m_px < top->rect.x + top->rect.w &&
                             m_py >= top->rect.y && m_py < top->rect.y + top->rect.h;
         const int x =
@@ -804,7 +1035,8 @@ void Soak::Hang(const std::string& why) {
         std::this_thread::sleep_for(std::chrono::seconds(3));
     }
     Fault("hang: " + why + " (heartbeat age " + std::to_string(m_status.beatAgeMs) +
-          " ms, status written " + std::to_string(statusAge) + " s ago; " + whose + ")");
+          " ms, status written " + std::to_string(statusAge) + " s ago; " + whose + ")" +
+          (m_ready ? std::string() : "; its own inputs since its start:\n" + RunInputs()));
     throw Stopped{};  // Fault throws; this keeps the promise for the compiler
 }
 
@@ -843,7 +1075,9 @@ void Soak::NoteReached() {
         std::vector<std::string> names = ViewNames(w);
         names.insert(names.begin(), w.Name());
         for (const std::string& name : names) {
-            m_reachedThisRun.insert(name);
+            if (m_reachedThisRun.insert(name).second && m_runReached.is_open()) {
+                m_runReached << Ms() << ' ' << name << std::endl;
+            }
             if (m_reached[name]++ == 0) {
                 m_reachedLog << Ms() << ' ' << name << std::endl;
                 Note("reached " + name);
@@ -914,8 +1148,9 @@ void Soak::QuitAsUser() {
             }
             if (button) {
                 Press(button->rect.Cx(), button->rect.Cy());
-            } else {
-                Tap("Escape");
+            } else if (!Tap("Escape") && menu) {
+                // No keyboard: a press outside a menu closes it.
+                Press(m_x.ScreenWidth() - 1, m_x.ScreenHeight() - 1);
             }
             Wait(700);
             continue;
@@ -1052,11 +1287,15 @@ void Soak::CheckDatabases() {
     Note("the databases and station files hold " + std::to_string(now.size()) + " records");
     Judgement j;
     if (m_haveRecords) {
-        RunTrace run{m_reachedThisRun, m_atUnitsLastRun};
+        RunTrace run{m_reachedThisRun, m_atUnitsLastRun, m_madeThisRun};
         run.atUnits.insert(run.atUnits.end(), m_atUnitsThisRun.begin(), m_atUnitsThisRun.end());
         j = JudgeRecords(m_records, now, run);
         for (const std::string& n : j.notes) {
             Note(n);
+            RunLog(n);
+        }
+        for (const std::string& f : j.faults) {
+            RunLog("fault in the records: " + f);
         }
         Note("since the last run: " + std::to_string(j.gone) + " records gone, " +
              std::to_string(j.changed) + " changed, " + std::to_string(j.added) + " new, " +
@@ -1293,53 +1532,6 @@ void Soak::LoadPrefixes() {
     std::erase_if(m_prefixes, [this, &runs](const Prefix& p) { return !runs(p, m_o.scenario); });
 }
 
-// Words: part:N id:N kind:PAT text:PAT below:Y nth:K
-const Control* Soak::FindControl(const Window& w, const std::vector<std::string>& words) const {
-    int nth = 0;
-    std::vector<const Control*> found;
-    // A row list's id is its row count: part:N alone names a drawn part of
-    // that kind only (kind:RowList part:N a list of N rows).
-    const bool kindNamed = std::any_of(
-        words.begin(), words.end(), [](const std::string& s) { return s.rfind("kind:", 0) == 0; });
-    for (const Control& c : w.controls) {
-        bool ok = c.enabled && !c.rect.Empty();
-        for (const std::string& s : words) {
-            const std::size_t colon = s.find(':');
-            if (colon == std::string::npos) {
-                continue;
-            }
-            const std::string key = s.substr(0, colon), value = s.substr(colon + 1);
-            if (key == "part") {
-                ok = ok && c.line == 'P' && c.id == std::stol(value) &&
-                     (kindNamed || c.kind == "Part");
-            } else if (key == "id") {
-                ok = ok && c.line == 'C' && c.id == std::stol(value);
-            } else if (key == "kind") {
-                ok = ok && Matches(c.kind, value);
-            } else if (key == "text") {
-                ok = ok && Matches(c.text, value);
-            } else if (key == "below") {
-                ok = ok && c.rect.y - w.rect.y >= std::stoi(value);
-            } else if (key == "above") {
-                ok = ok && c.rect.y - w.rect.y < std::stoi(value);
-            } else if (key == "at") {
-                // x,y of its top left in the window; a negative x counts from the right
-                const std::size_t comma = value.find(',');
-                const int ax = std::stoi(value.substr(0, comma));
-                const int ay = std::stoi(value.substr(comma + 1));
-                ok = ok && c.rect.x - w.rect.x == (ax < 0 ? w.rect.w + ax : ax) &&
-                     c.rect.y - w.rect.y == ay;
-            } else if (key == "nth") {
-                nth = std::stoi(value);
-            }
-        }
-        if (ok) {
-            found.push_back(&c);
-        }
-    }
-    return nth < static_cast<int>(found.size()) ? found[static_cast<std::size_t>(nth)] : nullptr;
-}
-
 // A step's time runs only while the program takes input: a program busy
 // with the units (under load, for half a minute at its start) does not use
 // up a scripted start's patience. An input still not taken after
@@ -1367,8 +1559,11 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
         return true;
     }
     if (s.verb == "key") {
-        Tap(s.args.at(0), s.args.size() > 1 ? s.args[1] : "");
-        return true;
+        // Once a window of the program has the keyboard.
+        for (int i = 0; i < 40 && !KeyboardHere(); ++i) {
+            Wait(250);
+        }
+        return Tap(s.args.at(0), s.args.size() > 1 ? s.args[1] : "");
     }
     if (s.verb == "type") {
         TypeKeys(s.args.at(0));
@@ -1804,6 +1999,9 @@ int Soak::Run() {
         << m_runs << " program runs, " << m_inputsSent << " inputs, " << m_reached.size()
         << " windows and dialogs reached, slowest answer " << m_slowest << " ms (" << m_slowAnswers
         << " over 5 s): " << (m_fault.empty() ? "nothing found" : m_fault) << "\n";
+    sum << "  the slowest answer's heartbeat age at most " << m_slowestBeat
+        << " ms; the slowest first status " << m_firstStatusMs << " ms after a start; "
+        << m_keysNotSent << " keys not sent, no window of the program having the keyboard\n";
     for (const auto& [name, count] : m_reached) {
         sum << "  " << name << " (" << count << ")\n";
     }

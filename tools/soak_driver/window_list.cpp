@@ -106,7 +106,7 @@ std::vector<const KnownWindow*> Unreached(const std::vector<KnownWindow>& list,
     return out;
 }
 
-std::vector<std::string> ViewNames(const Window& w) {
+std::string ViewShown(const Window& w) {
     if (w.kind != "CDiscWinBase") {
         return {};
     }
@@ -125,9 +125,21 @@ std::vector<std::string> ViewNames(const Window& w) {
             search = search || c.id == 31;
         }
     }
-    const char* shown = search && !transport ? "Disc Library" : ViewOfCode(view->id);
-    if (shown == nullptr) {
+    const char* function = ViewOfCode(view->id);
+    if (search && !transport) {
+        // The library lists the discs of the function chosen.
+        return function == nullptr ? "Disc Library" : std::string("Disc Library ") + function;
+    }
+    return function == nullptr ? std::string() : function;
+}
+
+std::vector<std::string> ViewNames(const Window& w) {
+    std::string shown = ViewShown(w);
+    if (shown.empty()) {
         return {};
+    }
+    if (shown.rfind("Disc Library", 0) == 0) {
+        shown = "Disc Library";
     }
     return {w.Name() + " view " + shown};
 }

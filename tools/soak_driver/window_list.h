@@ -30,5 +30,9 @@ std::vector<const KnownWindow*> Unreached(const std::vector<KnownWindow>& list,
 // it shows (CD, MD, Tuner, PC CD, File Media, Disc Library), which decides
 // what its input can change.
 std::vector<std::string> ViewNames(const Window& w);
+// What a component window shows: "MD", "CD", "Tuner", "PC CD", "File
+// Media", or "Disc Library " and the function whose discs it lists; empty
+// for any other window.
+std::string ViewShown(const Window& w);
 
 }  // namespace soak

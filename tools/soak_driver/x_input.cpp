@@ -117,6 +117,41 @@ void XInput::Held(std::vector<std::string>& keys, std::vector<int>& buttons) {
     }
 }
 
+bool XInput::Pointer(int& x, int& y) {
+    Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned mask = 0;
+    return XQueryPointer(m_dpy, DefaultRootWindow(m_dpy), &root, &child, &x, &y, &wx, &wy, &mask) !=
+           0;
+}
+
+unsigned long XInput::FocusTop() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_dpy, &focus, &revert);
+    if (focus == None || focus == PointerRoot) {
+        return focus == PointerRoot ? kPointerRoot : 0;
+    }
+    // Up to the root's child that holds it: the top-level window.
+    const Window rootWindow = DefaultRootWindow(m_dpy);
+    for (int depth = 0; depth < 32 && focus != rootWindow; ++depth) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_dpy, focus, &root, &parent, &children, &count)) {
+            return 0;
+        }
+        if (children) {
+            XFree(children);
+        }
+        if (parent == rootWindow) {
+            return focus;
+        }
+        focus = parent;
+    }
+    return 0;
+}
+
 std::map<unsigned long, int> XInput::Stacking() {
     std::map<unsigned long, int> z;
     Window root = 0, parent = 0;

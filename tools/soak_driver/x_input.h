@@ -28,6 +28,12 @@ public:
     void Pump();
     // The keys (by keysym name) and pointer buttons the X server holds down.
     void Held(std::vector<std::string>& keys, std::vector<int>& buttons);
+    // Where the pointer is on the screen.
+    bool Pointer(int& x, int& y);
+    // The top-level window (a child of the root) that has the keyboard: 0
+    // none, kPointerRoot the one under the pointer.
+    static constexpr unsigned long kPointerRoot = 1;
+    unsigned long FocusTop();
     // The X window ids of the root's children, bottom (0) to top.
     std::map<unsigned long, int> Stacking();
     int ScreenWidth() const { return m_width; }
