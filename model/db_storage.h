@@ -27,6 +27,8 @@ public:
     // An empty storage of the same sort for the undo journal; nullptr when
     // none can be made.
     virtual std::unique_ptr<CDbStorage> NewJournal() = 0;
+    // A file on disk, which a copy kept aside can stand beside.
+    virtual bool IsFile() const { return false; }
 };
 
 // A file through its descriptor, which it owns.
@@ -43,6 +45,7 @@ public:
     // An unnamed file in the temporary folder: it goes away with the
     // process, however it ends.
     std::unique_ptr<CDbStorage> NewJournal() override;
+    bool IsFile() const override { return true; }
 
 private:
     int m_fd;

@@ -64,7 +64,11 @@ CDiscDbFile::CDiscDbFile() = default;
 CDiscDbFile::~CDiscDbFile() = default;
 
 bool CDiscDbFile::WriteBytes(const BYTE* data, std::size_t size, std::int64_t offset) {
-    if (m_writeLimit == 0) {
+    if (m_copyBeforeWrite) {
+        m_copyBeforeWrite = false;
+        m_copyFailed = !KeepDamagedCopy();
+    }
+    if (m_copyFailed || m_mendFailed || m_writeLimit == 0) {
         return false;
     }
     if (m_writeLimit > 0) {
@@ -106,36 +110,31 @@ void CDiscDbFile::ReportDamage(const std::string& what, bool mended) {
                 (mended ? "; it is mended." : "; the damaged part is skipped."));
 }
 
+fs::path CDiscDbFile::FreeAsideName(const fs::path& path) {
+    std::error_code ec;
+    for (int i = 0; i < 100; ++i) {
+        fs::path candidate = path;
+        if (i > 0) {
+            candidate += ".";
+            candidate += std::to_string(i);
+        }
+        candidate += ".bad";
+        if (fs::symlink_status(candidate, ec).type() == fs::file_type::not_found) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
 int CDiscDbFile::Create(const fs::path& path, int kind) {
     if (IsOpen()) {
         return kDbErrCreateWhileOpen;
     }
-    std::error_code ec;
-    if (fs::symlink_status(path, ec).type() != fs::file_type::not_found) {
-        // Whatever is there failed to open; keep it for the user rather than
-        // truncating it.
-        fs::path aside;
-        for (int i = 0; i < 100 && aside.empty(); ++i) {
-            fs::path candidate = path;
-            if (i > 0) {
-                candidate += ".";
-                candidate += std::to_string(i);
-            }
-            candidate += ".bad";
-            if (fs::symlink_status(candidate, ec).type() == fs::file_type::not_found) {
-                aside = candidate;
-            }
-        }
-        if (aside.empty() || (fs::rename(path, aside, ec), ec)) {
-            logs::Write("Disc database " + path.string() +
-                        " cannot be opened and cannot be moved aside; it is left as it is.");
-            return kDbErrCannotCreate;
-        }
-        logs::Write("Disc database " + path.string() + " cannot be opened; it is kept as " +
-                    aside.string() + " and an empty database takes its place.");
-        keptaside::Note(path, aside);
-    }
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // The new file takes its name only once its header is written: a kill
+    // before that leaves the old file, or none, never an empty one.
+    fs::path temp = path;
+    temp += ".new";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         return kDbErrCannotCreate;
     }
@@ -145,11 +144,33 @@ int CDiscDbFile::Create(const fs::path& path, int kind) {
     BYTE buf[kDiscDbHeaderSize];
     EncodeHeader(fresh, buf);
     m_file = std::make_unique<CFileStorage>(fd);  // WriteBytes writes through m_file
-    const bool ok = WriteBytes(buf, sizeof buf, 0);
+    const bool ok = WriteBytes(buf, sizeof buf, 0) && ::fsync(fd) == 0;
     m_file.reset();
     if (!ok) {
-        ::unlink(path.c_str());
+        ::unlink(temp.c_str());
         return kDbErrWrite;
+    }
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(path, ec);
+    // An empty file held nothing: the new one simply replaces it.
+    const bool empty = st.type() == fs::file_type::regular && fs::file_size(path, ec) == 0 && !ec;
+    if (st.type() != fs::file_type::not_found && !empty) {
+        // Whatever is there failed to open; keep it for the user rather than
+        // replacing it.
+        const fs::path aside = FreeAsideName(path);
+        if (aside.empty() || (fs::rename(path, aside, ec), ec)) {
+            ::unlink(temp.c_str());
+            logs::Write("Disc database " + path.string() +
+                        " cannot be opened and cannot be moved aside; it is left as it is.");
+            return kDbErrCannotCreate;
+        }
+        logs::Write("Disc database " + path.string() + " cannot be opened; it is kept as " +
+                    aside.string() + " and an empty database takes its place.");
+        keptaside::Note(path, aside);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return kDbErrCannotCreate;
     }
     return 0;
 }
@@ -184,6 +205,10 @@ int CDiscDbFile::Open(std::unique_ptr<CDbStorage> file, const fs::path& path, in
     m_file = std::move(file);
     m_path = path;
     m_damageReported = false;
+    m_openDamaged = false;
+    m_copyBeforeWrite = false;
+    m_copyFailed = false;
+    m_mendFailed = false;
     DecodeHeader(buf, m_header);
     // The count of slots decides where new records are written and how far
     // searches read: never beyond what the file holds.
@@ -191,10 +216,12 @@ int CDiscDbFile::Open(std::unique_ptr<CDbStorage> file, const fs::path& path, in
     if (m_header.allocated < 0 || m_header.allocated > slots) {
         ReportDamage("the record count " + std::to_string(m_header.allocated) +
                      " does not match the file size");
+        m_openDamaged = true;
         m_header.allocated = static_cast<std::int32_t>(std::min<std::int64_t>(slots, INT32_MAX));
     }
     if (m_header.freeCount < 0 || m_header.freeCount > m_header.allocated) {
         ReportDamage("the free count");
+        m_openDamaged = true;
         m_header.freeCount = std::clamp(m_header.freeCount, 0, m_header.allocated);
     }
     m_currentRecord = kNoLink;
@@ -204,10 +231,21 @@ int CDiscDbFile::Open(std::unique_ptr<CDbStorage> file, const fs::path& path, in
     m_journalMoved = kNoLink;
     if (kind != kAnyKind && m_header.kind != kind) {
         ReportDamage("the database kind " + std::to_string(m_header.kind), true);
+        m_openDamaged = true;
         m_header.kind = static_cast<WORD>(kind);
     }
+    // A damaged file is copied aside before its first write.
+    m_copyBeforeWrite = m_openDamaged;
     FinishInterruptedMove();
     MendChains(slots, buf);
+    m_copyBeforeWrite = false;
+    if (m_copyFailed) {
+        // Nothing of it was written: the file stays as it is for a start
+        // that can keep the copy.
+        m_copyFailed = false;
+        m_file.reset();
+        return kDbErrCannotOpen;
+    }
     if (m_header.kind == kDbKindMd) {
         m_journal = m_file->NewJournal();
         if (!m_journal) {
@@ -1058,344 +1096,6 @@ void CDiscDbFile::FinishInterruptedMove() {
     }
     m_header.inTransit = kNoLink;
     WriteHeaderRaw();
-}
-
-namespace {
-
-// What the mend at open keeps of a record: the fields of its head that the
-// chains are made of.
-struct ChainHead {
-    std::int32_t next;
-    std::int32_t first;
-    std::int32_t last;
-    std::int32_t parent;
-    WORD count;
-    WORD track;
-    BYTE type;
-
-    bool IsLive() const { return type >= kRecDisc && type <= kRecFileTrack; }
-    bool IsContainer() const { return type >= kRecDisc && type <= kRecFolder; }
-};
-
-// Where a record stands during the mend: in the chain of a container (its
-// index), the top level (kNoLink), the free list, or in none yet.
-constexpr std::int32_t kOnFreeList = -2;
-constexpr std::int32_t kInNoChain = -3;
-// The home of a record whose parent field names no container it could be in.
-constexpr std::int32_t kAnyHome = -4;
-
-}  // namespace
-
-void CDiscDbFile::MendChains(std::int64_t slots, const BYTE (&header)[kDiscDbHeaderSize]) {
-    const DiscDbHeader before = m_header;
-    const std::int32_t stored = m_header.allocated;
-    const auto whole = static_cast<std::int32_t>(std::min<std::int64_t>(slots, INT32_MAX));
-    std::vector<ChainHead> heads;
-    std::vector<std::int32_t> in;
-    std::vector<bool> dirty;
-    std::vector<bool> walked;
-    std::vector<std::int32_t> todo;
-    std::vector<std::int32_t> run;
-    std::vector<bool> named;
-    try {
-        heads.resize(std::size_t(whole));
-        // Every whole record the file holds, in blocks: a file that is sound
-        // costs one read of its bytes and no write.
-        constexpr int kBlock = 256;
-        std::vector<BYTE> buf(std::size_t(kBlock) * kDiscRecordSize);
-        m_header.allocated = whole;
-        DiscRecord r;
-        for (std::int32_t first = 0; first < whole; first += kBlock) {
-            const int want = std::min(kBlock, whole - first);
-            if (ReadRawRecords(first, want, buf.data()) != want) {
-                m_header = before;
-                return;
-            }
-            for (int k = 0; k < want; ++k) {
-                DecodeRecordHead(buf.data() + std::size_t(k) * kDiscRecordSize, r);
-                heads[std::size_t(first + k)] = {r.next,       r.firstChild,  r.lastChild, r.parent,
-                                                 r.childCount, r.trackNumber, r.type};
-            }
-        }
-        m_header.allocated = stored;
-        // No write links a slot before the header counts it, and no more than
-        // the one slot being added lies past the count: a count lower than
-        // that is damage, and the records past it are the file's own.
-        auto past = [&](std::int32_t link) { return link >= stored && link < whole; };
-        bool low = stored < whole - 1 || past(m_header.firstTop) || past(m_header.freeHead);
-        for (std::int32_t i = 0; i < stored && !low; ++i) {
-            const ChainHead& h = heads[std::size_t(i)];
-            low = h.IsLive() && (past(h.next) || (h.IsContainer() && past(h.first)));
-        }
-        if (low) {
-            ReportDamage("the record count " + std::to_string(stored), true);
-            m_header.allocated = whole;
-        }
-        heads.resize(std::size_t(m_header.allocated));
-        in.assign(heads.size(), kInNoChain);
-        dirty.assign(heads.size(), false);
-        walked.assign(heads.size(), false);
-        named.assign(heads.size(), false);
-    } catch (const std::bad_alloc&) {
-        m_header = before;
-        return;
-    }
-    const std::int32_t n = m_header.allocated;
-    auto at = [&](std::int32_t i) -> ChainHead& { return heads[std::size_t(i)]; };
-    auto valid = [n](std::int32_t i) { return i >= 0 && i < n; };
-    bool failed = false;
-    // Writes record i's links as the mend holds them.
-    auto put = [&](std::int32_t i) {
-        DiscRecord rec;
-        if (failed || ReadRecord(i, rec) != 0) {
-            failed = true;
-            return;
-        }
-        const ChainHead& h = at(i);
-        rec.next = h.next;
-        rec.firstChild = h.first;
-        rec.lastChild = h.last;
-        rec.parent = h.parent;
-        rec.childCount = h.count;
-        failed = WriteRaw(i, rec) != 0;
-    };
-    // The chain a live record belongs in by its parent field.
-    auto home = [&](std::int32_t i) {
-        const std::int32_t p = at(i).parent;
-        if (p == kNoLink) {
-            return at(i).IsContainer() ? kNoLink : kAnyHome;
-        }
-        return valid(p) && p != i && at(p).IsContainer() ? p : kAnyHome;
-    };
-    auto place = [&](std::int32_t i, std::int32_t owner) {
-        in[std::size_t(i)] = owner;
-        if (at(i).parent != owner) {
-            at(i).parent = owner;  // taken in where its parent field names no home
-            put(i);
-        }
-        if (at(i).IsContainer()) {
-            todo.push_back(i);
-        }
-    };
-
-    // The free list, as far as it runs over free records.
-    std::int32_t freeCount = 0;
-    for (std::int32_t prev = kNoLink, cur = m_header.freeHead; cur != kNoLink;) {
-        if (!valid(cur) || in[std::size_t(cur)] != kInNoChain || at(cur).type != kRecFree) {
-            ReportDamage("the free list", true);
-            if (prev == kNoLink) {
-                m_header.freeHead = kNoLink;
-            } else {
-                at(prev).next = kNoLink;
-                put(prev);
-            }
-            break;
-        }
-        in[std::size_t(cur)] = kOnFreeList;
-        ++freeCount;
-        prev = cur;
-        cur = at(cur).next;
-    }
-    m_header.freeCount = freeCount;
-
-    // Walks the chain of owner (kNoLink: the top level) and cuts it before
-    // the first record that cannot be in it.
-    std::int32_t topTail = kNoLink;
-    auto walk = [&](std::int32_t owner) {
-        const bool top = owner == kNoLink;
-        if (!top) {
-            walked[std::size_t(owner)] = true;
-        }
-        std::int32_t prev = kNoLink;
-        for (std::int32_t cur = top ? m_header.firstTop : at(owner).first; cur != kNoLink;) {
-            if (!valid(cur) || in[std::size_t(cur)] != kInNoChain || !at(cur).IsLive() ||
-                (top && !at(cur).IsContainer()) || (home(cur) != owner && home(cur) != kAnyHome)) {
-                ReportDamage(top ? "the top-level chain" : "a child chain", true);
-                if (prev != kNoLink) {
-                    at(prev).next = kNoLink;
-                    put(prev);
-                } else if (top) {
-                    m_header.firstTop = kNoLink;
-                } else {
-                    at(owner).first = kNoLink;
-                    dirty[std::size_t(owner)] = true;
-                }
-                break;
-            }
-            place(cur, owner);
-            prev = cur;
-            cur = at(cur).next;
-        }
-        if (top) {
-            topTail = prev;
-        }
-    };
-    auto walkAll = [&] {
-        while (!todo.empty()) {
-            const std::int32_t c = todo.back();
-            todo.pop_back();
-            walk(c);
-        }
-    };
-    walk(kNoLink);
-    walkAll();
-
-    // Records in no chain: a write cut between a record and the link to it,
-    // or a link lost to damage. Top-level ones go at the end of the top
-    // level, in the order their own links keep; others into their parent's
-    // chain, tracks by number.
-    auto topOrphan = [&](std::int32_t i) {
-        return in[std::size_t(i)] == kInNoChain && at(i).IsContainer() &&
-               (home(i) == kNoLink || home(i) == kAnyHome);
-    };
-    auto appendTop = [&](std::int32_t start) {
-        run.clear();
-        for (std::int32_t cur = start; valid(cur) && topOrphan(cur);) {
-            run.push_back(cur);
-            in[std::size_t(cur)] = kNoLink;  // taken, so that a loop ends
-            cur = at(cur).next;
-        }
-        const std::int32_t end = run.back();
-        if (at(end).next != kNoLink) {
-            at(end).next = kNoLink;
-            put(end);
-        }
-        for (std::int32_t i : run) {
-            in[std::size_t(i)] = kInNoChain;
-            place(i, kNoLink);
-        }
-        if (topTail == kNoLink) {
-            m_header.firstTop = run.front();
-        } else {
-            at(topTail).next = run.front();
-            put(topTail);
-        }
-        topTail = end;
-    };
-    auto insertChild = [&](std::int32_t i, std::int32_t p) {
-        std::int32_t prev = kNoLink;
-        std::int32_t cur = at(p).first;
-        const bool track = !at(i).IsContainer();
-        while (cur != kNoLink && (!track || at(cur).track < at(i).track)) {
-            prev = cur;
-            cur = at(cur).next;
-        }
-        at(i).next = cur;
-        at(i).parent = p;
-        put(i);
-        if (prev == kNoLink) {
-            at(p).first = i;
-            dirty[std::size_t(p)] = true;
-        } else {
-            at(prev).next = i;
-            put(prev);
-        }
-        in[std::size_t(i)] = p;
-        if (!track) {
-            todo.push_back(i);
-        }
-    };
-    for (bool more = true; more && !failed;) {
-        more = false;
-        for (std::int32_t i = 0; i < n; ++i) {
-            named[std::size_t(i)] = false;
-        }
-        bool any = false;
-        for (std::int32_t i = 0; i < n; ++i) {
-            if (topOrphan(i)) {
-                any = true;
-                const std::int32_t t = at(i).next;
-                if (valid(t) && t != i && topOrphan(t)) {
-                    named[std::size_t(t)] = true;
-                }
-            }
-        }
-        if (any) {
-            ReportDamage("a disc, album or folder in no chain", true);
-            // Each run from its head; then whatever a loop holds.
-            for (int pass = 0; pass < 2; ++pass) {
-                for (std::int32_t i = 0; i < n; ++i) {
-                    if (topOrphan(i) && (pass == 1 || !named[std::size_t(i)])) {
-                        appendTop(i);
-                    }
-                }
-            }
-            more = true;
-        }
-        walkAll();
-        for (std::int32_t i = 0; i < n; ++i) {
-            if (in[std::size_t(i)] != kInNoChain || !at(i).IsLive()) {
-                continue;
-            }
-            // Only into a chain walked already: its links are sound.
-            const std::int32_t p = home(i);
-            if (valid(p) && walked[std::size_t(p)]) {
-                ReportDamage("a record in no chain", true);
-                insertChild(i, p);
-                more = true;
-            }
-        }
-        walkAll();
-        if (!more) {
-            // Containers whose parents form a loop, none reachable: the
-            // lowest goes to the top level, and the rest follow it in.
-            for (std::int32_t i = 0; i < n && !more; ++i) {
-                if (in[std::size_t(i)] == kInNoChain && at(i).IsContainer()) {
-                    ReportDamage("a record in no chain", true);
-                    at(i).parent = kNoLink;
-                    put(i);
-                    appendTop(i);
-                    walkAll();
-                    more = true;
-                }
-            }
-        }
-    }
-    // A track whose parent field names no container stays out: nothing
-    // tells where it belongs.
-
-    // Counts and last links, each container in one write.
-    for (std::int32_t c = 0; c < n && !failed; ++c) {
-        ChainHead& h = at(c);
-        if (!h.IsContainer() || in[std::size_t(c)] == kInNoChain) {
-            continue;
-        }
-        std::int32_t length = 0;
-        std::int32_t tail = kNoLink;
-        for (std::int32_t cur = h.first; cur != kNoLink && length < n; cur = at(cur).next) {
-            ++length;
-            tail = cur;
-        }
-        const auto count = static_cast<WORD>(std::min<std::int32_t>(length, 0xFFFF));
-        if (dirty[std::size_t(c)] || h.count != count || h.last != tail) {
-            h.count = count;
-            h.last = tail;
-            put(c);
-        }
-    }
-    m_header.lastTop = topTail;
-    // Free records off the free list (a write cut between a record freed or
-    // taken and the header) go back on it, each ahead of the list before the
-    // header names it.
-    for (std::int32_t i = 0; i < n && !failed; ++i) {
-        if (at(i).type == kRecFree && in[std::size_t(i)] == kInNoChain) {
-            at(i).next = m_header.freeHead;
-            put(i);
-            m_header.freeHead = i;
-            ++freeCount;
-        }
-    }
-    m_header.freeCount = freeCount;
-    if (failed) {
-        // The writes made are each sound alone; the header stays as it was.
-        m_header = before;
-        return;
-    }
-    BYTE now[kDiscDbHeaderSize];
-    EncodeHeader(m_header, now);
-    if (std::memcmp(now, header, sizeof now) != 0 && WriteHeaderRaw() != 0) {
-        m_header = before;
-    }
 }
 
 int CDiscDbFile::UndoJournal() {

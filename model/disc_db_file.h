@@ -29,6 +29,8 @@ enum : int {
     kDbErrWrite = -11019,
 };
 
+class CChainMend;
+
 class CDiscDbFile {
 public:
     CDiscDbFile();
@@ -39,8 +41,10 @@ public:
     // Any kind: Open takes the kind the header holds.
     static constexpr int kAnyKind = -1;
 
-    // Writes a fresh file and closes it again. A file already at the path is
-    // renamed aside ("<name>.bad"), never truncated, so its titles survive.
+    // Writes a fresh file under another name in the same folder and renames
+    // it into place once whole. A file already at the path is renamed aside
+    // ("<name>.bad"), never truncated, so its titles survive; an empty one
+    // held nothing and is simply replaced.
     int Create(const std::filesystem::path& path, int kind);
     // Opens the file and puts its chains right where an interrupted write or
     // damage left them wrong (see MendChains). kind: the kind the owner
@@ -50,8 +54,9 @@ public:
     // Opens the database held by the storage (path names it in messages).
     int Open(std::unique_ptr<CDbStorage> file, const std::filesystem::path& path,
              int kind = kAnyKind);
-    // Why the last Open failed: the errno of the failing call, or 0 when the
-    // file was read whole and is shorter than a header.
+    // Why the last Open failed: the errno of the failing call (of the copy
+    // of a damaged file too), or 0 when the file was read whole and is
+    // shorter than a header.
     int GetOpenErrno() const { return m_openErrno; }
     int Close();
     bool IsOpen() const { return m_file != nullptr; }
@@ -157,15 +162,29 @@ private:
     // link onward, then after's link to it.
     int LinkBehind(std::int32_t after, DiscRecord& rec);
     void FinishInterruptedMove();
-    // At open: cuts every chain link that leads outside the records, into a
-    // free record or into another chain; links records that no chain reaches
-    // back in where their parent field says (the top level for a disc,
-    // album or folder without one, so that the lists show it); and makes
-    // each child count and last link and the header's links agree with the
-    // chains. One bulk read of the records; every fix is one record write,
-    // each safe where the next is never made, the header last. slots: the
-    // whole records the file holds; header: the header as read.
+    // At open (model/disc_db_mend.cpp): a record a chain reaches stays in
+    // it, its parent field rewritten where it names another; a link out of
+    // the records, into a free record, into a record of a kind the chain
+    // cannot hold or into another chain's record that names that chain is
+    // cut; records no chain reaches go where their parent field says (the
+    // top level for a disc, album or folder without one, so that the lists
+    // show it); child counts, last links and the header's links then agree
+    // with the chains. One bulk read of the records and time linear in them;
+    // every fix is one record write, each safe where the next is never made,
+    // the header last. A file that shows damage no interrupted write leaves
+    // is first copied aside; where no copy can be made the file is left as
+    // it is and Open fails. slots: the whole records the file holds; header:
+    // the header as read.
     void MendChains(std::int64_t slots, const BYTE (&header)[kDiscDbHeaderSize]);
+    bool ReadChainHeads(CChainMend& mend, std::int64_t slots);
+    void WriteMend(const CChainMend& mend, const BYTE (&header)[kDiscDbHeaderSize]);
+    // Copies the file as it is to the first free "<name>.bad" and notes it
+    // for the owner; false when no copy can be made (m_openErrno says why).
+    bool KeepDamagedCopy();
+    void RefuseWritesAfterMend();
+    // "<name>.bad", else "<name>.1.bad" ...: the first name not taken; empty
+    // when all are.
+    static std::filesystem::path FreeAsideName(const std::filesystem::path& path);
     bool WriteBytes(const BYTE* data, std::size_t size, std::int64_t offset);
 
     std::filesystem::path m_path;
@@ -174,6 +193,14 @@ private:
     int m_journalCount = 0;
     std::vector<bool> m_journaled;  // by record index, within the current journal
     bool m_damageReported = false;
+    // Found at open what no interrupted write leaves, before the chains.
+    bool m_openDamaged = false;
+    // The next write keeps a copy of the file first; it could not.
+    bool m_copyBeforeWrite = false;
+    bool m_copyFailed = false;
+    // A write of the mend failed: nothing more is written until the next
+    // open (see RefuseWritesAfterMend).
+    bool m_mendFailed = false;
     long m_writeLimit = -1;
     int m_openErrno = 0;
 };

@@ -15,10 +15,10 @@ std::vector<Entry> g_entries;
 
 }  // namespace
 
-void Note(const std::filesystem::path& file, const std::filesystem::path& aside) {
+void Note(const std::filesystem::path& file, const std::filesystem::path& aside, bool mended) {
     std::lock_guard lock(g_mutex);
     if (g_entries.size() < kMostKept) {
-        g_entries.push_back({file, aside});
+        g_entries.push_back({file, aside, mended});
     }
 }
 

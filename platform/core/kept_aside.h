@@ -10,9 +10,13 @@ namespace keptaside {
 struct Entry {
     std::filesystem::path file;   // where it was, and where the empty one is now
     std::filesystem::path aside;  // where it is kept
+    // The file was mended where it is, and aside is a copy of it as it was:
+    // what lay past its damage is not shown.
+    bool mended = false;
 };
 
-void Note(const std::filesystem::path& file, const std::filesystem::path& aside);
+void Note(const std::filesystem::path& file, const std::filesystem::path& aside,
+          bool mended = false);
 // What was noted since the last Take or Clear, oldest first; the list is
 // emptied.
 std::vector<Entry> Take();

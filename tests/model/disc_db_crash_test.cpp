@@ -178,6 +178,8 @@ TEST_P(CutWrite, EveryCutLeavesEveryRecordReachable) {
         // chain right.
         ASSERT_EQ(I32At(FileBytes(work), 36), -1);
         ASSERT_EQ(CheckFile(work), "");
+        // A write cut short is no damage: nothing is kept aside for it.
+        ASSERT_FALSE(fs::exists(work.string() + ".bad"));
         Walk w = Reach(db);
         ASSERT_EQ(w.fault, "");
         for (int i : kept) {

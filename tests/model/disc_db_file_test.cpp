@@ -1,5 +1,12 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <ctime>
 
+#include "model/orvalis_doc.h"
+#include "platform/core/kept_aside.h"
 #include "platform/core/log.h"
 #include "tests/model/disc_db_helpers.h"
 
@@ -202,6 +209,42 @@ TEST_F(DiscDbFileTest, DamagedFileIsKeptAsideNotTruncated) {
     ASSERT_EQ(m_db.Create(m_file, kDbKindCd), 0);
     EXPECT_EQ(FileBytes(m_dir / "cd.2db.bad"), damaged);
     EXPECT_EQ(FileBytes(m_dir / "cd.2db.1.bad"), std::vector<BYTE>{1});
+}
+
+// A start killed while it makes a database file leaves no empty file under
+// the database's name, and an empty file, which held nothing, is made anew
+// with nothing kept aside for it. The kill: the child's first write to a
+// file is beyond its size limit, which ends it (SIGXFSZ) where it writes the
+// header.
+TEST_F(DiscDbFileTest, ANewFileTakesItsNameOnlyWhole) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        CDiscDbFile db;
+        db.Create(m_file, kDbKindCd);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    EXPECT_FALSE(fs::exists(m_file));
+    keptaside::Clear();
+    COrvalisDoc::OpenOrCreateDiscDatabase(m_file, m_db, kDbKindCd);
+    ASSERT_TRUE(m_db.IsOpen());
+    ASSERT_EQ(m_db.Close(), 0);
+    EXPECT_EQ(CheckFile(m_file, kDbKindCd), "");
+
+    WriteBytes(m_file, {});
+    COrvalisDoc::OpenOrCreateDiscDatabase(m_file, m_db, kDbKindCd);
+    ASSERT_TRUE(m_db.IsOpen());
+    EXPECT_EQ(CheckFile(m_file, kDbKindCd), "");
+    EXPECT_TRUE(keptaside::Take().empty());
+    for (const auto& e : fs::directory_iterator(m_dir.path())) {
+        EXPECT_EQ(e.path(), m_file) << "left beside it";
+    }
 }
 
 // Hostile or damaged links: each walk ends, nothing live is overwritten and

@@ -61,9 +61,12 @@ inline std::size_t RecAt(int index) {
 // counts, ends, and holds no record another chain holds; each container's
 // child count and last-child link and the header's last top-level link match
 // their chains; top-level records are discs, albums or folders whose parent
-// is -1, children name their parent; every live record is reached, every
-// free one is on the free list and the free count is its length. kind >= 0: the header's kind is
-// that one. The problems found, one a line; empty when the file is consistent.
+// is -1, children name their parent; a disc holds only tracks of a disc, and
+// those stand under discs only; the tracks of one record are numbered
+// ascending, no number twice; every live record is reached, every free one
+// is on the free list and the free count is its length; the reserved header
+// field at 22 is 0. kind >= 0: the header's kind is that one. The problems
+// found, one a line; empty when the file is consistent.
 inline std::string CheckFile(const fs::path& path, int kind = -1) {
     const std::vector<BYTE> b = FileBytes(path);
     std::string out;
@@ -81,10 +84,14 @@ inline std::string CheckFile(const fs::path& path, int kind = -1) {
     if (kind >= 0 && U16At(b, 20) != kind) {
         fault("the kind is " + std::to_string(U16At(b, 20)) + ", not " + std::to_string(kind));
     }
+    if (U16At(b, 22) != 0) {
+        fault("the reserved header field at 22 is " + std::to_string(U16At(b, 22)) + ", not 0");
+    }
     auto type = [&](int i) { return b[RecAt(i)]; };
     auto next = [&](int i) { return I32At(b, RecAt(i) + 8); };
     auto live = [&](int i) { return type(i) >= 1 && type(i) <= 5; };
     auto container = [&](int i) { return type(i) >= 1 && type(i) <= 3; };
+    auto track = [&](int i) { return type(i) == 4 || type(i) == 5; };
     // The chain each record is in: -1 the top level, -2 the free list,
     // otherwise the owning container; -3 none.
     std::vector<int> in(std::size_t(allocated), -3);
@@ -97,6 +104,7 @@ inline std::string CheckFile(const fs::path& path, int kind = -1) {
     auto walk = [&](int owner, int first, int& last) {
         int length = 0;
         last = -1;
+        int lastTrack = -1;  // the number of the last track passed
         for (int cur = first; cur != -1; cur = next(cur)) {
             if (cur < 0 || cur >= allocated) {
                 fault(name(owner) + " links to " + std::to_string(cur) + ", outside the " +
@@ -114,6 +122,17 @@ inline std::string CheckFile(const fs::path& path, int kind = -1) {
                       " is in " + name(owner));
             } else if (owner == -1 && !container(cur)) {
                 fault("record " + std::to_string(cur) + ", a track, is in the top-level chain");
+            } else if (owner >= 0 && (type(owner) == 1) != (type(cur) == 4)) {
+                fault("record " + std::to_string(cur) + " of type " + std::to_string(type(cur)) +
+                      " is in " + name(owner) + ", of type " + std::to_string(type(owner)));
+            }
+            if (owner >= 0 && track(cur)) {
+                const int number = U16At(b, RecAt(cur) + 30);
+                if (number <= lastTrack) {
+                    fault("record " + std::to_string(cur) + " in " + name(owner) + " is numbered " +
+                          std::to_string(number) + " after track " + std::to_string(lastTrack));
+                }
+                lastTrack = number;
             }
             if (owner != -2 && I32At(b, RecAt(cur) + 20) != owner) {
                 fault("record " + std::to_string(cur) + " is in " + name(owner) +

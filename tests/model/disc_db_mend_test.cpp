@@ -6,6 +6,7 @@
 #include <map>
 
 #include "model/orvalis_doc.h"
+#include "platform/core/kept_aside.h"
 #include "platform/core/log.h"
 #include "tests/model/disc_db_helpers.h"
 
@@ -107,6 +108,8 @@ TEST_F(DiscDbMend, ADiscReadCutAtAnyWriteLeavesAConsistentFile) {
             CDiscDatabase db;
             ASSERT_EQ(db.Open(work, kind), 0);
             ASSERT_EQ(CheckFile(work, kind), "");
+            // A write cut short is no damage: nothing is kept aside for it.
+            ASSERT_FALSE(fs::exists(work.string() + ".bad"));
             auto listed = ListAll(db);
             for (const auto& [d, disc] : stored) {
                 EXPECT_EQ(listed[d], disc) << "disc " << d;
@@ -129,30 +132,61 @@ TEST_F(DiscDbMend, ADiscReadCutAtAnyWriteLeavesAConsistentFile) {
     }
 }
 
-// The damages: a file cut inside a record, or header bytes 16-35 (record
-// count, kind, first and last top-level, free head) overwritten.
+// The damages: a file cut inside a record, header bytes 16-35 (record
+// count, kind, first and last top-level, free head) overwritten, or links
+// and parent fields of records overwritten.
+enum Last { kNoMore, kEmptyDisc, kFreedDisc };
+struct Poke {
+    std::size_t offset;
+    std::int32_t value;
+};
 struct Damage {
     const char* name;
     int kind;
-    bool emptyDiscLast;                        // the fixture ends with a disc of no tracks
-    long cutAt;                                // the file's new size; 0: not cut
-    int fill;                                  // the byte put over 16-35; -1: none
-    std::int32_t firstTop = -2, lastTop = -2;  // -2: as filled
+    Last last;                // what the fixture ends with, at record 12
+    long cutAt;               // the file's new size; 0: not cut
+    int fill;                 // the byte put over 16-35; -1: none
+    std::vector<Poke> pokes;  // 32-bit values put over the file's bytes
+    // Damage no interrupted write leaves: the file is kept aside first.
+    bool copied = true;
 };
 
 // The fixture: discs 0 (3 tracks: 1-3), 4 (2 tracks: 5-6) and 7 (4 tracks:
-// 8-11), then with emptyDiscLast disc 12 with none.
+// 8-11), then disc 12 with no tracks, or freed. Links at 8 in a record,
+// parents at 20; the header's first and last top-level at 24 and 28.
 const Damage kDamages[] = {
-    {"cut inside the last track", kDbKindCd, false, long(RecAt(11) + 300), -1},
-    {"cut inside the last disc", kDbKindCd, true, long(RecAt(12) + 40), -1},
-    {"header links all -1", kDbKindCd, false, 0, 0xFF},
-    {"header all zero", kDbKindCd, false, 0, 0x00},
-    {"header garbage", kDbKindCd, true, 0, 0xA5},
-    {"top-level links on tracks", kDbKindCd, false, 0, -1, 5, 9},
-    {"first top-level on the second disc", kDbKindCd, false, 0, -1, 4, 7},
-    {"MD header all zero", kDbKindMd, false, 0, 0x00},
-    {"MD header garbage", kDbKindMd, true, 0, 0x5A},
+    {"cut inside the last track", kDbKindCd, kNoMore, long(RecAt(11) + 300), -1, {}},
+    {"cut inside the last disc", kDbKindCd, kEmptyDisc, long(RecAt(12) + 40), -1, {}},
+    {"header links all -1", kDbKindCd, kNoMore, 0, 0xFF, {}},
+    {"header all zero", kDbKindCd, kNoMore, 0, 0x00, {}},
+    {"header garbage", kDbKindCd, kEmptyDisc, 0, 0xA5, {}},
+    {"top-level links on tracks", kDbKindCd, kNoMore, 0, -1, {{24, 5}, {28, 9}}},
+    // As a delete of the first disc cut short leaves it: it comes back.
+    {"first top-level on the second disc", kDbKindCd, kNoMore, 0, -1, {{24, 4}, {28, 7}}, false},
+    {"MD header all zero", kDbKindMd, kNoMore, 0, 0x00, {}},
+    {"MD header garbage", kDbKindMd, kEmptyDisc, 0, 0x5A, {}},
+    // Track 2 of the first disc names the second disc as its parent.
+    {"a wrong parent field", kDbKindCd, kNoMore, 0, -1, {{RecAt(2) + 20, 4}}},
+    // Track 1 of the first disc links on to track 2 of the third.
+    {"a link into another disc's chain", kDbKindCd, kNoMore, 0, -1, {{RecAt(1) + 8, 9}}},
+    // Track 1 of the second disc links on to the freed record.
+    {"a link into a free record", kDbKindCd, kFreedDisc, 0, -1, {{RecAt(5) + 8, 12}}},
 };
+
+// The copies kept aside of work, and the notes for the owner, are taken.
+std::vector<std::vector<BYTE>> TakeCopies(const fs::path& work) {
+    std::vector<std::vector<BYTE>> copies;
+    for (const auto& e : fs::directory_iterator(work.parent_path())) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(work.filename().string(), 0) == 0 && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".bad") == 0) {
+            copies.push_back(FileBytes(e.path()));
+            fs::remove(e.path());
+        }
+    }
+    keptaside::Clear();
+    return copies;
+}
 
 TEST_F(DiscDbMend, ADamagedFileKeepsEveryStoredDiscAfterTheNextRead) {
     for (const Damage& dmg : kDamages) {
@@ -168,8 +202,11 @@ TEST_F(DiscDbMend, ADamagedFileKeepsEveryStoredDiscAfterTheNextRead) {
             ASSERT_EQ(AddDiscWithTracks(db, "a", 3), 0);
             ASSERT_EQ(AddDiscWithTracks(db, "b", 2), 4);
             ASSERT_EQ(AddDiscWithTracks(db, "c", 4), 7);
-            if (dmg.emptyDiscLast) {
+            if (dmg.last != kNoMore) {
                 ASSERT_EQ(db.AddDisc(Disc("e")), 12);
+            }
+            if (dmg.last == kFreedDisc) {
+                ASSERT_EQ(db.DeleteRecord(12), 0);
             }
             stored = ListAll(db);
             ASSERT_EQ(db.Close(), 0);
@@ -187,22 +224,44 @@ TEST_F(DiscDbMend, ADamagedFileKeepsEveryStoredDiscAfterTheNextRead) {
         if (dmg.fill >= 0) {
             std::fill(bytes.begin() + 16, bytes.begin() + 36, BYTE(dmg.fill));
         }
-        auto put = [&bytes](std::size_t off, std::int32_t v) {
-            for (int i = 0; i < 4; ++i) {
-                bytes[off + std::size_t(i)] = BYTE(std::uint32_t(v) >> (8 * i));
+        for (const Poke& poke : dmg.pokes) {
+            for (std::size_t i = 0; i < 4; ++i) {
+                bytes[poke.offset + i] = BYTE(std::uint32_t(poke.value) >> (8 * i));
             }
-        };
-        if (dmg.firstTop != -2) {
-            put(24, dmg.firstTop);
-            put(28, dmg.lastTop);
         }
-        // The mend cut off at each write, then opened again whole.
+        // The first open keeps the file as it was aside before it mends it,
+        // and notes it for the owner.
         WriteBytes(work, bytes);
+        keptaside::Clear();
         {
             CDiscDatabase db;
             ASSERT_EQ(db.Open(work, dmg.kind), 0);
         }
         const auto mended = FileBytes(work);
+        const std::vector<keptaside::Entry> notes = keptaside::Take();
+        if (dmg.copied) {
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_EQ(notes[0].file, work);
+            EXPECT_EQ(notes[0].aside, work.string() + ".bad");
+            EXPECT_TRUE(notes[0].mended);
+            EXPECT_EQ(FileBytes(notes[0].aside), bytes);
+            EXPECT_EQ(TakeCopies(work).size(), 1u);
+        } else {
+            EXPECT_TRUE(notes.empty());
+            EXPECT_TRUE(TakeCopies(work).empty());
+        }
+        // What the run sees and the next read adds, then what the next start
+        // sees: every stored disc whole, the new one listed.
+        auto check = [&](CDiscDatabase& db, int added) {
+            auto listed = ListAll(db);
+            for (const auto& [d, disc] : stored) {
+                EXPECT_EQ(listed[d], disc) << "disc " << d;
+            }
+            EXPECT_EQ(listed[added].tracks.size(), 3u);
+            EXPECT_EQ(listed.size(), stored.size() + 1);
+        };
+        // The mend cut off at each write (killed there, then opened again
+        // whole; or its write failed and the run went on).
         for (long n = 0; n < 100; ++n) {
             SCOPED_TRACE("open cut after " + std::to_string(n) + " writes");
             WriteBytes(work, bytes);
@@ -213,34 +272,104 @@ TEST_F(DiscDbMend, ADamagedFileKeepsEveryStoredDiscAfterTheNextRead) {
             }
             const bool whole = FileBytes(work) == mended;
             m_log.clear();
-            // As the program opens it, with the kind it made it with.
-            CDiscDatabase db;
-            COrvalisDoc::OpenOrCreateDiscDatabase(work, db, dmg.kind);
-            ASSERT_TRUE(db.IsOpen());
-            EXPECT_EQ(db.HasJournal(), dmg.kind == kDbKindMd);
-            ASSERT_EQ(CheckFile(work, dmg.kind), "");
-            const int added = ReadDiscIn(db, "new", 3, 0x33);
-            ASSERT_GE(added, 0);
-            auto listed = ListAll(db);
-            for (const auto& [d, disc] : stored) {
-                EXPECT_EQ(listed[d], disc) << "disc " << d;
+            {
+                // As the program opens it, with the kind it made it with.
+                CDiscDatabase db;
+                COrvalisDoc::OpenOrCreateDiscDatabase(work, db, dmg.kind);
+                ASSERT_TRUE(db.IsOpen());
+                EXPECT_EQ(db.HasJournal(), dmg.kind == kDbKindMd);
+                ASSERT_EQ(CheckFile(work, dmg.kind), "");
+                const int added = ReadDiscIn(db, "new", 3, 0x33);
+                ASSERT_GE(added, 0);
+                check(db, added);
+                ASSERT_EQ(db.Close(), 0);
+                ASSERT_EQ(CheckFile(work, dmg.kind), "");
             }
-            EXPECT_EQ(listed[added].tracks.size(), 3u);
-            EXPECT_EQ(listed.size(), stored.size() + 1);
-            ASSERT_EQ(db.Close(), 0);
-            ASSERT_EQ(CheckFile(work, dmg.kind), "");
+            // The run that goes on after a write of the mend failed reads
+            // the file as it stands, with a header that goes with it, and
+            // writes nothing more; the next start finishes the mend.
+            WriteBytes(work, bytes);
+            {
+                CDiscDatabase db;
+                db.SetWriteLimit(n);
+                ASSERT_EQ(db.Open(work, dmg.kind), 0);
+                db.SetWriteLimit(-1);
+                const auto stands = FileBytes(work);
+                EXPECT_EQ(db.GetHeader().allocated, int((stands.size() - 128) / 640));
+                const int added = ReadDiscIn(db, "new", 3, 0x33);
+                if (whole) {
+                    ASSERT_GE(added, 0);
+                    check(db, added);
+                } else {
+                    EXPECT_LT(added, 0);
+                }
+                db.Close();
+                if (!whole) {
+                    EXPECT_EQ(FileBytes(work), stands);
+                }
+                CDiscDatabase next;
+                COrvalisDoc::OpenOrCreateDiscDatabase(work, next, dmg.kind);
+                ASSERT_TRUE(next.IsOpen());
+                ASSERT_EQ(CheckFile(work, dmg.kind), "");
+                check(next, whole ? added : ReadDiscIn(next, "new", 3, 0x33));
+                ASSERT_EQ(next.Close(), 0);
+                ASSERT_EQ(CheckFile(work, dmg.kind), "");
+            }
+            TakeCopies(work);
             if (whole) {
                 break;
             }
         }
-        // The damage was told once, at the first open.
+        // The damage was told once, at the first open, with the copy kept.
         WriteBytes(work, bytes);
         m_log.clear();
         CDiscDatabase db;
         ASSERT_EQ(db.Open(work, dmg.kind), 0);
-        EXPECT_EQ(m_log.size(), 1u);
+        ASSERT_EQ(m_log.size(), dmg.copied ? 2u : 1u);
+        EXPECT_NE(m_log[0].find("is damaged: "), std::string::npos) << m_log[0];
+        if (dmg.copied) {
+            EXPECT_NE(m_log[1].find(work.string() + ".bad"), std::string::npos) << m_log[1];
+        }
         db.Close();
+        TakeCopies(work);
     }
+}
+
+// Where no copy can be made (here its temporary name is taken by a folder;
+// a full disk or a folder that refuses writes fail the same way), the
+// damaged file is left as it is and the run goes without it; the next start
+// that can keep the copy mends it.
+TEST_F(DiscDbMend, ADamagedFileThatCannotBeCopiedIsLeftAsItIs) {
+    const fs::path work = m_dir / "work.2db";
+    {
+        CDiscDatabase db;
+        ASSERT_EQ(db.Create(work, kDbKindCd), 0);
+        ASSERT_EQ(db.Open(work, kDbKindCd), 0);
+        ASSERT_EQ(AddDiscWithTracks(db, "a", 3), 0);
+        ASSERT_EQ(db.Close(), 0);
+    }
+    auto bytes = FileBytes(work);
+    std::fill(bytes.begin() + 16, bytes.begin() + 36, BYTE(0));
+    WriteBytes(work, bytes);
+    fs::create_directory(work.string() + ".copy");
+    keptaside::Clear();
+    {
+        CDiscDatabase db;
+        EXPECT_EQ(db.Open(work, kDbKindCd), kDbErrCannotOpen);
+        EXPECT_FALSE(db.IsOpen());
+        EXPECT_EQ(db.GetOpenErrno(), EISDIR);
+        COrvalisDoc::OpenOrCreateDiscDatabase(work, db, kDbKindCd);
+        EXPECT_FALSE(db.IsOpen());
+    }
+    EXPECT_EQ(FileBytes(work), bytes);
+    EXPECT_TRUE(TakeCopies(work).empty());
+    fs::remove(work.string() + ".copy");
+    CDiscDatabase db;
+    ASSERT_EQ(db.Open(work, kDbKindCd), 0);
+    EXPECT_EQ(CheckFile(work, kDbKindCd), "");
+    EXPECT_EQ(TrackNumbers(db, 0), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(TakeCopies(work), std::vector<std::vector<BYTE>>{bytes});
+    db.Close();
 }
 
 }  // namespace
