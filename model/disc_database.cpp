@@ -442,6 +442,132 @@ int CDiscDatabase::FindDiscByKey(const DiscKey* key) {
     return rc != 0 ? rc : found;
 }
 
+int CDiscDatabase::FindDiscsByKey(const DiscKey* key, std::vector<int>& records) {
+    records.clear();
+    return ScanRaw([&](int index, const BYTE* raw) {
+        const BYTE type = raw[kRecOffType];
+        if ((type == kRecDisc || type == kRecAlbum) &&
+            std::memcmp(raw + kRecOffKey, key->bytes, sizeof key->bytes) == 0) {
+            records.push_back(index);
+        }
+        return false;
+    });
+}
+
+int CDiscDatabase::DescribeTracks(int disc, TrackChain& out) {
+    out = TrackChain{};
+    DiscRecord dr;
+    const int d = ReadDisc(disc, dr);
+    if (d < 0) {
+        return d;
+    }
+    if (!dr.IsContainer()) {
+        return kDbErrNoRecord;
+    }
+    out.childCount = dr.childCount;
+    std::vector<std::int32_t> chain;
+    try {
+        if (const int rc = ChainOf(dr, chain, nullptr); rc != 0) {
+            return rc;
+        }
+    } catch (const std::bad_alloc&) {
+        return kDbErrNoMemory;
+    }
+    out.entries = static_cast<int>(chain.size());
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+        DiscRecord track;
+        if (const int rc = ReadRecordHead(chain[k], track); rc != 0) {
+            return rc;
+        }
+        out.numbered = out.numbered && track.trackNumber == static_cast<int>(k) + 1;
+        out.lengthMissing = out.lengthMissing || track.length == 0 || track.length == 0xFFFF;
+        if (track.length != 0xFFFF) {
+            out.lengthSum += track.length;
+        }
+    }
+    return 0;
+}
+
+int CDiscDatabase::FitTracks(int disc) {
+    DiscRecord dr;
+    const int d = ReadDisc(disc, dr);
+    if (d < 0) {
+        return d;
+    }
+    if (const int rc = FitChildLinks(d); rc != 0) {
+        return rc;
+    }
+    return RenumberTracks(d);
+}
+
+int CDiscDatabase::MergeDiscInto(int from, int into) {
+    DiscRecord stale;
+    DiscRecord kept;
+    if (const int rc = ReadRecord(from, stale); rc != 0) {
+        return rc;
+    }
+    if (const int rc = ReadRecord(into, kept); rc != 0) {
+        return rc;
+    }
+    if (from == into || !stale.IsContainer() || !kept.IsContainer()) {
+        return kDbErrNoRecord;
+    }
+    bool changed = false;
+    const auto take = [&changed](auto& to, const auto& source) {
+        if (to[0] == 0 && source[0] != 0) {
+            std::memcpy(to, source, sizeof to);
+            changed = true;
+        }
+    };
+    take(kept.textC, stale.textC);
+    take(kept.textD, stale.textD);
+    take(kept.jacketSam, stale.jacketSam);
+    take(kept.jacketOrg, stale.jacketOrg);
+    take(kept.url, stale.url);
+    if (kept.genre == kNewGenre && stale.genre != kNewGenre) {
+        kept.genre = stale.genre;
+        changed = true;
+    }
+    // What the owner set is kept before the record that held it goes.
+    if (changed) {
+        if (const int rc = WriteRecord(into, kept); rc != 0) {
+            return rc;
+        }
+    }
+    return DeleteRecord(from);
+}
+
+int CDiscDatabase::MergeOthersUnderKey(const DiscKey* key, int keep,
+                                       const std::function<bool(int)>& spare, bool withinUndo) {
+    std::vector<int> found;
+    try {
+        if (const int rc = FindDiscsByKey(key, found); rc != 0) {
+            return rc;
+        }
+    } catch (const std::bad_alloc&) {
+        return kDbErrNoMemory;
+    }
+    // An undo restores the header as the edit found it, so what goes after
+    // the edit must go within it, or the undo would be lost.
+    const bool within = withinUndo && !m_journaling && GetJournalCount() > 0;
+    m_journaling = m_journaling || within;
+    int result = 0;
+    for (const int r : found) {
+        if (r == keep || spare(r)) {
+            continue;
+        }
+        logs::Write("Disc database " + GetPath().string() + ": record " + std::to_string(r) +
+                    " stood under the key of record " + std::to_string(keep) + "; merged into it.");
+        if (const int rc = MergeDiscInto(r, keep); rc != 0 && result == 0) {
+            result = rc;
+        }
+    }
+    if (within) {
+        m_journaling = false;
+    }
+    return result;
+}
+
 int CDiscDatabase::ListDisc(int record) {
     DiscRecord rec;
     if (const int rc = ReadRecord(record, rec); rc != 0) {

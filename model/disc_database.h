@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,6 +127,30 @@ public:
     int GetTrackAttr2(int disc, int track);
     int GetLink(int record, int kind);
     int FindDiscByKey(const DiscKey* key);
+    // Every record of a disc or album under the key, in index order.
+    int FindDiscsByKey(const DiscKey* key, std::vector<int>& records);
+    // What a disc's track records hold, walked in their chain order, to be
+    // set against what the disc itself reports.
+    struct TrackChain {
+        int entries = 0;             // records in the chain
+        int childCount = 0;          // the disc record's own count
+        bool numbered = true;        // numbered 1 to n in chain order
+        long lengthSum = 0;          // seconds
+        bool lengthMissing = false;  // a track at 0 s, or with no length
+    };
+    int DescribeTracks(int disc, TrackChain& out);
+    // The disc's count and last link fitted to its chain, its tracks
+    // numbered 1 to n in chain order.
+    int FitTracks(int disc);
+    // A second record of the same disc goes: the owner's texts, genre,
+    // jackets and URL it holds are kept where the record that stays has
+    // none, then it is deleted.
+    int MergeDiscInto(int from, int into);
+    // Every other record under the key but those spare names is merged into
+    // keep. withinUndo: inside the last journaled edit, so that its undo
+    // stays and brings them back as they stood before it.
+    int MergeOthersUnderKey(const DiscKey* key, int keep, const std::function<bool(int)>& spare,
+                            bool withinUndo);
 
     // Writing single fields. Texts are cut to the field's width on a whole
     // character. A record or track that is not there is left alone and its

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -380,6 +381,7 @@ int CMdDeck::Init() {
                     m_database->SetCurrentRecord(record);
                 }
                 CompleteRecord(record, unread);
+                ReadBackUnfitRecord(slot);
             }
             if (m_slotState[i] == kSlotRead) {
                 ReadRecordableSeconds(slot);
@@ -389,6 +391,9 @@ int CMdDeck::Init() {
         m_registered[i] = 0;
         UpdateEditable(slot);
     }
+    // A run cut off on a disc that was blank left its record under the
+    // blank key; the disc now stands under its own.
+    DropBlankLeftovers();
     // 7. Announcement, the mode bit, the fades and the level.
     cmd->AnnounceComponent(1);
     int mode = 0;
@@ -584,18 +589,48 @@ int CMdDeck::FindDiscRecord(int slot, std::vector<int>& unread) {
         return -1;
     }
     const DiscKey& key = m_discKeys[static_cast<std::size_t>(slot - 1)];
+    if (key.bytes[1] == 0) {
+        return FindBlankDiscRecord(key);
+    }
+    std::vector<int> found;
+    if (m_database->FindDiscsByKey(&key, found) != 0 || found.empty()) {
+        return -1;
+    }
+    // Of several records under the key (left by a run or an edit cut off),
+    // the one that holds the disc's tracks is taken, and the others go.
+    int record = -1;
+    for (const int r : found) {
+        if (IsDiscIndexLoaded(r)) {
+            continue;
+        }
+        if (record < 0) {
+            record = r;
+        }
+        if (RecordFitsDisc(r, slot)) {
+            record = r;
+            break;
+        }
+    }
+    if (record < 0) {
+        return found.front();  // another slot's disc: this one is read anew
+    }
+    m_database->MergeOthersUnderKey(
+        &key, record, [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, false);
+    // An add cut off before its link left it out of the list of discs.
+    m_database->ListDisc(record);
+    m_database->GetUnreadTracks(record, std::max(0, key.bytes[1] - key.bytes[0] + 1), unread);
+    if (slot == SlotOfDisc(m_currentDisc)) {
+        return record;
+    }
+    return unread.empty() && RecordFitsDisc(record, slot) ? record : -1;
+}
+
+int CMdDeck::FindBlankDiscRecord(const DiscKey& key) {
     // Each pass drops one leftover; a few at most in one look-up.
     for (int pass = 0; pass < kSlotCount + 1; ++pass) {
         const int record = m_database->FindDiscByKey(&key);
         if (record < 0) {
             return -1;
-        }
-        if (key.bytes[1] != 0) {
-            // An add cut off before its link left it out of the list of discs.
-            m_database->ListDisc(record);
-            m_database->GetUnreadTracks(record, std::max(0, key.bytes[1] - key.bytes[0] + 1),
-                                        unread);
-            return unread.empty() || slot == SlotOfDisc(m_currentDisc) ? record : -1;
         }
         DiscRecord head;
         if (IsDiscIndexLoaded(record) || m_database->ReadRecordHead(record, head) != 0 ||
@@ -609,6 +644,82 @@ int CMdDeck::FindDiscRecord(int slot, std::vector<int>& unread) {
         }
     }
     return -1;
+}
+
+void CMdDeck::DropBlankLeftovers() {
+    if (m_database == nullptr) {
+        return;
+    }
+    std::vector<int> found;
+    const DiscKey blank{};
+    if (m_database->FindDiscsByKey(&blank, found) != 0) {
+        return;
+    }
+    for (const int r : found) {
+        DiscRecord head;
+        if (IsDiscIndexLoaded(r) || m_database->ReadRecordHead(r, head) != 0 ||
+            (head.childCount == 0 && head.firstChild == kNoLink)) {
+            continue;
+        }
+        Log("record " + std::to_string(r) +
+            " under a blank disc's key holds tracks of a run that never ended; dropped");
+        m_database->DeleteRecord(r);
+    }
+}
+
+bool CMdDeck::RecordFitsDisc(int record, int slot) {
+    if (m_database == nullptr || slot < 1 || slot > kSlotCount) {
+        return true;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    CDiscDatabase::TrackChain chain;
+    if (m_database->DescribeTracks(record, chain) != 0) {
+        return true;  // nothing to set against the disc; the read goes on as it did
+    }
+    DiscKey key;
+    BuildDiscKey(m_toc[i], key);
+    const int count = key.bytes[1] == 0 ? 0 : key.bytes[1] - key.bytes[0] + 1;
+    if (chain.entries != count || chain.childCount != count || !chain.numbered) {
+        return false;
+    }
+    if (count == 0) {
+        return true;
+    }
+    // A track at 0'00" is one a read, a run or an edit entered and never
+    // timed.
+    if (chain.lengthMissing) {
+        return false;
+    }
+    const MdTocRecord& toc = m_toc[i];
+    if (toc.hours == 255 && toc.minutes == 255 && toc.seconds == 255) {
+        return true;  // the deck gave no total
+    }
+    // Each track's time is cut to whole seconds, as is the total.
+    const long total = toc.hours * 3600L + toc.minutes * 60L + toc.seconds;
+    return std::labs(chain.lengthSum - total) <= count;
+}
+
+void CMdDeck::ReadBackUnfitRecord(int slot) {
+    if (slot == 0 || slot != SlotOf(0) || m_database == nullptr) {
+        return;
+    }
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const int record = m_dbIndex[i];
+    if (record < 0 || RecordFitsDisc(record, slot)) {
+        return;
+    }
+    Log("record " + std::to_string(record) +
+        " does not hold the disc's tracks; they are read again from the deck");
+    // Renumbered in chain order and counted as the chain stands, the
+    // read-back adds what the disc has more and drops what it has less, one
+    // word per entry.
+    m_database->FitTracks(record);
+    TrackWords(slot).assign(
+        static_cast<std::size_t>(std::max(m_database->GetTrackCount(record), 0)) + 1, 0);
+    m_busy = 1;
+    ReadBackRecorded(1);
+    m_busy = 0;
+    SendHint(CUpdateHint::kSystem, hint::kDiscTexts, record);
 }
 
 void CMdDeck::CompleteRecord(int record, const std::vector<int>& unread) {
@@ -1440,6 +1551,7 @@ void CMdDeck::ReadCurrentDiscOnce() {
             m_recordLoaded[i] = 1;
             m_database->SetCurrentRecord(record);
             CompleteRecord(record, unread);
+            ReadBackUnfitRecord(slot);
         } else if (const int index = ReadDiscTextBusy(1); index >= 0) {
             if (m_slotState[i] == kSlotRead) {
                 m_dbIndex[i] = index;

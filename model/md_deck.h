@@ -374,10 +374,24 @@ private:
     void ReadCurrentDiscOnce();
     // The record of the slot's disc found by its key, or -1. Under a blank
     // disc's key a record holding tracks is a run's that never ended: it
-    // describes no disc and is dropped. unread: the tracks a read cut off
-    // did not store; such a record is found for the current disc only,
-    // whose titles and times can be read.
+    // describes no disc and is dropped. Of several records under another
+    // key, the one that holds the disc's tracks is taken and the others are
+    // merged into it. unread: the tracks a read cut off did not store; such
+    // a record, as one that does not hold the disc's tracks, is found for
+    // the current disc only, whose titles and times can be read.
     int FindDiscRecord(int slot, std::vector<int>& unread);
+    int FindBlankDiscRecord(const DiscKey& key);
+    // The records under the blank key that hold tracks and no slot has.
+    void DropBlankLeftovers();
+    // The record holds one track per track of the slot's TOC, numbered 1 to
+    // n in chain order, each timed, and their sum is the TOC's total but
+    // for the rounding of each track's time.
+    bool RecordFitsDisc(int record, int slot);
+    // The current disc's record that does not fit its disc is read back
+    // from the deck: lengths and titles; its other texts stay.
+    void ReadBackUnfitRecord(int slot);
+    // After the slot's record took its key: no other record stays under it.
+    void KeepOneRecordUnderKey(int slot, const DiscKey& before);
     // Reads the unread tracks of the current disc into its record.
     void CompleteRecord(int record, const std::vector<int>& unread);
     // What a first read stores of a track of the current disc; the read's
@@ -469,6 +483,9 @@ private:
     // The edit waiting for its TOC was made on a record that did not follow
     // the disc (see NoteEditOnRecord): the update reads the disc back.
     bool m_editBehindDisc = false;
+    // The length of the track the last move took, which the move's mark
+    // leaves out of the journal's image of it.
+    WORD m_movedLength = 0;
     std::array<int, 5> m_recordOptionFields{};
     BYTE m_recordLevel = 0;
     int m_fadeIn = 0;

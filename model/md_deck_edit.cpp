@@ -136,7 +136,28 @@ void CMdDeck::StoreDiscKey() {
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     BuildDiscKey(m_toc[i], m_discKeys[i]);
     if (m_database != nullptr && m_dbIndex[i] >= 0) {
+        DiscKey before;
+        m_database->GetDiscKey(m_dbIndex[i], &before);
         m_database->SetDiscKey(m_dbIndex[i], &m_discKeys[i]);
+        KeepOneRecordUnderKey(slot, before);
+    }
+}
+
+void CMdDeck::KeepOneRecordUnderKey(int slot, const DiscKey& before) {
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const int record = m_dbIndex[i];
+    if (m_database == nullptr || record < 0) {
+        return;
+    }
+    const DiscKey& key = m_discKeys[i];
+    if (key.bytes[1] != 0 && !(key == before)) {
+        // A record another run or edit cut off left under the key would be
+        // found in this one's place; what the owner set on it is kept.
+        m_database->MergeOthersUnderKey(
+            &key, record, [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, true);
+    }
+    if (before.bytes[1] == 0 && key.bytes[1] != 0) {
+        DropBlankLeftovers();
     }
 }
 
@@ -435,26 +456,41 @@ int CMdDeck::MoveTrack(int from, int to) {
         return CDeviceCmd::kErrClosed;
     }
     SendHint(Target(), hint::kEditStep, 0);
+    // A move leaves the key and the total as they were: until the record
+    // follows it, the moved track stands untimed, so that a start after the
+    // program was killed in between finds the record not fitting its disc.
+    // A record that cannot take the mark could not follow the move either.
+    const int record = RecordOf(0);
+    const bool stored = m_database != nullptr && record >= 0;
+    const int length = stored ? m_database->GetTrackLength(record, from) : 0;
+    if (stored) {
+        if (const int rc = m_database->SetTrackLength(record, from, 0, 0); rc != 0) {
+            return EndEdit(rc);
+        }
+    }
     if (m_remoteEditMode == 0) {
         cmd->SetEditMode(2);
     }
     SetTrackMark3(0, 0, 0);
     if (const int rc = cmd->EditStep2(from, to); rc != 0) {
+        if (stored) {
+            m_database->SetTrackLength(record, from, length, 0);
+        }
         if (m_remoteEditMode == 0) {
             cmd->SetEditMode(0);
         }
         return EndEdit(rc);
     }
     m_undo = {kUndoMove, static_cast<WORD>(from), static_cast<WORD>(to), 0, 0};
+    m_movedLength = static_cast<WORD>(length);
     std::vector<WORD>& words = TrackWords(slot);
     if (static_cast<std::size_t>(std::max(from, to)) < words.size() && from >= 1 && to >= 1) {
         const WORD word = words[static_cast<std::size_t>(from)];
         words.erase(words.begin() + from);
         words.insert(words.begin() + to, word);
     }
-    const int record = RecordOf(0);
-    if (m_database != nullptr && record >= 0) {
-        m_database->MoveTrack(record, from, to);
+    if (stored && m_database->MoveTrack(record, from, to) == 0) {
+        m_database->SetTrackLength(record, to, length, 0);
     }
     SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
     SendHint(Target(), hint::kEditStep, 1);
@@ -694,6 +730,10 @@ int CMdDeck::Undo() {
         SendHint(CUpdateHint::kSystem, hint::kDiscTexts, record);
     } else if (undone.operation == kUndoCombine && stored) {
         m_database->SetTrackLength(record, undone.first, undone.firstLength, 0);
+    } else if (undone.operation == kUndoMove && stored &&
+               m_database->GetTrackLength(record, undone.first) == 0) {
+        // The journal kept the moved track as the move marked it, untimed.
+        m_database->SetTrackLength(record, undone.first, m_movedLength, 0);
     }
     m_undo.operation = 0;
     RereadStatus(1);

@@ -107,7 +107,9 @@ public:
         return out;
     }
     // A record for the disc the deck reads as this TOC, before the start-up.
-    int Known(BYTE last, BYTE h, BYTE m, BYTE s, const std::string& title) {
+    // A record of the disc as a read stores it: one timed track per track.
+    int Known(BYTE last, BYTE h, BYTE m, BYTE s, const std::string& title,
+              const std::vector<int>& lengths) {
         DiscInfo info;
         info.key.bytes[0] = 1;
         info.key.bytes[1] = last;
@@ -118,6 +120,7 @@ public:
         const int record = db.db.AddDisc(info);
         for (int t = 0; t < last; ++t) {
             db.db.InsertBlankTrack(record, t);
+            db.db.SetTrackLength(record, t + 1, lengths.at(static_cast<std::size_t>(t)), 0);
         }
         return record;
     }
@@ -169,13 +172,13 @@ TEST(MdDeckInit, ASingleDeckReadsItsDiscsTitlesOrFindsItsRecord) {
          kRead,
          "Mine",
          {"", ""},
-         {0, 0}},
+         {200, 150}},
         {"empty", {}, false, kEmpty, "", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig(Deck(c.discs));
-        const int known = c.known ? rig.Known(2, 0, 5, 50, "Mine") : -1;
+        const int known = c.known ? rig.Known(2, 0, 5, 50, "Mine", {200, 150}) : -1;
         ASSERT_EQ(rig.Init(), 0);
         EXPECT_EQ(rig.md->GetSlotCount(), 1);
         EXPECT_EQ(rig.md->GetSlotState(1), c.state);
@@ -247,7 +250,7 @@ TEST(MdDeckInit, ATrackTimeTheDeckDoesNotTellIsStoredAsUnknown) {
 TEST(MdDeckInit, AChangerReadsTheCurrentDiscAndLeavesTheOthersForLater) {
     Rig rig(Deck({Md(1, {Track(100)}), Md(2, {Track(100), Track(200)}, "Two"), Md(4, {Track(300)})},
                  5, 2));
-    const int known = rig.Known(1, 0, 5, 0, "Four");
+    const int known = rig.Known(1, 0, 5, 0, "Four", {300});
     ASSERT_EQ(rig.Init(), 0);
     EXPECT_EQ(rig.md->GetSlotCount(), 5);
     EXPECT_EQ(rig.States(), (std::vector<int>{kUnread, kRead, kEmpty, kRead, kEmpty}));
@@ -515,8 +518,8 @@ TEST(MdDeckSettings, ARecordModeChangeRescalesTheOtherDiscsOfAChanger) {
     Rig rig(Deck(
         {Md(1, {Track(100)}, "", 1000), Md(2, {Track(200)}, "", 800), Md(3, {Track(300)}, "", 400)},
         5, 1));
-    rig.Known(1, 0, 3, 20, "Two");
-    rig.Known(1, 0, 5, 0, "Three");
+    rig.Known(1, 0, 3, 20, "Two", {200});
+    rig.Known(1, 0, 5, 0, "Three", {300});
     ASSERT_EQ(rig.Init(), 0);
     ASSERT_EQ(rig.States(), (std::vector<int>{kRead, kRead, kRead, kEmpty, kEmpty}));
     struct Case {
@@ -791,7 +794,7 @@ TEST(MdDeckTitles, WritesTheDeckOrTheProgramRefuses) {
         }
         Rig rig(s);
         if (c.disc == 2) {
-            rig.Known(1, 0, 1, 0, "Other");  // disc 2 is read and editable as well
+            rig.Known(1, 0, 1, 0, "Other", {60});  // disc 2 is read and editable as well
         }
         ASSERT_EQ(rig.Init(), 0);
         const std::string before = rig.DiscTitle();
@@ -997,7 +1000,7 @@ TEST(MdDeckStatus, DiscLoadFourDropsTheRecordAndTheNextReadReadsTheTitles) {
 
 TEST(MdDeckStatus, AKnownDiscPutInInPlaceOfAnotherStartsWithItsOwnTrackWords) {
     Rig rig(Deck({Md(1, {Track(60), Track(60), Track(60)}, "Out")}));
-    const int known = rig.Known(2, 0, 1, 10, "Known");  // 30 s and 40 s
+    const int known = rig.Known(2, 0, 1, 10, "Known", {30, 40});  // 30 s and 40 s
     ASSERT_EQ(rig.Init(), 0);
     for (int t = 1; t <= 3; ++t) {
         rig.md->SetTrackWord(t, CComponent::kTrackSelected, 0);

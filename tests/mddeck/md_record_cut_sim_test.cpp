@@ -1,0 +1,280 @@
+// The program killed at each database write of an MD edit it makes: the
+// deck holds the edited disc, the record only part of the edit. The next
+// start must list the disc as the deck holds it (each track once, numbered 1
+// to n, with the deck's length and title), and no two records may stand
+// under one key.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/comm_driver.h"
+#include "model/disc_database.h"
+#include "model/md_deck.h"
+#include "model/system_unit.h"
+#include "platform/core/messages.h"
+#include "sim/simulator.h"
+#include "tests/core/test_env.h"
+#include "tests/doc/doc_test_support.h"
+#include "tests/sim/sim_link.h"
+#include "tests/sysunit/sysunit_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Deck A of a QX-A230 with one disc of three titled tracks, stopped, or
+// paused `position` seconds into `track`.
+sim::Scenario ThreeTracks(int track = 0, std::uint32_t position = 0) {
+    sim::Scenario s = sim::Builtin("QX-A230");
+    sim::MdDisc d;
+    d.slot = 1;
+    d.titleA = "Morning Mix";
+    d.recordableS = 600;
+    d.tracks = {{200, 0, "One", {}}, {245, 0, "Two", {}}, {178, 0, "Three", {}}};
+    s.mdA.discs = {d};
+    s.mdA.info[1] = 1;
+    s.mdA.status[1] = 1;
+    if (track != 0) {
+        s.mdA.status[2] = static_cast<std::uint8_t>(track);
+        s.mdA.status[4] = CComponent::kStatePaused;
+        s.mdA.positionS = position;
+    }
+    return s;
+}
+
+// A position `seconds` into the current track, in the deck's addressing.
+std::array<int, 3> PointAt(int seconds) {
+    const int groups = (seconds * 100000 + 1160) / 1161;
+    return {groups / 176, groups % 176 / 11 * 2, groups % 176 % 11};
+}
+
+class Rig : public simtest::SimLink {
+public:
+    Rig(const sim::Scenario& scenario, const fs::path& file)
+        : SimLink(scenario, 10.0), main([this](UINT m, WPARAM w, LPARAM l) {
+              if (m == WM_USER && unit && md) {
+                  unit->OnNotify(w, l);
+                  md->OnNotify(w, l);
+              }
+              return LRESULT{0};
+          }) {
+        doctest::UseProgramProfile();
+        driver.SetNotifyWindow(main.Handle());
+        driver.SetNotifyClasses(0xFF);
+        EXPECT_EQ(CheckPresence(), 0);
+        doc.mainWindow = main.Handle();
+        unit = std::make_unique<CSystemUnit>(&driver, &doc);
+        EXPECT_EQ(unit->Init(), 0);
+        driver.SetNotifyMode(1);
+        EXPECT_EQ(db.Open(file), 0);
+        Start();
+    }
+    ~Rig() {
+        md.reset();
+        unit.reset();
+        db.Close();
+        driver.Close();
+    }
+    // The deck object made and read in, as at a start of the program.
+    void Start() {
+        md = std::make_unique<CMdDeck>(CMdDeck::kAddressA, &driver, &doc, unit.get(), &db, nullptr);
+        EXPECT_EQ(md->Init(), 0);
+        msg::PumpFor(200);
+    }
+    // Killed: the writes the limit stops never reach the file, and nothing
+    // the program still holds does. Then started again on the file.
+    void KillAndStart() {
+        md.reset();
+        const fs::path file = db.GetPath();
+        db.Close();
+        db.SetWriteLimit(-1);
+        ASSERT_EQ(db.Open(file), 0);
+        Start();
+    }
+    sim::MdDisc DeckDisc() { return simulator.GetState().mdA.discs.at(0); }
+
+    CDiscDatabase db;
+    sysunit::RecordingDoc doc;
+    msg::QueueTarget main;
+    std::unique_ptr<CSystemUnit> unit;
+    std::unique_ptr<CMdDeck> md;
+};
+
+struct Stored {
+    int number;
+    int length;
+    std::string title;
+    bool operator==(const Stored&) const = default;
+};
+
+void PrintTo(const Stored& s, std::ostream* os) {
+    *os << "{" << s.number << ", " << s.length << ", \"" << s.title << "\"}";
+}
+
+// The disc record's track records in their chain order.
+std::vector<Stored> StoredTracks(CDiscDatabase& db, int record) {
+    std::vector<Stored> out;
+    DiscRecord disc;
+    EXPECT_EQ(db.ReadRecord(record, disc), 0);
+    std::int32_t at = disc.firstChild;
+    for (int steps = 0; at != kNoLink && steps < 300; ++steps) {
+        DiscRecord track;
+        EXPECT_EQ(db.ReadRecord(at, track), 0);
+        out.push_back({track.trackNumber, track.length,
+                       std::string(track.textA, strnlen(track.textA, sizeof track.textA))});
+        at = track.next;
+    }
+    EXPECT_EQ(disc.childCount, out.size());
+    return out;
+}
+
+// The disc in the deck as the program lists and stores it: each track once,
+// numbered 1 to n, with the deck's length and title, its record the only
+// one under its key.
+void ExpectListedAsTheDeckHoldsIt(Rig& rig) {
+    const sim::MdDisc disc = rig.DeckDisc();
+    std::vector<Stored> expected;
+    for (std::size_t t = 0; t < disc.tracks.size(); ++t) {
+        expected.push_back({static_cast<int>(t + 1), static_cast<int>(disc.tracks[t].seconds),
+                            disc.tracks[t].titleA});
+    }
+    const int record = rig.md->GetDiscDbIndex(0);
+    ASSERT_GE(record, 0);
+    EXPECT_EQ(StoredTracks(rig.db, record), expected);
+    ASSERT_EQ(rig.md->GetTrackCount(0), static_cast<int>(expected.size()));
+    for (const Stored& s : expected) {
+        SCOPED_TRACE(s.number);
+        EXPECT_EQ(rig.md->GetTrackLength(0, s.number), s.length);
+        std::string title;
+        rig.md->GetTrackTitle(CComponent::kTitleA, s.number, title, 0);
+        EXPECT_EQ(title, s.title);
+    }
+    const DiscKey key = rig.md->GetDiscKey(0);
+    EXPECT_EQ(key.bytes[1], expected.size());
+    std::vector<int> under;
+    ASSERT_EQ(rig.db.FindDiscsByKey(&key, under), 0);
+    EXPECT_EQ(under, std::vector<int>{record});
+}
+
+struct Case {
+    const char* name;
+    int track;  // paused in this track (0: stopped)
+    std::uint32_t position;
+    std::function<void(Rig&)> before;  // made whole, before the cut one
+    std::function<int(Rig&)> edit;     // the edit cut at each of its writes
+};
+
+fs::path FreshFile(const std::string& name) {
+    const fs::path file = coretest::Root() / "dbs" / name;
+    fs::create_directories(file.parent_path());
+    fs::remove(file);
+    CDiscDatabase db;
+    EXPECT_EQ(db.Create(file, kDbKindMd), 0);
+    return file;
+}
+
+TEST(MdEditCutOff, TheNextStartListsTheDiscAsTheDeckHoldsIt) {
+    const std::vector<Case> cases = {
+        {"divide",
+         1,
+         50,
+         {},
+         [](Rig& r) {
+             DividePoint point;
+             EXPECT_EQ(r.md->BeginDivide(point), 0);
+             return r.md->Divide();
+         }},
+        {"combine of tracks 1 and 2",
+         0,
+         0,
+         {},
+         [](Rig& r) {
+             EXPECT_EQ(r.md->BeginCombine(1, 2), 0);
+             return r.md->Combine(1, 2);
+         }},
+        {"erase of track 2", 0, 0, {}, [](Rig& r) { return r.md->EraseTrack(2, 0); }},
+        {"move of track 1 behind track 3", 0, 0, {}, [](Rig& r) { return r.md->MoveTrack(1, 3); }},
+        {"A-B erase within track 2",
+         2,
+         60,
+         {},
+         [](Rig& r) {
+             PointInfo point;
+             EXPECT_EQ(r.md->ReadAbPoint(0, point), 0);
+             EXPECT_EQ(r.md->ConfirmAbPoint(0), 0);
+             EXPECT_EQ(r.md->ReadAbPoint(1, point), 0);
+             const auto end = PointAt(120);
+             EXPECT_EQ(r.md->SetAbPoint(1, end[0], end[1], end[2]), 0);
+             return r.md->ConfirmAbPoint(1);
+         }},
+        {"undo of an erase of track 2", 0, 0, [](Rig& r) { ASSERT_EQ(r.md->EraseTrack(2, 0), 0); },
+         [](Rig& r) { return r.md->Undo(); }},
+        // Counted from the erase's first write.
+        {"erase of track 2 and its undo",
+         0,
+         0,
+         {},
+         [](Rig& r) {
+             EXPECT_EQ(r.md->EraseTrack(2, 0), 0);
+             msg::PumpFor(300);
+             return r.md->Undo();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool whole = false;
+        // Cut after each write: a move cut before its first write leaves a
+        // whole record of the disc before it, the same key, nothing to tell.
+        long cut = 1;
+        for (; cut < 60 && !whole; ++cut) {
+            SCOPED_TRACE("cut after write " + std::to_string(cut));
+            Rig rig(ThreeTracks(c.track, c.position), FreshFile("md-cut.2db"));
+            const int record = rig.md->GetDiscDbIndex(0);
+            ASSERT_GE(record, 0);
+            if (c.before) {
+                c.before(rig);
+                msg::PumpFor(300);
+            }
+            rig.db.SetWriteLimit(cut);
+            ASSERT_EQ(c.edit(rig), 0);
+            msg::PumpFor(300);
+            // A write that still goes through: the edit was made whole.
+            whole = rig.db.SetDiscText340(record, "whole") == 0;
+            if (!whole) {
+                rig.db.SetWriteLimit(0);
+            }
+            rig.KillAndStart();
+            ExpectListedAsTheDeckHoldsIt(rig);
+        }
+        EXPECT_TRUE(whole) << "the edit took more writes than were cut";
+        EXPECT_GT(cut, 2);
+    }
+}
+
+// An undo cut off leaves the record under the erased disc's key; the disc
+// (back as it was) is read in anew. The same erase made again moves the new
+// record onto that key: the next start finds the disc's own.
+TEST(MdEditCutOff, AnEraseMadeAgainAfterACutUndoIsFoundByItsKey) {
+    const fs::path file = FreshFile("md-stale-key.2db");
+    Rig rig(ThreeTracks(), file);
+    ASSERT_EQ(rig.md->EraseTrack(2, 0), 0);
+    msg::PumpFor(300);
+    rig.db.SetWriteLimit(1);  // cut at its second write
+    ASSERT_EQ(rig.md->Undo(), 0);
+    msg::PumpFor(300);
+    rig.db.SetWriteLimit(0);
+    rig.KillAndStart();
+    ExpectListedAsTheDeckHoldsIt(rig);
+    ASSERT_EQ(rig.md->EraseTrack(2, 0), 0);
+    msg::PumpFor(300);
+    ExpectListedAsTheDeckHoldsIt(rig);
+    rig.KillAndStart();
+    ExpectListedAsTheDeckHoldsIt(rig);
+}
+
+}  // namespace
