@@ -277,4 +277,44 @@ TEST(MdEditCutOff, AnEraseMadeAgainAfterACutUndoIsFoundByItsKey) {
     ExpectListedAsTheDeckHoldsIt(rig);
 }
 
+// A file a long run of the program left: two records of "Road Trip" under
+// the key of its five tracks, the first holding four track records (of the
+// disc before the deck divided its second track), the second the disc's
+// five with the artist the owner typed. A start with the disc in the deck
+// leaves one record per key, holding the tracks its key counts.
+TEST(MdEditCutOff, TwoRecordsUnderTheKeyOfTheDiscInTheDeckBecomeOne) {
+    const fs::path file = coretest::Root() / "dbs" / "two-records-one-key.2db";
+    fs::create_directories(file.parent_path());
+    fs::copy_file(fs::path(TESSALY_SOURCE_DIR) / "tests/mddeck/fixtures/two-records-one-key.2db",
+                  file, fs::copy_options::overwrite_existing);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    sim::Scenario s = sim::Builtin("QX-A230");
+    sim::MdDisc d;
+    d.slot = 1;
+    d.titleA = "Road Trip";
+    d.recordableS = 600;
+    for (const std::uint32_t seconds : {252u, 3u, 210u, 238u, 280u}) {
+        d.tracks.push_back({seconds, 0, "", {}});
+    }
+    s.mdA.discs = {d};
+    s.mdA.info[1] = 1;
+    s.mdA.status[1] = 1;
+    Rig rig(s, file);
+    ExpectListedAsTheDeckHoldsIt(rig);
+    std::string artist;
+    ASSERT_EQ(rig.db.GetDiscTextC(rig.md->GetDiscDbIndex(0), artist), 0);
+    EXPECT_EQ(artist, "soak 7x y z 9 8 7");
+    // Every key of the file: one record, holding the tracks its key counts.
+    for (std::int32_t at = rig.db.GetHeader().firstTop; at != kNoLink;) {
+        DiscRecord disc;
+        ASSERT_EQ(rig.db.ReadRecord(at, disc), 0);
+        SCOPED_TRACE(disc.textA);
+        std::vector<int> under;
+        ASSERT_EQ(rig.db.FindDiscsByKey(&disc.key, under), 0);
+        EXPECT_EQ(under, std::vector<int>{at});
+        EXPECT_EQ(StoredTracks(rig.db, at).size(), disc.key.bytes[1]);
+        at = disc.next;
+    }
+}
+
 }  // namespace
