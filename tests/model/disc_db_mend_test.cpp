@@ -167,8 +167,16 @@ const Damage kDamages[] = {
     {"MD header garbage", kDbKindMd, kEmptyDisc, 0, 0x5A, {}},
     // Track 2 of the first disc names the second disc as its parent.
     {"a wrong parent field", kDbKindCd, kNoMore, 0, -1, {{RecAt(2) + 20, 4}}},
-    // Track 1 of the first disc links on to track 2 of the third.
-    {"a link into another disc's chain", kDbKindCd, kNoMore, 0, -1, {{RecAt(1) + 8, 9}}},
+    // Track 1 of the third disc links on to track 2 of the first.
+    {"a link into another disc's chain", kDbKindCd, kNoMore, 0, -1, {{RecAt(8) + 8, 2}}},
+    // The empty disc is taken off the top level and linked on after the
+    // third disc's last track.
+    {"a disc linked in among tracks",
+     kDbKindCd,
+     kEmptyDisc,
+     0,
+     -1,
+     {{RecAt(7) + 8, -1}, {RecAt(11) + 8, 12}}},
     // Track 1 of the second disc links on to the freed record.
     {"a link into a free record", kDbKindCd, kFreedDisc, 0, -1, {{RecAt(5) + 8, 12}}},
 };
@@ -370,6 +378,68 @@ TEST_F(DiscDbMend, ADamagedFileThatCannotBeCopiedIsLeftAsItIs) {
     EXPECT_EQ(TrackNumbers(db, 0), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(TakeCopies(work), std::vector<std::vector<BYTE>>{bytes});
     db.Close();
+}
+
+}  // namespace
+
+namespace {
+
+// The file check itself: each fault made by hand in a sound file is named.
+TEST(DiscDbCheck, TheFileCheckSeesMisnumberedTracksMisplacedRecordsAndTheReservedField) {
+    struct Put {
+        std::size_t offset;
+        int width;  // bytes
+        std::int32_t value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Put> puts;
+        const char* told;
+    };
+    // Discs 0 (tracks 1-3), 4 (tracks 5-6) and 7 (tracks 8-11).
+    const Case cases[] = {
+        {"two tracks numbered 2", {{RecAt(3) + 30, 2, 2}}, "numbered 2 after track 2"},
+        {"tracks out of order", {{RecAt(1) + 30, 2, 3}}, "numbered 2 after track 3"},
+        {"a music file among a disc's tracks",
+         {{RecAt(2), 1, 5}},
+         "record 2 of type 5 is in the child chain of record 0, of type 1"},
+        // Disc 4 taken from the top level into disc 0's chain after its
+        // track 3, with every link and count to match.
+        {"a disc in a disc's track chain",
+         {{RecAt(0) + 8, 4, 7},
+          {RecAt(3) + 8, 4, 4},
+          {RecAt(4) + 8, 4, -1},
+          {RecAt(4) + 20, 4, 0},
+          {RecAt(0) + 16, 4, 4},
+          {RecAt(0) + 28, 2, 4}},
+         "record 4 of type 1 is in the child chain of record 0, of type 1"},
+        {"the reserved header field", {{22, 2, 0xFFFF}}, "reserved header field at 22 is 65535"},
+    };
+    TempDir dir;
+    const fs::path file = dir / "cd.2db";
+    {
+        CDiscDatabase db;
+        ASSERT_EQ(db.Create(file, kDbKindCd), 0);
+        ASSERT_EQ(db.Open(file, kDbKindCd), 0);
+        ASSERT_EQ(AddDiscWithTracks(db, "a", 3), 0);
+        ASSERT_EQ(AddDiscWithTracks(db, "b", 2), 4);
+        ASSERT_EQ(AddDiscWithTracks(db, "c", 4), 7);
+        ASSERT_EQ(db.Close(), 0);
+    }
+    const std::vector<BYTE> sound = FileBytes(file);
+    ASSERT_EQ(CheckFile(file, kDbKindCd), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> bytes = sound;
+        for (const Put& put : c.puts) {
+            for (int i = 0; i < put.width; ++i) {
+                bytes[put.offset + std::size_t(i)] = BYTE(std::uint32_t(put.value) >> (8 * i));
+            }
+        }
+        WriteBytes(file, bytes);
+        const std::string told = CheckFile(file, kDbKindCd);
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+    }
 }
 
 }  // namespace
