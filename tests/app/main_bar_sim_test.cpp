@@ -38,6 +38,7 @@
 #include "platform/gui/shell.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/menu_choice.h"
+#include "tests/support/modal_press.h"
 #include "tests/support/test_pictures.h"
 #include "platform/gui/test_input.h"
 #include "timer/clock_dlg.h"
@@ -538,8 +539,10 @@ TEST(MainBarSim, BoxesAndDialogsOpenOnWhatRaisedThemClearOfTheBar) {
             testpictures::Save(Desktop({frame, under, dialogShown, &box}),
                                QString::fromStdString("placed-box-" + std::to_string(boxes.size()) +
                                                       "-bar-" + where));
-            QAbstractButton* ok = box.buttons().front();
-            gui::test::Click(ok, ok->width() / 2, ok->height() / 2);
+            // A press the box does not take would leave the test in its loop.
+            modaltest::PressToClose(box, *box.buttons().front(),
+                                    "the box \"" + boxes.back().what + "\"",
+                                    static_cast<int>(20000 * apptest::kSpeed));
         });
         Dialog::SetModalHook([&](Dialog& d) {
             RECT r{};
@@ -573,12 +576,12 @@ TEST(MainBarSim, BoxesAndDialogsOpenOnWhatRaisedThemClearOfTheBar) {
         gui::SetKeyDown(VK_LBUTTON, false);
 
         p.PressPart(p.view->GetPart(COrvalisView::kPartHelp));
-        ASSERT_TRUE(p.PumpUntil([&] { return boxes.size() == 1; }));
+        ASSERT_TRUE(p.PumpUntil([&] { return boxes.size() == 1; })) << "no box from Help";
         EXPECT_EQ(boxes[0].what, "No help file is installed.");
         centredAcrossTheBar(boxes[0].rect);
 
         p.PressPart(p.ToolbarButton(COrvalisView::kRowOptions));
-        ASSERT_TRUE(p.PumpUntil([&] { return dialogs.size() == 1; }));
+        ASSERT_TRUE(p.PumpUntil([&] { return dialogs.size() == 1; })) << "no dialog from Options";
         EXPECT_EQ(dialogs[0].what, "907");
         EXPECT_FALSE(Overlaps(dialogs[0].rect, bar));
         EXPECT_GE(dialogs[0].rect.top, work.top);
@@ -588,7 +591,9 @@ TEST(MainBarSim, BoxesAndDialogsOpenOnWhatRaisedThemClearOfTheBar) {
         // the bar.
         CSkinPart* timerButton = p.ToolbarButton(COrvalisView::kRowTimer);
         p.PressPart(timerButton);
-        ASSERT_TRUE(p.PumpUntil([&] { return boxes.size() == 2 && dialogs.size() == 2; }));
+        ASSERT_TRUE(p.PumpUntil([&] { return boxes.size() == 2 && dialogs.size() == 2; }))
+            << "no box and clock dialog from Timer; boxes " << boxes.size() << ", dialogs "
+            << dialogs.size();
         centredAcrossTheBar(boxes[1].rect);
         EXPECT_EQ(dialogs[1].what, std::to_string(CClockDlg::kTemplateId));
         centredAcrossTheBar(dialogs[1].rect);
@@ -599,13 +604,16 @@ TEST(MainBarSim, BoxesAndDialogsOpenOnWhatRaisedThemClearOfTheBar) {
         CTimerWin* timer = p.app.m_pTimerWindow;
         ASSERT_NE(timer, nullptr);
         under = timer;
-        ASSERT_TRUE(p.PumpUntil([&] { return timer->IsWindowVisible(); }));
+        ASSERT_TRUE(p.PumpUntil([&] { return timer->IsWindowVisible(); }))
+            << "the timer window did not show";
         p.Settle();
         RECT timerRect{};
         timer->GetWindowRect(&timerRect);
         EXPECT_FALSE(Overlaps(timerRect, bar));
         gui::test::DoubleClick(timer->GetPlayView(), 120, 8);
-        ASSERT_TRUE(p.PumpUntil([&] { return boxes.size() == 3 && dialogs.size() == 3; }));
+        ASSERT_TRUE(p.PumpUntil([&] { return boxes.size() == 3 && dialogs.size() == 3; }))
+            << "no program dialog and its box from the timer window; boxes " << boxes.size()
+            << ", dialogs " << dialogs.size();
         EXPECT_EQ(dialogs[2].what, std::to_string(CTimerPlayDlg::kTemplateId));
         EXPECT_EQ(boxes[2].what, cp932::ToUtf8(Text(CTimerProgramDlg::kTextSameTimes)));
         auto centredOn = [](const RECT& r, const RECT& on) {
@@ -623,7 +631,7 @@ TEST(MainBarSim, BoxesAndDialogsOpenOnWhatRaisedThemClearOfTheBar) {
         p.PressPart(p.ToolbarButton(COrvalisView::kRowTuner));
         ASSERT_TRUE(p.PumpUntil([&] {
             return p.app.m_pSubWindow != nullptr && p.app.m_pSubWindow->IsWindowVisible();
-        }));
+        })) << "the tuner window did not show";
         p.Settle();
         CDiscWinBase* tunerWindow = p.app.m_pSubWindow;
         CDiscWin* tunerView = tunerWindow->m_pView;
@@ -637,7 +645,8 @@ TEST(MainBarSim, BoxesAndDialogsOpenOnWhatRaisedThemClearOfTheBar) {
         gui::SetCursorPos(screen.x, screen.y);
         gui::test::MouseDown(tunerView, at.x, at.y);
         gui::test::MouseUp(tunerView, at.x, at.y);
-        ASSERT_TRUE(p.PumpUntil([&] { return dialogs.size() == 4; }));
+        ASSERT_TRUE(p.PumpUntil([&] { return dialogs.size() == 4; }))
+            << "no preset memory dialog from Edit";
         EXPECT_EQ(dialogs[3].what, "113");
         RECT tunerRect{};
         tunerWindow->GetWindowRect(&tunerRect);
