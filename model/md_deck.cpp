@@ -655,14 +655,26 @@ void CMdDeck::DropBlankLeftovers() {
     if (m_database->FindDiscsByKey(&blank, found) != 0) {
         return;
     }
+    // An empty record under the blank key is a blank disc's, kept while a
+    // blank disc (or one not read yet) is in the deck.
+    bool blankIn = false;
+    for (int slot = 1; slot <= m_info.slotCount && slot <= kSlotCount; ++slot) {
+        const MdTocRecord& toc = m_toc[static_cast<std::size_t>(slot - 1)];
+        blankIn = blankIn || (IsSlotPresent(slot) &&
+                              (toc.loaded == 0 || toc.loaded == 0xFF || toc.last == 0));
+    }
     for (const int r : found) {
         DiscRecord head;
-        if (IsDiscIndexLoaded(r) || m_database->ReadRecordHead(r, head) != 0 ||
-            (head.childCount == 0 && head.firstChild == kNoLink)) {
+        if (IsDiscIndexLoaded(r) || m_database->ReadRecordHead(r, head) != 0) {
             continue;
         }
-        Log("record " + std::to_string(r) +
-            " under a blank disc's key holds tracks of a run that never ended; dropped");
+        const bool empty = head.childCount == 0 && head.firstChild == kNoLink;
+        if (empty && blankIn) {
+            continue;
+        }
+        Log("record " + std::to_string(r) + " under a blank disc's key " +
+            (empty ? "stands for no disc in the deck" : "holds tracks of a run that never ended") +
+            "; dropped");
         m_database->DeleteRecord(r);
     }
 }
