@@ -204,7 +204,7 @@ private:
         m_x.Move(x, y);
         m_px = x;
         m_py = y;
-        Sent();
+        Sent(true);
     }
     void SyncPointer() {
         int x = 0, y = 0;
@@ -219,7 +219,7 @@ private:
         }
         LogInput(std::string(down ? "down " : "up ") + std::to_string(b));
         m_x.Button(b, down);
-        Sent();
+        Sent(true);
     }
     void Key(const std::string& sym, bool down) {
         if (down) {
@@ -227,7 +227,7 @@ private:
         }
         LogInput(std::string(down ? "keydown " : "keyup ") + sym);
         m_x.Key(sym, down);
-        Sent();
+        Sent(false);
     }
     // Every key and button the X server holds is let go: one a run's end
     // cut short would be held into the next start.
@@ -257,12 +257,25 @@ private:
             }
         }
     }
-    void Sent() {
+    // An input is answered once the program takes it; one that reaches no
+    // window of the program (the root under the pointer) is not owed an
+    // answer.
+    void Sent(bool pointer) {
         ++m_inputsSent;
         m_lastSent = Ms();
-        if (m_answerAsked < 0) {
+        if (m_answerAsked >= 0) {
+            return;
+        }
+        const Window* w = WindowAt(m_snap, m_px, m_py);
+        unsigned long to = w != nullptr ? w->xid : 0;
+        if (!pointer) {
+            const unsigned long focus = m_x.FocusTop();
+            to = focus == XInput::kPointerRoot ? to : focus;
+        }
+        if (to != 0) {
             m_answerAsked = Ms();
             m_inputAtAsk = m_status.input;
+            m_askedWindow = to;
         }
     }
 
@@ -437,6 +450,7 @@ private:
     // The round trip: input sent at m_answerAsked, answered once the
     // probe's input count moves past m_inputAtAsk.
     long m_answerAsked = -1;
+    unsigned long m_askedWindow = 0;  // the window the input went to
     std::uint64_t m_inputAtAsk = 0;
     long m_lastAnswered = 0;
     long m_ownWaitSince = -1;
@@ -913,6 +927,16 @@ void Soak::WatchHang() {
     }
     if (m_answerAsked >= 0) {
         m_beatWhileAsked = std::max(m_beatWhileAsked, m_status.beatAgeMs);
+        // The window it went to has gone (a splash, a closing box) before
+        // taking it: nothing will take it.
+        const bool there =
+            !m_snap.ok || std::any_of(m_snap.windows.begin(), m_snap.windows.end(),
+                                      [this](const Window& w) { return w.xid == m_askedWindow; });
+        if (!there && m_status.input <= m_inputAtAsk) {
+            Note("an input to a window that went away before taking it: no answer owed");
+            m_answerAsked = -1;
+            m_beatWhileAsked = 0;
+        }
     }
     if (m_answerAsked >= 0 && m_status.input > m_inputAtAsk) {
         const long took = now - m_answerAsked;
