@@ -679,6 +679,20 @@ void CMdDeck::DropBlankLeftovers() {
     }
 }
 
+void CMdDeck::CompleteLoadedRecord(int slot) {
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const int record = m_dbIndex[i];
+    // A read-back owed to the disc brings its record up to date itself.
+    if (m_slotState[i] != kSlotRead || m_readBackOwed[i] != 0 || record < 0) {
+        return;
+    }
+    const DiscKey& key = m_discKeys[i];
+    std::vector<int> unread;
+    m_database->GetUnreadTracks(record, std::max(0, key.bytes[1] - key.bytes[0] + 1), unread);
+    CompleteRecord(record, unread);
+    ReadBackUnfitRecord(slot);
+}
+
 bool CMdDeck::RecordFitsDisc(int record, int slot) {
     if (m_database == nullptr || slot < 1 || slot > kSlotCount) {
         return true;
@@ -1546,6 +1560,7 @@ void CMdDeck::ReadCurrentDiscOnce() {
     if (m_recordLoaded[i] != 0) {
         if (m_database != nullptr && m_dbIndex[i] >= 0) {
             m_database->SetCurrentRecord(m_dbIndex[i]);
+            CompleteLoadedRecord(slot);
         }
     } else if (m_slotState[i] == kSlotRead) {
         const int savedMode = m_timeDisplayMode;

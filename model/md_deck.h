@@ -390,6 +390,9 @@ private:
     // The current disc's record that does not fit its disc is read back
     // from the deck: lengths and titles; its other texts stay.
     void ReadBackUnfitRecord(int slot);
+    // The record the current slot's disc was read into before: a read whose
+    // writes failed (a full disk) is completed once the disc is loaded again.
+    void CompleteLoadedRecord(int slot);
     // After the slot's record took its key: no other record stays under it.
     void KeepOneRecordUnderKey(int slot, const DiscKey& before);
     // Reads the unread tracks of the current disc into its record.

@@ -55,7 +55,9 @@ std::array<int, 3> PointAt(int seconds) {
 
 class Rig : public simtest::SimLink {
 public:
-    Rig(const sim::Scenario& scenario, const fs::path& file)
+    // writes: how many writes reach the file during the first start's read
+    // (-1: all).
+    Rig(const sim::Scenario& scenario, const fs::path& file, long writes = -1)
         : SimLink(scenario, 10.0), main([this](UINT m, WPARAM w, LPARAM l) {
               if (m == WM_USER && unit && md) {
                   unit->OnNotify(w, l);
@@ -72,6 +74,7 @@ public:
         EXPECT_EQ(unit->Init(), 0);
         driver.SetNotifyMode(1);
         EXPECT_EQ(db.Open(file), 0);
+        db.SetWriteLimit(writes);
         Start();
     }
     ~Rig() {
@@ -315,6 +318,45 @@ TEST(MdEditCutOff, TwoRecordsUnderTheKeyOfTheDiscInTheDeckBecomeOne) {
         EXPECT_EQ(StoredTracks(rig.db, at).size(), disc.key.bytes[1]);
         at = disc.next;
     }
+}
+
+// An MD of a changer read in while the disk was full keeps only part of its
+// record. Once space is back, the changer loading it again in the same run
+// completes it.
+TEST(MdDiskFull, ADiscReadInPartIsCompletedWhenTheChangerLoadsItAgain) {
+    sim::Scenario s = ThreeTracks();
+    s.mdA.info[1] = 5;
+    sim::MdDisc other;
+    other.slot = 2;
+    other.titleA = "Other";
+    other.recordableS = 600;
+    other.tracks = {{100, 0, "Else", {}}};
+    s.mdA.discs.push_back(other);
+    Rig rig(s, FreshFile("md-full.2db"), 9);  // the disc record and its first track
+    const int record = rig.md->GetDiscDbIndex(0);
+    ASSERT_GE(record, 0);
+    ASSERT_NE(rig.md->GetTrackLength(0, 3), 178);  // read in part
+    rig.db.SetWriteLimit(-1);
+
+    const auto loaded = [&](int disc) {
+        return msg::GetPump().WaitWhilePumping(
+            [&] {
+                return rig.md->GetCurrentDisc() == disc && rig.md->GetMdStatus().discLoad != 3 &&
+                       rig.md->GetMdStatus().discLoad != 4 && rig.md->GetSlotState(disc) == 2 &&
+                       rig.md->GetDiscDbIndex(0) >= 0;
+            },
+            rig.RealMs(5000));
+    };
+    ASSERT_EQ(rig.md->PlayTrack(2, 0), 0);
+    ASSERT_TRUE(loaded(2)) << "the changer did not load disc 2";
+    ASSERT_EQ(rig.md->PlayTrack(1, 0), 0);
+    ASSERT_TRUE(loaded(1)) << "the changer did not load disc 1 again";
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return rig.md->GetTrackLength(0, 3) == 178; },
+                                                rig.RealMs(3000)))
+        << "the disc's third track was not stored";
+    msg::PumpFor(200);
+    EXPECT_EQ(rig.md->GetDiscDbIndex(0), record);
+    ExpectListedAsTheDeckHoldsIt(rig);
 }
 
 }  // namespace
