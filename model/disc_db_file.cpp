@@ -132,8 +132,7 @@ int CDiscDbFile::Create(const fs::path& path, int kind) {
     }
     // The new file takes its name only once its header is written: a kill
     // before that leaves the old file, or none, never an empty one.
-    fs::path temp = path;
-    temp += ".new";
+    const fs::path temp = path.parent_path() / (folders::TemporaryPrefix(path) + "new");
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         return kDbErrCannotCreate;

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "model/disc_db_file.h"
+#include "platform/core/folders.h"
 #include "platform/core/kept_aside.h"
 #include "platform/core/log.h"
 
@@ -33,6 +34,7 @@ struct ChainHead {
     WORD count;
     WORD track;
     BYTE type;
+    bool selfWrong;  // its own index names another record
 
     bool IsLive() const { return type >= kRecDisc && type <= kRecFileTrack; }
     bool IsContainer() const { return type >= kRecDisc && type <= kRecFolder; }
@@ -79,6 +81,7 @@ public:
     };
 
     // The steps, in the order they run.
+    void MendOwnIndexes();
     void MendFreeList();
     void WalkFromTop();
     void PlaceUnreached();
@@ -99,6 +102,9 @@ private:
     void Found(const char* what, bool damage);
     void Put(std::int32_t i) { writes.push_back({i, At(i), LinksOf(header)}); }
     bool Fits(std::int32_t i, std::int32_t owner);
+    BYTE TrackType(std::int32_t owner);
+    // A track placed under owner of the other kind of track takes owner's.
+    bool MendTrackType(std::int32_t i, std::int32_t owner);
     std::int32_t Home(std::int32_t i);
     bool Takes(std::int32_t owner, std::int32_t i);
     void Place(std::int32_t i, std::int32_t owner);
@@ -106,7 +112,8 @@ private:
     void WalkPlaced();
     bool TopOrphan(std::int32_t i);
     void AppendTopRun(std::int32_t start);
-    void LinkIn(std::int32_t i, std::int32_t p, std::int32_t prev, std::int32_t cur);
+    void LinkIn(const std::int32_t* run, std::size_t size, std::int32_t p, std::int32_t prev,
+                std::int32_t cur);
     void InsertUnreachedChildren(std::int32_t p);
 
     std::vector<std::int32_t> m_in;         // the chain each record stands in
@@ -133,14 +140,17 @@ void CChainMend::Found(const char* what, bool damage) {
 }
 
 // Whether record i may stand in the chain of owner (kNoLink: the top level):
-// discs, albums and folders at the top; a disc holds its tracks only; an
-// album or folder holds music files, albums and folders.
+// discs, albums and folders at the top; a disc holds tracks only; an album or
+// folder holds any. A track takes the kind its chain gives it (TrackType).
 bool CChainMend::Fits(std::int32_t i, std::int32_t owner) {
-    const BYTE type = At(i).type;
     if (owner == kNoLink) {
         return At(i).IsContainer();
     }
-    return At(owner).type == kRecDisc ? type == kRecDiscTrack : type != kRecDiscTrack;
+    return At(owner).type != kRecDisc || !At(i).IsContainer();
+}
+
+BYTE CChainMend::TrackType(std::int32_t owner) {
+    return At(owner).type == kRecDisc ? kRecDiscTrack : kRecFileTrack;
 }
 
 // The chain record i belongs in by its parent field.
@@ -163,11 +173,24 @@ bool CChainMend::Takes(std::int32_t owner, std::int32_t i) {
     return home == owner || home == kAnyHome || m_refs[std::size_t(i)] <= 1;
 }
 
+bool CChainMend::MendTrackType(std::int32_t i, std::int32_t owner) {
+    if (owner == kNoLink || At(i).IsContainer() || At(i).type == TrackType(owner)) {
+        return false;
+    }
+    Found("the kind of a track", true);
+    At(i).type = TrackType(owner);
+    return true;
+}
+
 void CChainMend::Place(std::int32_t i, std::int32_t owner) {
     m_in[std::size_t(i)] = owner;
+    bool changed = MendTrackType(i, owner);
     if (At(i).parent != owner) {
         Found("the parent field of a record", m_fromTop);
         At(i).parent = owner;
+        changed = true;
+    }
+    if (changed) {
         Put(i);
     }
     if (At(i).IsContainer()) {
@@ -209,6 +232,17 @@ void CChainMend::WalkPlaced() {
         const std::int32_t c = m_todo.back();
         m_todo.pop_back();
         Walk(c);
+    }
+}
+
+// A record's own index is its position: one that says otherwise is written
+// so, as other readers of the file take it.
+void CChainMend::MendOwnIndexes() {
+    for (std::int32_t i = 0; i < Size(); ++i) {
+        if (At(i).selfWrong && (At(i).IsLive() || At(i).type == kRecFree)) {
+            Found("the own index of a record", true);
+            Put(i);
+        }
     }
 }
 
@@ -308,29 +342,35 @@ void CChainMend::AppendTopRun(std::int32_t start) {
     m_topTail = end;
 }
 
-// Links record i into p's chain between prev and cur: i first, complete with
-// its link onward, then the link to it.
-void CChainMend::LinkIn(std::int32_t i, std::int32_t p, std::int32_t prev, std::int32_t cur) {
-    At(i).next = cur;
-    At(i).parent = p;
-    Put(i);
+// Links the records run (in that order) into p's chain between prev and
+// cur: the last first, complete with its link onward, then each one before
+// it, then the link to the first. One write each and one for the link.
+void CChainMend::LinkIn(const std::int32_t* run, std::size_t size, std::int32_t p,
+                        std::int32_t prev, std::int32_t cur) {
+    for (std::size_t k = size; k-- > 0;) {
+        const std::int32_t i = run[k];
+        At(i).next = k + 1 < size ? run[k + 1] : cur;
+        At(i).parent = p;
+        MendTrackType(i, p);
+        Put(i);
+        m_in[std::size_t(i)] = p;
+        if (At(i).IsContainer()) {
+            m_todo.push_back(i);
+            m_placed.push_back(i);
+        }
+    }
     if (prev == kNoLink) {
-        At(p).first = i;
+        At(p).first = run[0];
         m_dirty[std::size_t(p)] = true;
     } else {
-        At(prev).next = i;
+        At(prev).next = run[0];
         Put(prev);
-    }
-    m_in[std::size_t(i)] = p;
-    if (At(i).IsContainer()) {
-        m_todo.push_back(i);
-        m_placed.push_back(i);
     }
 }
 
 // The records no chain reached and whose parent field names p go into p's
-// chain: tracks by number, in one walk along it after one sort; albums and
-// folders at its end.
+// chain: tracks by number, in one walk along it after one sort, those that
+// go in at one place in one run; albums and folders at its end.
 void CChainMend::InsertUnreachedChildren(std::int32_t p) {
     std::vector<std::int32_t> tracks;
     std::vector<std::int32_t> containers;
@@ -350,23 +390,26 @@ void CChainMend::InsertUnreachedChildren(std::int32_t p) {
     });
     std::int32_t prev = kNoLink;
     std::int32_t cur = At(p).first;
-    for (std::int32_t i : tracks) {
-        while (cur != kNoLink && At(cur).track < At(i).track) {
+    auto before = [&](std::int32_t i) { return cur == kNoLink || At(cur).track >= At(i).track; };
+    for (std::size_t k = 0; k < tracks.size();) {
+        while (!before(tracks[k])) {
             prev = cur;
             cur = At(cur).next;
         }
-        LinkIn(i, p, prev, cur);
-        prev = i;
+        std::size_t end = k + 1;
+        while (end < tracks.size() && before(tracks[end])) {
+            ++end;
+        }
+        LinkIn(tracks.data() + k, end - k, p, prev, cur);
+        prev = tracks[end - 1];
+        k = end;
     }
     if (!containers.empty()) {
         while (cur != kNoLink) {
             prev = cur;
             cur = At(cur).next;
         }
-        for (std::int32_t i : containers) {
-            LinkIn(i, p, prev, kNoLink);
-            prev = i;
-        }
+        LinkIn(containers.data(), containers.size(), p, prev, kNoLink);
     }
 }
 
@@ -532,8 +575,9 @@ bool CDiscDbFile::ReadChainHeads(CChainMend& mend, std::int64_t slots) {
         }
         for (int k = 0; k < want; ++k) {
             DecodeRecordHead(buf.data() + std::size_t(k) * kDiscRecordSize, r);
-            heads[std::size_t(first + k)] = {r.next,       r.firstChild,  r.lastChild, r.parent,
-                                             r.childCount, r.trackNumber, r.type};
+            heads[std::size_t(first + k)] = {r.next,   r.firstChild,       r.lastChild,
+                                             r.parent, r.childCount,       r.trackNumber,
+                                             r.type,   r.self != first + k};
         }
     }
     m_header.allocated = stored;
@@ -562,6 +606,7 @@ void CDiscDbFile::MendChains(std::int64_t slots, const BYTE (&header)[kDiscDbHea
         if (!ReadChainHeads(mend, slots)) {
             return;
         }
+        mend.MendOwnIndexes();
         mend.MendFreeList();
         mend.WalkFromTop();
         mend.PlaceUnreached();
@@ -607,6 +652,7 @@ void CDiscDbFile::WriteMend(const CChainMend& mend, const BYTE (&header)[kDiscDb
         rec.parent = w.head.parent;
         rec.childCount = w.head.count;
         rec.trackNumber = w.head.track;
+        rec.type = w.head.type;
         if (WriteRaw(w.index, rec) != 0) {
             RefuseWritesAfterMend();
             return;
@@ -635,8 +681,7 @@ bool CDiscDbFile::KeepDamagedCopy() {
         return true;  // bytes in memory are the caller's own
     }
     const fs::path aside = FreeAsideName(m_path);
-    fs::path temp = m_path;
-    temp += ".copy";
+    const fs::path temp = m_path.parent_path() / (folders::TemporaryPrefix(m_path) + "copy");
     int err = EEXIST;
     bool ok = !aside.empty();
     if (ok) {

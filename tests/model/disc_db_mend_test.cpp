@@ -6,6 +6,7 @@
 #include <map>
 
 #include "model/orvalis_doc.h"
+#include "platform/core/folders.h"
 #include "platform/core/kept_aside.h"
 #include "platform/core/log.h"
 #include "tests/model/disc_db_helpers.h"
@@ -152,8 +153,9 @@ struct Damage {
 };
 
 // The fixture: discs 0 (3 tracks: 1-3), 4 (2 tracks: 5-6) and 7 (4 tracks:
-// 8-11), then disc 12 with no tracks, or freed. Links at 8 in a record,
-// parents at 20; the header's first and last top-level at 24 and 28.
+// 8-11), then disc 12 with no tracks, or freed. In a record the type at 0,
+// its own index at 4, links at 8, parents at 20; the header's first and last
+// top-level at 24 and 28.
 const Damage kDamages[] = {
     {"cut inside the last track", kDbKindCd, kNoMore, long(RecAt(11) + 300), -1, {}},
     {"cut inside the last disc", kDbKindCd, kEmptyDisc, long(RecAt(12) + 40), -1, {}},
@@ -177,6 +179,10 @@ const Damage kDamages[] = {
      0,
      -1,
      {{RecAt(7) + 8, -1}, {RecAt(11) + 8, 12}}},
+    // Track 2 of the first disc marked a music file.
+    {"a disc's track of the other kind", kDbKindCd, kNoMore, 0, -1, {{RecAt(2), 5}}},
+    // Track 2 of the second disc says it is record 3.
+    {"a wrong own index", kDbKindCd, kNoMore, 0, -1, {{RecAt(6) + 4, 3}}},
     // Track 1 of the second disc links on to the freed record.
     {"a link into a free record", kDbKindCd, kFreedDisc, 0, -1, {{RecAt(5) + 8, 12}}},
 };
@@ -359,7 +365,8 @@ TEST_F(DiscDbMend, ADamagedFileThatCannotBeCopiedIsLeftAsItIs) {
     auto bytes = FileBytes(work);
     std::fill(bytes.begin() + 16, bytes.begin() + 36, BYTE(0));
     WriteBytes(work, bytes);
-    fs::create_directory(work.string() + ".copy");
+    const fs::path copying = m_dir / (folders::TemporaryPrefix(work) + "copy");
+    fs::create_directory(copying);
     keptaside::Clear();
     {
         CDiscDatabase db;
@@ -371,7 +378,7 @@ TEST_F(DiscDbMend, ADamagedFileThatCannotBeCopiedIsLeftAsItIs) {
     }
     EXPECT_EQ(FileBytes(work), bytes);
     EXPECT_TRUE(TakeCopies(work).empty());
-    fs::remove(work.string() + ".copy");
+    fs::remove(copying);
     CDiscDatabase db;
     ASSERT_EQ(db.Open(work, kDbKindCd), 0);
     EXPECT_EQ(CheckFile(work, kDbKindCd), "");
