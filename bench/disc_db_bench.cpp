@@ -1,7 +1,9 @@
 // Disc database: the text search over 1 000 discs of 15 tracks against a
 // plain scan of the same file's bytes for the same keyword (the search should
-// cost at most twice the scan), and opening the database and listing its
-// discs (under 50 ms).
+// cost at most twice the scan), opening the database and listing its discs
+// (under 50 ms), and the repair at open of crafted files at several sizes,
+// whose time should grow linearly with the file (the fitted complexity O(N),
+// and the time per record about the same at every size).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <string.h>
@@ -15,6 +17,7 @@
 
 #include "bench/plain_scan.h"
 #include "model/disc_database.h"
+#include "platform/core/log.h"
 
 namespace {
 
@@ -129,6 +132,94 @@ void BM_OpenAndListDiscs(benchmark::State& state) {
     state.counters["discs"] = listed;
 }
 BENCHMARK(BM_OpenAndListDiscs)->Unit(benchmark::kMillisecond);
+
+// A crafted damaged file: the header and the records, written whole.
+void WriteCrafted(const fs::path& file, const std::vector<DiscRecord>& records,
+                  std::int32_t firstTop) {
+    DiscDbHeader header;
+    header.allocated = static_cast<std::int32_t>(records.size());
+    header.firstTop = firstTop;
+    header.lastTop = firstTop;
+    std::vector<BYTE> bytes(kDiscDbHeaderSize + records.size() * kDiscRecordSize);
+    EncodeHeader(header, bytes.data());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EncodeRecord(records[i], bytes.data() + kDiscDbHeaderSize + i * kDiscRecordSize);
+    }
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+}
+
+DiscRecord Crafted(BYTE type, std::int32_t self, std::int32_t parent) {
+    DiscRecord r = ZeroedRecord();
+    r.type = type;
+    r.self = self;
+    r.next = r.firstChild = r.lastChild = kNoLink;
+    r.parent = parent;
+    return r;
+}
+
+// Opens the crafted file (the repair runs) again and again; the file is
+// written anew before each open, untimed, and the copy the repair keeps
+// aside is removed.
+void OpenCrafted(benchmark::State& state, const std::vector<DiscRecord>& records,
+                 std::int32_t firstTop) {
+    static const ScratchFolder folder;
+    const fs::path file = folder.path / "crafted.2db";
+    logs::SetSink([](const std::string&) {});  // each open tells of the damage
+    int listed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        WriteCrafted(file, records, firstTop);
+        std::error_code ignored;
+        fs::remove(file.string() + ".bad", ignored);
+        state.ResumeTiming();
+        CDiscDatabase db;
+        db.Open(file);
+        listed = db.GetUsedCount();
+        db.Close();
+    }
+    state.counters["records"] = listed;
+    state.counters["per_record"] =
+        benchmark::Counter(double(records.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+    state.SetComplexityN(state.range(0));
+}
+
+// N folders nested one in the next, every first-child link lost: the
+// innermost has the lowest index, so that each folder is found in no chain
+// only once the one holding it is placed.
+void BM_MendNestedFolders(benchmark::State& state) {
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    std::vector<DiscRecord> records;
+    for (std::int32_t i = 0; i < n; ++i) {
+        records.push_back(Crafted(kRecFolder, i, i + 1 < n ? i + 1 : kNoLink));
+    }
+    OpenCrafted(state, records, n - 1);
+}
+BENCHMARK(BM_MendNestedFolders)
+    ->RangeMultiplier(2)
+    ->Range(1000, 16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// One album whose N music files are in no chain, numbered 1 to N in index
+// order, so that each goes behind all placed before it.
+void BM_MendOrphanedTracks(benchmark::State& state) {
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    std::vector<DiscRecord> records = {Crafted(kRecAlbum, 0, kNoLink)};
+    for (std::int32_t i = 1; i <= n; ++i) {
+        DiscRecord t = Crafted(kRecFileTrack, i, 0);
+        t.trackNumber = static_cast<WORD>(i);
+        records.push_back(t);
+    }
+    OpenCrafted(state, records, 0);
+}
+BENCHMARK(BM_MendOrphanedTracks)
+    ->RangeMultiplier(2)
+    ->Range(1000, 16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 
