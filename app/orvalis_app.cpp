@@ -470,11 +470,23 @@ void COrvalisApp::TellFilesKeptAside() {
         return;
     }
     // Only the log said so before: the owner saw the stored titles or
-    // settings vanish without a word.
-    std::string text = res::LoadString(kTextFilesKeptAside);
-    for (const keptaside::Entry& entry : kept) {
-        text += "\n\n" + folders::TextFromPath(entry.file) + "\nkept as " +
-                folders::TextFromPath(entry.aside);
+    // settings vanish without a word. Files replaced come first, then files
+    // mended where they are, each kind under its own lead.
+    std::string text;
+    for (const bool mended : {false, true}) {
+        bool led = false;
+        for (const keptaside::Entry& entry : kept) {
+            if (entry.mended != mended) {
+                continue;
+            }
+            if (!led) {
+                text += (text.empty() ? "" : "\n\n") +
+                        res::LoadString(mended ? kTextFilesMended : kTextFilesKeptAside);
+                led = true;
+            }
+            text += "\n\n" + folders::TextFromPath(entry.file) + "\nkept as " +
+                    folders::TextFromPath(entry.aside);
+        }
     }
     gui::MessageBox(nullptr, text, "Tessaly", MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
 }

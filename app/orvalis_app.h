@@ -64,6 +64,8 @@ public:
     static constexpr UINT kTextModelRefused = 63263;
     // Followed by each file kept aside at the start and its new name.
     static constexpr UINT kTextFilesKeptAside = 63901;
+    // Followed by each damaged file mended where it is and its copy as it was.
+    static constexpr UINT kTextFilesMended = 63902;
 
     // Start-up and shutdown.
     static constexpr char kInstanceMutex[] = "OrvalisPro_Running";

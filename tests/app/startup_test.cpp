@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include "app/orvalis_app.h"
 #include "link/device_cmd.h"
 #include "model/cd_player.h"
+#include "model/disc_database.h"
 #include "model/genre_table.h"
 #include "model/orvalis_doc.h"
 #include "model/system_unit.h"
@@ -492,6 +495,55 @@ TEST(StartupDamage, FilesKeptAsideAtTheStartAreToldInOneBox) {
             fs::remove(aside);
         }
     }
+}
+
+// A disc database damaged where the start can mend it is mended in place,
+// a copy of it as it was kept aside first; the same one box tells the owner
+// which file it was and that what lay past the damage is not shown.
+TEST(StartupDamage, ADatabaseMendedAtTheStartIsToldWithItsCopy) {
+    namespace fs = std::filesystem;
+    Start s(ModelScenario("QX-A230", sim::Transport::kUsb));
+    const fs::path db = folders::ProgramFolder() / "Database" / "cd.2db";
+    const fs::path copy = db.string() + ".bad";
+    fs::create_directories(db.parent_path());
+    fs::remove(db);
+    {
+        CDiscDatabase stored;
+        ASSERT_EQ(stored.Create(db, kDbKindCd), 0);
+        ASSERT_EQ(stored.Open(db, kDbKindCd), 0);
+        DiscInfo info;
+        CopyText(info.titleA, "kept");
+        ASSERT_EQ(stored.AddDisc(info), 0);
+        ASSERT_EQ(stored.Close(), 0);
+    }
+    // The record count, kind and links of the header lost.
+    auto read = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string bytes = read(db);
+    std::fill(bytes.begin() + 16, bytes.begin() + 36, '\0');
+    ASSERT_TRUE(folders::WriteFileAtomic(db, bytes));
+    ASSERT_TRUE(s.app.InitInstance());
+    std::vector<std::string> told;
+    for (const auto& box : s.answers.boxes) {
+        if (box.text.find(Text(COrvalisApp::kTextFilesMended)) != std::string::npos) {
+            told.push_back(box.text);
+        }
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind(Text(COrvalisApp::kTextFilesMended), 0), 0u) << told[0];
+    EXPECT_NE(told[0].find(folders::TextFromPath(db) + "\n"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(folders::TextFromPath(copy)), std::string::npos) << told[0];
+    EXPECT_EQ(read(copy), bytes);
+    CDiscDatabase* cd = s.app.GetDocument()->GetDiscDatabase(COrvalisDoc::kDbCd);
+    ASSERT_TRUE(cd != nullptr && cd->IsOpen());
+    DiscRecord first;
+    ASSERT_EQ(cd->ReadRecord(0, first), 0);
+    EXPECT_STREQ(first.textA, "kept");
+    s.Loop([&] { s.app.GetMainFrame()->PostMessage(COrvalisApp::kMsgQuit); });
+    s.app.ExitInstance();
+    fs::remove(copy);
 }
 
 TEST(StartupKeys, ShiftAndCtrlChooseTheLinkStartModeAndInsertFlipsTheSoundSwitch) {
