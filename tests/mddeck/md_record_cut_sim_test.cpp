@@ -280,6 +280,29 @@ TEST(MdEditCutOff, AnEraseMadeAgainAfterACutUndoIsFoundByItsKey) {
     ExpectListedAsTheDeckHoldsIt(rig);
 }
 
+// The stale record under the erased key goes within the erase that moves
+// the disc's record there: the erase's undo stays whole.
+TEST(MdEditCutOff, AnEraseThatDropsAStaleRecordCanStillBeUndone) {
+    const fs::path file = FreshFile("md-stale-undo.2db");
+    Rig rig(ThreeTracks(), file);
+    ASSERT_EQ(rig.md->EraseTrack(2, 0), 0);
+    msg::PumpFor(300);
+    rig.db.SetWriteLimit(1);
+    ASSERT_EQ(rig.md->Undo(), 0);
+    msg::PumpFor(300);
+    rig.db.SetWriteLimit(0);
+    rig.KillAndStart();
+    ASSERT_EQ(rig.md->EraseTrack(2, 0), 0);
+    msg::PumpFor(300);
+    ExpectListedAsTheDeckHoldsIt(rig);
+    ASSERT_EQ(rig.md->Undo(), 0);
+    msg::PumpFor(300);
+    ASSERT_EQ(rig.DeckDisc().tracks.size(), 3u);
+    ExpectListedAsTheDeckHoldsIt(rig);
+    rig.KillAndStart();
+    ExpectListedAsTheDeckHoldsIt(rig);
+}
+
 // A file a long run of the program left: two records of "Road Trip" under
 // the key of its five tracks, the first holding four track records (of the
 // disc before the deck divided its second track), the second the disc's
