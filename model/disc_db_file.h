@@ -162,18 +162,22 @@ private:
     // link onward, then after's link to it.
     int LinkBehind(std::int32_t after, DiscRecord& rec);
     void FinishInterruptedMove();
-    // At open (model/disc_db_mend.cpp): a record a chain reaches stays in
-    // it, its parent field rewritten where it names another; a link out of
-    // the records, into a free record, into a record of a kind the chain
-    // cannot hold or into another chain's record that names that chain is
-    // cut; records no chain reaches go where their parent field says (the
-    // top level for a disc, album or folder without one, so that the lists
-    // show it); child counts, last links and the header's links then agree
-    // with the chains. One bulk read of the records and time linear in them;
-    // every fix is one record write, each safe where the next is never made,
-    // the header last. A file that shows damage no interrupted write leaves
-    // is first copied aside; where no copy can be made the file is left as
-    // it is and Open fails. slots: the whole records the file holds; header:
+    // At open (model/disc_db_mend.cpp), in this order: own indexes as the
+    // positions; the free list cut where it leaves the free records, and
+    // free records off it put back on; the chains walked from the top level,
+    // a record a chain reaches kept in it (its parent field rewritten where
+    // it names another, a track given the kind its chain holds), a link out
+    // of the records, into a free record, into a record of a kind the chain
+    // cannot hold or into another chain's record that names that chain cut;
+    // records no chain reaches where their parent field says (the top level
+    // for a disc, album or folder without one, so that the lists show it);
+    // tracks left under one number by a cut renumbering numbered in chain
+    // order; child counts, last links and the header's links as the chains
+    // stand. One bulk read of the records and time linear in them; every
+    // fix is one record write, each safe where the next is never made, the
+    // header last. A file that shows damage no interrupted write leaves is
+    // first copied aside; where no copy can be made the file is left as it
+    // is and Open fails. slots: the whole records the file holds; header:
     // the header as read.
     void MendChains(std::int64_t slots, const BYTE (&header)[kDiscDbHeaderSize]);
     bool ReadChainHeads(CChainMend& mend, std::int64_t slots);

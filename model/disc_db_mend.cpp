@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "model/disc_db_file.h"
 #include "platform/core/folders.h"
