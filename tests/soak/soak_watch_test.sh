@@ -8,8 +8,17 @@
 #            a hang once it outlasts the bound a pumping wait has
 #   early    stands still before its probe's first status write: a hang
 #            "before its bar showed", with its own inputs
-#   exit     shows its bar, takes input and ends with exit status 0 though
-#            nothing asked it to quit
+#   exit     shows its bar, takes input, stalls (its loop stands still) from
+#            its 3rd to its 10th second, and ends with exit status 0 though
+#            nothing asked it to quit; the slow answer gives the heartbeat's
+#            age
+# and three that quit from a menu twice, on a replay, the stored records read
+# back by a stand-in of tessaly-soak-check after each run:
+#   lost     a track gone by hand while the Move dialog stood open and its
+#            OK was pressed: a lost record
+#   erased   a track erased with the Erase dialog's OK pressed, the disc's
+#            key following its contents: nothing found
+#   twokeys  a second disc record under a disc's key: a fault
 # Each case runs in a session of its own: a stand-in that stands still is
 # touched by no other case's ending (a process group left with a stopped
 # member and no parent in its session outside it is sent SIGHUP).
@@ -44,6 +53,10 @@ probe=$TESSALY_SOAK_PROBE
 n=0 beat=0 sleeping=0 input=0 bar=1
 start=$(date +%s%3N)
 [ "$STANDIN" = early ] && kill -STOP $$
+echo x >> "$probe/../runs-started"
+run=$(wc -l < "$probe/../runs-started")
+dialog=""
+case "$STANDIN" in lost) dialog="CMoveDlg tid=103" ;; erased) dialog="CEraseDlg tid=104" ;; esac
 while :; do
   now=$(date +%s%3N)
   n=$((n + 1))
@@ -55,12 +68,30 @@ while :; do
       # From its 3rd second on, inside a wait: its loop runs no more.
       if [ $((now - start)) -gt 3000 ]; then sleeping=1 beat=$((now - start - 3000)); fi ;;
     exit)
-      [ $((now - start)) -gt 8000 ] && exit 0 ;;
+      frozen=0 beat=0
+      if [ $((now - start)) -gt 3000 ] && [ $((now - start)) -lt 10000 ]; then
+        frozen=1 beat=$((now - start - 3000))
+      fi
+      [ $((now - start)) -gt 12000 ] && exit 0 ;;
+    lost|erased|twokeys)
+      [ $((now - start)) -gt 7000 ] && exit 0 ;;
   esac
-  [ "$sleeping" = 1 ] || input=$n
+  [ "$sleeping" = 1 ] || [ "${frozen:-0}" = 1 ] || input=$n
   {
     echo "snapshot $n input $input"
     [ "$bar" = 1 ] && printf 'W 1 0 0 400 50 CMainFrame en=1 active=1\tStand-in\n'
+    if [ -n "$dialog" ] && [ "$run" = 2 ]; then
+      printf 'W 2 0 60 365 373 CDiscWinBase tid=0 en=0 popup=0 active=0\tSub Window\n'
+      printf 'C 0 60 365 373 CDiscWin id=3 en=1 focus=0\t\n'
+      printf 'P 60 80 20 20 Part id=2 en=1 focus=0\tCDiscWin\n'
+      printf 'W 3 100 100 200 120 %s en=1 popup=0 active=1\t\n' "$dialog"
+      printf 'C 110 190 60 20 CSkinButton id=1 en=1 focus=0\t\n'
+      printf 'C 180 190 60 20 CSkinButton id=2 en=1 focus=0\t\n'
+    fi
+    case "$STANDIN" in lost|erased|twokeys)
+      printf 'W 4 500 0 100 40 QMenu en=1 popup=1 active=0\t\n'
+      printf 'C 500 5 100 20 MenuItem id=0 en=1 focus=0\tQuit\n' ;;
+    esac
     echo end
   } > "$probe/windows.tmp"
   mv "$probe/windows.tmp" "$probe/windows"
@@ -69,19 +100,55 @@ while :; do
   sleep 0.2
 done
 PROGRAM
-chmod 755 "$work/sim" "$work/program"
+# tessaly-soak-check's stand-in: deck A's disc of two tracks after the first
+# run, after the second what the case did to it.
+cat > "$work/check" <<'CHECK'
+#!/usr/bin/env bash
+echo x >> "$TESSALY_SOAK_PROBE/../checks"
+if [ "$(wc -l < "$TESSALY_SOAK_PROBE/../checks")" = 1 ]; then STANDIN=before; fi
+case "$STANDIN" in
+  lost) printf 'R md1.2db /disc7f01 hm0 @0\nR md1.2db /disc7f01/track1 hm1 @1\n' ;;
+  erased) printf 'R md1.2db /disc7f02 hm0 @0\nR md1.2db /disc7f02/track1 hm1 @1\n' ;;
+  *) printf 'R md1.2db /disc7f01 hm0 @0\nR md1.2db /disc7f01/track1 hm1 @1\n'
+     printf 'R md1.2db /disc7f01/track2 hm2 @2\n'
+     [ "$STANDIN" = twokeys ] && printf 'R md1.2db /disc7f01#1 hq @3\n' ;;
+esac
+exit 0
+CHECK
+# Two runs, each quit from its menu; in the second a press on the dialog's
+# OK first.
+cat > "$work/replay" <<'REPLAY'
+# two runs
+0 start fresh
+10 ready
+600 move 550 15
+700 down 1
+760 up 1
+800 exit
+900 start
+1000 ready
+1500 move 140 200
+1600 down 1
+1660 up 1
+2000 move 550 15
+2100 down 1
+2160 up 1
+2200 exit
+REPLAY
+chmod 755 "$work/sim" "$work/program" "$work/check"
 
-start_case() {  # CASE SECONDS
-  local c=$1 run=$work/$1
+start_case() {  # CASE SECONDS [DRIVER ARGS...]
+  local c=$1 seconds=$2 run=$work/$1
+  shift 2
   mkdir -p "$run/probe"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$run/display" >"$run/xvfb.log" 2>&1 &
   xvfbs+=($!)
   for _ in $(seq 100); do [ -s "$run/display" ] && break; sleep 0.1; done
   (
     STANDIN=$c TESSALY_SOAK_PROBE="$run/probe" setsid --wait "$driver" --display ":$(head -1 "$run/display")" \
-      --run-dir "$run" --sim "$work/sim" --program "$work/program" --check /bin/true \
-      --scenario stand-in --windows "$src/tools/soak_windows.txt" --seconds "$2" --seed 7 \
-      --quit-seconds 10 >"$run/stdout" 2>"$run/stderr"
+      --run-dir "$run" --sim "$work/sim" --program "$work/program" --check "$work/check" \
+      --scenario stand-in --windows "$src/tools/soak_windows.txt" --seconds "$seconds" --seed 7 \
+      --quit-seconds 10 "$@" >"$run/stdout" 2>"$run/stderr"
     echo $? > "$run/rc"
   ) &
 }
@@ -97,6 +164,10 @@ start_case early 300
 waits+=($!)
 start_case exit 300
 waits+=($!)
+for c in lost erased twokeys; do
+  start_case $c 300 --replay "$work/replay"
+  waits+=($!)
+done
 for w in "${waits[@]}"; do wait "$w"; done
 
 failures=0
@@ -121,5 +192,18 @@ grep -q "s since its start, before its bar showed" "$work/early/summary.txt" ||
 grep -A3 "its own inputs since its start:" "$work/early/soak.log" | grep -q " start fresh" ||
   { echo "FAILED: early: the hang does not give its own inputs"; failures=$((failures + 1)); }
 expect exit ": the program ended cleanly (exit status 0) with no quit, off, unplug or power question"
+grep -Eq "slow answer: [0-9]+ ms, the heartbeat's age at most [4-9][0-9]{3} ms meanwhile" \
+  "$work/exit/soak.log" ||
+  { echo "FAILED: exit: no slow answer with the stall's heartbeat age"; failures=$((failures + 1)); }
+expect lost ": lost record md1.2db /disc7f01/track2 in a run that made no edit that deletes it"
+expect twokeys ": two disc records under one key: md1.2db /disc7f01#1"
+if [ "$(cat "$work/erased/rc" 2>/dev/null)" != 0 ] ||
+   ! head -1 "$work/erased/summary.txt" 2>/dev/null | grep -q ": nothing found"; then
+  echo "FAILED: erased: $(head -1 "$work/erased/summary.txt" 2>/dev/null)"
+  failures=$((failures + 1))
+fi
+grep -q "an edit made: the OK of CEraseDlg tid=104 pressed: md1.2db edit" \
+  "$work/erased/runs/run-2/run.log" 2>/dev/null ||
+  { echo "FAILED: erased: the run's log does not name the edit made"; failures=$((failures + 1)); }
 [ "$failures" = 0 ] && echo passed
 exit $((failures > 0))
