@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
@@ -693,14 +694,19 @@ bool CDiscDbFile::KeepDamagedCopy() {
         ok = fd >= 0;
         const std::int64_t size = ok ? m_file->Size() : -1;
         ok = ok && size >= 0;
-        std::vector<BYTE> buf(std::size_t(1) << 16);
+        static constexpr std::size_t kCopyBlock = std::size_t(1) << 16;
+        std::unique_ptr<BYTE[]> buf(ok ? new (std::nothrow) BYTE[kCopyBlock] : nullptr);
+        if (ok && !buf) {
+            ok = false;
+            errno = ENOMEM;
+        }
         for (std::int64_t off = 0; ok && off < size;) {
             std::size_t got = 0;
             const auto want =
-                std::size_t(std::min<std::int64_t>(std::int64_t(buf.size()), size - off));
-            ok = m_file->Read(buf.data(), want, off, got) && got == want;
+                std::size_t(std::min<std::int64_t>(std::int64_t(kCopyBlock), size - off));
+            ok = m_file->Read(buf.get(), want, off, got) && got == want;
             for (std::size_t done = 0; ok && done < got;) {
-                const ssize_t w = ::write(fd, buf.data() + done, got - done);
+                const ssize_t w = ::write(fd, buf.get() + done, got - done);
                 if (w < 0 && errno == EINTR) {
                     continue;
                 }
