@@ -4,6 +4,9 @@
 // start; the "Configuration" values carry the connected model.
 #include <gtest/gtest.h>
 
+// Ahead of the Qt headers, whose keyword macros (slots) its names would meet.
+#include "tests/model/disc_db_helpers.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -19,9 +22,15 @@
 #include "platform/core/clock.h"
 #include "platform/core/messages.h"
 #include "platform/devices/cd_audio_sim.h"
+#include "platform/gui/test_input.h"
 #include "recording_factory.h"
 #include "sim/simulator.h"
 #include "tests/sim/sim_link.h"
+#include "tests/support/typing.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/title_edit.h"
+#include "ui/track_list_pane.h"
+#include "ui/ui_app.h"
 
 namespace {
 
@@ -172,9 +181,88 @@ std::vector<int> TopLevel(CDiscDatabase& db) {
     return out;
 }
 
+// The document's side of the application that the shown panes ask for.
+struct PaneApp : CUiApp {
+    explicit PaneApp(COrvalisDoc* doc) : doc(doc) { SetUiApp(this); }
+    ~PaneApp() override { SetUiApp(nullptr); }
+    COrvalisDoc* GetDocument() const override { return doc; }
+    CDubbingView* GetDubbingView() const override { return nullptr; }
+    Wnd* GetMainWnd() const override { return nullptr; }
+    Dialog* GetActiveDialog() const override { return nullptr; }
+    void SetActiveDialog(Dialog*) override {}
+    void DrawSkinFrame(Dc*, const RECT&) override {}
+    BOOL PumpMessageWhileLButtonDown() override { return FALSE; }
+    COrvalisDoc* doc;
+};
+
+int PaneKind(Reader reader) {
+    switch (reader) {
+        case Reader::kCdChanger:
+            return CComponentPane::kKindCd;
+        case Reader::kMdDeck:
+            return CComponentPane::kKindMd;
+        case Reader::kPcCd:
+            return CComponentPane::kKindPcCd;
+    }
+    return CComponentPane::kKindCd;
+}
+
+// A window that carries a track list as a component window does: it hands
+// the list its presses and the title editor's commands (Return goes on to
+// the next title, Escape cancels).
+struct TitleCanvas : uitest::ListCanvas {
+    static constexpr UINT kNextTitle = 663;
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (list != nullptr && LOWORD(wParam) == kNextTitle) {
+            list->EndTitleEdit(FALSE, FALSE);
+            return true;
+        }
+        if (list != nullptr && LOWORD(wParam) == CTitleEdit::kCancelId) {
+            list->CancelTitleEdit();
+            return true;
+        }
+        return uitest::ListCanvas::OnCommand(wParam, lParam);
+    }
+};
+
+// The reader's track list shown in a window, bound to its current disc.
+struct ShownTracks {
+    ShownTracks(COrvalisDoc* doc, int kind, int disc) : app(doc), pane(kind, &owner, 0x104) {
+        owner.list = &pane;
+        pane.Create();
+        pane.SetListRect(20, 20, 420, 212);
+        pane.Rebind(disc, FALSE);
+    }
+    // A user's click on the row's title, the title typed over and Return
+    // (which takes the editor on to the next row).
+    void Type(int row, const std::string& text) {
+        RECT title;
+        pane.GetRowTitleRect(row, &title);
+        ASSERT_LT(title.top, title.bottom) << row;
+        ASSERT_TRUE(gui::test::UserClicks(&owner, title.left + 10, title.top + 5, 1));
+        ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+            [&] { return pane.IsEditing() != FALSE && pane.GetEditor() != nullptr; }, 20000))
+            << "no editor opened on row " << row;
+        typing::TypeOverAndReturn(pane.GetEditor()->Inner(), text);
+    }
+    // Escape closes what editor Return left open.
+    void Close() {
+        if (pane.IsEditing() != FALSE && pane.GetEditor() != nullptr) {
+            gui::test::Key(pane.GetEditor()->Inner(), VK_ESCAPE, "\x1b");
+        }
+        EXPECT_TRUE(
+            msg::GetPump().WaitWhilePumping([&] { return pane.IsEditing() == FALSE; }, 20000))
+            << "Escape did not close the editor";
+    }
+    PaneApp app;
+    TitleCanvas owner;
+    CTrackListPane pane;
+};
+
 // A four-track disc read in at the start, the program killed at each of the
-// read's database writes in turn: at the next start every track is listed
-// with its length and title, and a title typed on any row is stored.
+// read's database writes in turn: at the next start the file is consistent,
+// every track is listed with its length and title, and a title typed on any
+// row is stored.
 TEST(DiscReadCutOff, TheNextStartListsEveryTrackAndStoresTitlesTypedOnThem) {
     const std::vector<std::uint32_t> seconds = {61, 72, 83, 94};
     const std::vector<std::string> cdText = {"Dawn", "Noon", "Dusk", "Night"};
@@ -183,10 +271,11 @@ TEST(DiscReadCutOff, TheNextStartListsEveryTrackAndStoresTitlesTypedOnThem) {
         Reader reader;
         const char* model;
         int db;
+        bool second;  // the list shows and edits the second title
     } const cases[] = {
-        {"CD changer", Reader::kCdChanger, "QX-A230", COrvalisDoc::kDbCd},
-        {"MD deck", Reader::kMdDeck, "QX-A230", COrvalisDoc::kDbMdA},
-        {"PC CD drive", Reader::kPcCd, "QX-A190", COrvalisDoc::kDbPcCd},
+        {"CD changer", Reader::kCdChanger, "QX-A230", COrvalisDoc::kDbCd, false},
+        {"MD deck", Reader::kMdDeck, "QX-A230", COrvalisDoc::kDbMdA, false},
+        {"PC CD drive", Reader::kPcCd, "QX-A190", COrvalisDoc::kDbPcCd, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,6 +355,7 @@ TEST(DiscReadCutOff, TheNextStartListsEveryTrackAndStoresTitlesTypedOnThem) {
                             static_cast<int>(seconds[static_cast<std::size_t>(t - 1)]);
                 }
             }  // killed: no write the document makes at its end reaches the file
+            const int kind = c.reader == Reader::kMdDeck ? kDbKindMd : kDbKindCd;
             auto doc = rig.MakeDoc(nullptr);
             doc->SetMainWindow(frame.Handle());
             ASSERT_EQ(doc->CreateComponents(), 0);
@@ -274,11 +364,14 @@ TEST(DiscReadCutOff, TheNextStartListsEveryTrackAndStoresTitlesTypedOnThem) {
             CDiscDatabase* db = doc->GetDiscDatabase(c.db);
             const int record = reader->GetDiscDbIndex(0);
             ASSERT_GE(record, 0);
+            EXPECT_EQ(dbtest::CheckFile(file, kind), "") << "after the start";
             // Both discs in the list the Disc Library shows.
             EXPECT_EQ(TopLevel(*db).size(), 2u);
             EXPECT_EQ(TopLevel(*db).back(), record);
             ASSERT_EQ(reader->GetTrackCount(0), 4);
             EXPECT_EQ(db->GetTrackCount(record), 4);  // the record's own count
+            ShownTracks shown(doc.get(), PaneKind(c.reader), reader->GetCurrentDisc());
+            ASSERT_EQ(shown.pane.GetTrackCount(), 4);
             for (int t = 1; t <= 4; ++t) {
                 SCOPED_TRACE(t);
                 std::string title;
@@ -287,12 +380,21 @@ TEST(DiscReadCutOff, TheNextStartListsEveryTrackAndStoresTitlesTypedOnThem) {
                 EXPECT_EQ(reader->GetTrackLength(0, t),
                           static_cast<int>(seconds[static_cast<std::size_t>(t - 1)]));
                 const std::string typed = "Typed " + std::to_string(cut) + "." + std::to_string(t);
-                EXPECT_EQ(reader->SetTrackTitle(CComponent::kTitleA, t, typed, 0), 0);
+                shown.Type(t, typed);
                 std::string a;
                 std::string b;
-                EXPECT_EQ(db->GetTrackTitles(record, t, a, b), 0);
-                EXPECT_EQ(a, typed);
+                EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
+                    [&] {
+                        return db->GetTrackTitles(record, t, a, b) == 0 &&
+                               (c.second ? b : a) == typed;
+                    },
+                    20000))
+                    << "the typed title never reached the record, which holds \"" << a
+                    << "\" and \"" << b << "\"";
+                EXPECT_EQ(c.second ? b : a, typed);
             }
+            shown.Close();
+            EXPECT_EQ(dbtest::CheckFile(file, kind), "") << "after the titles were typed";
         }
         // Every write of the read was a cut point, up to the read stored whole.
         EXPECT_TRUE(whole);
