@@ -111,8 +111,8 @@ void PlayAndPauseInTrackOne(Program& p, CDiscWin* view) {
     PressButton(p, view, kPlayButton);
     ASSERT_TRUE(p.PumpUntil([&] {
         return p.md->GetPlayState() == CComponent::kStatePlaying && p.md->GetCurrentTrack() == 1 &&
-               p.md->GetPlayTime() >= 2;
-    })) << "the deck never played two seconds of its first track";
+               p.Sim().GetState().mdA.positionS >= 3;
+    })) << "the deck never played three seconds of its first track";
     ASSERT_TRUE(p.PumpUntil([&] { return Offered(view, kPauseButton); }))
         << "PAUSE was never offered";
     PressButton(p, view, kPauseButton);
