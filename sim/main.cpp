@@ -255,8 +255,9 @@ int main(int argc, char** argv) {
             logFile.flush();
         });
     }
-    // Only the main thread takes SIGINT and SIGTERM (they interrupt its wait
-    // for the program): every thread started from here on has them blocked.
+    // Only the main thread takes SIGINT, SIGTERM and SIGHUP: every thread
+    // started from here on has them blocked. With --run the main thread
+    // keeps them blocked too and takes them in its wait for the program.
     sigset_t quitSignals;
     sigemptyset(&quitSignals);
     sigaddset(&quitSignals, SIGINT);
@@ -282,7 +283,6 @@ int main(int argc, char** argv) {
     std::atomic<bool> done{false};
     std::thread commands(ServeCommands, std::ref(simulator), std::cref(given), std::cref(done));
     std::thread keeper(KeepState, std::ref(simulator), std::cref(fingerprint), std::cref(done));
-    pthread_sigmask(SIG_UNBLOCK, &quitSignals, nullptr);
     auto finish = [&] {
         done = true;
         commands.join();
@@ -291,6 +291,7 @@ int main(int argc, char** argv) {
     };
 
     if (!run) {
+        pthread_sigmask(SIG_UNBLOCK, &quitSignals, nullptr);
         std::cout << env << std::endl;
         while (!g_stop) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -327,8 +328,12 @@ int main(int argc, char** argv) {
     // Ctrl+C reaches it only through us, and reads nothing of our input.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    // It starts with no signal blocked: ours stay blocked while we wait.
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setsigmask(&attr, &none);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -344,20 +349,23 @@ int main(int argc, char** argv) {
     }
     std::cerr << "tessaly-sim: " << env << "\n";
     int status = 0;
+    // The quit signals stay blocked and are taken here, between looks at the
+    // program: one that came while it was being started, or between a look
+    // and the wait, is still pending, not lost to a handler that ran before
+    // the wait began.
     for (;;) {
-        pid_t w = waitpid(child, &status, 0);
+        const pid_t w = waitpid(child, &status, WNOHANG);
         if (w == child) {
             break;
         }
-        if (w < 0 && errno == EINTR) {
-            if (g_stop) {
-                kill(child, SIGTERM);  // the child we started, by its id
-                g_stop = 0;
-            }
-            continue;
+        if (w < 0 && errno != EINTR) {
+            status = 0;
+            break;
         }
-        status = 0;
-        break;
+        const timespec slice{0, 50 * 1000 * 1000};
+        if (sigtimedwait(&quitSignals, nullptr, &slice) > 0) {
+            kill(child, SIGTERM);  // the child we started, by its id
+        }
     }
     finish();
     if (WIFEXITED(status)) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/core/profile.h"
@@ -85,10 +86,12 @@ TEST(SimProgram, TakesTheUsersCommandsOnItsInput) {
 
 TEST(SimProgram, CtrlCReachesTheProgramAsOneTerminateRequest) {
     const std::string out = ::testing::TempDir() + "/sim_program_signals.txt";
+    const std::string pidFile = ::testing::TempDir() + "/sim_program_signals.pid";
     std::remove(out.c_str());
-    const std::string script = "trap 'echo int >> " + out + "' INT; trap 'echo term >> " + out +
-                               "; exit 5' TERM; echo up > " + out +
-                               "; while :; do sleep 0.05; done";
+    std::remove(pidFile.c_str());
+    const std::string script = "echo $$ > " + pidFile + "; trap 'echo int >> " + out +
+                               "' INT; trap 'echo term >> " + out + "; exit 5' TERM; echo up > " +
+                               out + "; while :; do sleep 0.05; done";
     const pid_t sim = fork();
     ASSERT_GE(sim, 0);
     if (sim == 0) {
@@ -101,21 +104,48 @@ TEST(SimProgram, CtrlCReachesTheProgramAsOneTerminateRequest) {
         _exit(127);
     }
     setpgid(sim, sim);
-    auto text = [&] {
+    auto read = [](const std::string& path) {
         std::stringstream s;
-        s << std::ifstream(out).rdbuf();
+        s << std::ifstream(path).rdbuf();
         return s.str();
     };
-    for (int i = 0; i < 100 && text().empty(); ++i) {
-        usleep(20000);
+    auto text = [&] { return read(out); };
+    // However the test ends, neither the simulator nor its program outlives
+    // it: they would hold the test's output open.
+    bool ended = false;
+    struct Reaper {
+        std::function<void()> reap;
+        ~Reaper() { reap(); }
+    } reaper{[&] {
+        if (!ended) {
+            kill(sim, SIGKILL);
+            waitpid(sim, nullptr, 0);
+        }
+        if (const pid_t program = std::atoi(read(pidFile).c_str()); program > 0) {
+            kill(program, SIGKILL);
+        }
+        std::remove(out.c_str());
+        std::remove(pidFile.c_str());
+    }};
+    // Far above what a loaded machine needs, in real time: two programs start.
+    constexpr int kBoundMs = 60000;
+    constexpr int kStepMs = 20;
+    for (int i = 0; i < kBoundMs / kStepMs && text().empty(); ++i) {
+        usleep(kStepMs * 1000);
     }
-    ASSERT_EQ(text(), "up\n");
+    ASSERT_EQ(text(), "up\n") << "the program did not start within " << kBoundMs << " ms";
     kill(-sim, SIGINT);  // what Ctrl+C does: the whole foreground group
     int status = 0;
-    ASSERT_EQ(waitpid(sim, &status, 0), sim);
+    for (int i = 0; i < kBoundMs / kStepMs && !ended; ++i) {
+        ended = waitpid(sim, &status, WNOHANG) == sim;
+        if (!ended) {
+            usleep(kStepMs * 1000);
+        }
+    }
+    ASSERT_TRUE(ended) << "the simulator did not end within " << kBoundMs
+                       << " ms of the Ctrl+C; the program wrote: " << text();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5) << status;
     EXPECT_EQ(text(), "up\nterm\n");
-    std::remove(out.c_str());
 }
 
 TEST(SimProgram, WritesTheFrameLog) {
