@@ -25,7 +25,10 @@ void CMdDeck::RenewDiscKey(int disc) {
         // The record is found by this key when the disc is read again: the
         // key of the disc as it was before the run would be another disc's.
         if (m_database != nullptr && m_dbIndex[i] >= 0) {
+            DiscKey before;
+            m_database->GetDiscKey(m_dbIndex[i], &before);
             m_database->SetDiscKey(m_dbIndex[i], &m_discKeys[i]);
+            KeepOneRecordUnderKey(slot, before);
         }
     }
 }

@@ -177,4 +177,43 @@ TEST(DubCutOff, TheNextStartListsTheDubbedDiscAsTheDeckHoldsIt) {
     EXPECT_GT(cut, 10);
 }
 
+// Records of blank discs that earlier runs of the program, killed, never
+// dropped: one is taken by the blank MD in the deck, the other kept while a
+// blank disc is in. Once the dub makes the disc's own record, no blank disc
+// is left in the deck and nothing stays under the blank key.
+TEST(DubCutOff, TheDubbedDiscsRecordTakesTheBlankKeysLeftoversWithIt) {
+    const fs::path file = COrvalisDoc::DatabaseFolder() / "md1.2db";
+    std::error_code ec;
+    fs::remove(file, ec);
+    fs::create_directories(file.parent_path(), ec);
+    {
+        CDiscDatabase db;
+        ASSERT_EQ(db.Create(file, kDbKindMd), 0);
+        ASSERT_EQ(db.Open(file), 0);
+        DiscInfo info;
+        ASSERT_GE(db.AddDisc(info), 0);
+        ASSERT_GE(db.AddDisc(info), 0);
+        db.Close();
+    }
+    Rig rig(CdAndBlankMd());
+    const DiscKey blank{};
+    std::vector<int> under;
+    ASSERT_EQ(rig.db->FindDiscsByKey(&blank, under), 0);
+    ASSERT_EQ(under.size(), 2u);
+    for (int t = 1; t <= 3; ++t) {
+        const WORD word = rig.cd->GetTrackWord(t, 1);
+        rig.cd->SetTrackWord(t,
+                             static_cast<WORD>(t <= 2 ? word | CComponent::kTrackSelected
+                                                      : word & ~CComponent::kTrackSelected),
+                             1);
+    }
+    ASSERT_EQ(rig.reg->Register(rig.cd, FALSE, 1, 1), 0);
+    ASSERT_EQ(rig.reg->StartDubbing(), 0);
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.reg->GetState() == 0; })) << "the run did not end";
+    msg::PumpFor(500);
+    ASSERT_EQ(rig.md->GetTrackCount(0), 2);
+    ASSERT_EQ(rig.db->FindDiscsByKey(&blank, under), 0);
+    EXPECT_EQ(under, std::vector<int>{});
+}
+
 }  // namespace
