@@ -164,9 +164,23 @@ struct Tuner : wintest::Program {
     CDiscWin* view = nullptr;
 };
 
+// A window of the test's own; it hands its presses and releases to the pane
+// on it, when one is set, as the Sub Window hands them to its panes.
 class Owner : public Wnd {
 public:
     Owner() { Create(nullptr, {0, 0, 500, 405}, WS_POPUP | WS_VISIBLE); }
+    void OnLButtonDown(UINT flags, POINT pt) override {
+        if (press) {
+            press(flags, pt);
+        }
+    }
+    void OnLButtonUp(UINT flags, POINT pt) override {
+        if (release) {
+            release(flags, pt);
+        }
+    }
+    std::function<void(UINT, POINT)> press;
+    std::function<void(UINT, POINT)> release;
 };
 
 int VisibleBars(CListPane* list) {
@@ -242,6 +256,8 @@ TEST(TunerWindowSim, AClickOnTheNumberOrFrequencyTunesByFunctionPresetAndMode) {
     // clicks go to a preset list of a window of the test's own.
     Owner owner;
     CTunerPresetPane pane(CComponentPane::kKindTuner, &owner, CComponentPane::kSingleWindow);
+    owner.press = [&](UINT flags, POINT pt) { pane.OnLButtonDown(flags, pt.x, pt.y); };
+    owner.release = [&](UINT flags, POINT pt) { pane.OnLButtonUp(flags, pt.x, pt.y); };
     pane.Create();
     ASSERT_EQ(pane.GetTuner(), p.tuner);
     struct Case {
@@ -296,7 +312,7 @@ TEST(TunerWindowSim, AClickOnTheNumberOrFrequencyTunesByFunctionPresetAndMode) {
         ASSERT_EQ(function == CTunerPresetPane::kFunctionTuner, c.tunerFunction);
         const std::size_t mark = p.Mark();
         const POINT pt = Tuner::ColumnPoint(&pane, c.row, c.column);
-        pane.OnLButtonDown(MK_LBUTTON, pt.x, pt.y);
+        ASSERT_TRUE(gui::test::UserClicks(&owner, pt.x, pt.y, 1));
         p.Settle();
         p.unit->GetCurrentFunction(function);
         EXPECT_EQ(function, CTunerPresetPane::kFunctionTuner);
@@ -545,12 +561,13 @@ TEST(TunerWindowSim, PresetUpFromAnotherFunctionSwitchesToTheTunerFirst) {
     CTunerPanel panel(CComponentPane::kKindTuner, &owner, CComponentPane::kSingleWindow);
     panel.SetRect({0, 0, 250, 405});
     panel.Init();
+    owner.press = [&](UINT flags, POINT pt) { panel.OnLButtonDown(flags, pt.x, pt.y); };
     const RECT r = panel.GetButtonRect(CTunerPanel::kPresetUp);
     const std::size_t mark = p.Mark();
     const Bytes select{0x07, 0x00, 0x60, 0xC0, 0x50};
     const std::size_t selectsBefore = link.sent.Times(select).size();
     const std::size_t upsBefore = link.sent.Times(TunerFrame({0x08})).size();
-    panel.OnLButtonDown(MK_LBUTTON, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_TRUE(gui::test::UserClicks(&owner, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 1));
     p.Settle();
     int function = -1;
     p.unit->GetCurrentFunction(function);
