@@ -255,10 +255,10 @@ void CMdDeck::EndSession(std::vector<Outgoing>& out) {
     Report(0x01, {}, out);
     // The final TOC, and the synchro state's end after it.
     const std::uint64_t now = m_host.Now();
-    m_tocDueMs = now + kTocAfterMarkMs;
-    m_titlesFreeMs = m_tocDueMs;
+    m_tocDueMs = deck.endTocReport ? now + kTocAfterMarkMs : kNever;
+    m_titlesFreeMs = now + kTocAfterMarkMs;
     if (synchro) {
-        m_synchroEndDueMs = m_tocDueMs + kTocAfterMarkMs / 2;
+        m_synchroEndDueMs = now + kTocAfterMarkMs + kTocAfterMarkMs / 2;
     }
 }
 

@@ -133,6 +133,7 @@ struct MdDeckState {
     std::uint32_t positionS = 0;    // seconds into the current track while playing or recording
     std::uint32_t changeMs = 2000;  // a changer takes this long to load another disc
     bool editTocReport = true;      // false: the TOC report after a confirmed edit is lost
+    bool endTocReport = true;       // false: the TOC report after a recording ends is lost
     bool abPointReports = true;     // false: an A-B point the program moves is not reported
     // false: a changer asked to play another disc switches at once, and the
     // statuses that begin and end the load are lost.

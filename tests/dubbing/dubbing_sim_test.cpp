@@ -284,6 +284,14 @@ private:
     }
 };
 
+// Deck A refuses its TOC, and its own TOC report at a recording's end is
+// lost, so that the program can learn the disc only from a read-back the
+// deck answers; false: both as usual again.
+void RefuseToc(sim::CSimulator& simulator, bool refused) {
+    simulator.SetRefusal(0xB0, 0x0E, refused ? 0x0F : 0);
+    simulator.Modify([refused](sim::Scenario& s) { s.mdA.endTocReport = !refused; });
+}
+
 // ---- CD synchro ------------------------------------------------------------------
 
 TEST(CdSynchroDubbing, ThreeTracksAreRecordedTitledAndThePlayModeComesBack) {
@@ -490,7 +498,10 @@ TEST(CdSynchroDubbing, EachFaultEndsTheRegistrationWithOneMessage) {
 // After the changer's synchro fault the run ends; the list shows what the
 // deck holds then, the faulted track with its length and title too.
 TEST(CdSynchroDubbing, AfterTheChangersFaultTheListShowsWhatTheDeckHolds) {
-    sim::Scenario s = System({Cd(1, {8, 30}, {"One", "Two"})}, {Md(1, 0)});
+    // The second track long enough that the run is still recording it when
+    // the fault comes, however slow the machine; the deck records it to its
+    // end.
+    sim::Scenario s = System({Cd(1, {8, 60}, {"One", "Two"})}, {Md(1, 0)});
     s.cd.playMode = 0x22;
     Rig rig(s);
     rig.Select(rig.cd, 1, {1, 2});
@@ -498,13 +509,30 @@ TEST(CdSynchroDubbing, AfterTheChangersFaultTheListShowsWhatTheDeckHolds) {
     ASSERT_EQ(rig.reg->StartDubbing(), 0);
     ASSERT_TRUE(rig.PumpUntil([&] {
         const sim::MdDisc d = rig.DeckDisc();
-        return d.tracks.size() == 2 && d.tracks[1].seconds >= 4;
-    }));
+        return rig.reg->GetState() == CRecRegistration::kStateRecording &&
+               rig.md->GetCurrentTrack() == 2 && d.tracks.size() == 2 && d.tracks[1].seconds >= 4;
+    })) << "the deck was never shown recording the second track";
     rig.simulator.SendReport(0x98, 0xCD, {0, 1, 0, 0, 0x10, 1});
     ASSERT_TRUE(rig.WaitIdle());
     ASSERT_TRUE(rig.PumpUntil(
         [&] { return rig.simulator.GetState().mdA.status[4] == CComponent::kStateStopped; },
         20000));
+    // The lists show what the deck holds once it is read back.
+    EXPECT_TRUE(rig.PumpUntil(
+        [&] {
+            const sim::MdDisc d = rig.DeckDisc();
+            bool same = rig.md->GetTrackCount(0) == static_cast<int>(d.tracks.size());
+            for (std::size_t i = 0; same && i < d.tracks.size(); ++i) {
+                const int track = static_cast<int>(i) + 1;
+                std::string title;
+                rig.md->GetTrackTitle(CComponent::kTitleA, track, title, 0);
+                same = rig.md->GetTrackLength(0, track) == static_cast<int>(d.tracks[i].seconds) &&
+                       title == d.tracks[i].titleA;
+            }
+            return same;
+        },
+        20000))
+        << "the lists never showed what the deck holds";
     msg::PumpFor(3000);
     EXPECT_EQ(rig.log.Errors(), std::vector<int>{CRecRegistration::kErrSynchroSpeed});
     const sim::MdDisc disc = rig.DeckDisc();
@@ -537,6 +565,14 @@ TEST(RecordAfterLast, TheTitleTypedBeforehandLandsOnTheNewTrack) {
     msg::PumpFor(3000);
     rig.md->Stop();
     ASSERT_TRUE(rig.WaitIdle());
+    EXPECT_TRUE(rig.PumpUntil(
+        [&] {
+            const sim::MdDisc d = rig.DeckDisc();
+            return d.tracks.size() == 3 && rig.md->GetTrackCount(0) == 3 &&
+                   rig.md->GetTrackLength(0, 3) == static_cast<int>(d.tracks[2].seconds);
+        },
+        20000))
+        << "the lists never showed the new track as the deck holds it";
     const sim::MdDisc disc = rig.DeckDisc();
     ASSERT_EQ(disc.tracks.size(), 3u);
     EXPECT_EQ(disc.tracks[2].titleA, "Late Song");
@@ -689,10 +725,14 @@ TEST(PcDubbing, ADeckThatNeverStandsByOrStopsAnsweringOrAnInputThatNeverLocksEnd
             ASSERT_TRUE(rig.PumpUntil(
                 [&] {
                     const sim::Scenario st = rig.simulator.GetState();
+                    const sim::MdDisc d = rig.DeckDisc();
                     return st.mdA.status[4] == CComponent::kStateStopped &&
-                           st.mdA.status[8] == 0x0B && rig.md->GetTrackCount(0) == 2;
+                           st.mdA.status[8] == 0x0B && rig.md->GetTrackCount(0) == 2 &&
+                           rig.md->GetRecordOptions() == 0x0B && d.tracks.size() == 2 &&
+                           rig.md->GetTrackLength(0, 2) == static_cast<int>(d.tracks[1].seconds);
                 },
-                30000));
+                30000))
+                << "the deck heard from again was never stopped and shown as it holds";
             msg::PumpFor(5000);
             EXPECT_EQ(rig.Sent({0x04, 0x00, 0x60, 0xB0, 0x01}, mark), 1u);
             EXPECT_EQ(rig.md->GetRecordOptions(), 0x0B);
@@ -776,7 +816,7 @@ TEST(PcDubbing, AReadBackWhoseTocReadFailsIsDoneBeforeTheNextRegistration) {
     CPcCdDrive* pc = rig.doc->GetPcCdDrive();
     ASSERT_NE(pc, nullptr);
     ASSERT_NO_FATAL_FAILURE(StartPcRun(rig, {1, 2}));
-    rig.simulator.SetRefusal(0xB0, 0x0E, 0x0F);  // the deck's TOC
+    RefuseToc(rig.simulator, true);
     ASSERT_TRUE(rig.WaitIdle(60000));
     msg::PumpFor(1000);
     ASSERT_EQ(rig.log.Errors(), std::vector<int>{CRecRegistration::kErrNoDigitalSignal});
@@ -788,7 +828,7 @@ TEST(PcDubbing, AReadBackWhoseTocReadFailsIsDoneBeforeTheNextRegistration) {
     EXPECT_EQ(rig.reg->GetState(), CRecRegistration::kStateIdle);
     // The TOC answers again and the input locks: the next ADD counts from
     // the recorded track and the run titles the new one.
-    rig.simulator.SetRefusal(0xB0, 0x0E, 0);
+    RefuseToc(rig.simulator, false);
     rig.simulator.Modify([](sim::Scenario& st) {
         st.mdA.status[10] = static_cast<std::uint8_t>(st.mdA.status[10] & ~0x10);
         st.dubbing.inputUnlocksAfterTracks = 0;
@@ -823,6 +863,8 @@ TEST(PcDubbing, AReadBackTheDeckKeepsRefusingIsGivenUpOnceAndTheDiscIsShownNotRe
         Rig rig(PcSystem(), PcDisc({40, 4}));
         ASSERT_NO_FATAL_FAILURE(StartPcRun(rig, {1, 2}));
         rig.simulator.SetRefusal(0xB0, c.opcode, 0x0F);
+        // Nor does the deck's own TOC report at the end tell the disc.
+        rig.simulator.Modify([](sim::Scenario& st) { st.mdA.endTocReport = false; });
         rig.reg->EndRegistration();
         ASSERT_TRUE(rig.WaitIdle(30000));
         msg::PumpFor(1000);
@@ -1170,19 +1212,31 @@ TEST(DubbingEndedEarly, EveryEndStopsTheSourceAndTheDeckAndPutsBackWhatTheRunCha
 // back as at a run's end (its remaining time, its TOC, the stopped piece's
 // length), and the next run titles each new track after what it recorded.
 TEST(DubbingEndedEarly, AStoppedSynchroRunAndTheNextOneTitleEachTrackAsWhatItHolds) {
-    sim::Scenario s = System({Cd(1, {40, 30}, {"Sunrise", "Midday"})}, {Md(1, 0)});
+    // The first track long enough that the run is still recording it at the
+    // stop, however slow the machine.
+    sim::Scenario s = System({Cd(1, {100, 30}, {"Sunrise", "Midday"})}, {Md(1, 0)});
     s.cd.playMode = kCdPlayMode;
     Rig rig(s);
     rig.Select(rig.cd, 1, {1, 2});
     ASSERT_EQ(rig.reg->Register(rig.cd, FALSE, 1, 1), 0);
     ASSERT_EQ(rig.reg->StartDubbing(), 0);
     ASSERT_TRUE(rig.PumpUntil([&] {
-        return rig.DeckDisc().tracks.size() == 1 && rig.DeckDisc().tracks[0].seconds >= 8;
-    }));
+        const sim::MdDisc d = rig.DeckDisc();
+        return rig.reg->GetState() == CRecRegistration::kStateRecording &&
+               rig.md->GetCurrentTrack() == 1 && d.tracks.size() == 1 && d.tracks[0].seconds >= 8;
+    })) << "the deck was never shown recording the first track";
     const std::size_t mark = rig.simulator.Log().Size();
     rig.reg->EndRegistration();  // STOP on the MD side
     ASSERT_TRUE(rig.WaitIdle(30000));
-    ASSERT_TRUE(rig.PumpUntil([&] { return rig.md->GetTrackCount(0) == 1; }, 10000));
+    ASSERT_TRUE(rig.PumpUntil(
+        [&] {
+            const sim::MdDisc d = rig.DeckDisc();
+            return d.tracks.size() == 1 && rig.md->GetTrackCount(0) == 1 &&
+                   rig.md->GetTrackLength(0, 1) == static_cast<int>(d.tracks[0].seconds) &&
+                   rig.md->GetRecordableSeconds(1) == static_cast<int>(d.recordableS);
+        },
+        10000))
+        << "the lists never showed the stopped piece as the deck holds it";
     msg::PumpFor(3000);
     const sim::MdDisc stopped = rig.DeckDisc();
     ASSERT_EQ(stopped.tracks.size(), 1u);
@@ -1212,14 +1266,14 @@ TEST(DubbingEndedEarly, AStoppedSynchroRunAndTheNextOneTitleEachTrackAsWhatItHol
     rig.Select(rig.cd, 1, {1, 2});
     ASSERT_EQ(rig.reg->Register(rig.cd, FALSE, 1, 1), 0);
     ASSERT_EQ(rig.md->GetTrackCount(0), 3);
-    EXPECT_EQ(rig.md->GetTrackLength(0, 2), 40);
+    EXPECT_EQ(rig.md->GetTrackLength(0, 2), 100);
     EXPECT_EQ(rig.md->GetTrackLength(0, 3), 30);
     ASSERT_EQ(rig.reg->StartDubbing(), 0);
-    ASSERT_TRUE(rig.WaitIdle());
+    ASSERT_TRUE(rig.WaitIdle(3 * kRunMs));
     const sim::MdDisc disc = rig.DeckDisc();
     ASSERT_EQ(disc.tracks.size(), 3u);
     const char* titles[] = {"Sunrise", "Sunrise", "Midday"};
-    const std::uint32_t lengths[] = {stopped.tracks[0].seconds, 40, 30};
+    const std::uint32_t lengths[] = {stopped.tracks[0].seconds, 100, 30};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(disc.tracks[i].titleA, titles[i]);
@@ -1733,17 +1787,22 @@ int AddCdTracks(Rig& rig, std::initializer_list<int> tracks) {
     return rig.reg->Register(rig.cd, FALSE, 1, 0);
 }
 
-// A CD synchro run onto the loaded MD stopped by the user once the deck
-// holds `tracks` tracks, while the deck refuses its TOC.
+// A CD synchro run onto the loaded MD stopped by the user a few seconds
+// into track `tracks`, once the program shows the deck recording it (the
+// run's last, long enough to be under way then), while the deck refuses its
+// TOC.
 void StopRunWithTocRefused(Rig& rig, std::initializer_list<int> cdTracks, std::size_t tracks) {
     const int slot = rig.md->GetCurrentDisc();
     ASSERT_EQ(AddCdTracks(rig, cdTracks), 0);
     ASSERT_EQ(rig.reg->StartDubbing(), 0);
     ASSERT_TRUE(rig.PumpUntil([&] {
         const sim::MdDisc d = rig.DeckDisc(slot);
-        return d.tracks.size() == tracks && d.tracks.back().seconds >= 3;
-    }));
-    rig.simulator.SetRefusal(0xB0, 0x0E, 0x0F);
+        return rig.reg->GetState() == CRecRegistration::kStateRecording &&
+               rig.md->GetCurrentTrack() == static_cast<int>(tracks) && d.tracks.size() == tracks &&
+               d.tracks.back().seconds >= 3;
+    })) << "the deck was never shown recording track "
+        << tracks;
+    RefuseToc(rig.simulator, true);
     rig.reg->EndRegistration();
     ASSERT_TRUE(rig.WaitIdle(30000));
     msg::PumpFor(1000);
@@ -1769,7 +1828,7 @@ void ExpectRecordKeyOfDeck(Rig& rig, int slot) {
 TEST(DubbingEndedEarly, AfterAGivenUpReadBackAddIsRefusedUntilTheDiscIsRead) {
     for (const bool reload : {false, true}) {
         SCOPED_TRACE(reload ? "Reload" : "ADD");
-        Rig rig(System({Cd(1, {8, 40, 6}, {"One", "Two", "Three"})}, {Md(1, 3)}));
+        Rig rig(System({Cd(1, {8, 400, 6}, {"One", "Two", "Three"})}, {Md(1, 3)}));
         ASSERT_NO_FATAL_FAILURE(StopRunWithTocRefused(rig, {1, 2}, 5));
         const std::vector<std::string> stopped = DeckTitles(rig, 1);
         const std::size_t steps = rig.simulator.GetState().dubbing.received.size();
@@ -1794,7 +1853,7 @@ TEST(DubbingEndedEarly, AfterAGivenUpReadBackAddIsRefusedUntilTheDiscIsRead) {
 
         // The TOC answers again: the disc is read back by a Reload, or else
         // by the next ADD first.
-        rig.simulator.SetRefusal(0xB0, 0x0E, 0);
+        RefuseToc(rig.simulator, false);
         if (reload) {
             rig.md->ReloadDisc();
             EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotRead);
@@ -1826,14 +1885,14 @@ TEST(DubbingEndedEarly, AfterAGivenUpReadBackAddIsRefusedUntilTheDiscIsRead) {
 TEST(DubbingEndedEarly, AChangersDiscWhoseReadBackWasDueIsReadAgainWhenItComesBack) {
     for (const bool exchanged : {false, true}) {
         SCOPED_TRACE(exchanged ? "exchanged and put back" : "another disc loaded in between");
-        sim::Scenario s = System({Cd(1, {40, 6}, {"One", "Two"})}, {Md(1, 3), Md(2, 1)}, 2);
+        sim::Scenario s = System({Cd(1, {400, 6}, {"One", "Two"})}, {Md(1, 3), Md(2, 1)}, 2);
         s.mdA.discs[0].titleA = "First";
         s.mdA.discs[1].titleA = "Second";
         Rig rig(s);
         ASSERT_NO_FATAL_FAILURE(StopRunWithTocRefused(rig, {1}, 4));
         EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotRead);
         const sim::MdDisc recorded = rig.DeckDisc(1);
-        rig.simulator.SetRefusal(0xB0, 0x0E, 0);
+        RefuseToc(rig.simulator, false);
         // The disc loaded and the change over; `before` is the title of the
         // disc that was in before.
         const auto ready = [&](int disc, const std::string& before) {

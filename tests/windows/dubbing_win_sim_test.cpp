@@ -63,6 +63,14 @@ POINT Middle(const RECT& r) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+// Deck A refuses its TOC, and its own TOC report at a recording's end is
+// lost, so that the program can learn the disc only from a read-back the
+// deck answers; false: both as usual again.
+void RefuseToc(sim::CSimulator& simulator, bool refused) {
+    simulator.SetRefusal(0xB0, 0x0E, refused ? 0x0F : 0);
+    simulator.Modify([refused](sim::Scenario& s) { s.mdA.endTocReport = !refused; });
+}
+
 struct Program : wintest::Program {
     explicit Program(sim::Scenario s = CdAndBlankMd()) : wintest::Program(std::move(s)) {}
 
@@ -815,7 +823,7 @@ TEST(DubbingWinSim, AnAddAfterAnEarlyEndWhoseReadBackFailedWaitsForTheDiscsTrack
     ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
 
     p.system.simulator.SetRefusal(0x90, 0xDD, 0x0F);  // the changer's program step
-    p.system.simulator.SetRefusal(0xB0, 0x0E, 0x0F);  // the deck's TOC
+    RefuseToc(p.system.simulator, true);
     p.answers.boxes.clear();
     clickAt(Middle(buttons->GetButton(19).GetRect()));  // Rec
     ASSERT_TRUE(p.PumpUntil([&] { return reg->GetState() == 0 && !p.answers.boxes.empty(); }));
@@ -832,7 +840,7 @@ TEST(DubbingWinSim, AnAddAfterAnEarlyEndWhoseReadBackFailedWaitsForTheDiscsTrack
     EXPECT_EQ(p.answers.boxes[0].text, Text(63237));  // "The TOC information is being read."
     EXPECT_EQ(reg->GetState(), CRecRegistration::kStateIdle);
 
-    p.system.simulator.SetRefusal(0xB0, 0x0E, 0);
+    RefuseToc(p.system.simulator, false);
     p.system.simulator.SetRefusal(0x90, 0xDD, 0);
     p.answers.boxes.clear();
     if ((cd->GetTrackWord(2, 1) & CComponent::kTrackSelected) == 0) {
@@ -958,7 +966,9 @@ TEST(DubbingWinSim, TheTargetsCopyIsPastedInTheSingleWindow) {
 // TOC answers, ADD records after the run's tracks.
 TEST(DubbingWinSim, AfterAStoppedRunWhoseReadBackWasGivenUpAddIsRefusedUntilTheDiscIsRead) {
     sim::Scenario s = CdAndBlankMd();
-    s.cdDiscs[0].seconds = {8, 40, 6, 4};
+    // The second track long enough that the run is still recording it when
+    // Stop is pressed, however slow the machine.
+    s.cdDiscs[0].seconds = {8, 400, 6, 4};
     for (const char* title : {"Old 1", "Old 2", "Old 3"}) {
         s.mdA.discs[0].tracks.push_back({30, 0, title, {}});
     }
@@ -1001,11 +1011,18 @@ TEST(DubbingWinSim, AfterAStoppedRunWhoseReadBackWasGivenUpAddIsRefusedUntilTheD
     ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
     press(19);  // Rec
     ASSERT_TRUE(p.PumpUntil(
-        [&] { return deck().tracks.size() == 5 && deck().tracks.back().seconds >= 3; }, 120000));
-    p.system.simulator.SetRefusal(0xB0, 0x0E, 0x0F);  // the deck's TOC
+        [&] {
+            return reg->GetState() == CRecRegistration::kStateRecording &&
+                   md->GetCurrentTrack() == 5 && deck().tracks.size() == 5 &&
+                   deck().tracks.back().seconds >= 3;
+        },
+        120000))
+        << "the window never showed the second track recording a few seconds in";
+    RefuseToc(p.system.simulator, true);
     p.answers.boxes.clear();
     press(4);  // Stop
-    ASSERT_TRUE(p.PumpUntil([&] { return reg->GetState() == 0; }, 30000));
+    ASSERT_TRUE(p.PumpUntil([&] { return reg->GetState() == 0; }, 30000))
+        << "the registration did not end at Stop";
     p.Settle();
     const std::vector<std::string> stopped = titles();
     ASSERT_EQ(stopped.size(), 5u);
@@ -1029,7 +1046,7 @@ TEST(DubbingWinSim, AfterAStoppedRunWhoseReadBackWasGivenUpAddIsRefusedUntilTheD
     EXPECT_EQ(titles(), stopped);
     EXPECT_EQ(sent().size(), steps);
 
-    p.system.simulator.SetRefusal(0xB0, 0x0E, 0);
+    RefuseToc(p.system.simulator, false);
     EXPECT_TRUE(add({3}).empty());
     ASSERT_EQ(reg->GetState(), CRecRegistration::kStateRegistered);
     EXPECT_EQ(md->GetSlotState(1), CComponent::kSlotRead);
