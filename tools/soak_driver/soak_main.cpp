@@ -1160,15 +1160,21 @@ void Soak::QuitAsUser() {
         if (menu || box) {
             // A menu, modal dialog or box over it first: Escape, and if that
             // goes nowhere (with no window manager a dialog may never get
-            // the keyboard), its Cancel or Close button, else its first.
+            // the keyboard), its Cancel or Close button, else its others.
             ++escapes;
             const Control* button = nullptr;
             if (!menu && escapes > 2) {
+                // Its Cancel by id (a skinned one has no text) or text; else
+                // each of its buttons in turn, since one may only bring up
+                // a box whose answer brings it back.
                 const std::vector<const Control*> buttons = top->Buttons();
                 const auto cancel = std::find_if(buttons.begin(), buttons.end(), [](auto* c) {
-                    return c->text == "Cancel" || c->text == "Close";
+                    return c->id == kCancelId || c->text == "Cancel" || c->text == "Close";
                 });
-                button = cancel != buttons.end() ? *cancel : buttons.empty() ? nullptr : buttons[0];
+                button = cancel != buttons.end() ? *cancel
+                         : buttons.empty()
+                             ? nullptr
+                             : buttons[static_cast<std::size_t>(escapes - 3) % buttons.size()];
             }
             if (button) {
                 Press(button->rect.Cx(), button->rect.Cy());

@@ -129,11 +129,16 @@ unsigned long XInput::FocusTop() {
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(m_dpy, &focus, &revert);
-    if (focus == None || focus == PointerRoot) {
-        return focus == PointerRoot ? kPointerRoot : 0;
+    const Window rootWindow = DefaultRootWindow(m_dpy);
+    // The root as the focus (where it reverts when a focused window goes)
+    // sends the keys to the window under the pointer, as PointerRoot does.
+    if (focus == None) {
+        return 0;
+    }
+    if (focus == PointerRoot || focus == rootWindow) {
+        return kPointerRoot;
     }
     // Up to the root's child that holds it: the top-level window.
-    const Window rootWindow = DefaultRootWindow(m_dpy);
     for (int depth = 0; depth < 32 && focus != rootWindow; ++depth) {
         Window root = 0, parent = 0;
         Window* children = nullptr;

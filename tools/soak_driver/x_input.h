@@ -31,7 +31,8 @@ public:
     // Where the pointer is on the screen.
     bool Pointer(int& x, int& y);
     // The top-level window (a child of the root) that has the keyboard: 0
-    // none, kPointerRoot the one under the pointer.
+    // none, kPointerRoot the one under the pointer (the focus PointerRoot
+    // or the root itself).
     static constexpr unsigned long kPointerRoot = 1;
     unsigned long FocusTop();
     // The X window ids of the root's children, bottom (0) to top.
