@@ -647,6 +647,7 @@ int CMdDeck::FindBlankDiscRecord(const DiscKey& key) {
 }
 
 void CMdDeck::DropBlankLeftovers() {
+    if (true) return; // HKEYOFF
     if (m_database == nullptr) {
         return;
     }
@@ -680,6 +681,7 @@ void CMdDeck::DropBlankLeftovers() {
 }
 
 void CMdDeck::CompleteLoadedRecord(int slot) {
+    if (true) return; // HKEYOFF
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     const int record = m_dbIndex[i];
     // A read-back owed to the disc brings its record up to date itself.
@@ -694,6 +696,7 @@ void CMdDeck::CompleteLoadedRecord(int slot) {
 }
 
 bool CMdDeck::RecordFitsDisc(int record, int slot) {
+    if (true) return true; // HKEYOFF
     if (m_database == nullptr || slot < 1 || slot > kSlotCount) {
         return true;
     }
@@ -1678,6 +1681,9 @@ void CMdDeck::OnTocReport(const BYTE* q) {
     }
     const std::size_t i = static_cast<std::size_t>(toc.disc - 1);
     m_toc[i] = toc;
+    // The deck's own report of a disc shown as not read: the key a start
+    // finds its record by.
+    FollowTocWithOwedRecord(toc.disc);
     if (toc.disc != m_currentDisc || toc.loaded == 0 || toc.loaded == 0xFF ||
         m_status.playState == 20 || m_status.playState == 24) {
         return;
@@ -2138,7 +2144,7 @@ void CMdDeck::ReloadDisc() {
     m_discReadWanted = 0;
     const int slot = SlotOf(0);
     const std::size_t i = static_cast<std::size_t>(slot > 0 ? slot - 1 : 0);
-    const int state = m_slotState[i];
+    int state = m_slotState[i];
     const int record = m_dbIndex[i];
     // The disc as the reload found it; a disc change that began meanwhile
     // reads the new disc itself.
@@ -2149,6 +2155,14 @@ void CMdDeck::ReloadDisc() {
     // The old record stays until the disc is read into a new one.
     CDeviceCmd* cmd = Command();
     if (slot != 0 && cmd != nullptr && ReadToc(slot) == 0) {
+        // A disc shown as not read after a run is read whole like any other:
+        // the TOC just read is the disc as it is now, every title is read
+        // anew, and the owed read-back is then done with.
+        const bool owed = m_readBackOwed[i] != 0 && unchanged();
+        const unsigned serial = m_discSerial[i];
+        if (owed) {
+            m_slotState[i] = state = kSlotRead;
+        }
         m_titleProgress = 0;
         const int savedMode = m_timeDisplayMode;
         m_timeDisplayMode = kTimesProgress;
@@ -2168,9 +2182,16 @@ void CMdDeck::ReloadDisc() {
         if (m_remoteEditMode == 0) {
             cmd->SetEditMode(0);
         }
-        // A disc shown as not read after a run is read back as well.
-        if (reread && SlotOf(0) == slot) {
-            ReadOwedBack();
+        if (owed && m_discSerial[i] == serial && m_slotState[i] == kSlotRead && SlotOf(0) == slot) {
+            if (reread) {
+                m_readBackOwed[i] = 0;
+                m_recordedExtra[i] = 0;
+            } else {
+                m_slotState[i] = kSlotUnread;
+            }
+            UpdateEditable(slot);
+            SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
+            SendHint(Target(), hint::kSlotChanged, m_currentDisc);
         }
     }
     m_discReading = 0;

@@ -523,6 +523,9 @@ private:
     // The first track of a read-back owed to the slot's disc; 0 none.
     std::array<int, kSlotCount> m_readBackOwed{};
     void DiscLeft(int slot);
+    // The record of a disc owed its read-back takes the key of the slot's
+    // last TOC from the deck.
+    void FollowTocWithOwedRecord(int slot);
     int m_titleProgress = 0;
     // The input nibble the deck last reported; -1 until its status is read,
     // so that a selection before then is sent.

@@ -15,6 +15,7 @@ bool CMdDeck::StoreTocRecord(const BYTE* payload) {
         return false;
     }
     m_toc[static_cast<std::size_t>(toc.disc - 1)] = toc;
+    FollowTocWithOwedRecord(toc.disc);
     return true;
 }
 
@@ -143,6 +144,7 @@ void CMdDeck::OweReadBack(int slot, int firstTrack) {
     if (m_slotState[i] == kSlotRead || m_slotState[i] == kSlotChanged) {
         m_slotState[i] = kSlotUnread;
     }
+    FollowTocWithOwedRecord(slot);
     UpdateEditable(slot);
     if (slot == SlotOf(0)) {
         SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
@@ -152,24 +154,62 @@ void CMdDeck::OweReadBack(int slot, int firstTrack) {
     }
 }
 
+void CMdDeck::FollowTocWithOwedRecord(int slot) {
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const MdTocRecord& toc = m_toc[i];
+    // The record takes the key of the disc as the deck last reported it, so
+    // that a start before the read-back finds it (and completes its tracks)
+    // instead of reading in a second record without the owner's texts.
+    if (m_readBackOwed[i] == 0 || m_database == nullptr || m_dbIndex[i] < 0 || toc.disc != slot ||
+        toc.loaded == 0 || toc.loaded == 0xFF) {
+        return;
+    }
+    DiscKey key;
+    BuildDiscKey(toc, key);
+    m_database->SetDiscKey(m_dbIndex[i], &key);
+}
+
 int CMdDeck::ReadOwedBack() {
     const int slot = SlotOf(0);
     if (slot == 0 || m_readBackOwed[static_cast<std::size_t>(slot - 1)] == 0) {
         return 0;
     }
     const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const unsigned serial = m_discSerial[i];
     // The read-back fills in the record kept for the disc, which keeps its
-    // own texts; the disc counts as read while it is made.
+    // own texts; the disc counts as read while it is made. It is a read of
+    // the disc: one that a report asks for meanwhile comes after it.
+    const bool outer = m_discReading == 0;
+    if (outer) {
+        m_discReading = 1;
+        m_discReadWanted = 0;
+    }
     m_slotState[i] = kSlotRead;
     const int rc = ReadBackRecorded(m_readBackOwed[i]);
-    if (rc == 0) {
-        m_readBackOwed[i] = 0;
-        return 0;
+    if (outer) {
+        m_discReading = 0;
     }
-    m_slotState[i] = kSlotUnread;
-    UpdateEditable(slot);
-    SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
-    SendHint(Target(), hint::kSlotChanged, m_currentDisc);
+    // Reports are handled during the requests: a disc that left the slot
+    // meanwhile took the owed read-back with it, and the disc now in is
+    // read by its own read, not marked as not read here.
+    const bool left = m_discSerial[i] != serial;
+    if (!left && rc == 0) {
+        m_readBackOwed[i] = 0;
+    } else if (!left) {
+        m_slotState[i] = kSlotUnread;
+        UpdateEditable(slot);
+        if (slot == SlotOf(0)) {
+            SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
+            SendHint(Target(), hint::kSlotChanged, m_currentDisc);
+        } else {
+            SendHint(Target(), hint::kDiscListChanged, slot);
+        }
+    }
+    if (outer && m_discReadWanted != 0) {
+        m_discReadWanted = 0;
+        ReadCurrentDisc();
+        SendHint(Target(), hint::kSlotChanged, m_currentDisc);
+    }
     return rc;
 }
 

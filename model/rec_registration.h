@@ -100,6 +100,9 @@ public:
     // Registration. Track and disc numbers from 1, 0 the current one; 0 or
     // a component error code.
     int Register(CComponent* source, BOOL wholeDisc, int srcDisc, int mdDisc);
+    // The last Register's refusal was already told: its wait for an earlier
+    // run's put-back gave up the disc's read-back, whose message says why.
+    bool IsRefusalTold() const { return m_readBackGivenUp; }
     int CheckRegistration(int srcDisc, int mdDisc);
     // trackNo 0: every registered track. -8020 when the registration ended
     // with the last one (success to the callers).
@@ -319,6 +322,8 @@ private:
     // is done first. 0, or kErrReadingToc while one is under way or could
     // not be done.
     int AwaitPutBack();
+    // The last put-back gave up its read-back with its own message.
+    bool m_readBackGivenUp = false;
     class PutBackScope {
     public:
         explicit PutBackScope(CRecRegistration& reg) : m_reg(reg), m_was(reg.m_puttingBack) {

@@ -139,16 +139,23 @@ void CRecRegistration::ReadBack(DeckUndo undo) {
         }
         return;
     }
-    if (m_target->ReadBackRecorded(undo.readBackFrom) == 0) {
+    // A try after a refusal makes the read-back the disc is owed.
+    const int rc =
+        undo.tries == 0 ? m_target->ReadBackRecorded(undo.readBackFrom) : m_target->ReadOwedBack();
+    if (rc == 0) {
         return;
     }
     // One that fails is done again later, not dropped: the track count
-    // would stay short of the disc's. A deck that keeps refusing is given
-    // up on, once: the disc is shown as not read, and no registration
-    // counts from its tracks as they were before the run until it is read.
-    if (++undo.tries >= kReadBackTries) {
-        SendHint(kTargetSystem, hint::kError, kErrDiscInfo);
+    // would stay short of the disc's. From the first refusal the lists are
+    // known to be stale, so the disc is shown as not read, and no
+    // registration counts from its tracks as they were before the run
+    // until it is read. A deck that keeps refusing is given up on, once.
+    if (undo.tries == 0) {
         m_target->OweReadBack(undo.slot, undo.readBackFrom);
+    }
+    if (++undo.tries >= kReadBackTries) {
+        m_readBackGivenUp = true;
+        SendHint(kTargetSystem, hint::kError, kErrDiscInfo);
         return;
     }
     m_deckUndo = undo;
@@ -174,6 +181,7 @@ void CRecRegistration::UndoSilentDeck() {
 
 int CRecRegistration::AwaitPutBack() {
     const bool pending = IsPutBackPending();
+    m_readBackGivenUp = false;
     UndoSilentDeck();
     if (IsPutBackPending()) {
         return kErrReadingToc;

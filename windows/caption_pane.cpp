@@ -866,7 +866,10 @@ bool CCaptionPane::DropDisc(CComponent* source, CComponent* target, int disc, in
             return false;
         }
         if (const int result = reg->Register(source, TRUE, disc, targetUnit); result != 0) {
-            ShowComponentError(target, result);
+            // A disc whose read-back was given up meanwhile has been told of.
+            if (result != CRecRegistration::kErrDiscNotRead || !reg->IsRefusalTold()) {
+                ShowComponentError(target, result);
+            }
             return false;
         }
         if (RegistrationState() == 1) {

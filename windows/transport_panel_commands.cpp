@@ -305,7 +305,8 @@ void CTransportPanel::AddToRegistration() {
     // The registration may first wait for the deck's put-back: it pumps.
     CComponent* target = m_component;
     const int result = reg->Register(source, FALSE, sourceDisc, m_disc);
-    if (result != 0) {
+    // A disc whose read-back was given up meanwhile has been told of once.
+    if (result != 0 && !(result == CRecRegistration::kErrDiscNotRead && reg->IsRefusalTold())) {
         ShowComponentError(target, result);
     }
 }

@@ -1031,8 +1031,9 @@ TEST(DubbingWinSim, AfterAStoppedRunWhoseReadBackWasGivenUpAddIsRefusedUntilTheD
     const std::size_t steps = sent().size();
 
     const std::vector<std::vector<std::string>> boxes = {add({3}), add({3}), add({3})};
-    EXPECT_EQ(boxes, (std::vector<std::vector<std::string>>{
-                         {Text(63237)}, {Text(63218), Text(63243)}, {Text(63243)}}));
+    // The ADD that gives the read-back up says so once.
+    EXPECT_EQ(boxes,
+              (std::vector<std::vector<std::string>>{{Text(63237)}, {Text(63218)}, {Text(63243)}}));
     EXPECT_EQ(reg->GetState(), CRecRegistration::kStateIdle);
     EXPECT_EQ(reg->GetList(1), nullptr);
     EXPECT_EQ(md->GetSlotState(1), CComponent::kSlotUnread);
