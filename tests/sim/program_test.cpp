@@ -84,7 +84,13 @@ TEST(SimProgram, TakesTheUsersCommandsOnItsInput) {
     std::remove(ready.c_str());
 }
 
-TEST(SimProgram, CtrlCReachesTheProgramAsOneTerminateRequest) {
+// The simulator runs a shell that notes each INT and TERM it gets, and a
+// Ctrl+C is sent to the simulator's foreground group once the shell is up.
+// held: the simulator's error output is a pipe with room for what it says
+// before it starts the program and not for its next line (the one naming the
+// pseudo-terminal), so that it is still starting when the Ctrl+C comes, not
+// yet waiting for the program; the pipe is emptied once the Ctrl+C is sent.
+void ExpectCtrlCReachesTheProgramOnce(bool held) {
     const std::string out = ::testing::TempDir() + "/sim_program_signals.txt";
     const std::string pidFile = ::testing::TempDir() + "/sim_program_signals.pid";
     std::remove(out.c_str());
@@ -92,6 +98,30 @@ TEST(SimProgram, CtrlCReachesTheProgramAsOneTerminateRequest) {
     const std::string script = "echo $$ > " + pidFile + "; trap 'echo int >> " + out +
                                "' INT; trap 'echo term >> " + out + "; exit 5' TERM; echo up > " +
                                out + "; while :; do sleep 0.05; done";
+    int said[2] = {-1, -1};
+    if (held) {
+        // What it says before it starts the program: --fresh, and the
+        // profile's port already the kit's, keep that the same each run.
+        profile::SetRoot(profile::kTessalyRoot);
+        profile::WriteProfileInt("MainBar", "Port", 1);
+        const std::string dry = ::testing::TempDir() + "/sim_program_said.txt";
+        ASSERT_EQ(std::system((std::string(TESSALY_SIM_PROGRAM) + " --fresh --run /bin/true 2>" +
+                               dry + " </dev/null")
+                                  .c_str()),
+                  0);
+        std::stringstream text;
+        text << std::ifstream(dry).rdbuf();
+        std::remove(dry.c_str());
+        const std::string before = text.str();
+        const std::size_t last = before.rfind("tessaly-sim: TESSALY_COM1=");
+        ASSERT_NE(last, std::string::npos) << before;
+        ASSERT_EQ(pipe(said), 0);
+        constexpr int kPipeBytes = 4096;  // one page: a write that does not fit waits
+        ASSERT_EQ(fcntl(said[1], F_SETPIPE_SZ, kPipeBytes), kPipeBytes);
+        const std::string fill(static_cast<std::size_t>(kPipeBytes) - last, 'x');
+        ASSERT_EQ(write(said[1], fill.data(), fill.size()), static_cast<ssize_t>(fill.size()));
+        fcntl(said[0], F_SETFL, O_NONBLOCK);
+    }
     const pid_t sim = fork();
     ASSERT_GE(sim, 0);
     if (sim == 0) {
@@ -99,11 +129,20 @@ TEST(SimProgram, CtrlCReachesTheProgramAsOneTerminateRequest) {
         setpgid(0, 0);
         const int null = open("/dev/null", O_RDONLY);
         dup2(null, STDIN_FILENO);
+        if (held) {
+            dup2(said[1], STDERR_FILENO);
+            close(said[0]);
+            execl(TESSALY_SIM_PROGRAM, TESSALY_SIM_PROGRAM, "--fresh", "--run", "/bin/sh", "-c",
+                  script.c_str(), static_cast<char*>(nullptr));
+        }
         execl(TESSALY_SIM_PROGRAM, TESSALY_SIM_PROGRAM, "--run", "/bin/sh", "-c", script.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
     setpgid(sim, sim);
+    if (held) {
+        close(said[1]);
+    }
     auto read = [](const std::string& path) {
         std::stringstream s;
         s << std::ifstream(path).rdbuf();
@@ -124,6 +163,9 @@ TEST(SimProgram, CtrlCReachesTheProgramAsOneTerminateRequest) {
         if (const pid_t program = std::atoi(read(pidFile).c_str()); program > 0) {
             kill(program, SIGKILL);
         }
+        if (held) {
+            close(said[0]);
+        }
         std::remove(out.c_str());
         std::remove(pidFile.c_str());
     }};
@@ -137,6 +179,11 @@ TEST(SimProgram, CtrlCReachesTheProgramAsOneTerminateRequest) {
     kill(-sim, SIGINT);  // what Ctrl+C does: the whole foreground group
     int status = 0;
     for (int i = 0; i < kBoundMs / kStepMs && !ended; ++i) {
+        if (held) {
+            char drain[4096];
+            while (::read(said[0], drain, sizeof drain) > 0) {
+            }
+        }
         ended = waitpid(sim, &status, WNOHANG) == sim;
         if (!ended) {
             usleep(kStepMs * 1000);
@@ -146,6 +193,15 @@ TEST(SimProgram, CtrlCReachesTheProgramAsOneTerminateRequest) {
                        << " ms of the Ctrl+C; the program wrote: " << text();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5) << status;
     EXPECT_EQ(text(), "up\nterm\n");
+}
+
+TEST(SimProgram, CtrlCReachesTheProgramAsOneTerminateRequest) {
+    ExpectCtrlCReachesTheProgramOnce(false);
+}
+
+// The Ctrl+C comes before the simulator waits for the program it started.
+TEST(SimProgram, ACtrlCWhileTheProgramIsBeingStartedStillReachesIt) {
+    ExpectCtrlCReachesTheProgramOnce(true);
 }
 
 TEST(SimProgram, WritesTheFrameLog) {
