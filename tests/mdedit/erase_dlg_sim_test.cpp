@@ -11,6 +11,7 @@
 #include "platform/gui/key_state.h"
 #include "platform/gui/resource_store.h"
 #include "tests/mdedit/md_edit_rig.h"
+#include "tests/support/queued_clicks.h"
 #include "tests/support/test_pictures.h"
 
 namespace {
@@ -181,14 +182,18 @@ TEST(EraseDlgSim, ASecondOkWhileTheFirstWaitsIsIgnored) {
     Program p(MdScenario(FourTracks(), 1, kStopped), 4);
     ASSERT_TRUE(p.started);
     p.Select({2});
-    p.Sim().SetLate(0xB0, 300);
+    // Late enough that the second click comes while the first OK waits.
+    p.Sim().SetLate(0xB0, 5000);
     const std::size_t from = p.Mark();
     CEraseDlg dlg(3, nullptr, nullptr, 1);
     EXPECT_EQ(p.Run(dlg,
                     [&](Dialog& d) {
-                        // Both arrive before the deck answers.
-                        d.PostMessage(WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
-                        d.PostMessage(WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+                        // Two clicks on OK, both before the deck answers, far
+                        // enough apart not to make a double click.
+                        Wnd* ok = d.GetDlgItem(IDOK);
+                        ASSERT_NE(ok, nullptr);
+                        const QPoint at = ok->mapTo(&d, QPoint(ok->width() / 2, ok->height() / 2));
+                        EXPECT_TRUE(queuedclicks::UserClicksQueued(&d, at.x(), at.y(), 2, 600));
                     }),
               IDOK);
     p.Sim().SetLate(0xB0, 0);
