@@ -647,7 +647,6 @@ int CMdDeck::FindBlankDiscRecord(const DiscKey& key) {
 }
 
 void CMdDeck::DropBlankLeftovers() {
-    if (true) return; // HKEYOFF
     if (m_database == nullptr) {
         return;
     }
@@ -681,7 +680,6 @@ void CMdDeck::DropBlankLeftovers() {
 }
 
 void CMdDeck::CompleteLoadedRecord(int slot) {
-    if (true) return; // HKEYOFF
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     const int record = m_dbIndex[i];
     // A read-back owed to the disc brings its record up to date itself.
@@ -696,7 +694,6 @@ void CMdDeck::CompleteLoadedRecord(int slot) {
 }
 
 bool CMdDeck::RecordFitsDisc(int record, int slot) {
-    if (true) return true; // HKEYOFF
     if (m_database == nullptr || slot < 1 || slot > kSlotCount) {
         return true;
     }
