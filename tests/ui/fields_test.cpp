@@ -89,6 +89,13 @@ public:
 
 const RECT kFieldRect{10, 10, 210, 38};
 
+// A user's click on the field's drop button.
+void PressDropButton(CSkinEdit& field) {
+    const RECT b = field.GetDropButtonRect();
+    ASSERT_LT(b.left, b.right);
+    ASSERT_TRUE(gui::test::UserClicks(&field, (b.left + b.right) / 2, (b.top + b.bottom) / 2, 1));
+}
+
 struct ChoiceCase {
     const char* name;
     std::function<std::unique_ptr<CDropDownField>(Parent&)> make;
@@ -212,7 +219,7 @@ TEST(DropDownFields, EachChoiceSetsItsTextAndTellsTheParent) {
         Parent parent;
         auto field = c.make(parent);
         MenuChoice choice(c.choose);
-        field->OnDropButton(100, 100);
+        PressDropButton(*field);
         gui::test::Pump();
         EXPECT_EQ(field->GetText(), c.text);
         if (c.message == 0) {
@@ -237,7 +244,7 @@ TEST(DropDownFields, ThePopupShowsTheFittedTextAndTheFieldGetsTheItemsOwn) {
     field.AddItem("R&B");
     field.AddItem(longText);
     MenuChoice choice(1);
-    field.OnDropButton(0, 0);
+    PressDropButton(field);
     gui::test::Pump();
     ASSERT_EQ(choice.shown.size(), 2u);
     EXPECT_EQ(choice.shown[0], "R&&B");

@@ -56,7 +56,10 @@ TEST(GenreCombo, AChoiceFromThePopupPutsTheGenreIntoTheField) {
         SCOPED_TRACE(c.text);
         shown.clear();
         position = c.position;
-        combo.OnDropButton(0, 0);
+        const RECT b = combo.GetDropButtonRect();
+        ASSERT_LT(b.left, b.right);
+        ASSERT_TRUE(
+            gui::test::UserClicks(&combo, (b.left + b.right) / 2, (b.top + b.bottom) / 2, 1));
         gui::test::Pump();
         EXPECT_EQ(combo.GetText(), c.text);
     }

@@ -35,11 +35,23 @@ public:
     }
 };
 
+// A canvas that hands its presses to the list on it, as the lists' windows do.
+struct PressCanvas : uitest::Canvas {
+    using uitest::Canvas::Canvas;
+    void OnLButtonDown(UINT flags, POINT pt) override {
+        if (list != nullptr) {
+            list->OnLButtonDown(flags, pt.x, pt.y);
+        }
+    }
+    CRowList* list = nullptr;
+};
+
 struct ListFixture {
     explicit ListFixture(int items, RECT rect = {10, 20, 110, 120}) {
         list.Create(rect, &owner, 0x808080, 16, items);
+        owner.list = &list;
     }
-    uitest::Canvas owner{200, 200};
+    PressCanvas owner{200, 200};
     ColourList list;
 };
 
@@ -162,7 +174,7 @@ TEST(RowList, TopRowStaysWithinTheItemsAndShrinkingHoldsThePosition) {
 
 TEST(RowList, PressGivesTheFocusToTheBar) {
     ListFixture f(20);
-    f.list.OnLButtonDown(0, 20, 30);
+    ASSERT_TRUE(gui::test::UserClicks(&f.owner, 20, 30, 1));
     EXPECT_EQ(Wnd::GetFocus(), f.list.GetScrollBar());
 }
 

@@ -103,10 +103,22 @@ TEST(TreeList, AllocationGrowsBy256) {
     EXPECT_EQ(tree.GetItemText(1), CTreeList::kNotFound);
 }
 
+// A canvas that hands its presses to the tree on it, as the lists' windows do.
+struct PressCanvas : uitest::Canvas {
+    using uitest::Canvas::Canvas;
+    void OnLButtonDown(UINT flags, POINT pt) override {
+        if (tree != nullptr) {
+            tree->OnLButtonDown(flags, pt.x, pt.y);
+        }
+    }
+    CTreeList* tree = nullptr;
+};
+
 TEST(TreeList, CollapseAndExpandRenumberTheShownRows) {
-    uitest::Canvas owner(300, 200);
+    PressCanvas owner(300, 200);
     CTreeList tree;
     tree.Create({0, 0, 200, 160}, &owner, 0x808080, 16, 0);
+    owner.tree = &tree;
     BuildThreeLevels(tree);
     EXPECT_EQ(tree.CollapseItem(2), 0);  // A1: its two children go
     EXPECT_EQ(ShapeOf(tree)[2].row, 0);
@@ -133,7 +145,7 @@ TEST(TreeList, CollapseAndExpandRenumberTheShownRows) {
     // A press on A1's row expands it again.
     RECT row;
     tree.GetRowRect(2, &row);
-    tree.OnLButtonDown(0, row.left + 5, row.top + 3);
+    ASSERT_TRUE(gui::test::UserClicks(&owner, row.left + 5, row.top + 3, 1));
     EXPECT_EQ(tree.IsItemExpanded(2), 1);
     EXPECT_EQ(tree.CountVisibleItems(), 7);
     EXPECT_EQ(Wnd::GetFocus(), tree.GetScrollBar());
