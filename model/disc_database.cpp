@@ -480,8 +480,9 @@ int CDiscDatabase::DescribeTracks(int disc, TrackChain& out) {
             return rc;
         }
         out.numbered = out.numbered && track.trackNumber == static_cast<int>(k) + 1;
-        out.lengthMissing = out.lengthMissing || track.length == 0 || track.length == 0xFFFF;
-        if (track.length != 0xFFFF) {
+        out.lengthMissing = out.lengthMissing || track.length == 0;
+        out.lengthUnknown = out.lengthUnknown || track.length == kNoLength;
+        if (track.length != kNoLength) {
             out.lengthSum += track.length;
         }
     }

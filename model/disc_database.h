@@ -136,7 +136,8 @@ public:
         int childCount = 0;          // the disc record's own count
         bool numbered = true;        // numbered 1 to n in chain order
         long lengthSum = 0;          // seconds
-        bool lengthMissing = false;  // a track at 0 s, or with no length
+        bool lengthMissing = false;  // a track at 0 s
+        bool lengthUnknown = false;  // a track whose time the deck did not tell
     };
     int DescribeTracks(int disc, TrackChain& out);
     // The disc's count and last link fitted to its chain, its tracks

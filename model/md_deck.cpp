@@ -717,8 +717,9 @@ bool CMdDeck::RecordFitsDisc(int record, int slot) {
         return false;
     }
     const MdTocRecord& toc = m_toc[i];
-    if (toc.hours == 255 && toc.minutes == 255 && toc.seconds == 255) {
-        return true;  // the deck gave no total
+    // A time the deck did not tell, or no total: nothing to add up.
+    if (chain.lengthUnknown || (toc.hours == 255 && toc.minutes == 255 && toc.seconds == 255)) {
+        return true;
     }
     // Each track's time is cut to whole seconds, as is the total.
     const long total = toc.hours * 3600L + toc.minutes * 60L + toc.seconds;
