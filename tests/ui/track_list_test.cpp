@@ -28,6 +28,9 @@
 #include "ui/track_list_pane.h"
 #include "ui/ui_app.h"
 
+// After the deck access, whose names the Qt keyword macros would meet.
+#include "platform/gui/test_input.h"
+
 namespace {
 
 using Pane = CTrackListPane;
@@ -201,6 +204,17 @@ public:
         return uitest::Canvas::OnCommand(wParam, lParam);
     }
     void OnTimer(UINT_PTR) override {}
+    // Presses and releases reach the list, as a component window hands them on.
+    void OnLButtonDown(UINT flags, POINT pt) override {
+        if (list) {
+            list->OnLButtonDown(flags, pt.x, pt.y);
+        }
+    }
+    void OnLButtonUp(UINT flags, POINT pt) override {
+        if (list) {
+            list->OnLButtonUp(flags, pt.x, pt.y);
+        }
+    }
 
     CTrackListPane* list = nullptr;
     UINT_PTR timers[2] = {0, 0};
@@ -322,8 +336,36 @@ struct Fixture {
         pane->GetRowTitleRect(row, &r);
         return {r.left + 10, r.top + dy};
     }
-    void Press(POINT p) { pane->OnLButtonDown(0, p.x, p.y); }
-    void Release(POINT p) { pane->OnLButtonUp(0, p.x, p.y); }
+    // A user's press and release at a point of the window.
+    // The keys held come with it, as the window system sends them.
+    static Qt::KeyboardModifiers Held() {
+        Qt::KeyboardModifiers mods;
+        if ((gui::GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0) {
+            mods |= Qt::ShiftModifier;
+        }
+        if ((gui::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0) {
+            mods |= Qt::ControlModifier;
+        }
+        return mods;
+    }
+    void Press(POINT p) { gui::test::MouseDown(&host, p.x, p.y, false, Held()); }
+    void Release(POINT p) { gui::test::MouseUp(&host, p.x, p.y, false, Held()); }
+    // A key pressed in the open title editor (Return and Tab go on to the
+    // next title, Shift+Tab back, Escape cancels); what the editor asks of
+    // the window is done before it returns.
+    void EditorKey(int vk, bool shift = false) {
+        CTitleEdit* editor = pane->GetEditor();
+        ASSERT_NE(editor, nullptr) << "no editor is open";
+        const char* text = vk == VK_RETURN   ? "\r"
+                           : vk == VK_TAB    ? "\t"
+                           : vk == VK_ESCAPE ? "\x1b"
+                                             : nullptr;
+        gui::SetKeyDown(VK_SHIFT, shift);
+        gui::test::Key(editor->Inner(), vk, shift ? nullptr : text,
+                       shift ? Qt::ShiftModifier : Qt::NoModifier);
+        gui::SetKeyDown(VK_SHIFT, false);
+        gui::test::Pump();
+    }
     std::vector<int> Selected() {
         std::vector<int> rows;
         for (int t = 1; t <= pane->GetTrackCount(); ++t) {
@@ -489,7 +531,7 @@ TEST(TrackList, TabWalksBothTitlesOfEachRowAndClosesAfterTheLast) {
     while (CTitleEdit* editor = f.pane->GetEditor()) {
         visited.emplace_back(f.pane->GetEditedRow(), f.pane->GetEditedLine());
         editor->SetWindowText("T" + std::to_string(visited.size()));
-        f.host.SendMessage(WM_COMMAND, editor->GetNextId(), 0);
+        f.EditorKey(VK_TAB);
         ASSERT_LE(visited.size(), 8u);
     }
     const std::vector<std::pair<int, int>> path = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}};
@@ -505,13 +547,13 @@ TEST(TrackList, TabWalksBothTitlesOfEachRowAndClosesAfterTheLast) {
     // of the row above.
     f.Press(f.TitleAt(2, 20));
     ASSERT_EQ(f.pane->GetEditedLine(), 1);
-    f.host.SendMessage(WM_COMMAND, 665, 0);
+    f.EditorKey(VK_TAB, true);
     EXPECT_EQ(f.pane->GetEditedRow(), 2);
     EXPECT_EQ(f.pane->GetEditedLine(), 0);
-    f.host.SendMessage(WM_COMMAND, 665, 0);
+    f.EditorKey(VK_TAB, true);
     EXPECT_EQ(f.pane->GetEditedRow(), 1);
     EXPECT_EQ(f.pane->GetEditedLine(), 1);
-    f.host.SendMessage(WM_COMMAND, 956, 0);
+    f.EditorKey(VK_ESCAPE);
     EXPECT_FALSE(f.pane->IsEditing());
 }
 
@@ -732,7 +774,7 @@ TEST(TrackList, AnEditClosedWhileItsTitleIsWrittenStaysClosed) {
     CUpdateHint hint;
     hint.code = 16;
     f.disc().duringWrite = [&] { f.pane->OnUpdateHint(nullptr, 1, &hint); };
-    f.host.SendMessage(WM_COMMAND, 663, 0);
+    f.EditorKey(VK_RETURN);
     EXPECT_FALSE(f.pane->IsEditing());
     EXPECT_EQ(f.pane->GetEditedRow(), 0);
     EXPECT_EQ(f.disc().writes, (std::vector<std::string>{"0:2:new"}));
@@ -763,15 +805,16 @@ TEST(TrackList, AnEditWhoseRowIsGoneClosesOnEnterAndAPressRechecksItsRow) {
         hint.extra[0] = 1;
         f.pane->OnUpdateHint(nullptr, 1, &hint);
     };
-    for (UINT command : {663u, 665u}) {
-        SCOPED_TRACE(command);
+    // Return goes on, Shift+Tab back.
+    for (const bool back : {false, true}) {
+        SCOPED_TRACE(back);
         f.disc().Fill(4);
         f.pane->Rebind(1, FALSE);
         f.Press(f.TitleAt(4));
         ASSERT_TRUE(f.pane->IsEditing());
         shrinkTo(2);
         ASSERT_EQ(f.pane->GetTrackCount(), 2);
-        f.host.SendMessage(WM_COMMAND, command, 0);
+        f.EditorKey(back ? VK_TAB : VK_RETURN, back);
         EXPECT_FALSE(f.pane->IsEditing());
         EXPECT_EQ(f.pane->GetEditedRow(), 0);
     }
