@@ -393,7 +393,9 @@ private:
     // The record the current slot's disc was read into before: a read whose
     // writes failed (a full disk) is completed once the disc is loaded again.
     void CompleteLoadedRecord(int slot);
-    // After the slot's record took its key: no other record stays under it.
+    // After the slot's record took its key (before: the one it had): no
+    // other record stays under it, and once the record left the blank key
+    // the leftovers under that key go too.
     void KeepOneRecordUnderKey(int slot, const DiscKey& before);
     // Reads the unread tracks of the current disc into its record.
     void CompleteRecord(int record, const std::vector<int>& unread);

@@ -231,8 +231,8 @@ TEST(MdEditCutOff, TheNextStartListsTheDiscAsTheDeckHoldsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool whole = false;
-        // Cut after each write: a move cut before its first write leaves a
-        // whole record of the disc before it, the same key, nothing to tell.
+        // Cut after each of the edit's writes (a move whose first write
+        // fails asks nothing of the deck).
         long cut = 1;
         for (; cut < 60 && !whole; ++cut) {
             SCOPED_TRACE("cut after write " + std::to_string(cut));
@@ -277,6 +277,19 @@ TEST(MdEditCutOff, AnEraseMadeAgainAfterACutUndoIsFoundByItsKey) {
     msg::PumpFor(300);
     ExpectListedAsTheDeckHoldsIt(rig);
     rig.KillAndStart();
+    ExpectListedAsTheDeckHoldsIt(rig);
+}
+
+// The moved track stands untimed until the record follows the move; its
+// undo gives the track its length back where it stands again.
+TEST(MdEditCutOff, AMoveAndItsUndoLeaveEveryTrackTimed) {
+    Rig rig(ThreeTracks(), FreshFile("md-move.2db"));
+    ASSERT_EQ(rig.md->MoveTrack(1, 3), 0);
+    msg::PumpFor(300);
+    ExpectListedAsTheDeckHoldsIt(rig);
+    ASSERT_EQ(rig.md->Undo(), 0);
+    msg::PumpFor(300);
+    ASSERT_EQ(rig.DeckDisc().tracks.at(0).titleA, "One");
     ExpectListedAsTheDeckHoldsIt(rig);
 }
 
