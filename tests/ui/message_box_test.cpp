@@ -72,7 +72,8 @@ TEST(MessageDlg, OneWindowAtATimeAndOkFreesTheNameAtOnce) {
     }
     EXPECT_TRUE(first.IsWindowVisible());
     EXPECT_EQ(first.GetDlgItemText(CMessageDlg::kTextId), "Now writing the TOC.");
-    first.SendMessage(WM_COMMAND, MAKELONG(IDOK, BN_CLICKED), 0);
+    gui::test::ClickItem(&first, IDOK);
+    gui::test::Pump();
     EXPECT_FALSE(first.HoldsName());
     EXPECT_FALSE(first.IsWindowVisible());
     CMessageDlg third;  // before the owner deleted the first

@@ -148,9 +148,11 @@ TEST(ScrollBarEx, PageAreaStepsStopAtTheLastPosition) {
     EXPECT_EQ(bar.GetPos(), 15);  // exactly the last position
     EXPECT_EQ(bar.Step(CScrollBarEx::kPressPageDown), 0);
     gui::test::MouseUp(&bar, 8, 110);
-    // A double click is no second press.
-    bar.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(8, 20));
-    EXPECT_EQ(bar.GetPos(), 15);
+    // A user's double click is its two presses: the double click itself is
+    // no third press.
+    BarFixture g(1, 30, 6, 25);
+    ASSERT_TRUE(gui::test::UserClicks(&g.bar, 8, 124, 2));  // lower arrow
+    EXPECT_EQ(g.bar.GetPos(), 3);
 }
 
 TEST(ScrollBarEx, ThumbDragSetsThePositionAndFreezesBesideTheBar) {
@@ -285,13 +287,17 @@ TEST(TipsWnd, ClicksOnTheTipReachTheOwnerAtTheOwnersPoint) {
     tips.SetTip(0, {30, 40, 90, 60}, "A long disc title");
     tips.TrackHover({35, 45});
     gui::test::MouseDown(&tips, 5, 5);
-    tips.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(6, 2));
+    gui::test::MouseUp(&tips, 5, 5);
+    // A user's double click elsewhere on it: a press, then the double click.
+    ASSERT_TRUE(gui::test::UserClicks(&tips, 6, 2, 2));
     gui::test::Pump();
-    ASSERT_EQ(owner.presses.size(), 2u);
+    ASSERT_EQ(owner.presses.size(), 3u);
     EXPECT_EQ(owner.presses[0].first, UINT{WM_LBUTTONDOWN});
     EXPECT_EQ(owner.presses[0].second, (POINT{35, 45}));
-    EXPECT_EQ(owner.presses[1].first, UINT{WM_LBUTTONDBLCLK});
+    EXPECT_EQ(owner.presses[1].first, UINT{WM_LBUTTONDOWN});
     EXPECT_EQ(owner.presses[1].second, (POINT{36, 42}));
+    EXPECT_EQ(owner.presses[2].first, UINT{WM_LBUTTONDBLCLK});
+    EXPECT_EQ(owner.presses[2].second, (POINT{36, 42}));
     // Moving off the rectangle over the tip hides it.
     gui::test::MouseMove(&tips, 2, 2, false);
     EXPECT_EQ(tips.GetHotTip(), 0);
