@@ -743,3 +743,34 @@ TEST(SoakControlLookup, APressOnAnEditDialogsOkMakesItsEdit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quit's way out of a dialog over the bar: the search dialog's skinned
+// Cancel has no text, and its first button only brings up a box whose
+// answer brings the dialog back.
+TEST(SoakControlLookup, TheWayOutOfADialogIsItsCancelElseEachButtonInTurn) {
+    const soak::Snapshot s = Picture(
+        "snapshot 1 input 0\n"
+        "W 7 490 417 299 189 CSearchDlg tid=840 en=1 popup=0 active=1\t\n"
+        "C 500 570 60 20 CSkinButton id=1076 en=1 focus=0\t\n"
+        "C 600 570 60 20 CSkinButton id=2 en=1 focus=0\t\n"
+        "W 9 600 500 200 100 QMessageBox tid=0 en=1 popup=0 active=1\tPlease\n"
+        "C 610 570 60 20 QPushButton id=0 en=1 focus=0\tYes\n"
+        "C 680 570 60 20 QPushButton id=0 en=1 focus=0\tNo\n"
+        "end\n");
+    ASSERT_EQ(s.windows.size(), 2u);
+    for (int tries : {0, 1, 2}) {
+        const soak::Control* out = soak::WayOut(s.windows[0], tries);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->id, 2);
+    }
+    const soak::Control* first = soak::WayOut(s.windows[1], 0);
+    const soak::Control* second = soak::WayOut(s.windows[1], 1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->text, "Yes");
+    EXPECT_EQ(second->text, "No");
+    EXPECT_EQ(soak::WayOut(s.windows[1], 2), first);
+}
+
+}  // namespace

@@ -143,6 +143,19 @@ const Control* FindControl(const Window& w, const std::vector<std::string>& word
     return nth < static_cast<int>(found.size()) ? found[static_cast<std::size_t>(nth)] : nullptr;
 }
 
+const Control* WayOut(const Window& dialog, int tries) {
+    constexpr long kCancelId = 2;
+    const std::vector<const Control*> buttons = dialog.Buttons();
+    const auto cancel = std::find_if(buttons.begin(), buttons.end(), [](const Control* c) {
+        return c->id == kCancelId || c->text == "Cancel" || c->text == "Close";
+    });
+    if (cancel != buttons.end()) {
+        return *cancel;
+    }
+    return buttons.empty() ? nullptr
+                           : buttons[static_cast<std::size_t>(std::max(0, tries)) % buttons.size()];
+}
+
 const Window* WindowAt(const Snapshot& s, int x, int y) {
     for (auto it = s.windows.rbegin(); it != s.windows.rend(); ++it) {
         if (!it->IsPassive() && it->rect.Holds(x, y)) {

@@ -82,6 +82,11 @@ bool Matches(const std::string& text, const std::string& pattern);
 // negative X from the right), nth:K (the Kth that matches). Enabled ones
 // only.
 const Control* FindControl(const Window& w, const std::vector<std::string>& words);
+// The button that takes a user out of a dialog or box: its Cancel by id (a
+// skinned one has no text) or its Cancel or Close by text; else, at the
+// Nth try, its buttons in turn (the first may only bring up a box whose
+// answer brings the dialog back). Null when it has none.
+const Control* WayOut(const Window& dialog, int tries);
 // The topmost window that takes input at a point of the screen, and the
 // control of it that holds the point.
 const Window* WindowAt(const Snapshot& s, int x, int y);

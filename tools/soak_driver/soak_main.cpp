@@ -1164,17 +1164,7 @@ void Soak::QuitAsUser() {
             ++escapes;
             const Control* button = nullptr;
             if (!menu && escapes > 2) {
-                // Its Cancel by id (a skinned one has no text) or text; else
-                // each of its buttons in turn, since one may only bring up
-                // a box whose answer brings it back.
-                const std::vector<const Control*> buttons = top->Buttons();
-                const auto cancel = std::find_if(buttons.begin(), buttons.end(), [](auto* c) {
-                    return c->id == kCancelId || c->text == "Cancel" || c->text == "Close";
-                });
-                button = cancel != buttons.end() ? *cancel
-                         : buttons.empty()
-                             ? nullptr
-                             : buttons[static_cast<std::size_t>(escapes - 3) % buttons.size()];
+                button = WayOut(*top, escapes - 3);
             }
             if (button) {
                 Press(button->rect.Cx(), button->rect.Cy());
