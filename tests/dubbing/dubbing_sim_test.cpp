@@ -1890,7 +1890,8 @@ TEST(DubbingEndedEarly, AChangersDiscWhoseReadBackWasDueIsReadAgainWhenItComesBa
         s.mdA.discs[1].titleA = "Second";
         Rig rig(s);
         ASSERT_NO_FATAL_FAILURE(StopRunWithTocRefused(rig, {1}, 4));
-        EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotRead);
+        // From the refused read-back on, its lists are known to be stale.
+        EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotUnread);
         const sim::MdDisc recorded = rig.DeckDisc(1);
         RefuseToc(rig.simulator, false);
         // The disc loaded and the change over; `before` is the title of the
