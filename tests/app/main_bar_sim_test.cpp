@@ -761,25 +761,41 @@ TEST(MainBarSimCommands, TheInputMenuOffersOtherInASystemUnitsConfiguration) {
     ASSERT_TRUE(p.started);
     CSystemUnit* unit = p.app.GetDocument()->GetSystemUnit();
     ASSERT_EQ(unit->GetConfiguration(), CSystemUnit::kConfigSystem);
-    Menu menu;
-    Menu other;
-    p.view->BuildInputMenu(menu, other);
+    // The menu a user's click on the input field opens, and its submenus.
+    std::vector<Menu::Item> items;
+    int otherCount = 0;
+    int menus = 0;
+    gui::SetMenuScript([&](const gui::MenuTrackCall& call) -> UINT {
+        ++menus;
+        items = call.menu->Items();
+        for (const Menu::Item& item : items) {
+            if ((item.flags & MF_POPUP) != 0 && item.sub != nullptr) {
+                otherCount += item.sub->GetMenuItemCount();
+            }
+        }
+        return 0u;
+    });
+    const RECT input = p.view->GetPartRect(COrvalisView::kPartInput);
+    EXPECT_TRUE(gui::test::UserClicks(p.view, (input.left + input.right) / 2,
+                                      (input.top + input.bottom) / 2, 1));
+    gui::SetMenuScript(nullptr);
+    ASSERT_EQ(menus, 1) << "the input menu never opened";
     const DWORD flags = unit->GetFlags();
     const bool hasOther =
         (flags & (0x100 | 0x200 | 0x400 | 0x800 | 0x1000 | 0x8 | 0x2000 | 0x4000)) != 0;
     int popups = 0;
-    for (const Menu::Item& item : menu.Items()) {
+    for (const Menu::Item& item : items) {
         if (item.flags & MF_POPUP) {
             ++popups;
             EXPECT_EQ(item.text, "OTHER");
         }
     }
     EXPECT_EQ(popups, hasOther ? 1 : 0);
-    EXPECT_EQ(other.GetMenuItemCount() > 0, hasOther);
+    EXPECT_EQ(otherCount > 0, hasOther);
     // The current input is checked, in the main part of the menu.
-    ASSERT_GT(menu.GetMenuItemCount(), 0);
-    EXPECT_TRUE(menu.Items()[0].flags & MF_CHECKED);
-    EXPECT_EQ(menu.Items()[0].id, 32779u);
+    ASSERT_FALSE(items.empty());
+    EXPECT_TRUE(items[0].flags & MF_CHECKED);
+    EXPECT_EQ(items[0].id, 32779u);
 }
 
 TEST(MainBarSim, TheMdButtonEndsARegistrationOnlyWhenConfirmed) {
@@ -954,7 +970,8 @@ TEST(MainBarSim, ABoxOpensOnTheWindowWhoseControlRaisedItWhicheverIsActive) {
     p.Settle();
     ASSERT_EQ(QApplication::activeWindow(), sub);
     const RECT input = p.view->GetPartRect(COrvalisView::kPartInput);
-    gui::test::Click(p.view, (input.left + input.right) / 2, (input.top + input.bottom) / 2, true);
+    EXPECT_TRUE(menutest::UserRightClicks(p.view, (input.left + input.right) / 2,
+                                          (input.top + input.bottom) / 2));
     ASSERT_TRUE(p.PumpUntil([&] { return boxes.size() == 1; }));
     gui::SetMenuScript(nullptr);
     EXPECT_LE(std::abs((boxes[0].left + boxes[0].right) - (bar.left + bar.right)), 2);
@@ -1005,7 +1022,7 @@ TEST(MainBarSim, WhileAModalDialogRunsTheBarTakesNoPressAndEscapeReachesTheDialo
             const POINT help = centre(COrvalisView::kPartHelp);
             EXPECT_TRUE(gui::test::UserClicks(p.view, help.x, help.y, 1));
             const POINT input = centre(COrvalisView::kPartInput);
-            gui::test::Click(p.view, input.x, input.y, true);
+            EXPECT_TRUE(menutest::UserRightClicks(p.view, input.x, input.y));
             EXPECT_TRUE(gui::test::UserClicks(p.view, input.x, input.y, 1));
             p.Settle();
             EXPECT_EQ(menus, menusBefore);
@@ -1033,7 +1050,7 @@ TEST(MainBarSim, WhileAModalDialogRunsTheBarTakesNoPressAndEscapeReachesTheDialo
         });
         if (c.fromMenu) {
             const POINT input = centre(COrvalisView::kPartInput);
-            gui::test::Click(p.view, input.x, input.y, true);
+            EXPECT_TRUE(menutest::UserRightClicks(p.view, input.x, input.y));
         } else {
             const POINT close = centre(COrvalisView::kPartClose);
             EXPECT_TRUE(gui::test::UserClicks(p.view, close.x, close.y, 1));
