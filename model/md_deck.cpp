@@ -391,6 +391,17 @@ int CMdDeck::Init() {
         m_registered[i] = 0;
         UpdateEditable(slot);
     }
+    // With every disc's key known, a record that stood beside another
+    // slot's disc of an unknown key goes now.
+    for (int slot = 1; slot <= m_info.slotCount; ++slot) {
+        const std::size_t i = static_cast<std::size_t>(slot - 1);
+        if (m_database != nullptr && m_dbIndex[i] >= 0 && m_discKeys[i].bytes[1] != 0 &&
+            !KeyMayBeAnotherSlots(slot)) {
+            m_database->MergeOthersUnderKey(
+                &m_discKeys[i], m_dbIndex[i],
+                [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, false);
+        }
+    }
     // A run cut off on a disc that was blank left its record under the
     // blank key; the disc now stands under its own.
     DropBlankLeftovers();
@@ -614,8 +625,10 @@ int CMdDeck::FindDiscRecord(int slot, std::vector<int>& unread) {
     if (record < 0) {
         return found.front();  // another slot's disc: this one is read anew
     }
-    m_database->MergeOthersUnderKey(
-        &key, record, [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, false);
+    if (!KeyMayBeAnotherSlots(slot)) {
+        m_database->MergeOthersUnderKey(
+            &key, record, [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, false);
+    }
     // An add cut off before its link left it out of the list of discs.
     m_database->ListDisc(record);
     m_database->GetUnreadTracks(record, std::max(0, key.bytes[1] - key.bytes[0] + 1), unread);
@@ -691,6 +704,25 @@ void CMdDeck::CompleteLoadedRecord(int slot) {
     m_database->GetUnreadTracks(record, std::max(0, key.bytes[1] - key.bytes[0] + 1), unread);
     CompleteRecord(record, unread);
     ReadBackUnfitRecord(slot);
+}
+
+bool CMdDeck::KeyMayBeAnotherSlots(int slot) const {
+    const DiscKey& key = m_discKeys[static_cast<std::size_t>(slot - 1)];
+    for (int other = 1; other <= m_info.slotCount && other <= kSlotCount; ++other) {
+        const MdTocRecord& toc = m_toc[static_cast<std::size_t>(other - 1)];
+        if (other == slot || !IsSlotPresent(other)) {
+            continue;
+        }
+        if (toc.loaded == 0 || toc.loaded == 0xFF) {
+            return true;  // not read yet
+        }
+        DiscKey theirs;
+        BuildDiscKey(toc, theirs);
+        if (theirs == key) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool CMdDeck::RecordFitsDisc(int record, int slot) {
@@ -1318,8 +1350,17 @@ void CMdDeck::OnStopped(const MdStatus& old) {
 }
 
 void CMdDeck::OnDiscChanging(const MdStatus& old) {
-    ReadDiscListOf(m_info.slotCount);
-    ClearCurrentSlot();
+    // A single deck's disc is leaving whatever the list says. Cleared before
+    // the list request, which pumps: statuses held back until now may end
+    // the change in it and read the new disc, which must not be cleared
+    // after them.
+    if (m_info.slotCount <= 1) {
+        ClearCurrentSlot();
+        ReadDiscListOf(m_info.slotCount);
+    } else {
+        ReadDiscListOf(m_info.slotCount);
+        ClearCurrentSlot();
+    }
     SendHint(Target(), hint::kDiscChanging, 0);
     m_playTime = -1;
     if (old.playState == kStatePlaying || old.playState == kStatePaused) {

@@ -383,6 +383,9 @@ private:
     int FindBlankDiscRecord(const DiscKey& key);
     // The records under the blank key that hold tracks and no slot has.
     void DropBlankLeftovers();
+    // Another disc in the deck has the slot's key, or one not read yet may:
+    // a second record under the key may be that disc's own.
+    bool KeyMayBeAnotherSlots(int slot) const;
     // The record holds one track per track of the slot's TOC, numbered 1 to
     // n in chain order, each timed, and their sum is the TOC's total but
     // for the rounding of each track's time.

@@ -150,7 +150,7 @@ void CMdDeck::KeepOneRecordUnderKey(int slot, const DiscKey& before) {
         return;
     }
     const DiscKey& key = m_discKeys[i];
-    if (key.bytes[1] != 0 && !(key == before)) {
+    if (key.bytes[1] != 0 && !(key == before) && !KeyMayBeAnotherSlots(slot)) {
         // A record another run or edit cut off left under the key would be
         // found in this one's place; what the owner set on it is kept.
         m_database->MergeOthersUnderKey(

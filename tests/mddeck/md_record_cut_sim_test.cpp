@@ -356,6 +356,66 @@ TEST(MdEditCutOff, TwoRecordsUnderTheKeyOfTheDiscInTheDeckBecomeOne) {
     }
 }
 
+// Two discs of a changer whose keys are alike, each with its record: they
+// are two discs, not two records of one, and each keeps its own.
+TEST(MdEditCutOff, TwoDiscsOfOneKeyInAChangerKeepTheirRecords) {
+    const fs::path file = FreshFile("md-alike.2db");
+    std::vector<int> records;
+    {
+        CDiscDatabase db;
+        ASSERT_EQ(db.Open(file), 0);
+        for (const char* artist : {"First artist", "Second artist"}) {
+            DiscInfo info;
+            info.key.bytes[0] = 1;
+            info.key.bytes[1] = 2;
+            info.key.bytes[3] = 5;  // 0:05:00
+            CopyText(info.textC, artist);
+            const int record = db.AddDisc(info);
+            ASSERT_GE(record, 0);
+            for (int t = 1; t <= 2; ++t) {
+                ASSERT_GE(db.InsertBlankTrack(record, t - 1), 0);
+                ASSERT_EQ(db.SetTrackLength(record, t, 150, 0), 0);
+            }
+            records.push_back(record);
+        }
+        db.Close();
+    }
+    sim::Scenario s = sim::Builtin("QX-A230");
+    s.mdA.info[1] = 5;
+    s.mdA.status[1] = 1;
+    for (int slot = 1; slot <= 2; ++slot) {
+        sim::MdDisc d;
+        d.slot = slot;
+        d.recordableS = 600;
+        d.tracks = {{150, 0, "", {}}, {150, 0, "", {}}};
+        s.mdA.discs.push_back(d);
+    }
+    Rig rig(s, file);
+    ASSERT_EQ(rig.md->GetSlotState(1), CComponent::kSlotRead);
+    std::vector<int> under;
+    const DiscKey key = rig.md->GetDiscKey(1);
+    ASSERT_EQ(rig.db.FindDiscsByKey(&key, under), 0);
+    EXPECT_EQ(under, records);
+    ASSERT_EQ(rig.md->PlayTrack(2, 0), 0);
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] {
+            return rig.md->GetCurrentDisc() == 2 && rig.md->GetSlotState(2) == 2 &&
+                   rig.md->GetDiscDbIndex(0) >= 0;
+        },
+        rig.RealMs(5000)))
+        << "the changer did not load disc 2";
+    msg::PumpFor(200);
+    EXPECT_NE(rig.md->GetDiscDbIndex(2), rig.md->GetDiscDbIndex(1));
+    ASSERT_EQ(rig.db.FindDiscsByKey(&key, under), 0);
+    EXPECT_EQ(under, records);
+    std::string first;
+    std::string second;
+    EXPECT_EQ(rig.db.GetDiscTextC(records[0], first), 0);
+    EXPECT_EQ(rig.db.GetDiscTextC(records[1], second), 0);
+    EXPECT_EQ(first, "First artist");
+    EXPECT_EQ(second, "Second artist");
+}
+
 // An MD of a changer read in while the disk was full keeps only part of its
 // record. Once space is back, the changer loading it again in the same run
 // completes it.
