@@ -673,8 +673,8 @@ void CMdDeck::DropBlankLeftovers() {
     bool blankIn = false;
     for (int slot = 1; slot <= m_info.slotCount && slot <= kSlotCount; ++slot) {
         const MdTocRecord& toc = m_toc[static_cast<std::size_t>(slot - 1)];
-        blankIn = blankIn || (IsSlotPresent(slot) &&
-                              (toc.loaded == 0 || toc.loaded == 0xFF || toc.last == 0));
+        blankIn = blankIn ||
+                  (IsSlotPresent(slot) && (toc.loaded == 0 || toc.loaded == 0xFF || toc.last == 0));
     }
     for (const int r : found) {
         DiscRecord head;
