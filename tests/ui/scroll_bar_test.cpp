@@ -195,12 +195,13 @@ TEST(ScrollBarEx, WheelStepsTwoAndBusyIgnoresInput) {
     BarFixture f;
     CScrollBarEx& bar = f.bar;
     bar.SetPos(5, FALSE);
-    bar.SendMessage(WM_MOUSEWHEEL, MAKELONG(0, static_cast<WORD>(-120)), 0);
+    // A user's wheel over the bar, one notch down, then up.
+    gui::test::Wheel(&bar, 8, 60, -120);
     EXPECT_EQ(bar.GetPos(), 7);
-    bar.SendMessage(WM_MOUSEWHEEL, MAKELONG(0, 120), 0);
+    gui::test::Wheel(&bar, 8, 60, 120);
     EXPECT_EQ(bar.GetPos(), 5);
     bar.SetBusy(true);
-    bar.SendMessage(WM_MOUSEWHEEL, MAKELONG(0, 120), 0);
+    gui::test::Wheel(&bar, 8, 60, 120);
     gui::test::MouseDown(&bar, 8, 124);
     gui::test::MouseUp(&bar, 8, 124);
     EXPECT_EQ(bar.GetPos(), 5);
