@@ -19,6 +19,8 @@
 #   erased   a track erased with the Erase dialog's OK pressed, the disc's
 #            key following its contents: nothing found
 #   twokeys  a second disc record under a disc's key: a fault
+# and one that ends cleanly long after a press on its Quit did nothing:
+#   stale    a quit asked longer ago than the soak's own quit waits: a fault
 # Each case runs in a session of its own: a stand-in that stands still is
 # touched by no other case's ending (a process group left with a stopped
 # member and no parent in its session outside it is sent SIGHUP).
@@ -75,6 +77,8 @@ while :; do
       [ $((now - start)) -gt 12000 ] && exit 0 ;;
     lost|erased|twokeys)
       [ $((now - start)) -gt 7000 ] && exit 0 ;;
+    stale)
+      [ $((now - start)) -gt 16000 ] && exit 0 ;;
   esac
   [ "$sleeping" = 1 ] || [ "${frozen:-0}" = 1 ] || input=$n
   {
@@ -88,7 +92,7 @@ while :; do
       printf 'C 110 190 60 20 CSkinButton id=1 en=1 focus=0\t\n'
       printf 'C 180 190 60 20 CSkinButton id=2 en=1 focus=0\t\n'
     fi
-    case "$STANDIN" in lost|erased|twokeys)
+    case "$STANDIN" in lost|erased|twokeys|stale)
       printf 'W 4 500 0 100 40 QMenu en=1 popup=1 active=0\t\n'
       printf 'C 500 5 100 20 MenuItem id=0 en=1 focus=0\tQuit\n' ;;
     esac
@@ -135,6 +139,15 @@ cat > "$work/replay" <<'REPLAY'
 2160 up 1
 2200 exit
 REPLAY
+# One run, its Quit pressed at once.
+cat > "$work/replay-stale" <<'REPLAY'
+0 start fresh
+10 ready
+600 move 550 15
+700 down 1
+760 up 1
+800 exit
+REPLAY
 chmod 755 "$work/sim" "$work/program" "$work/check"
 
 start_case() {  # CASE SECONDS [DRIVER ARGS...]
@@ -168,6 +181,8 @@ for c in lost erased twokeys; do
   start_case $c 300 --replay "$work/replay"
   waits+=($!)
 done
+start_case stale 300 --replay "$work/replay-stale"
+waits+=($!)
 for w in "${waits[@]}"; do wait "$w"; done
 
 failures=0
@@ -197,6 +212,7 @@ grep -Eq "slow answer: [0-9]+ ms, the heartbeat's age at most [4-9][0-9]{3} ms m
   { echo "FAILED: exit: no slow answer with the stall's heartbeat age"; failures=$((failures + 1)); }
 expect lost ": lost record md1.2db /disc7f01/track2 in a run that made no edit that deletes it"
 expect twokeys ": two disc records under one key: md1.2db /disc7f01#1"
+expect stale ": the program ended cleanly (exit status 0) with no quit, off, unplug or power question before it (no quit since Quit pressed in a menu 1"
 if [ "$(cat "$work/erased/rc" 2>/dev/null)" != 0 ] ||
    ! head -1 "$work/erased/summary.txt" 2>/dev/null | grep -q ": nothing found"; then
   echo "FAILED: erased: $(head -1 "$work/erased/summary.txt" 2>/dev/null)"

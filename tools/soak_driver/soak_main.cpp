@@ -465,7 +465,8 @@ private:
     std::vector<std::string> m_atUnitsThisRun;  // the simulator's console, this run
     std::vector<std::string> m_atUnitsLastRun;
     std::vector<std::string> m_madeThisRun;  // edits made that take records away
-    std::string m_quitAsked;                 // this run: how a quit was asked, if it was
+    std::string m_quitAsked;                 // this run: how a quit was last asked, if it was
+    long m_quitAskedMs = 0;
     long m_runStartMs = 0;
     long m_firstStatusMs = -1;  // the slowest first status write since a start
     long m_beatWhileAsked = 0;  // the heartbeat's age at most, while an answer is owed
@@ -544,10 +545,9 @@ void Soak::NoteEditMade(const std::string& made, const std::string& how) {
 }
 
 void Soak::NoteQuitAsked(const std::string& how) {
-    if (m_quitAsked.empty()) {
-        m_quitAsked = how;
-        RunLog("a quit asked: " + how);
-    }
+    m_quitAsked = how;
+    m_quitAskedMs = Ms();
+    RunLog("a quit asked: " + how);
 }
 
 void Soak::NotePress(int button) {
@@ -607,8 +607,14 @@ void Soak::NoteKey(const std::string& sym) {
 }
 
 bool Soak::QuitCameBefore() {
-    if (!m_quitAsked.empty()) {
+    // A press that asked for a quit which did not come counts as long as
+    // the soak's own quit waits for one.
+    if (!m_quitAsked.empty() && Ms() - m_quitAskedMs <= m_o.quitSeconds * 1000) {
         return true;
+    }
+    if (!m_quitAsked.empty()) {
+        m_quitAsked = "no quit since " + m_quitAsked + " " +
+                      std::to_string((Ms() - m_quitAskedMs) / 1000) + " s before";
     }
     if (m_quitting) {
         m_quitAsked = "the soak's quit";
@@ -617,6 +623,7 @@ bool Soak::QuitCameBefore() {
     for (const std::string& c : m_atUnitsThisRun) {
         if (c == "off" || c == "unplug") {
             m_quitAsked = "\"" + c + "\" at the units";
+            m_quitAskedMs = Ms();
             return true;
         }
     }
@@ -625,6 +632,7 @@ bool Soak::QuitCameBefore() {
         const std::size_t at = name.find(" tid=115");
         if (at != std::string::npos && (at + 8 == name.size() || name[at + 8] == ' ')) {
             m_quitAsked = "its power question";
+            m_quitAskedMs = Ms();
             return true;
         }
     }
@@ -841,8 +849,9 @@ void Soak::WatchExit() {
         if (!QuitCameBefore()) {
             Fault(
                 "the program ended cleanly (exit status 0) with no quit, off, unplug or power "
-                "question before it; its own inputs since its start:\n" +
-                RunInputs());
+                "question before it" +
+                (m_quitAsked.empty() ? std::string() : " (" + m_quitAsked + ")") +
+                "; its own inputs since its start:\n" + RunInputs());
         }
         Note("the program quit cleanly (" + m_quitAsked + ")");
         throw Exited{};
