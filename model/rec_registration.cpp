@@ -102,6 +102,9 @@ int CRecRegistration::TargetHint() const {
 
 void CRecRegistration::SendHint(int target, int code, int value, int extra0, int extra1,
                                 int extra2) {
+    if (target == CUpdateHint::kSystem && code == hint::kDubbingStep) {
+        m_readying = value == 0;
+    }
     if (m_document != nullptr) {
         m_document->Broadcast(target, code, value, extra0, extra1, extra2);
     }
@@ -619,6 +622,11 @@ int CRecRegistration::EndRegistration() {
     m_sourceKind = 0;
     m_mode = kModeNone;
     ClearRunFlags();
+    // A run that ends before it records ends its readying too: the bar
+    // would otherwise keep its close button and menu locked for 50 s.
+    if (m_readying) {
+        SendHint(CUpdateHint::kSystem, hint::kDubbingStep, 1);
+    }
     SendHint(CUpdateHint::kSystem, hint::kRegistrationEnded, 1);
     // Inside a step of the run the requests wait until it returns: they
     // would be sent while one of its own requests waits for its answer.

@@ -187,6 +187,8 @@ private:
     bool HasSlot(int slot) const;
     int TargetHint() const;
     void SendHint(int target, int code, int value, int extra0 = 0, int extra1 = 0, int extra2 = 0);
+    // The run's readying step (20, 15, 0) was told and not yet its end (1).
+    bool m_readying = false;
     // The deck's three registration times of its current disc.
     void SendTimesHint(int target);
 

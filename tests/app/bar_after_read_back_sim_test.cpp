@@ -1,0 +1,204 @@
+// The main bar after dubbing runs that did not go their whole way: a
+// synchro dub to a blank MD stopped while the deck refused its read-back,
+// three ADDs refused, then an ADD and a Rec run to the end; and a run that a
+// refusal ended before it recorded. The bar's right-click menu opens, and
+// its close button asks the power question.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/orvalis_app.h"
+#include "app/orvalis_view.h"
+#include "model/cd_player.h"
+#include "model/md_deck.h"
+#include "model/orvalis_doc.h"
+#include "model/rec_registration.h"
+#include "platform/gui/menu.h"
+#include "platform/gui/modal_run.h"
+#include "platform/gui/test_input.h"
+#include "sim/simulator.h"
+#include "tests/app/app_test_support.h"
+#include "tests/windows/program_rig.h"
+#include "ui/skin_part.h"
+#include "windows/dubbing_win.h"
+#include "windows/transport_panel.h"
+
+namespace {
+
+using apptest::Text;
+
+constexpr int kAdd = 23;
+constexpr int kRec = 19;
+constexpr int kStop = 4;
+constexpr UINT kPowerQuestion = 115;
+
+// The changer's CD of three tracks and a blank MD.
+sim::Scenario CdAndBlankMd() {
+    sim::Scenario s = apptest::ModelScenario("QX-A230", sim::Transport::kSerial);
+    s.system.state[0] = 0x02;  // the CD input
+    sim::Disc cd;
+    cd.slot = 1;
+    cd.seconds = {8, 9, 10};
+    cd.hasText1 = true;
+    cd.text1.title = "Harbour Lights";
+    cd.text1.tracks = {"One", "Two", "Three"};
+    s.cdDiscs = {cd};
+    sim::MdDisc md;
+    md.slot = 1;
+    md.recordableS = 600;
+    s.mdA.discs = {md};
+    s.mdA.info[1] = 1;
+    return s;
+}
+
+POINT Middle(const RECT& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+struct Program : wintest::Program {
+    Program() : wintest::Program(CdAndBlankMd()) {}
+
+    CRecRegistration* Reg() const { return app.GetDocument()->GetRecRegistration(); }
+    std::size_t DeckTracks() { return system.simulator.GetState().mdA.discs[0].tracks.size(); }
+
+    CDubbingWin* OpenRecording() {
+        PressToolbar(COrvalisView::kRowRecWindow);
+        CDiscWinBase* rec = app.m_pRecWindow;
+        auto* view = rec != nullptr ? dynamic_cast<CDubbingWin*>(rec->m_pView) : nullptr;
+        if (view == nullptr) {
+            return nullptr;
+        }
+        CComponent* cd = app.GetDocument()->GetCdPlayer();
+        CMdDeck* md = app.GetDocument()->GetMdDeckA();
+        EXPECT_TRUE(PumpUntil([&] { return cd->GetTrackCount(1) == 3; }, 15000))
+            << "the CD was not read";
+        EXPECT_TRUE(PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000))
+            << "the MD was not read";
+        RECT r;
+        rec->GetWindowRect(&r);
+        rec->MoveWindow(r.left, r.top, 800, 405);
+        Settle();
+        view->SyncCurrentDiscs();
+        return view;
+    }
+    void PressTarget(CDubbingWin* view, int code) {
+        CTransportPanel* buttons = view->GetTargetTransportPanel();
+        ASSERT_EQ(buttons->IsButtonShown(code), 1) << code;
+        const POINT m = Middle(buttons->GetButton(code).GetRect());
+        ASSERT_TRUE(gui::test::UserClicks(view, m.x, m.y, 1));
+        Settle();
+    }
+    // The changer's tracks picked and ADD pressed: the texts of the boxes.
+    std::vector<std::string> Add(CDubbingWin* view, std::initializer_list<int> picked) {
+        CComponent* cd = app.GetDocument()->GetCdPlayer();
+        for (int t = 1; t <= cd->GetTrackCount(1); ++t) {
+            WORD w = static_cast<WORD>(cd->GetTrackWord(t, 1) & ~CComponent::kTrackSelected);
+            for (int s : picked) {
+                w = s == t ? static_cast<WORD>(w | CComponent::kTrackSelected) : w;
+            }
+            cd->SetTrackWord(t, w, 1);
+        }
+        answers.boxes.clear();
+        answers.box = {IDOK, IDOK};
+        PressTarget(view, kAdd);
+        std::vector<std::string> texts;
+        for (const auto& box : answers.boxes) {
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+    // The bar's right-click menu opens (no quit request has ended menus),
+    // and its close button asks the power question, answered Stay.
+    void ExpectMenuAndQuestion() {
+        EXPECT_FALSE(gui::ModalsEnded());
+        EXPECT_EQ(BarMenus(), 1) << "the bar's menu did not open: busy " << int(bar->IsBusy())
+                                 << ", transport lock " << bar->m_transportLock
+                                 << ", a window busy " << bar->IsSubWindowBusy();
+        answers.dialogs.clear();
+        CSkinPart* close = bar->GetPart(COrvalisView::kPartClose);
+        ASSERT_NE(close, nullptr);
+        const POINT at = Middle(close->GetRect());
+        ASSERT_TRUE(gui::test::UserClicks(bar, at.x, at.y, 1));
+        ASSERT_TRUE(PumpUntil([&] { return !answers.dialogs.empty(); }, 20000))
+            << "the close button asked nothing";
+        EXPECT_EQ(answers.dialogs, std::vector<UINT>{kPowerQuestion});
+        EXPECT_FALSE(app.IsMainWindowClosed());
+    }
+    // Right-clicks on the bar's input field: the menus it opened.
+    int BarMenus() {
+        int menus = 0;
+        gui::SetMenuScript([&](const gui::MenuTrackCall&) -> UINT {
+            ++menus;
+            return 0;
+        });
+        const POINT at = Middle(bar->GetPartRect(COrvalisView::kPartInput));
+        gui::test::Click(bar, at.x, at.y, true);
+        Settle();
+        gui::SetMenuScript(nullptr);
+        return menus;
+    }
+};
+
+}  // namespace
+
+TEST(BarAfterReadBackSim, TheMenuOpensAndCloseAsksAfterARefusedReadBackAndTheNextRun) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+
+    // Three tracks dubbed onto the blank MD, stopped during the third while
+    // the deck refuses its TOC.
+    ASSERT_TRUE(p.Add(view, {1, 2, 3}).empty());
+    ASSERT_EQ(p.Reg()->GetState(), CRecRegistration::kStateRegistered);
+    p.PressTarget(view, kRec);
+    ASSERT_TRUE(p.PumpUntil(
+        [&] {
+            const sim::MdDisc d = p.system.simulator.GetState().mdA.discs[0];
+            return d.tracks.size() == 3 && d.tracks.back().seconds >= 3;
+        },
+        120000))
+        << "the run did not reach the third track";
+    p.system.simulator.SetRefusal(0xB0, 0x0E, 0x0F);
+    p.PressTarget(view, kStop);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.Reg()->GetState() == 0; }, 30000))
+        << "the run did not end at the stop";
+    p.Settle();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(p.Add(view, {1}).empty()) << "ADD " << i + 1 << " was not refused";
+    }
+    EXPECT_EQ(p.Reg()->GetState(), CRecRegistration::kStateIdle);
+
+    // The deck answers again: ADD and Rec, run to the end.
+    p.system.simulator.SetRefusal(0xB0, 0x0E, 0);
+    EXPECT_TRUE(p.Add(view, {1}).empty());
+    ASSERT_EQ(p.Reg()->GetState(), CRecRegistration::kStateRegistered);
+    p.PressTarget(view, kRec);
+    ASSERT_TRUE(
+        p.PumpUntil([&] { return p.Reg()->GetState() == 0 && p.DeckTracks() == 4; }, 120000))
+        << "the second run did not record its track";
+    p.Settle();
+
+    ASSERT_NO_FATAL_FAILURE(p.ExpectMenuAndQuestion());
+}
+
+// A run that a refusal ends before it records (the changer refuses its
+// program): the bar is not left locked for its readying.
+TEST(BarAfterReadBackSim, TheMenuOpensAndCloseAsksAfterARunEndedBeforeItRecorded) {
+    Program p;
+    ASSERT_TRUE(p.started);
+    CDubbingWin* view = p.OpenRecording();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(p.Add(view, {1, 2, 3}).empty());
+    p.system.simulator.SetRefusal(0x90, 0xDD, 0x0F);  // the changer's program step
+    p.answers.boxes.clear();
+    p.answers.box = {IDOK};
+    p.PressTarget(view, kRec);
+    ASSERT_TRUE(p.PumpUntil([&] { return p.Reg()->GetState() == 0; }, 30000))
+        << "the refused run did not end";
+    p.Settle();
+    EXPECT_EQ(p.answers.boxes.size(), 1u);
+    EXPECT_EQ(p.DeckTracks(), 0u);
+    ASSERT_NO_FATAL_FAILURE(p.ExpectMenuAndQuestion());
+}
