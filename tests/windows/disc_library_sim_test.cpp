@@ -39,6 +39,7 @@
 #include "windows/list_header_pane.h"
 #include "windows/media_caption_pane.h"
 #include "windows/track_pane.h"
+#include "windows/transport_panel.h"
 
 namespace {
 
@@ -444,19 +445,6 @@ TEST(DiscLibrarySim, ATitleClickSelectsNothingAndCtrlStartsADrag) {
     EXPECT_EQ(items->GetEditor(), nullptr);
 }
 
-// An item pane whose drags end where the test says.
-class DragItems : public CDbItemPane {
-public:
-    using CDbItemPane::CDbItemPane;
-    BOOL TrackDrag(const RECT& band, UINT, int, int, DropOutcome* out) override {
-        bands.push_back(band);
-        *out = drop;
-        return TRUE;
-    }
-    std::vector<RECT> bands;
-    DropOutcome drop;
-};
-
 TEST(DiscLibrarySim, DeletingKeepsEveryRecordALoadedSlotUsesAndTheFoldersAboveOne) {
     System system;
     const std::vector<int> loaded = LoadedRecords(system);
@@ -504,15 +492,55 @@ TEST(DiscLibrarySim, DeletingKeepsEveryRecordALoadedSlotUsesAndTheFoldersAboveOn
         // deletes.
         system.boxes.clear();
         Library lib;
+        // The frame tall enough to show the whole view, its buttons too.
+        lib.rig.frame.resize(lib.rig.frame.width(), 480);
+        gui::test::Pump();
         lib.Choose(kCd, -1);
-        DragItems items(0, lib.rig.view, 0x101, kCd);
-        items.Create();
-        select(&items, {current, others[0], freeFolder});
-        items.drop = {CDbItemPane::kZoneTransport, 17, nullptr, {300, 300}};
-        system.eraseWith = &items;
+        CDbItemPane* items = lib.Items();
+        // Chosen as a user chooses them: a click on the first row's number,
+        // Ctrl and a click on each other's.
+        bool first = true;
+        for (int r = 1; r <= items->GetRowCount(); ++r) {
+            const int id = items->GetItemId(r);
+            if (id != current && id != others[0] && id != freeFolder) {
+                continue;
+            }
+            RECT at;
+            items->GetRowRect(r, &at);
+            ASSERT_LT(at.top, at.bottom) << r;
+            ASSERT_TRUE(gui::test::UserClicks(lib.rig.view, at.left + 10, at.top + 10, 1, 120,
+                                              first ? Qt::NoModifier : Qt::ControlModifier));
+            first = false;
+        }
+        ASSERT_EQ(items->GetSelectedCount(), 3) << "the rows chosen are not all selected";
+        system.eraseWith = items;
+        // A user's drag of a selected row onto ERASE.
+        int from = 0;
+        for (int r = 1; r <= items->GetRowCount() && from == 0; ++r) {
+            from = items->IsRowSelected(r) ? r : 0;
+        }
+        ASSERT_GT(from, 0);
         RECT row;
-        items.GetRowRect(1, &row);
-        items.StartDrag(MK_LBUTTON, row.left + 10, row.top + 10);
+        items->GetRowRect(from, &row);
+        ASSERT_LT(row.top, row.bottom);
+        CTransportPanel* transport = lib.rig.view->GetTransportPanel();
+        ASSERT_NE(transport, nullptr);
+        ASSERT_TRUE(transport->IsButtonShown(CTransportPanel::kCodeErase));
+        const RECT erase = transport->GetButton(CTransportPanel::kCodeErase).GetRect();
+        // Where the user can see it.
+        const QRect shown = lib.rig.view->visibleRegion().boundingRect();
+        ASSERT_TRUE(
+            shown.contains(QPoint((erase.left + erase.right) / 2, (erase.top + erase.bottom) / 2)))
+            << "ERASE lies outside the window";
+        const POINT start{row.left + 10, row.top + 10};
+        POINT screen = start;
+        lib.rig.view->ClientToScreen(&screen);
+        gui::SetCursorPos(screen.x, screen.y);
+        ASSERT_TRUE(gui::test::UserDrag(
+            lib.rig.view, start, {(erase.left + erase.right) / 2, (erase.top + erase.bottom) / 2},
+            6, 30));
+        EXPECT_TRUE(system.PumpUntil([&] { return !system.dialogs.empty(); }))
+            << "the drop on ERASE opened no dialog";
         system.eraseWith = nullptr;
         ASSERT_EQ(system.dialogs.size(), 1u);
         EXPECT_EQ(system.dialogs[0], (std::vector<int>{104, 20, 0}));
