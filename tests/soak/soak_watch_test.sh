@@ -19,8 +19,10 @@
 #   erased   a track erased with the Erase dialog's OK pressed, the disc's
 #            key following its contents: nothing found
 #   twokeys  a second disc record under a disc's key: a fault
-# and one that ends cleanly long after a press on its Quit did nothing:
-#   stale    a quit asked longer ago than the soak's own quit waits: a fault
+# and two that end cleanly long after a press on their Quit:
+#   stale    the press did nothing, and the quit asked is older than the
+#            soak's own quit waits: a fault
+#   boxed    the quit asks a box, answered late: nothing found
 # Each case runs in a session of its own: a stand-in that stands still is
 # touched by no other case's ending (a process group left with a stopped
 # member and no parent in its session outside it is sent SIGHUP).
@@ -77,7 +79,7 @@ while :; do
       [ $((now - start)) -gt 12000 ] && exit 0 ;;
     lost|erased|twokeys)
       [ $((now - start)) -gt 7000 ] && exit 0 ;;
-    stale)
+    stale|boxed)
       [ $((now - start)) -gt 16000 ] && exit 0 ;;
   esac
   [ "$sleeping" = 1 ] || [ "${frozen:-0}" = 1 ] || input=$n
@@ -92,7 +94,11 @@ while :; do
       printf 'C 110 190 60 20 CSkinButton id=1 en=1 focus=0\t\n'
       printf 'C 180 190 60 20 CSkinButton id=2 en=1 focus=0\t\n'
     fi
-    case "$STANDIN" in lost|erased|twokeys|stale)
+    if [ "$STANDIN" = boxed ] && [ $((now - start)) -gt 3000 ]; then
+      printf 'W 5 300 300 200 100 QMessageBox en=1 popup=0 active=1\tQuit now?\n'
+      printf 'C 320 360 60 20 QPushButton id=0 en=1 focus=0\tYes\n'
+    fi
+    case "$STANDIN" in lost|erased|twokeys|stale|boxed)
       printf 'W 4 500 0 100 40 QMenu en=1 popup=1 active=0\t\n'
       printf 'C 500 5 100 20 MenuItem id=0 en=1 focus=0\tQuit\n' ;;
     esac
@@ -139,6 +145,18 @@ cat > "$work/replay" <<'REPLAY'
 2160 up 1
 2200 exit
 REPLAY
+# One run, its Quit pressed at once; the box that comes then answered late.
+cat > "$work/replay-boxed" <<'REPLAY'
+0 start fresh
+10 ready
+600 move 550 15
+700 down 1
+760 up 1
+11000 move 350 370
+11100 down 1
+11160 up 1
+11200 exit
+REPLAY
 # One run, its Quit pressed at once.
 cat > "$work/replay-stale" <<'REPLAY'
 0 start fresh
@@ -183,6 +201,8 @@ for c in lost erased twokeys; do
 done
 start_case stale 300 --replay "$work/replay-stale"
 waits+=($!)
+start_case boxed 300 --replay "$work/replay-boxed"
+waits+=($!)
 for w in "${waits[@]}"; do wait "$w"; done
 
 failures=0
@@ -216,6 +236,10 @@ expect stale ": the program ended cleanly (exit status 0) with no quit, off, unp
 if [ "$(cat "$work/erased/rc" 2>/dev/null)" != 0 ] ||
    ! head -1 "$work/erased/summary.txt" 2>/dev/null | grep -q ": nothing found"; then
   echo "FAILED: erased: $(head -1 "$work/erased/summary.txt" 2>/dev/null)"
+  failures=$((failures + 1))
+fi
+if [ "$(cat "$work/boxed/rc" 2>/dev/null)" != 0 ]; then
+  echo "FAILED: boxed: $(head -1 "$work/boxed/summary.txt" 2>/dev/null)"
   failures=$((failures + 1))
 fi
 grep -q "an edit made: the OK of CEraseDlg tid=104 pressed: md1.2db edit" \

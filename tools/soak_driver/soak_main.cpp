@@ -568,6 +568,10 @@ void Soak::NotePress(int button) {
         }
         if (c.line == 'C' && (c.text == "Quitting" || c.text == "Shut off power")) {
             NoteQuitAsked("\"" + c.text + "\" pressed in " + w->Name());
+        } else if (!m_quitAsked.empty() && !w->IsMenu() && w->kind != "CMainFrame" &&
+                   c.line == 'C' && c.kind.find("Button") != std::string::npos) {
+            // A box the quit asks on its way out, answered: the quit goes on.
+            m_quitAskedMs = Ms();
         }
     }
     if (w->kind == "CMainFrame") {
@@ -603,6 +607,10 @@ void Soak::NoteKey(const std::string& sym) {
         focus && focus->id != kOkId && focus->kind.find("Button") != std::string::npos;
     if ((enter && !otherButton) || (sym == "space" && focus && focus->id == kOkId)) {
         NoteEditMade(EditMadeByDialog(m_snap, *top), sym + " in " + top->Name());
+    }
+    if ((enter || sym == "space" || sym == "Escape") && !m_quitAsked.empty() &&
+        top->kind != "CMainFrame") {
+        m_quitAskedMs = Ms();  // a box on the quit's way out, answered
     }
 }
 
