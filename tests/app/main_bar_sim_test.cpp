@@ -40,6 +40,7 @@
 #include "tests/support/menu_choice.h"
 #include "tests/support/modal_press.h"
 #include "tests/support/test_pictures.h"
+#include "tests/support/typing.h"
 #include "platform/gui/test_input.h"
 #include "timer/clock_dlg.h"
 #include "timer/timer_play_view.h"
@@ -675,7 +676,13 @@ TEST(MainBarSimCommands, InputsPresetsAndBandsRoundTripThroughTheUnits) {
     EXPECT_EQ(p.system.CountFromProgram(select), before);
     // MD: the request goes out and the bar follows the unit's 0xC870 report.
     // The choice of CD above was handled before this one: still one request.
+    const std::size_t beforeMd = p.system.simulator.Log().Size();
     p.ChooseFromField(COrvalisView::kPartInput, 32781);
+    EXPECT_TRUE(p.PumpUntil([&] {
+        return p.system.simulator.Log().Find(
+                   sim::ToProgram({0x08, 0x00, 0x60, 0xC8, 0x70, kCodeMd}), beforeMd) >= 0;
+    })) << "the unit never reported the MD input";
+    p.Settle();
     EXPECT_TRUE(p.PumpUntil([&] { return p.app.m_currentInput == CSystemUnit::kFunctionMd; }))
         << "the bar never showed the MD input";
     EXPECT_TRUE(p.PumpUntil([&] {
@@ -684,11 +691,22 @@ TEST(MainBarSimCommands, InputsPresetsAndBandsRoundTripThroughTheUnits) {
     EXPECT_EQ(p.system.CountFromProgram(select), before + 1);
     // The tuner, then preset 2 of its band from the track field's menu and
     // the AM band from the disc field's.
+    const std::size_t beforeTuner = p.system.simulator.Log().Size();
     p.ChooseFromField(COrvalisView::kPartInput, 32782);
+    ASSERT_TRUE(p.PumpUntil([&] {
+        return p.system.simulator.Log().Find(
+                   sim::ToProgram({0x08, 0x00, 0x60, 0xC8, 0x70, kCodeTuner}), beforeTuner) >= 0;
+    })) << "the unit never reported the tuner input";
+    p.Settle();
     ASSERT_TRUE(p.PumpUntil([&] { return p.app.m_currentInput == 2; }))
         << "the bar never showed the tuner input";
     CTunerUnit* tuner = p.app.GetDocument()->GetTuner();
     ASSERT_NE(tuner, nullptr);
+    // The user waits for the bar to show the tuner's preset, its list read.
+    ASSERT_TRUE(p.PumpUntil([&] {
+        return p.view->TrackFieldText().rfind("03 - ", 0) == 0 &&
+               tuner->GetPresetCount(tuner->GetBand()) >= 2;
+    })) << "the bar never showed the tuner's preset";
     p.ChooseFromField(COrvalisView::kPartTrack, 12101);
     EXPECT_TRUE(p.PumpUntil([&] {
         return tuner->GetPresetNumber() == 2 && p.view->TrackFieldText().rfind("02 - ", 0) == 0;
@@ -907,7 +925,11 @@ TEST(MainBarSimCommands, TheClockCommandSetsAWeekdayClockAndWaitsForARunningTime
     // A weekday typed and OK: the unit's clock takes it.
     Dialog::SetModalHook([](Dialog& d) {
         auto& clock = static_cast<CClockDlg&>(d);
-        clock.GetWeekdayField().SetText("sat");
+        // Typed into the field as a user types it: a click into it, keys.
+        QWidget* weekday = clock.GetWeekdayField().GetEdit().Inner();
+        gui::test::Click(weekday, 4, weekday->height() / 2);
+        typing::TypeOver(weekday, "sat");
+        gui::test::Pump();
         gui::test::ClickItem(&d, CClockDlg::kOkId);
     });
     p.ChooseFromBarMenu(COrvalisView::kCmdSetClock);

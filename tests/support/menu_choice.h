@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QPointF>
 #include <QPointer>
@@ -65,7 +66,11 @@ inline void ChooseFromMenu(const std::function<void()>& open, UINT id) {
         ++menus;
         const UINT state = call.menu->GetMenuState(id, MF_BYCOMMAND);
         if (state == static_cast<UINT>(-1)) {
-            ADD_FAILURE() << "the menu has no item " << id;
+            std::string shown;
+            for (const Menu::Item& item : call.menu->Items()) {
+                shown += " " + std::to_string(item.id) + " \"" + item.text + "\"";
+            }
+            ADD_FAILURE() << "the menu has no item " << id << "; it holds" << shown;
             return 0;
         }
         if ((state & MF_GRAYED) != 0) {
