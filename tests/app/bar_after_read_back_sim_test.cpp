@@ -58,6 +58,7 @@ POINT Middle(const RECT& r) {
 
 struct Program : wintest::Program {
     Program() : wintest::Program(CdAndBlankMd()) {}
+    explicit Program(const sim::Scenario& s) : wintest::Program(s) {}
 
     CRecRegistration* Reg() const { return app.GetDocument()->GetRecRegistration(); }
     std::size_t DeckTracks() { return system.simulator.GetState().mdA.discs[0].tracks.size(); }
@@ -143,7 +144,11 @@ struct Program : wintest::Program {
 }  // namespace
 
 TEST(BarAfterReadBackSim, TheMenuOpensAndCloseAsksAfterARefusedReadBackAndTheNextRun) {
-    Program p;
+    sim::Scenario s = CdAndBlankMd();
+    // The third track long enough that the run is still recording it when
+    // Stop is pressed, however slow the machine.
+    s.cdDiscs[0].seconds = {8, 9, 400};
+    Program p(s);
     ASSERT_TRUE(p.started);
     CDubbingWin* view = p.OpenRecording();
     ASSERT_NE(view, nullptr);
@@ -153,14 +158,20 @@ TEST(BarAfterReadBackSim, TheMenuOpensAndCloseAsksAfterARefusedReadBackAndTheNex
     ASSERT_TRUE(p.Add(view, {1, 2, 3}).empty());
     ASSERT_EQ(p.Reg()->GetState(), CRecRegistration::kStateRegistered);
     p.PressTarget(view, kRec);
+    CMdDeck* md = p.app.GetDocument()->GetMdDeckA();
     ASSERT_TRUE(p.PumpUntil(
         [&] {
             const sim::MdDisc d = p.system.simulator.GetState().mdA.discs[0];
-            return d.tracks.size() == 3 && d.tracks.back().seconds >= 3;
+            return p.Reg()->GetState() == CRecRegistration::kStateRecording &&
+                   md->GetCurrentTrack() == 3 && d.tracks.size() == 3 &&
+                   d.tracks.back().seconds >= 3;
         },
         120000))
-        << "the run did not reach the third track";
+        << "the program never showed the third track recording a few seconds in";
+    // The read-back must fail: the deck refuses its TOC, and its own TOC
+    // report at the recording's end, which would answer it, is lost.
     p.system.simulator.SetRefusal(0xB0, 0x0E, 0x0F);
+    p.system.simulator.Modify([](sim::Scenario& st) { st.mdA.endTocReport = false; });
     p.PressTarget(view, kStop);
     ASSERT_TRUE(p.PumpUntil([&] { return p.Reg()->GetState() == 0; }, 30000))
         << "the run did not end at the stop";
@@ -172,6 +183,7 @@ TEST(BarAfterReadBackSim, TheMenuOpensAndCloseAsksAfterARefusedReadBackAndTheNex
 
     // The deck answers again: ADD and Rec, run to the end.
     p.system.simulator.SetRefusal(0xB0, 0x0E, 0);
+    p.system.simulator.Modify([](sim::Scenario& st) { st.mdA.endTocReport = true; });
     EXPECT_TRUE(p.Add(view, {1}).empty());
     ASSERT_EQ(p.Reg()->GetState(), CRecRegistration::kStateRegistered);
     p.PressTarget(view, kRec);
