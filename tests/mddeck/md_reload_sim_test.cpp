@@ -47,7 +47,9 @@ sim::Scenario CdAndMd() {
     s.system.state[0] = 0x02;  // the CD input
     sim::Disc cd;
     cd.slot = 1;
-    cd.seconds = {8, 40, 6, 4};
+    // The second track long enough that a run is still recording it when
+    // Stop is pressed, however slow the machine.
+    cd.seconds = {8, 400, 6, 4};
     cd.hasText1 = true;
     cd.text1.title = "Harbour Lights";
     cd.text1.tracks = {"One", "Two", "Three", "Four"};
@@ -152,8 +154,13 @@ struct Program : wintest::Program {
         ASSERT_EQ(Reg()->GetState(), CRecRegistration::kStateRegistered);
         PressTarget(view, kRec);
         ASSERT_TRUE(PumpUntil(
-            [&] { return Deck().tracks.size() == 5 && Deck().tracks.back().seconds >= 3; }, 120000))
-            << "the run did not record into the second CD track";
+            [&] {
+                return Reg()->GetState() == CRecRegistration::kStateRecording &&
+                       Md()->GetCurrentTrack() == 5 && Deck().tracks.size() == 5 &&
+                       Deck().tracks.back().seconds >= 3;
+            },
+            120000))
+            << "the program never showed the second CD track recording";
         system.simulator.SetRefusal(0xB0, 0x0E, 0x0F);
         answers.boxes.clear();
         const std::size_t mark = system.simulator.Log().Size();
