@@ -19,7 +19,7 @@
 #include "platform/gui/test_input.h"
 #include "sim/simulator.h"
 #include "tests/app/app_test_support.h"
-#include "tests/windows/program_rig.h"
+#include "tests/windows/recording_rig.h"
 #include "ui/skin_part.h"
 #include "windows/dubbing_win.h"
 #include "windows/transport_panel.h"
@@ -28,9 +28,9 @@ namespace {
 
 using apptest::Text;
 
-constexpr int kAdd = 23;
-constexpr int kRec = 19;
-constexpr int kStop = 4;
+constexpr int kAdd = wintest::kTargetAdd;
+constexpr int kRec = wintest::kTargetRec;
+constexpr int kStop = wintest::kTargetStop;
 constexpr UINT kPowerQuestion = 115;
 
 // The changer's CD of three tracks and a blank MD.
@@ -52,63 +52,14 @@ sim::Scenario CdAndBlankMd() {
     return s;
 }
 
-POINT Middle(const RECT& r) {
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
+using wintest::Middle;
 
-struct Program : wintest::Program {
-    Program() : wintest::Program(CdAndBlankMd()) {}
-    explicit Program(const sim::Scenario& s) : wintest::Program(s) {}
+struct Program : wintest::RecordingProgram {
+    Program() : RecordingProgram(CdAndBlankMd()) {}
+    explicit Program(const sim::Scenario& s) : RecordingProgram(s) {}
 
-    CRecRegistration* Reg() const { return app.GetDocument()->GetRecRegistration(); }
-    std::size_t DeckTracks() { return system.simulator.GetState().mdA.discs[0].tracks.size(); }
-
-    CDubbingWin* OpenRecording() {
-        PressToolbar(COrvalisView::kRowRecWindow);
-        CDiscWinBase* rec = app.m_pRecWindow;
-        auto* view = rec != nullptr ? dynamic_cast<CDubbingWin*>(rec->m_pView) : nullptr;
-        if (view == nullptr) {
-            return nullptr;
-        }
-        CComponent* cd = app.GetDocument()->GetCdPlayer();
-        CMdDeck* md = app.GetDocument()->GetMdDeckA();
-        EXPECT_TRUE(PumpUntil([&] { return cd->GetTrackCount(1) == 3; }, 15000))
-            << "the CD was not read";
-        EXPECT_TRUE(PumpUntil([&] { return md->GetSlotEntry(1) != 0; }, 15000))
-            << "the MD was not read";
-        RECT r;
-        rec->GetWindowRect(&r);
-        rec->MoveWindow(r.left, r.top, 800, 405);
-        Settle();
-        view->SyncCurrentDiscs();
-        return view;
-    }
-    void PressTarget(CDubbingWin* view, int code) {
-        CTransportPanel* buttons = view->GetTargetTransportPanel();
-        ASSERT_EQ(buttons->IsButtonShown(code), 1) << code;
-        const POINT m = Middle(buttons->GetButton(code).GetRect());
-        ASSERT_TRUE(gui::test::UserClicks(view, m.x, m.y, 1));
-        Settle();
-    }
-    // The changer's tracks picked and ADD pressed: the texts of the boxes.
-    std::vector<std::string> Add(CDubbingWin* view, std::initializer_list<int> picked) {
-        CComponent* cd = app.GetDocument()->GetCdPlayer();
-        for (int t = 1; t <= cd->GetTrackCount(1); ++t) {
-            WORD w = static_cast<WORD>(cd->GetTrackWord(t, 1) & ~CComponent::kTrackSelected);
-            for (int s : picked) {
-                w = s == t ? static_cast<WORD>(w | CComponent::kTrackSelected) : w;
-            }
-            cd->SetTrackWord(t, w, 1);
-        }
-        answers.boxes.clear();
-        answers.box = {IDOK, IDOK};
-        PressTarget(view, kAdd);
-        std::vector<std::string> texts;
-        for (const auto& box : answers.boxes) {
-            texts.push_back(box.text);
-        }
-        return texts;
-    }
+    std::size_t DeckTracks() { return Deck().tracks.size(); }
+    CDubbingWin* OpenRecording() { return RecordingProgram::OpenRecording(3); }
     // The bar's right-click menu opens (no quit request has ended menus),
     // and its close button asks the power question, answered Stay.
     void ExpectMenuAndQuestion() {

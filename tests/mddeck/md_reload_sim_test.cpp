@@ -24,7 +24,7 @@
 #include "sim/simulator.h"
 #include "tests/app/app_test_support.h"
 #include "tests/core/test_env.h"
-#include "tests/windows/program_rig.h"
+#include "tests/windows/recording_rig.h"
 #include "ui/track_list_pane.h"
 #include "windows/disc_panel.h"
 #include "windows/dubbing_win.h"
@@ -34,9 +34,9 @@ namespace {
 
 using apptest::Text;
 
-constexpr int kAdd = 23;
-constexpr int kRec = 19;
-constexpr int kStop = 4;
+constexpr int kAdd = wintest::kTargetAdd;
+constexpr int kRec = wintest::kTargetRec;
+constexpr int kStop = wintest::kTargetStop;
 constexpr int kReload = 0;
 constexpr char kArtist[] = "The Harbour Band";
 constexpr int kGenre = 12;
@@ -66,9 +66,7 @@ sim::Scenario CdAndMd() {
     return s;
 }
 
-POINT Middle(const RECT& r) {
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
+using wintest::Middle;
 
 // A program folder of the test's own, so that its database starts empty
 // and outlives the program for the next start.
@@ -92,61 +90,10 @@ private:
     std::string m_old;
 };
 
-struct Program : wintest::Program {
-    explicit Program(const sim::Scenario& s) : wintest::Program(s) {}
+struct Program : wintest::RecordingProgram {
+    explicit Program(const sim::Scenario& s) : RecordingProgram(s) {}
 
-    CMdDeck* Md() const { return app.GetDocument()->GetMdDeckA(); }
-    CRecRegistration* Reg() const { return app.GetDocument()->GetRecRegistration(); }
-    sim::MdDisc Deck() { return system.simulator.GetState().mdA.discs[0]; }
-
-    // The Recording Window opened from the bar once both discs are read.
-    CDubbingWin* OpenRecording() {
-        PressToolbar(COrvalisView::kRowRecWindow);
-        CDiscWinBase* rec = app.m_pRecWindow;
-        auto* view = rec != nullptr ? dynamic_cast<CDubbingWin*>(rec->m_pView) : nullptr;
-        EXPECT_NE(view, nullptr);
-        if (view == nullptr) {
-            return nullptr;
-        }
-        CComponent* cd = app.GetDocument()->GetCdPlayer();
-        EXPECT_TRUE(PumpUntil([&] { return cd->GetTrackCount(1) == 4; }, 15000))
-            << "the CD was not read";
-        EXPECT_TRUE(PumpUntil([&] { return Md()->GetSlotEntry(1) != 0; }, 15000))
-            << "the MD was not read";
-        RECT r;
-        rec->GetWindowRect(&r);
-        rec->MoveWindow(r.left, r.top, 800, 405);
-        Settle();
-        view->SyncCurrentDiscs();
-        return view;
-    }
-    // A press and release on a shown button of the deck's side.
-    void PressTarget(CDubbingWin* view, int code) {
-        CTransportPanel* buttons = view->GetTargetTransportPanel();
-        ASSERT_EQ(buttons->IsButtonShown(code), 1) << code;
-        const POINT m = Middle(buttons->GetButton(code).GetRect());
-        ASSERT_TRUE(gui::test::UserClicks(view, m.x, m.y, 1));
-        Settle();
-    }
-    // The changer's tracks picked and ADD pressed: the texts of the boxes.
-    std::vector<std::string> Add(CDubbingWin* view, std::initializer_list<int> picked) {
-        CComponent* cd = app.GetDocument()->GetCdPlayer();
-        for (int t = 1; t <= cd->GetTrackCount(1); ++t) {
-            WORD w = static_cast<WORD>(cd->GetTrackWord(t, 1) & ~CComponent::kTrackSelected);
-            for (int s : picked) {
-                w = s == t ? static_cast<WORD>(w | CComponent::kTrackSelected) : w;
-            }
-            cd->SetTrackWord(t, w, 1);
-        }
-        answers.boxes.clear();
-        answers.box = {IDOK, IDOK};
-        PressTarget(view, kAdd);
-        std::vector<std::string> texts;
-        for (const auto& box : answers.boxes) {
-            texts.push_back(box.text);
-        }
-        return texts;
-    }
+    CDubbingWin* OpenRecording() { return RecordingProgram::OpenRecording(4); }
     // CD tracks 1 and 2 dubbed onto the MD, stopped by the user during track
     // 2 while the deck refuses its TOC: the deck holds five tracks.
     void StopRunWhileTocRefused(CDubbingWin* view) {
