@@ -18,12 +18,16 @@
 #include "model/system_unit.h"
 #include "platform/core/messages.h"
 #include "sim/simulator.h"
+#include "tests/mddeck/stored_tracks.h"
 #include "tests/core/test_env.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
 #include "tests/sysunit/sysunit_support.h"
 
 namespace {
+
+using mdtest::Stored;
+using mdtest::StoredTracks;
 
 namespace fs = std::filesystem;
 
@@ -107,34 +111,6 @@ public:
     std::unique_ptr<CSystemUnit> unit;
     std::unique_ptr<CMdDeck> md;
 };
-
-struct Stored {
-    int number;
-    int length;
-    std::string title;
-    bool operator==(const Stored&) const = default;
-};
-
-void PrintTo(const Stored& s, std::ostream* os) {
-    *os << "{" << s.number << ", " << s.length << ", \"" << s.title << "\"}";
-}
-
-// The disc record's track records in their chain order.
-std::vector<Stored> StoredTracks(CDiscDatabase& db, int record) {
-    std::vector<Stored> out;
-    DiscRecord disc;
-    EXPECT_EQ(db.ReadRecord(record, disc), 0);
-    std::int32_t at = disc.firstChild;
-    for (int steps = 0; at != kNoLink && steps < 300; ++steps) {
-        DiscRecord track;
-        EXPECT_EQ(db.ReadRecord(at, track), 0);
-        out.push_back({track.trackNumber, track.length,
-                       std::string(track.textA, strnlen(track.textA, sizeof track.textA))});
-        at = track.next;
-    }
-    EXPECT_EQ(disc.childCount, out.size());
-    return out;
-}
 
 // The disc in the deck as the program lists and stores it: each track once,
 // numbered 1 to n, with the deck's length and title, its record the only

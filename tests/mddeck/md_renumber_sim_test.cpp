@@ -15,12 +15,16 @@
 #include "model/system_unit.h"
 #include "platform/core/messages.h"
 #include "sim/simulator.h"
+#include "tests/mddeck/stored_tracks.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/doc/md_deck_access.h"
 #include "tests/sim/sim_link.h"
 #include "tests/sysunit/sysunit_support.h"
 
 namespace {
+
+using mdtest::Stored;
+using mdtest::StoredTracks;
 
 using Kind = sim::MdEdit::Kind;
 
@@ -95,34 +99,6 @@ public:
     std::unique_ptr<CSystemUnit> unit;
     std::unique_ptr<CMdDeck> md;
 };
-
-struct Stored {
-    int number;
-    int length;
-    std::string title;
-    bool operator==(const Stored&) const = default;
-};
-
-void PrintTo(const Stored& s, std::ostream* os) {
-    *os << "{" << s.number << ", " << s.length << ", \"" << s.title << "\"}";
-}
-
-// The disc record's track records in their chain order.
-std::vector<Stored> StoredTracks(CDiscDatabase& db, int record) {
-    std::vector<Stored> out;
-    DiscRecord disc;
-    EXPECT_EQ(db.ReadRecord(record, disc), 0);
-    std::int32_t at = disc.firstChild;
-    for (int steps = 0; at != kNoLink && steps < 300; ++steps) {
-        DiscRecord track;
-        EXPECT_EQ(db.ReadRecord(at, track), 0);
-        out.push_back({track.trackNumber, track.length,
-                       std::string(track.textA, strnlen(track.textA, sizeof track.textA))});
-        at = track.next;
-    }
-    EXPECT_EQ(disc.childCount, out.size());
-    return out;
-}
 
 struct Case {
     const char* name;

@@ -12,12 +12,15 @@
 #include "model/disc_database.h"
 #include "platform/core/folders.h"
 #include "platform/gui/cursor.h"
+#include "tests/mddeck/stored_tracks.h"
 #include "tests/mdedit/md_edit_rig.h"
 #include "windows/disc_panel.h"
 #include "windows/transport_panel.h"
 #include "ui/track_list_pane.h"
 
 namespace {
+
+using mdtest::Stored;
 
 using namespace mdtest;
 using apptest::Text;
@@ -28,40 +31,6 @@ constexpr std::uint8_t kPaused = 18;
 constexpr int kPlayButton = 2;
 constexpr int kPauseButton = 3;
 constexpr int kDivideButton = 11;
-
-struct Stored {
-    int number;
-    int length;
-    std::string title;
-    bool operator==(const Stored&) const = default;
-};
-
-void PrintTo(const Stored& s, std::ostream* os) {
-    *os << "{" << s.number << ", " << s.length << ", \"" << s.title << "\"}";
-}
-
-// The disc record's track records in their chain order, and the record's
-// own count of them.
-std::vector<Stored> StoredTracks(CDiscDatabase& db, int record, int* count) {
-    std::vector<Stored> out;
-    DiscRecord disc;
-    *count = -1;
-    if (db.ReadRecord(record, disc) != 0) {
-        return out;
-    }
-    *count = static_cast<int>(disc.childCount);
-    std::int32_t at = disc.firstChild;
-    for (int steps = 0; at != kNoLink && steps < 300; ++steps) {
-        DiscRecord track;
-        if (db.ReadRecord(at, track) != 0) {
-            break;
-        }
-        out.push_back({track.trackNumber, track.length,
-                       std::string(track.textA, strnlen(track.textA, sizeof track.textA))});
-        at = track.next;
-    }
-    return out;
-}
 
 // What the deck holds, as its record should.
 std::vector<Stored> DeckTracks(Program& p) {
@@ -178,11 +147,11 @@ TEST(DivideDlgSim, AfterDividesAtTheDeckTheDialogsDivideLeavesTheRecordOneTrackP
         int count = -1;
         EXPECT_TRUE(p.PumpUntil([&] {
             return DeckTracks(p).size() == c.tracks &&
-                   StoredTracks(*db, record, &count) == DeckTracks(p) &&
+                   mdtest::ReadStoredTracks(*db, record, &count) == DeckTracks(p) &&
                    count == static_cast<int>(c.tracks);
         })) << "the deck's tracks never all came to the record";
         EXPECT_EQ(DeckTracks(p).size(), c.tracks);
-        EXPECT_EQ(StoredTracks(*db, record, &count), DeckTracks(p));
+        EXPECT_EQ(mdtest::ReadStoredTracks(*db, record, &count), DeckTracks(p));
         EXPECT_EQ(count, static_cast<int>(c.tracks));
         EXPECT_EQ(p.md->GetDiscDbIndex(0), record);
         EXPECT_EQ(p.md->GetTrackCount(p.md->GetCurrentDisc()), static_cast<int>(c.tracks));
