@@ -538,8 +538,70 @@ int CDiscDatabase::MergeDiscInto(int from, int into) {
     return DeleteRecord(from);
 }
 
+int CDiscDatabase::SwapTracks(int a, int b) {
+    DiscRecord ra;
+    DiscRecord rb;
+    if (const int rc = ReadRecord(a, ra); rc != 0) {
+        return rc;
+    }
+    if (const int rc = ReadRecord(b, rb); rc != 0) {
+        return rc;
+    }
+    if (a == b || !ra.IsContainer() || !rb.IsContainer()) {
+        return kDbErrNoRecord;
+    }
+    std::vector<std::int32_t> chainA;
+    std::vector<std::int32_t> chainB;
+    try {
+        if (const int rc = ChainOf(ra, chainA, nullptr); rc != 0) {
+            return rc;
+        }
+        if (const int rc = ChainOf(rb, chainB, nullptr); rc != 0) {
+            return rc;
+        }
+    } catch (const std::bad_alloc&) {
+        return kDbErrNoMemory;
+    }
+    EndUndoUnlessJournaling();
+    ClearTrackCache();
+    Touch(ra);
+    Touch(rb);
+    std::swap(ra.firstChild, rb.firstChild);
+    std::swap(ra.lastChild, rb.lastChild);
+    std::swap(ra.childCount, rb.childCount);
+    if (const int rc = WriteRecord(a, ra); rc != 0) {
+        return rc;
+    }
+    if (const int rc = WriteRecord(b, rb); rc != 0) {
+        return rc;
+    }
+    // The chains moved first: a track's parent field is set after the chain
+    // that reaches it.
+    const auto reparent = [this](const std::vector<std::int32_t>& chain, int parent) {
+        for (const std::int32_t child : chain) {
+            DiscRecord c;
+            if (const int rc = ReadRecord(child, c); rc != 0) {
+                return rc;
+            }
+            if (c.parent != parent) {
+                Touch(c);
+                c.parent = parent;
+                if (const int rc = WriteRecord(child, c); rc != 0) {
+                    return rc;
+                }
+            }
+        }
+        return 0;
+    };
+    if (const int rc = reparent(chainB, a); rc != 0) {
+        return rc;
+    }
+    return reparent(chainA, b);
+}
+
 int CDiscDatabase::MergeOthersUnderKey(const DiscKey* key, int keep,
-                                       const std::function<bool(int)>& spare, bool withinUndo) {
+                                       const std::function<bool(int)>& spare, bool withinUndo,
+                                       const std::function<bool(int)>& fits) {
     std::vector<int> found;
     try {
         if (const int rc = FindDiscsByKey(key, found); rc != 0) {
@@ -553,16 +615,34 @@ int CDiscDatabase::MergeOthersUnderKey(const DiscKey* key, int keep,
     const bool within = withinUndo && !m_journaling && GetJournalCount() > 0;
     m_journaling = m_journaling || within;
     int result = 0;
+    // The record kept is the slot's own, for its texts; the tracks kept are
+    // those that fit the disc, wherever they stood.
+    if (fits && !fits(keep)) {
+        for (const int r : found) {
+            if (r == keep || spare(r) || !fits(r)) {
+                continue;
+            }
+            logs::Write("Disc database " + GetPath().string() + ": record " + std::to_string(keep) +
+                        " takes the tracks of record " + std::to_string(r) +
+                        ", which hold the disc's.");
+            result = SwapTracks(keep, r);
+            break;
+        }
+    }
+    // A swap cut off merges nothing: the tracks the disc holds may stand
+    // under either record yet.
+    int merged = 0;
     for (const int r : found) {
-        if (r == keep || spare(r)) {
+        if (r == keep || spare(r) || result != 0) {
             continue;
         }
         logs::Write("Disc database " + GetPath().string() + ": record " + std::to_string(r) +
                     " stood under the key of record " + std::to_string(keep) + "; merged into it.");
-        if (const int rc = MergeDiscInto(r, keep); rc != 0 && result == 0) {
-            result = rc;
+        if (const int rc = MergeDiscInto(r, keep); rc != 0 && merged == 0) {
+            merged = rc;
         }
     }
+    result = result != 0 ? result : merged;
     if (within) {
         m_journaling = false;
     }

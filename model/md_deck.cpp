@@ -399,7 +399,8 @@ int CMdDeck::Init() {
             !KeyMayBeAnotherSlots(slot)) {
             m_database->MergeOthersUnderKey(
                 &m_discKeys[i], m_dbIndex[i],
-                [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, false);
+                [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, false,
+                [this, slot](int r) { return RecordFitsDisc(r, slot); });
         }
     }
     // A run cut off on a disc that was blank left its record under the

@@ -152,9 +152,14 @@ void CMdDeck::KeepOneRecordUnderKey(int slot, const DiscKey& before) {
     const DiscKey& key = m_discKeys[i];
     if (key.bytes[1] != 0 && !(key == before) && !KeyMayBeAnotherSlots(slot)) {
         // A record another run or edit cut off left under the key would be
-        // found in this one's place; what the owner set on it is kept.
+        // found in this one's place; what the owner set on it is kept. Where
+        // it, not the slot's, holds the disc's tracks (the slot's key moved
+        // ahead of its tracks), its tracks stay. A run's record is still
+        // being filled in: it is read back at its end.
+        const bool running = RegistrationState() != 0;
         m_database->MergeOthersUnderKey(
-            &key, record, [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, true);
+            &key, record, [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, true,
+            [this, slot, running](int r) { return running || RecordFitsDisc(r, slot); });
     }
     if (before.bytes[1] == 0 && key.bytes[1] != 0) {
         DropBlankLeftovers();

@@ -195,6 +195,17 @@ int CMdDeck::ReadOwedBack() {
     const bool left = m_discSerial[i] != serial;
     if (!left && rc == 0) {
         m_readBackOwed[i] = 0;
+        // The record's key went ahead of its tracks at the deck's reports, so
+        // the read-back found no key to move: a record another run left under
+        // the key goes now, its tracks kept where they, not these, are the
+        // disc's.
+        const DiscKey& key = m_discKeys[i];
+        if (m_database != nullptr && m_dbIndex[i] >= 0 && key.bytes[1] != 0 &&
+            !KeyMayBeAnotherSlots(slot)) {
+            m_database->MergeOthersUnderKey(
+                &key, m_dbIndex[i], [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, true,
+                [this, slot](int r) { return RecordFitsDisc(r, slot); });
+        }
     } else if (!left) {
         m_slotState[i] = kSlotUnread;
         UpdateEditable(slot);
