@@ -428,12 +428,21 @@ int CDiscDatabase::NamesJacket(const std::string& fileName) {
     return rc != 0 ? rc : (found ? 1 : 0);
 }
 
+namespace {
+
+// A disc or album record, in its raw bytes, that stands under the key.
+bool StandsUnderKey(const BYTE* raw, const DiscKey* key) {
+    const BYTE type = raw[kRecOffType];
+    return (type == kRecDisc || type == kRecAlbum) &&
+           std::memcmp(raw + kRecOffKey, key->bytes, sizeof key->bytes) == 0;
+}
+
+}  // namespace
+
 int CDiscDatabase::FindDiscByKey(const DiscKey* key) {
     int found = kNoLink;
     int rc = ScanRaw([&](int index, const BYTE* raw) {
-        const BYTE type = raw[kRecOffType];
-        if ((type == kRecDisc || type == kRecAlbum) &&
-            std::memcmp(raw + kRecOffKey, key->bytes, sizeof key->bytes) == 0) {
+        if (StandsUnderKey(raw, key)) {
             found = index;
             return true;
         }
@@ -445,9 +454,7 @@ int CDiscDatabase::FindDiscByKey(const DiscKey* key) {
 int CDiscDatabase::FindDiscsByKey(const DiscKey* key, std::vector<int>& records) {
     records.clear();
     return ScanRaw([&](int index, const BYTE* raw) {
-        const BYTE type = raw[kRecOffType];
-        if ((type == kRecDisc || type == kRecAlbum) &&
-            std::memcmp(raw + kRecOffKey, key->bytes, sizeof key->bytes) == 0) {
+        if (StandsUnderKey(raw, key)) {
             records.push_back(index);
         }
         return false;
@@ -501,17 +508,21 @@ int CDiscDatabase::FitTracks(int disc) {
     return RenumberTracks(d);
 }
 
+int CDiscDatabase::ReadTwoContainers(int a, int b, DiscRecord& ra, DiscRecord& rb) {
+    if (const int rc = ReadRecord(a, ra); rc != 0) {
+        return rc;
+    }
+    if (const int rc = ReadRecord(b, rb); rc != 0) {
+        return rc;
+    }
+    return a == b || !ra.IsContainer() || !rb.IsContainer() ? kDbErrNoRecord : 0;
+}
+
 int CDiscDatabase::MergeDiscInto(int from, int into) {
     DiscRecord stale;
     DiscRecord kept;
-    if (const int rc = ReadRecord(from, stale); rc != 0) {
+    if (const int rc = ReadTwoContainers(from, into, stale, kept); rc != 0) {
         return rc;
-    }
-    if (const int rc = ReadRecord(into, kept); rc != 0) {
-        return rc;
-    }
-    if (from == into || !stale.IsContainer() || !kept.IsContainer()) {
-        return kDbErrNoRecord;
     }
     bool changed = false;
     const auto take = [&changed](auto& to, const auto& source) {
@@ -541,14 +552,8 @@ int CDiscDatabase::MergeDiscInto(int from, int into) {
 int CDiscDatabase::SwapTracks(int a, int b) {
     DiscRecord ra;
     DiscRecord rb;
-    if (const int rc = ReadRecord(a, ra); rc != 0) {
+    if (const int rc = ReadTwoContainers(a, b, ra, rb); rc != 0) {
         return rc;
-    }
-    if (const int rc = ReadRecord(b, rb); rc != 0) {
-        return rc;
-    }
-    if (a == b || !ra.IsContainer() || !rb.IsContainer()) {
-        return kDbErrNoRecord;
     }
     std::vector<std::int32_t> chainA;
     std::vector<std::int32_t> chainB;

@@ -198,6 +198,8 @@ public:
 
 private:
     class Journaled;
+    // Reads two distinct disc, album or folder records.
+    int ReadTwoContainers(int a, int b, DiscRecord& ra, DiscRecord& rb);
     // Reads a record, lets change edit it and writes it back, within a
     // journaled edit when journal is set.
     template <class Read, class Change>

@@ -156,10 +156,12 @@ void CMdDeck::KeepOneRecordUnderKey(int slot, const DiscKey& before) {
         // it, not the slot's, holds the disc's tracks (the slot's key moved
         // ahead of its tracks), its tracks stay. A run's record is still
         // being filled in: it is read back at its end.
-        const bool running = RegistrationState() != 0;
+        std::function<bool(int)> fits;
+        if (RegistrationState() == 0) {
+            fits = [this, slot](int r) { return RecordFitsDisc(r, slot); };
+        }
         m_database->MergeOthersUnderKey(
-            &key, record, [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, true,
-            [this, slot, running](int r) { return running || RecordFitsDisc(r, slot); });
+            &key, record, [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, true, fits);
     }
     if (before.bytes[1] == 0 && key.bytes[1] != 0) {
         DropBlankLeftovers();

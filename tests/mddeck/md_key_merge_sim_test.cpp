@@ -18,6 +18,7 @@
 #include "tests/core/test_env.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/mddeck/stored_tracks.h"
+#include "tests/mddeck/deck_rig.h"
 #include "tests/sim/sim_link.h"
 #include "tests/sysunit/sysunit_support.h"
 
@@ -54,42 +55,7 @@ sim::Scenario RoadTrip(const std::vector<std::uint32_t>& seconds) {
     return s;
 }
 
-class Rig : public simtest::SimLink {
-public:
-    Rig(const sim::Scenario& scenario, const fs::path& file)
-        : SimLink(scenario, 10.0), main([this](UINT m, WPARAM w, LPARAM l) {
-              if (m == WM_USER && unit && md) {
-                  unit->OnNotify(w, l);
-                  md->OnNotify(w, l);
-              }
-              return LRESULT{0};
-          }) {
-        doctest::UseProgramProfile();
-        driver.SetNotifyWindow(main.Handle());
-        driver.SetNotifyClasses(0xFF);
-        EXPECT_EQ(CheckPresence(), 0);
-        doc.mainWindow = main.Handle();
-        unit = std::make_unique<CSystemUnit>(&driver, &doc);
-        EXPECT_EQ(unit->Init(), 0);
-        driver.SetNotifyMode(1);
-        EXPECT_EQ(db.Open(file), 0);
-        md = std::make_unique<CMdDeck>(CMdDeck::kAddressA, &driver, &doc, unit.get(), &db, nullptr);
-        EXPECT_EQ(md->Init(), 0);
-        msg::PumpFor(200);
-    }
-    ~Rig() {
-        md.reset();
-        unit.reset();
-        db.Close();
-        driver.Close();
-    }
-
-    CDiscDatabase db;
-    sysunit::RecordingDoc doc;
-    msg::QueueTarget main;
-    std::unique_ptr<CSystemUnit> unit;
-    std::unique_ptr<CMdDeck> md;
-};
+using Rig = mdtest::DeckRig;
 
 fs::path FreshFile(const std::string& name) {
     const fs::path file = coretest::Root() / "dbs" / name;

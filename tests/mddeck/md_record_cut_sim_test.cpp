@@ -21,6 +21,7 @@
 #include "tests/mddeck/stored_tracks.h"
 #include "tests/core/test_env.h"
 #include "tests/doc/doc_test_support.h"
+#include "tests/mddeck/deck_rig.h"
 #include "tests/sim/sim_link.h"
 #include "tests/sysunit/sysunit_support.h"
 
@@ -57,60 +58,7 @@ std::array<int, 3> PointAt(int seconds) {
     return {groups / 176, groups % 176 / 11 * 2, groups % 176 % 11};
 }
 
-class Rig : public simtest::SimLink {
-public:
-    // writes: how many writes reach the file during the first start's read
-    // (-1: all).
-    Rig(const sim::Scenario& scenario, const fs::path& file, long writes = -1)
-        : SimLink(scenario, 10.0), main([this](UINT m, WPARAM w, LPARAM l) {
-              if (m == WM_USER && unit && md) {
-                  unit->OnNotify(w, l);
-                  md->OnNotify(w, l);
-              }
-              return LRESULT{0};
-          }) {
-        doctest::UseProgramProfile();
-        driver.SetNotifyWindow(main.Handle());
-        driver.SetNotifyClasses(0xFF);
-        EXPECT_EQ(CheckPresence(), 0);
-        doc.mainWindow = main.Handle();
-        unit = std::make_unique<CSystemUnit>(&driver, &doc);
-        EXPECT_EQ(unit->Init(), 0);
-        driver.SetNotifyMode(1);
-        EXPECT_EQ(db.Open(file), 0);
-        db.SetWriteLimit(writes);
-        Start();
-    }
-    ~Rig() {
-        md.reset();
-        unit.reset();
-        db.Close();
-        driver.Close();
-    }
-    // The deck object made and read in, as at a start of the program.
-    void Start() {
-        md = std::make_unique<CMdDeck>(CMdDeck::kAddressA, &driver, &doc, unit.get(), &db, nullptr);
-        EXPECT_EQ(md->Init(), 0);
-        msg::PumpFor(200);
-    }
-    // Killed: the writes the limit stops never reach the file, and nothing
-    // the program still holds does. Then started again on the file.
-    void KillAndStart() {
-        md.reset();
-        const fs::path file = db.GetPath();
-        db.Close();
-        db.SetWriteLimit(-1);
-        ASSERT_EQ(db.Open(file), 0);
-        Start();
-    }
-    sim::MdDisc DeckDisc() { return simulator.GetState().mdA.discs.at(0); }
-
-    CDiscDatabase db;
-    sysunit::RecordingDoc doc;
-    msg::QueueTarget main;
-    std::unique_ptr<CSystemUnit> unit;
-    std::unique_ptr<CMdDeck> md;
-};
+using Rig = mdtest::DeckRig;
 
 // The disc in the deck as the program lists and stores it: each track once,
 // numbered 1 to n, with the deck's length and title, its record the only
