@@ -26,7 +26,6 @@ namespace {
 // Requests of a TOC whose reply names another disc.
 
 constexpr int kFunctionMd = CSystemUnit::kFunctionMd;
-constexpr BYTE kMdMedium = 2;
 constexpr int kStateRecordPause = CComponent::kStateRecordPause;
 
 // The two models the long info form is not read from.

@@ -83,6 +83,8 @@ class CMdDeck : public CComponent {
 public:
     static constexpr int kAddressA = 0xB0;
     static constexpr int kAddressB = 0xB1;
+    // The medium attribute of an MD track.
+    static constexpr BYTE kMdMedium = 2;
 
     // Time display modes of GetTimes.
     static constexpr int kTimesProgress = 0;

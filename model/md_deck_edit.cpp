@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr BYTE kMdMedium = 2;
 // Tracks whose lengths a negative track refreshes.
 constexpr int kRefreshAllTracks = 10;
 

@@ -1,6 +1,7 @@
 // The MD deck's bookkeeping that the registration controller's dubbing run
 // keeps while it claims the deck's track, status and TOC reports.
 #include <algorithm>
+#include <vector>
 
 #include "link/device_cmd.h"
 #include "model/disc_database.h"
@@ -90,16 +91,27 @@ int CMdDeck::ReadBackRecorded(int firstTrack) {
     StoreDiscKey();
     m_recordedExtra.fill(0);
     int rc = ReadRemainingTime(0);
-    for (int t = std::max(firstTrack, 1); t <= last; ++t) {
-        if (const int r = RefreshTrackLengths(t); r != 0 && rc == 0) {
-            rc = r;
+    const auto readTracks = [&](int from, int to) {
+        for (int t = from; t <= to; ++t) {
+            if (const int r = RefreshTrackLengths(t); r != 0 && rc == 0) {
+                rc = r;
+            }
+            std::string title;
+            int request = 0;
+            ReadTitleAAnswered(t, title, 0, request);
+            if (request == 0) {
+                CComponent::SetTrackTitle(kTitleA, t, title, 0);
+            }
         }
-        std::string title;
-        int request = 0;
-        ReadTitleAAnswered(t, title, 0, request);
-        if (request == 0) {
-            CComponent::SetTrackTitle(kTitleA, t, title, 0);
-        }
+    };
+    const int from = std::max(firstTrack, 1);
+    readTracks(from, last);
+    // The tracks before those are taken as the record held them. Where the
+    // record then does not hold the disc (edits made at the deck, or the
+    // tracks of another record under the key), they are read too.
+    if (from > 1 && m_database != nullptr && m_dbIndex[i] >= 0 &&
+        !RecordFitsDisc(m_dbIndex[i], slot)) {
+        readTracks(1, std::min(from - 1, last));
     }
     UpdateEditable(slot);
     SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
@@ -166,7 +178,34 @@ void CMdDeck::FollowTocWithOwedRecord(int slot) {
     }
     DiscKey key;
     BuildDiscKey(toc, key);
-    m_database->SetDiscKey(m_dbIndex[i], &key);
+    const int record = m_dbIndex[i];
+    m_database->SetDiscKey(record, &key);
+    // The key never stands over tracks it does not count: the record's
+    // entries follow the deck's count, the new ones at 0'00", which the
+    // look-up check of a start before the read-back finds and reads back.
+    const int count = key.bytes[1] == 0 ? 0 : std::max(key.bytes[1] - key.bytes[0] + 1, 0);
+    if (m_database->FitTracks(record) != 0) {
+        return;
+    }
+    const int entered = m_database->GetTrackCount(record);
+    TrackInfo untimed;
+    untimed.attrC = kMdMedium;
+    untimed.length = 0;
+    for (int t = std::max(entered, 0) + 1; t <= count; ++t) {
+        if (m_database->CompleteTrack(record, t, untimed) != 0) {
+            break;
+        }
+    }
+    if (entered > count) {
+        std::vector<int> beyond;
+        for (int t = count + 1; t <= entered; ++t) {
+            beyond.push_back(t);
+        }
+        beyond.push_back(0);
+        m_database->DeleteTracks(record, beyond.data());
+    }
+    TrackWords(slot).resize(
+        static_cast<std::size_t>(std::max(m_database->GetTrackCount(record), 0)) + 1, 0);
 }
 
 int CMdDeck::ReadOwedBack() {
@@ -195,16 +234,16 @@ int CMdDeck::ReadOwedBack() {
     const bool left = m_discSerial[i] != serial;
     if (!left && rc == 0) {
         m_readBackOwed[i] = 0;
-        // The record's key went ahead of its tracks at the deck's reports, so
-        // the read-back found no key to move: a record another run left under
-        // the key goes now, its tracks kept where they, not these, are the
-        // disc's.
+        // The record's key went ahead at the deck's reports, so the read-back
+        // found no key to move: a record another run left under the key goes
+        // now, its texts kept. The tracks stay those just read back, which
+        // the deck holds: another record's whose times only add up to the
+        // same total would not be.
         const DiscKey& key = m_discKeys[i];
         if (m_database != nullptr && m_dbIndex[i] >= 0 && key.bytes[1] != 0 &&
             !KeyMayBeAnotherSlots(slot)) {
             m_database->MergeOthersUnderKey(
-                &key, m_dbIndex[i], [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, true,
-                [this, slot](int r) { return RecordFitsDisc(r, slot); });
+                &key, m_dbIndex[i], [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, true);
         }
     } else if (!left) {
         m_slotState[i] = kSlotUnread;

@@ -68,9 +68,10 @@ fs::path FreshFile(const std::string& name) {
 
 struct Case {
     const char* name;
-    // Brings the deck's disc to kDivided and the record read back from
-    // track 3 on, its key moved onto the divided disc's.
-    std::function<void(Rig&)> divideAndReadBack;
+    // Brings the deck's disc to five tracks of kDivided's total and the
+    // record read back from the run's first track on, its key moved onto the
+    // disc's.
+    std::function<void(Rig&)> changeAndReadBack;
 };
 
 // An earlier run left a record of the divided disc, with the artist the
@@ -78,7 +79,9 @@ struct Case {
 // given a URL. The deck divides track 2 again and the record is read back
 // from track 3 on, as a run's end reads back what it recorded: its key moves
 // onto the divided disc's key ahead of its tracks 1 and 2 (with a read-back
-// owed, already at the deck's TOC report).
+// owed, already at the deck's TOC report). Or a take of under a second is
+// recorded at the deck after the whole disc's four tracks and read back:
+// five tracks of the divided disc's total, under its key.
 TEST(MdKeyMerge, TheRecordLeftUnderTheKeyHoldsTheDecksTracks) {
     const std::vector<Case> cases = {
         {"a read-back after a run",
@@ -92,6 +95,38 @@ TEST(MdKeyMerge, TheRecordLeftUnderTheKeyHoldsTheDecksTracks) {
              const int record = r.md->GetDiscDbIndex(0);
              r.md->OweReadBack(1, 3);
              ASSERT_TRUE(r.simulator.MdEditOnDeck(0xB0, {sim::MdEdit::Kind::kDivide, 2, 0, 3, {}}));
+             ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+                 [&] {
+                     DiscKey key;
+                     return r.db.GetDiscKey(record, &key) == 0 && key.bytes[1] == 5;
+                 },
+                 r.RealMs(5000)))
+                 << "the record did not take the key of the deck's report";
+             ASSERT_EQ(r.md->ReadOwedBack(), 0);
+         }},
+        // The other record's times add up to the disc's total, and a take
+        // of under a second makes the slot's own look unfit: the tracks the
+        // deck holds, not the other record's, are the disc's.
+        {"a read-back of a take recorded at the deck, the other record's times adding up the same",
+         [](Rig& r) {
+             r.simulator.Modify([](sim::Scenario& s) {
+                 std::vector<std::uint32_t> taken = kWhole;
+                 taken.push_back(0);
+                 s.mdA.discs.at(0).tracks = Tracks(taken);
+             });
+             ASSERT_EQ(r.md->ReadBackRecorded(5), 0);
+         }},
+        {"an owed read-back of a take recorded at the deck, the key moved at the deck's report",
+         [](Rig& r) {
+             const int record = r.md->GetDiscDbIndex(0);
+             r.md->OweReadBack(1, 5);
+             r.simulator.Modify([](sim::Scenario& s) {
+                 std::vector<std::uint32_t> taken = kWhole;
+                 taken.push_back(0);
+                 s.mdA.discs.at(0).tracks = Tracks(taken);
+             });
+             // A move of a track onto its own place: the deck reports its TOC.
+             ASSERT_TRUE(r.simulator.MdEditOnDeck(0xB0, {sim::MdEdit::Kind::kMove, 1, 1, 0, {}}));
              ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
                  [&] {
                      DiscKey key;
@@ -116,10 +151,10 @@ TEST(MdKeyMerge, TheRecordLeftUnderTheKeyHoldsTheDecksTracks) {
         ASSERT_GE(record, 0);
         ASSERT_EQ(rig.md->GetTrackCount(0), 4);
         ASSERT_EQ(rig.db.SetUrl(record, "http://road.example/trip"), 0);
-        c.divideAndReadBack(rig);
+        c.changeAndReadBack(rig);
         msg::PumpFor(200);
         std::vector<sim::MdTrack> held = rig.simulator.GetState().mdA.discs.at(0).tracks;
-        ASSERT_EQ(held.size(), kDivided.size());
+        ASSERT_EQ(held.size(), 5U);
         std::vector<Stored> expected;
         for (std::size_t t = 0; t < held.size(); ++t) {
             expected.push_back({static_cast<int>(t + 1), static_cast<int>(held[t].seconds), ""});
@@ -140,6 +175,57 @@ TEST(MdKeyMerge, TheRecordLeftUnderTheKeyHoldsTheDecksTracks) {
         EXPECT_EQ(rig.db.GetUrl(record, url), 0);
         EXPECT_EQ(artist, "The Owner's Artist");
         EXPECT_EQ(url, "http://road.example/trip");
+    }
+}
+
+// A disc owed its read-back is edited at the deck: its record takes the
+// key of each TOC report, and holds as many tracks as that key counts (those
+// the edit added at 0'00") even before the read-back, as a program killed
+// then leaves it. The next start lists the disc as the deck holds it, with
+// the owner's artist.
+TEST(MdKeyMerge, ARecordOwedItsReadBackHoldsTheTracksItsKeyCounts) {
+    const struct {
+        const char* name;
+        sim::MdEdit edit;
+        int count;
+    } cases[] = {
+        {"a divide", {sim::MdEdit::Kind::kDivide, 2, 0, 3, {}}, 5},
+        {"an erase", {sim::MdEdit::Kind::kErase, 2, 0, 0, {}}, 3},
+        {"a combine", {sim::MdEdit::Kind::kCombine, 3, 0, 0, {}}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = FreshFile("md-owed-key.2db");
+        Rig rig(RoadTrip(kWhole), file);
+        const int record = rig.md->GetDiscDbIndex(0);
+        ASSERT_GE(record, 0);
+        ASSERT_EQ(rig.db.SetDiscTextC(record, "The Owner's Artist"), 0);
+        rig.md->OweReadBack(1, 5);
+        ASSERT_TRUE(rig.simulator.MdEditOnDeck(0xB0, c.edit));
+        DiscKey key;
+        ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+            [&] { return rig.db.GetDiscKey(record, &key) == 0 && key.bytes[1] == c.count; },
+            rig.RealMs(5000)))
+            << "the record did not take the key of the deck's report";
+        const std::vector<Stored> before = StoredTracks(rig.db, record);
+        ASSERT_EQ(before.size(), static_cast<std::size_t>(c.count));
+        for (std::size_t t = 0; t < before.size(); ++t) {
+            EXPECT_EQ(before[t].number, static_cast<int>(t + 1));
+        }
+
+        rig.KillAndStart();
+        const std::vector<sim::MdTrack> held = rig.DeckDisc().tracks;
+        ASSERT_EQ(held.size(), static_cast<std::size_t>(c.count));
+        std::vector<Stored> expected;
+        for (std::size_t t = 0; t < held.size(); ++t) {
+            expected.push_back({static_cast<int>(t + 1), static_cast<int>(held[t].seconds), ""});
+        }
+        const int found = rig.md->GetDiscDbIndex(0);
+        EXPECT_EQ(found, record) << "the start found the record by its key";
+        EXPECT_EQ(StoredTracks(rig.db, found), expected);
+        std::string artist;
+        EXPECT_EQ(rig.db.GetDiscTextC(found, artist), 0);
+        EXPECT_EQ(artist, "The Owner's Artist");
     }
 }
 
