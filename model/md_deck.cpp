@@ -347,6 +347,7 @@ int CMdDeck::Init() {
     const int unanswered = cmd->GetNoReplyCount();
     const auto silent = [cmd, unanswered] { return cmd->GetNoReplyCount() != unanswered; };
     // 6. The discs.
+    std::array<bool, kSlotCount> readBack{};  // read back as they stand on the deck
     for (int slot = 1; slot <= m_info.slotCount; ++slot) {
         const std::size_t i = static_cast<std::size_t>(slot - 1);
         if (silent()) {
@@ -361,7 +362,8 @@ int CMdDeck::Init() {
         } else if (rc == 0 && m_toc[i].loaded != 0 && m_toc[i].loaded != 0xFF) {
             BuildDiscKey(m_toc[i], m_discKeys[i]);
             std::vector<int> unread;
-            const int record = FindDiscRecord(slot, unread);
+            bool shared = false;
+            const int record = FindDiscRecord(slot, unread, shared);
             if (record < 0 || IsDiscIndexLoaded(record)) {
                 if (slot == m_currentDisc) {
                     m_slotState[i] = kSlotRead;
@@ -380,7 +382,8 @@ int CMdDeck::Init() {
                     m_database->SetCurrentRecord(record);
                 }
                 CompleteRecord(record, unread);
-                ReadBackUnfitRecord(slot);
+                ReadBackUnfitRecord(slot, shared);
+                readBack[i] = shared;
             }
             if (m_slotState[i] == kSlotRead) {
                 ReadRecordableSeconds(slot);
@@ -391,15 +394,19 @@ int CMdDeck::Init() {
         UpdateEditable(slot);
     }
     // With every disc's key known, a record that stood beside another
-    // slot's disc of an unknown key goes now.
+    // slot's disc of an unknown key goes now. One just read back holds the
+    // deck's tracks: it keeps them.
     for (int slot = 1; slot <= m_info.slotCount; ++slot) {
         const std::size_t i = static_cast<std::size_t>(slot - 1);
         if (m_database != nullptr && m_dbIndex[i] >= 0 && m_discKeys[i].bytes[1] != 0 &&
             !KeyMayBeAnotherSlots(slot)) {
+            std::function<bool(int)> fits;
+            if (!readBack[i]) {
+                fits = [this, slot](int r) { return RecordFitsDisc(r, slot); };
+            }
             m_database->MergeOthersUnderKey(
                 &m_discKeys[i], m_dbIndex[i],
-                [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, false,
-                [this, slot](int r) { return RecordFitsDisc(r, slot); });
+                [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, false, fits);
         }
     }
     // A run cut off on a disc that was blank left its record under the
@@ -594,8 +601,9 @@ int CMdDeck::ReadTrackInfo(int track, TrackInfo& info) {
     return last;
 }
 
-int CMdDeck::FindDiscRecord(int slot, std::vector<int>& unread) {
+int CMdDeck::FindDiscRecord(int slot, std::vector<int>& unread, bool& shared) {
     unread.clear();
+    shared = false;
     if (m_database == nullptr) {
         return -1;
     }
@@ -610,20 +618,30 @@ int CMdDeck::FindDiscRecord(int slot, std::vector<int>& unread) {
     // Of several records under the key (left by a run or an edit cut off),
     // the one that holds the disc's tracks is taken, and the others go.
     int record = -1;
+    int candidates = 0;
+    bool fits = false;
     for (const int r : found) {
         if (IsDiscIndexLoaded(r)) {
             continue;
         }
-        if (record < 0) {
-            record = r;
-        }
-        if (RecordFitsDisc(r, slot)) {
-            record = r;
-            break;
+        ++candidates;
+        if (!fits) {
+            if (record < 0) {
+                record = r;
+            }
+            if (RecordFitsDisc(r, slot)) {
+                record = r;
+                fits = true;
+            }
         }
     }
     if (record < 0) {
         return found.front();  // another slot's disc: this one is read anew
+    }
+    const bool current = slot == SlotOfDisc(m_currentDisc);
+    shared = candidates > 1;
+    if (shared && !current) {
+        return -1;  // read, and its records made one, once it is loaded
     }
     if (!KeyMayBeAnotherSlots(slot)) {
         m_database->MergeOthersUnderKey(
@@ -632,7 +650,7 @@ int CMdDeck::FindDiscRecord(int slot, std::vector<int>& unread) {
     // An add cut off before its link left it out of the list of discs.
     m_database->ListDisc(record);
     m_database->GetUnreadTracks(record, std::max(0, key.bytes[1] - key.bytes[0] + 1), unread);
-    if (slot == SlotOfDisc(m_currentDisc)) {
+    if (current) {
         return record;
     }
     return unread.empty() && RecordFitsDisc(record, slot) ? record : -1;
@@ -758,17 +776,19 @@ bool CMdDeck::RecordFitsDisc(int record, int slot) {
     return std::labs(chain.lengthSum - total) <= count;
 }
 
-void CMdDeck::ReadBackUnfitRecord(int slot) {
+void CMdDeck::ReadBackUnfitRecord(int slot, bool doubt) {
     if (slot == 0 || slot != SlotOf(0) || m_database == nullptr) {
         return;
     }
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     const int record = m_dbIndex[i];
-    if (record < 0 || RecordFitsDisc(record, slot)) {
+    if (record < 0 || (!doubt && RecordFitsDisc(record, slot))) {
         return;
     }
     Log("record " + std::to_string(record) +
-        " does not hold the disc's tracks; they are read again from the deck");
+        (doubt ? " stood beside another under the disc's key"
+               : " does not hold the disc's tracks") +
+        "; they are read again from the deck");
     // Renumbered in chain order and counted as the chain stands, the
     // read-back adds what the disc has more and drops what it has less, one
     // word per entry.
@@ -1610,7 +1630,8 @@ void CMdDeck::ReadCurrentDiscOnce() {
         m_titleProgress = 0;
         BuildDiscKey(m_toc[i], m_discKeys[i]);
         std::vector<int> unread;
-        const int record = FindDiscRecord(slot, unread);
+        bool shared = false;
+        const int record = FindDiscRecord(slot, unread, shared);
         if (record >= 0 && !IsDiscIndexLoaded(record)) {
             // Words of its own: whatever disc stood here before keeps its
             // selection and marks to itself.
@@ -1620,7 +1641,7 @@ void CMdDeck::ReadCurrentDiscOnce() {
             m_recordLoaded[i] = 1;
             m_database->SetCurrentRecord(record);
             CompleteRecord(record, unread);
-            ReadBackUnfitRecord(slot);
+            ReadBackUnfitRecord(slot, shared);
         } else if (const int index = ReadDiscTextBusy(1); index >= 0) {
             if (m_slotState[i] == kSlotRead) {
                 m_dbIndex[i] = index;

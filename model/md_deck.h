@@ -380,8 +380,11 @@ private:
     // key, the one that holds the disc's tracks is taken and the others are
     // merged into it. unread: the tracks a read cut off did not store; such
     // a record, as one that does not hold the disc's tracks, is found for
-    // the current disc only, whose titles and times can be read.
-    int FindDiscRecord(int slot, std::vector<int>& unread);
+    // the current disc only, whose titles and times can be read. shared:
+    // another record stood under the key too. Times that add up to the
+    // disc's total do not tell which of them holds its tracks, so the one
+    // kept is read back (and another slot's disc is read when it is loaded).
+    int FindDiscRecord(int slot, std::vector<int>& unread, bool& shared);
     int FindBlankDiscRecord(const DiscKey& key);
     // The records under the blank key that hold tracks and no slot has.
     void DropBlankLeftovers();
@@ -392,9 +395,10 @@ private:
     // n in chain order, each timed, and their sum is the TOC's total but
     // for the rounding of each track's time.
     bool RecordFitsDisc(int record, int slot);
-    // The current disc's record that does not fit its disc is read back
-    // from the deck: lengths and titles; its other texts stay.
-    void ReadBackUnfitRecord(int slot);
+    // The current disc's record that does not fit its disc, or any where
+    // doubt is set, is read back from the deck: lengths and titles; its
+    // other texts stay.
+    void ReadBackUnfitRecord(int slot, bool doubt = false);
     // The record the current slot's disc was read into before: a read whose
     // writes failed (a full disk) is completed once the disc is loaded again.
     void CompleteLoadedRecord(int slot);

@@ -229,4 +229,90 @@ TEST(MdKeyMerge, ARecordOwedItsReadBackHoldsTheTracksItsKeyCounts) {
     }
 }
 
+// The divided disc's record, with the owner's artist, and a second record
+// under the same key holding the disc as the deck now holds it: its whole
+// four tracks and a take of under a second, with a URL. The times of either
+// add up to the disc's total, and the take makes the second look untimed:
+// the start reads the disc back, so the one record left holds the deck's
+// tracks and both texts. On a changer another slot not read yet leaves the
+// merge to the start's last pass, where a further record of the divided
+// disc still seems to fit.
+TEST(MdKeyMerge, OfTwoRecordsUnderTheKeyTheOneLeftHoldsTheDecksTracks) {
+    std::vector<std::uint32_t> taken = kWhole;
+    taken.push_back(0);
+    const struct {
+        const char* name;
+        int slots;
+        // Yet another record of the divided disc under the key: one whose
+        // tracks seem to fit after the first is read back.
+        bool twoDivided;
+    } cases[] = {{"a single-disc deck", 1, false},
+                 {"a changer with a second disc", 5, false},
+                 {"a changer, two records of the divided disc", 5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = FreshFile("md-key-shared.2db");
+        DiscKey key;
+        {
+            Rig first(RoadTrip(kDivided), file);
+            const int divided = first.md->GetDiscDbIndex(0);
+            ASSERT_GE(divided, 0);
+            ASSERT_EQ(first.db.SetDiscTextC(divided, "The Owner's Artist"), 0);
+            key = first.md->GetDiscKey(0);
+        }
+        {
+            CDiscDatabase db;
+            ASSERT_EQ(db.Open(file), 0);
+            const auto add = [&](const std::vector<std::uint32_t>& lengths, const char* url) {
+                DiscInfo info;
+                info.key = key;
+                CopyText(info.titleA, "Road Trip");
+                CopyText(info.url, url);
+                const int record = db.AddDisc(info);
+                ASSERT_GE(record, 0);
+                for (std::size_t t = 0; t < lengths.size(); ++t) {
+                    ASSERT_GE(db.InsertBlankTrack(record, static_cast<int>(t)), 0);
+                    TrackInfo track;
+                    track.attrC = CMdDeck::kMdMedium;
+                    track.length = static_cast<WORD>(lengths[t]);
+                    ASSERT_EQ(db.SetTrackInfo(record, static_cast<int>(t + 1), &track, 0), 0);
+                }
+            };
+            if (c.twoDivided) {
+                add(kDivided, "");
+            }
+            add(taken, "http://road.example/trip");
+            db.Close();
+        }
+        sim::Scenario s = RoadTrip(taken);
+        s.mdA.info[1] = static_cast<std::uint8_t>(c.slots);
+        if (c.slots > 1) {
+            sim::MdDisc other;
+            other.slot = 2;
+            other.recordableS = 600;
+            other.tracks = Tracks({150, 150});
+            s.mdA.discs.push_back(other);
+        }
+        Rig rig(s, file);
+        ASSERT_EQ(rig.md->GetSlotState(1), CComponent::kSlotRead);
+        const int record = rig.md->GetDiscDbIndex(0);
+        ASSERT_GE(record, 0);
+        ASSERT_TRUE(rig.md->GetDiscKey(0) == key);
+        std::vector<int> under;
+        ASSERT_EQ(rig.db.FindDiscsByKey(&key, under), 0);
+        EXPECT_EQ(under, std::vector<int>{record}) << "one record under the key, the slot's own";
+        std::vector<Stored> expected;
+        for (std::size_t t = 0; t < taken.size(); ++t) {
+            expected.push_back({static_cast<int>(t + 1), static_cast<int>(taken[t]), ""});
+        }
+        EXPECT_EQ(StoredTracks(rig.db, record), expected);
+        std::string artist;
+        std::string url;
+        EXPECT_EQ(rig.db.GetDiscTextC(record, artist), 0);
+        EXPECT_EQ(rig.db.GetUrl(record, url), 0);
+        EXPECT_EQ(artist, "The Owner's Artist");
+        EXPECT_EQ(url, "http://road.example/trip");
+    }
+}
+
 }  // namespace
