@@ -57,6 +57,53 @@ sim::Scenario RoadTrip(const std::vector<std::uint32_t>& seconds) {
 
 using Rig = mdtest::DeckRig;
 
+// What the record must hold of the tracks the deck holds: numbered 1 to n,
+// with their lengths; the takes have no titles.
+std::vector<Stored> AsHeld(const std::vector<sim::MdTrack>& held) {
+    std::vector<Stored> out;
+    for (std::size_t t = 0; t < held.size(); ++t) {
+        out.push_back({static_cast<int>(t + 1), static_cast<int>(held[t].seconds), ""});
+    }
+    return out;
+}
+
+void ExpectTexts(CDiscDatabase& db, int record, const std::string& artist,
+                 const std::string& url) {
+    std::string a;
+    std::string u;
+    EXPECT_EQ(db.GetDiscTextC(record, a), 0);
+    EXPECT_EQ(db.GetUrl(record, u), 0);
+    EXPECT_EQ(a, artist);
+    EXPECT_EQ(u, url);
+}
+
+// The whole disc's four tracks and a take of under a second recorded after
+// them: five tracks of the divided disc's total.
+std::vector<std::uint32_t> Taken() {
+    std::vector<std::uint32_t> taken = kWhole;
+    taken.push_back(0);
+    return taken;
+}
+
+void HoldTheTake(Rig& r) {
+    r.simulator.Modify([](sim::Scenario& s) { s.mdA.discs.at(0).tracks = Tracks(Taken()); });
+}
+
+// A read-back owed from track `from`, then an edit at the deck: the record
+// takes the key of its TOC report, of `count` tracks.
+void EditAtTheDeckWhileOwed(Rig& r, int from, const sim::MdEdit& edit, int count) {
+    const int record = r.md->GetDiscDbIndex(0);
+    r.md->OweReadBack(1, from);
+    ASSERT_TRUE(r.simulator.MdEditOnDeck(0xB0, edit));
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] {
+            DiscKey key;
+            return r.db.GetDiscKey(record, &key) == 0 && key.bytes[1] == count;
+        },
+        r.RealMs(5000)))
+        << "the record did not take the key of the deck's report";
+}
+
 fs::path FreshFile(const std::string& name) {
     const fs::path file = coretest::Root() / "dbs" / name;
     fs::create_directories(file.parent_path());
@@ -92,16 +139,7 @@ TEST(MdKeyMerge, TheRecordLeftUnderTheKeyHoldsTheDecksTracks) {
          }},
         {"an owed read-back, the key moved at the deck's report",
          [](Rig& r) {
-             const int record = r.md->GetDiscDbIndex(0);
-             r.md->OweReadBack(1, 3);
-             ASSERT_TRUE(r.simulator.MdEditOnDeck(0xB0, {sim::MdEdit::Kind::kDivide, 2, 0, 3, {}}));
-             ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
-                 [&] {
-                     DiscKey key;
-                     return r.db.GetDiscKey(record, &key) == 0 && key.bytes[1] == 5;
-                 },
-                 r.RealMs(5000)))
-                 << "the record did not take the key of the deck's report";
+             EditAtTheDeckWhileOwed(r, 3, {sim::MdEdit::Kind::kDivide, 2, 0, 3, {}}, 5);
              ASSERT_EQ(r.md->ReadOwedBack(), 0);
          }},
         // The other record's times add up to the disc's total, and a take
@@ -109,31 +147,14 @@ TEST(MdKeyMerge, TheRecordLeftUnderTheKeyHoldsTheDecksTracks) {
         // deck holds, not the other record's, are the disc's.
         {"a read-back of a take recorded at the deck, the other record's times adding up the same",
          [](Rig& r) {
-             r.simulator.Modify([](sim::Scenario& s) {
-                 std::vector<std::uint32_t> taken = kWhole;
-                 taken.push_back(0);
-                 s.mdA.discs.at(0).tracks = Tracks(taken);
-             });
+             HoldTheTake(r);
              ASSERT_EQ(r.md->ReadBackRecorded(5), 0);
          }},
         {"an owed read-back of a take recorded at the deck, the key moved at the deck's report",
          [](Rig& r) {
-             const int record = r.md->GetDiscDbIndex(0);
-             r.md->OweReadBack(1, 5);
-             r.simulator.Modify([](sim::Scenario& s) {
-                 std::vector<std::uint32_t> taken = kWhole;
-                 taken.push_back(0);
-                 s.mdA.discs.at(0).tracks = Tracks(taken);
-             });
+             HoldTheTake(r);
              // A move of a track onto its own place: the deck reports its TOC.
-             ASSERT_TRUE(r.simulator.MdEditOnDeck(0xB0, {sim::MdEdit::Kind::kMove, 1, 1, 0, {}}));
-             ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
-                 [&] {
-                     DiscKey key;
-                     return r.db.GetDiscKey(record, &key) == 0 && key.bytes[1] == 5;
-                 },
-                 r.RealMs(5000)))
-                 << "the record did not take the key of the deck's report";
+             EditAtTheDeckWhileOwed(r, 5, {sim::MdEdit::Kind::kMove, 1, 1, 0, {}}, 5);
              ASSERT_EQ(r.md->ReadOwedBack(), 0);
          }},
     };
@@ -155,10 +176,7 @@ TEST(MdKeyMerge, TheRecordLeftUnderTheKeyHoldsTheDecksTracks) {
         msg::PumpFor(200);
         std::vector<sim::MdTrack> held = rig.simulator.GetState().mdA.discs.at(0).tracks;
         ASSERT_EQ(held.size(), 5U);
-        std::vector<Stored> expected;
-        for (std::size_t t = 0; t < held.size(); ++t) {
-            expected.push_back({static_cast<int>(t + 1), static_cast<int>(held[t].seconds), ""});
-        }
+        const std::vector<Stored> expected = AsHeld(held);
 
         const DiscKey key = rig.md->GetDiscKey(0);
         ASSERT_EQ(key.bytes[1], expected.size());
@@ -169,12 +187,7 @@ TEST(MdKeyMerge, TheRecordLeftUnderTheKeyHoldsTheDecksTracks) {
         for (const Stored& s : expected) {
             EXPECT_EQ(rig.md->GetTrackLength(0, s.number), s.length) << "track " << s.number;
         }
-        std::string artist;
-        std::string url;
-        EXPECT_EQ(rig.db.GetDiscTextC(record, artist), 0);
-        EXPECT_EQ(rig.db.GetUrl(record, url), 0);
-        EXPECT_EQ(artist, "The Owner's Artist");
-        EXPECT_EQ(url, "http://road.example/trip");
+        ExpectTexts(rig.db, record, "The Owner's Artist", "http://road.example/trip");
     }
 }
 
@@ -200,13 +213,7 @@ TEST(MdKeyMerge, ARecordOwedItsReadBackHoldsTheTracksItsKeyCounts) {
         const int record = rig.md->GetDiscDbIndex(0);
         ASSERT_GE(record, 0);
         ASSERT_EQ(rig.db.SetDiscTextC(record, "The Owner's Artist"), 0);
-        rig.md->OweReadBack(1, 5);
-        ASSERT_TRUE(rig.simulator.MdEditOnDeck(0xB0, c.edit));
-        DiscKey key;
-        ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
-            [&] { return rig.db.GetDiscKey(record, &key) == 0 && key.bytes[1] == c.count; },
-            rig.RealMs(5000)))
-            << "the record did not take the key of the deck's report";
+        EditAtTheDeckWhileOwed(rig, 5, c.edit, c.count);
         const std::vector<Stored> before = StoredTracks(rig.db, record);
         ASSERT_EQ(before.size(), static_cast<std::size_t>(c.count));
         for (std::size_t t = 0; t < before.size(); ++t) {
@@ -216,16 +223,11 @@ TEST(MdKeyMerge, ARecordOwedItsReadBackHoldsTheTracksItsKeyCounts) {
         rig.KillAndStart();
         const std::vector<sim::MdTrack> held = rig.DeckDisc().tracks;
         ASSERT_EQ(held.size(), static_cast<std::size_t>(c.count));
-        std::vector<Stored> expected;
-        for (std::size_t t = 0; t < held.size(); ++t) {
-            expected.push_back({static_cast<int>(t + 1), static_cast<int>(held[t].seconds), ""});
-        }
+        const std::vector<Stored> expected = AsHeld(held);
         const int found = rig.md->GetDiscDbIndex(0);
         EXPECT_EQ(found, record) << "the start found the record by its key";
         EXPECT_EQ(StoredTracks(rig.db, found), expected);
-        std::string artist;
-        EXPECT_EQ(rig.db.GetDiscTextC(found, artist), 0);
-        EXPECT_EQ(artist, "The Owner's Artist");
+        ExpectTexts(rig.db, found, "The Owner's Artist", "");
     }
 }
 
@@ -238,8 +240,7 @@ TEST(MdKeyMerge, ARecordOwedItsReadBackHoldsTheTracksItsKeyCounts) {
 // merge to the start's last pass, where a further record of the divided
 // disc still seems to fit.
 TEST(MdKeyMerge, OfTwoRecordsUnderTheKeyTheOneLeftHoldsTheDecksTracks) {
-    std::vector<std::uint32_t> taken = kWhole;
-    taken.push_back(0);
+    const std::vector<std::uint32_t> taken = Taken();
     const struct {
         const char* name;
         int slots;
@@ -301,17 +302,8 @@ TEST(MdKeyMerge, OfTwoRecordsUnderTheKeyTheOneLeftHoldsTheDecksTracks) {
         std::vector<int> under;
         ASSERT_EQ(rig.db.FindDiscsByKey(&key, under), 0);
         EXPECT_EQ(under, std::vector<int>{record}) << "one record under the key, the slot's own";
-        std::vector<Stored> expected;
-        for (std::size_t t = 0; t < taken.size(); ++t) {
-            expected.push_back({static_cast<int>(t + 1), static_cast<int>(taken[t]), ""});
-        }
-        EXPECT_EQ(StoredTracks(rig.db, record), expected);
-        std::string artist;
-        std::string url;
-        EXPECT_EQ(rig.db.GetDiscTextC(record, artist), 0);
-        EXPECT_EQ(rig.db.GetUrl(record, url), 0);
-        EXPECT_EQ(artist, "The Owner's Artist");
-        EXPECT_EQ(url, "http://road.example/trip");
+        EXPECT_EQ(StoredTracks(rig.db, record), AsHeld(Tracks(taken)));
+        ExpectTexts(rig.db, record, "The Owner's Artist", "http://road.example/trip");
     }
 }
 
