@@ -537,6 +537,8 @@ private:
     // The record of a disc owed its read-back takes the key of the slot's
     // last TOC from the deck.
     void FollowTocWithOwedRecord(int slot);
+    // The slot's record holds one track entry per track the key counts.
+    void FitEntriesToKey(int slot, const DiscKey& key);
     int m_titleProgress = 0;
     // The input nibble the deck last reported; -1 until its status is read,
     // so that a selection before then is sent.

@@ -30,6 +30,9 @@ void CMdDeck::RenewDiscKey(int disc) {
             DiscKey before;
             m_database->GetDiscKey(m_dbIndex[i], &before);
             m_database->SetDiscKey(m_dbIndex[i], &m_discKeys[i]);
+            // A take the run did not enter (one the deck made of a record
+            // pause) is counted by the key all the same.
+            FitEntriesToKey(slot, m_discKeys[i]);
             KeepOneRecordUnderKey(slot, before);
         }
     }
@@ -178,13 +181,17 @@ void CMdDeck::FollowTocWithOwedRecord(int slot) {
     }
     DiscKey key;
     BuildDiscKey(toc, key);
-    const int record = m_dbIndex[i];
-    m_database->SetDiscKey(record, &key);
+    m_database->SetDiscKey(m_dbIndex[i], &key);
+    FitEntriesToKey(slot, key);
+}
+
+void CMdDeck::FitEntriesToKey(int slot, const DiscKey& key) {
+    const int record = m_dbIndex[static_cast<std::size_t>(slot - 1)];
     // The key never stands over tracks it does not count: the record's
-    // entries follow the deck's count, the new ones at 0'00", which the
-    // look-up check of a start before the read-back finds and reads back.
+    // entries follow it, the new ones at 0'00", which the look-up check of
+    // a start before the read-back finds and reads back.
     const int count = key.bytes[1] == 0 ? 0 : std::max(key.bytes[1] - key.bytes[0] + 1, 0);
-    if (m_database->FitTracks(record) != 0) {
+    if (m_database == nullptr || record < 0 || m_database->FitTracks(record) != 0) {
         return;
     }
     const int entered = m_database->GetTrackCount(record);

@@ -67,8 +67,7 @@ std::vector<Stored> AsHeld(const std::vector<sim::MdTrack>& held) {
     return out;
 }
 
-void ExpectTexts(CDiscDatabase& db, int record, const std::string& artist,
-                 const std::string& url) {
+void ExpectTexts(CDiscDatabase& db, int record, const std::string& artist, const std::string& url) {
     std::string a;
     std::string u;
     EXPECT_EQ(db.GetDiscTextC(record, a), 0);

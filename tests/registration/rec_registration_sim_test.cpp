@@ -16,6 +16,7 @@
 #include "platform/core/messages.h"
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
+#include "tests/mddeck/stored_tracks.h"
 #include "tests/sim/sim_link.h"
 #include "tests/sysunit/sysunit_support.h"
 
@@ -181,6 +182,38 @@ TEST(RecRegistrationSim, RecordStandbyAfterTheLastTrackKeepsTheTypedTitle) {
     EXPECT_EQ(title, "Mine");
     rig.reg->GetTrackText(1, 2, title, 1);
     EXPECT_EQ(title, "New song");
+}
+
+// REC pressed at the deck, then STOP: the run after the last track ends on
+// the disc as the deck left it, and the record holds one track per track of
+// its new key, each as long as the deck holds it.
+TEST(RecRegistrationSim, AStandbyStoppedAtTheDeckLeavesTheRecordHoldingTheTracksOfItsKey) {
+    Rig rig(System(600));
+    const int record = rig.md->GetDiscDbIndex(0);
+    ASSERT_GE(record, 0);
+    ASSERT_TRUE(rig.simulator.MdRecordButton(0xB0));
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] { return rig.reg->GetState() == CRecRegistration::kStateAfterLastPause; },
+        rig.RealMs(20000)))
+        << "the deck's standby did not start the run after the last track";
+    // REC again records on a new track, and STOP at once ends it.
+    ASSERT_TRUE(rig.simulator.MdRecordButton(0xB0));
+    ASSERT_TRUE(rig.simulator.MdStopButton(0xB0));
+    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] { return rig.reg->GetState() == CRecRegistration::kStateIdle; }, rig.RealMs(20000)))
+        << "the run did not end at the deck's stop";
+    msg::PumpFor(300);
+    const std::vector<sim::MdTrack> held = rig.simulator.GetState().mdA.discs.at(0).tracks;
+    ASSERT_EQ(held.size(), 2U);
+    DiscKey key;
+    ASSERT_EQ(rig.mdDb.db.GetDiscKey(record, &key), 0);
+    EXPECT_EQ(key.bytes[1], held.size());
+    // The take's time is read back by the next look-up of the disc, which
+    // finds it untimed.
+    const std::vector<mdtest::Stored> stored = mdtest::StoredTracks(rig.mdDb.db, record);
+    ASSERT_EQ(stored.size(), held.size());
+    EXPECT_EQ(stored[0], (mdtest::Stored{1, 100, "Old"}));
+    EXPECT_EQ(stored[1].number, 2);
 }
 
 }  // namespace
