@@ -537,6 +537,9 @@ private:
     // The record of a disc owed its read-back takes the key of the slot's
     // last TOC from the deck.
     void FollowTocWithOwedRecord(int slot);
+    // The slot's editability and track count told to the windows, or its
+    // row of the disc list where it is not the current disc.
+    void ShowSlotState(int slot);
     // The slot's record holds one track entry per track the key counts.
     void FitEntriesToKey(int slot, const DiscKey& key);
     int m_titleProgress = 0;

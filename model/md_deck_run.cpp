@@ -160,6 +160,10 @@ void CMdDeck::OweReadBack(int slot, int firstTrack) {
         m_slotState[i] = kSlotUnread;
     }
     FollowTocWithOwedRecord(slot);
+    ShowSlotState(slot);
+}
+
+void CMdDeck::ShowSlotState(int slot) {
     UpdateEditable(slot);
     if (slot == SlotOf(0)) {
         SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
@@ -254,13 +258,7 @@ int CMdDeck::ReadOwedBack() {
         }
     } else if (!left) {
         m_slotState[i] = kSlotUnread;
-        UpdateEditable(slot);
-        if (slot == SlotOf(0)) {
-            SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
-            SendHint(Target(), hint::kSlotChanged, m_currentDisc);
-        } else {
-            SendHint(Target(), hint::kDiscListChanged, slot);
-        }
+        ShowSlotState(slot);
     }
     if (outer && m_discReadWanted != 0) {
         m_discReadWanted = 0;

@@ -7,17 +7,29 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "model/disc_database.h"
 #include "model/md_deck.h"
 #include "model/system_unit.h"
 #include "platform/core/messages.h"
 #include "sim/simulator.h"
+#include "tests/core/test_env.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
 #include "tests/sysunit/sysunit_support.h"
 
 namespace mdtest {
+
+// An empty MD database file of the test's own, made anew and closed.
+inline std::filesystem::path FreshFile(const std::string& name) {
+    const std::filesystem::path file = coretest::Root() / "dbs" / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::remove(file);
+    CDiscDatabase db;
+    EXPECT_EQ(db.Create(file, kDbKindMd), 0);
+    return file;
+}
 
 class DeckRig : public simtest::SimLink {
 public:

@@ -56,6 +56,7 @@ sim::Scenario RoadTrip(const std::vector<std::uint32_t>& seconds) {
 }
 
 using Rig = mdtest::DeckRig;
+using mdtest::FreshFile;
 
 // What the record must hold of the tracks the deck holds: numbered 1 to n,
 // with their lengths; the takes have no titles.
@@ -101,15 +102,6 @@ void EditAtTheDeckWhileOwed(Rig& r, int from, const sim::MdEdit& edit, int count
         },
         r.RealMs(5000)))
         << "the record did not take the key of the deck's report";
-}
-
-fs::path FreshFile(const std::string& name) {
-    const fs::path file = coretest::Root() / "dbs" / name;
-    fs::create_directories(file.parent_path());
-    fs::remove(file);
-    CDiscDatabase db;
-    EXPECT_EQ(db.Create(file, kDbKindMd), 0);
-    return file;
 }
 
 struct Case {

@@ -59,6 +59,7 @@ std::array<int, 3> PointAt(int seconds) {
 }
 
 using Rig = mdtest::DeckRig;
+using mdtest::FreshFile;
 
 // The disc in the deck as the program lists and stores it: each track once,
 // numbered 1 to n, with the deck's length and title, its record the only
@@ -95,15 +96,6 @@ struct Case {
     std::function<void(Rig&)> before;  // made whole, before the cut one
     std::function<int(Rig&)> edit;     // the edit cut at each of its writes
 };
-
-fs::path FreshFile(const std::string& name) {
-    const fs::path file = coretest::Root() / "dbs" / name;
-    fs::create_directories(file.parent_path());
-    fs::remove(file);
-    CDiscDatabase db;
-    EXPECT_EQ(db.Create(file, kDbKindMd), 0);
-    return file;
-}
 
 TEST(MdEditCutOff, TheNextStartListsTheDiscAsTheDeckHoldsIt) {
     const std::vector<Case> cases = {
