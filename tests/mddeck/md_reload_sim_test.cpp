@@ -190,6 +190,18 @@ std::unique_ptr<Program> StartAgain(std::unique_ptr<Program>& old) {
     return p;
 }
 
+// The next start reads the disc, lists its tracks as the deck holds them and
+// finds the texts its owner set.
+void ExpectTheDiscFoundAtTheNextStart(std::unique_ptr<Program>& p) {
+    p = StartAgain(p);
+    CMdDeck* md = p->Md();
+    ASSERT_TRUE(p->PumpUntil([&] { return md->GetSlotState(1) == CComponent::kSlotRead; }))
+        << "the next start did not read the disc";
+    p->Settle();
+    ASSERT_NO_FATAL_FAILURE(p->ExpectTracksOfDeck());
+    ASSERT_NO_FATAL_FAILURE(p->ExpectOwnersTexts());
+}
+
 }  // namespace
 
 // From the first refused read-back the list shows the disc as not read; the
@@ -227,13 +239,7 @@ TEST(MdReloadSim, AReloadOfADiscShownNotReadReadsTheWholeDisc) {
     EXPECT_EQ(p->Reg()->GetFirstNewTrack(), 6);
     p->Reg()->EndRegistration();
 
-    p = StartAgain(p);
-    CMdDeck* md = p->Md();
-    ASSERT_TRUE(p->PumpUntil([&] { return md->GetSlotState(1) == CComponent::kSlotRead; }))
-        << "the next start did not read the disc";
-    p->Settle();
-    ASSERT_NO_FATAL_FAILURE(p->ExpectTracksOfDeck());
-    ASSERT_NO_FATAL_FAILURE(p->ExpectOwnersTexts());
+    ExpectTheDiscFoundAtTheNextStart(p);
 }
 
 // A program closed while the disc is shown not read: the next start finds
@@ -255,13 +261,7 @@ TEST(MdReloadSim, AStartAfterAQuitWhileTheDiscIsShownNotReadFindsItsRecord) {
         }
         EXPECT_EQ(p->ShownTitle(), "-Unloaded Disc-");
 
-        p = StartAgain(p);
-        CMdDeck* md = p->Md();
-        ASSERT_TRUE(p->PumpUntil([&] { return md->GetSlotState(1) == CComponent::kSlotRead; }))
-            << "the next start did not read the disc";
-        p->Settle();
-        ASSERT_NO_FATAL_FAILURE(p->ExpectOwnersTexts());
-        ASSERT_NO_FATAL_FAILURE(p->ExpectTracksOfDeck());
+        ASSERT_NO_FATAL_FAILURE(ExpectTheDiscFoundAtTheNextStart(p));
     }
 }
 
