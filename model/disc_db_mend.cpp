@@ -493,27 +493,26 @@ void CChainMend::PlaceUnreached() {
     }
 }
 
-// Tracks stand in ascending number order, no number twice. An edit that
-// renumbers a record's tracks one write at a time and is cut short leaves
-// two of them under one number: those tracks are numbered 1 to n in the
-// order of their chain, as the edit would have left them.
+// A record's tracks are numbered 1 to n in chain order. An edit that
+// renumbers them one write at a time and is cut short leaves two of them
+// under one number, or a number left out (a track deleted or moved out
+// before the ones behind it were renumbered): those tracks are numbered 1 to
+// n in the order of their chain, as the edit would have left them.
 void CChainMend::MendTrackNumbers() {
     const std::int32_t n = Size();
     for (std::int32_t c = 0; c < n; ++c) {
         if (!At(c).IsContainer() || m_in[std::size_t(c)] == kInNoChain) {
             continue;
         }
-        int last = -1;
         std::int32_t tracks = 0;
-        bool ascending = true;
+        bool numbered = true;
         for (std::int32_t cur = At(c).first; cur != kNoLink; cur = At(cur).next) {
             if (!At(cur).IsContainer()) {
-                ascending = ascending && At(cur).track > last;
-                last = At(cur).track;
                 ++tracks;
+                numbered = numbered && At(cur).track == tracks;
             }
         }
-        if (ascending || tracks > 0xFFFF) {
+        if (numbered || tracks > 0xFFFF) {
             continue;
         }
         Found("the track numbers of a record", false);

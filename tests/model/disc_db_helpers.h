@@ -62,8 +62,8 @@ inline std::size_t RecAt(int index) {
 // child count and last-child link and the header's last top-level link match
 // their chains; top-level records are discs, albums or folders whose parent
 // is -1, children name their parent; a disc holds only tracks of a disc, and
-// those stand under discs only; the tracks of one record are numbered
-// ascending, no number twice; every live record is reached, every free one
+// those stand under discs only; the tracks of one record are numbered 1 to
+// n in chain order; every live record is reached, every free one
 // is on the free list and the free count is its length; the reserved header
 // field at 22 is 0. kind >= 0: the header's kind is that one. The problems
 // found, one a line; empty when the file is consistent.
@@ -104,7 +104,7 @@ inline std::string CheckFile(const fs::path& path, int kind = -1) {
     auto walk = [&](int owner, int first, int& last) {
         int length = 0;
         last = -1;
-        int lastTrack = -1;  // the number of the last track passed
+        int lastTrack = 0;  // the number of the last track passed
         for (int cur = first; cur != -1; cur = next(cur)) {
             if (cur < 0 || cur >= allocated) {
                 fault(name(owner) + " links to " + std::to_string(cur) + ", outside the " +
@@ -128,9 +128,11 @@ inline std::string CheckFile(const fs::path& path, int kind = -1) {
             }
             if (owner >= 0 && track(cur)) {
                 const int number = U16At(b, RecAt(cur) + 30);
-                if (number <= lastTrack) {
+                if (number != lastTrack + 1) {
                     fault("record " + std::to_string(cur) + " in " + name(owner) + " is numbered " +
-                          std::to_string(number) + " after track " + std::to_string(lastTrack));
+                          std::to_string(number) +
+                          (lastTrack == 0 ? std::string(" as the first track")
+                                          : " after track " + std::to_string(lastTrack)));
                 }
                 lastTrack = number;
             }

@@ -407,6 +407,12 @@ TEST(DiscDbCheck, TheFileCheckSeesMisnumberedTracksMisplacedRecordsAndTheReserve
     const Case cases[] = {
         {"two tracks numbered 2", {{RecAt(3) + 30, 2, 2}}, "numbered 2 after track 2"},
         {"tracks out of order", {{RecAt(1) + 30, 2, 3}}, "numbered 2 after track 3"},
+        {"a gap in the numbers",
+         {{RecAt(6) + 30, 2, 3}},
+         "record 6 in the child chain of record 4 is numbered 3 after track 1"},
+        {"the first track numbered 2",
+         {{RecAt(5) + 30, 2, 2}},
+         "record 5 in the child chain of record 4 is numbered 2 as the first track"},
         {"a music file among a disc's tracks",
          {{RecAt(2), 1, 5}},
          "record 2 of type 5 is in the child chain of record 0, of type 1"},
