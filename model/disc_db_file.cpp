@@ -233,10 +233,14 @@ int CDiscDbFile::Open(std::unique_ptr<CDbStorage> file, const fs::path& path, in
         m_openDamaged = true;
         m_header.kind = static_cast<WORD>(kind);
     }
-    // A damaged file is copied aside before its first write.
+    // A damaged file is copied aside before its first write. The chains are
+    // put right before an interrupted move is finished: the record it names
+    // may be linked through damage that only the mend sees, and its first
+    // write must follow the copy.
     m_copyBeforeWrite = m_openDamaged;
-    FinishInterruptedMove();
-    MendChains(slots, buf);
+    if (MendChains(slots, buf) && !m_copyFailed && !m_mendFailed) {
+        FinishInterruptedMove();
+    }
     m_copyBeforeWrite = false;
     if (m_copyFailed) {
         // Nothing of it was written: the file stays as it is for a start
@@ -1064,14 +1068,16 @@ void CDiscDbFile::FinishInterruptedMove() {
         std::int32_t cur = m_header.firstTop;
         DiscRecord pr;
         if (rec.parent != kNoLink) {
-            if (!IsValidIndex(rec.parent) || ReadRecord(rec.parent, pr) != 0 || !pr.IsLive()) {
+            if (!IsValidIndex(rec.parent) || ReadRecord(rec.parent, pr) != 0 || !pr.IsContainer()) {
                 pr = DiscRecord();
                 rec.parent = kNoLink;  // no home left: the top level keeps it reachable
             } else {
                 cur = pr.firstChild;
             }
         }
-        linked = false;
+        // A track with no home left stays out, as the mend leaves it: the top
+        // level holds no tracks.
+        linked = rec.parent == kNoLink && !rec.IsContainer();
         DiscRecord c;
         for (std::int32_t steps = 0; cur != kNoLink && IsValidIndex(cur) &&
                                      steps <= m_header.allocated && ReadRecordHead(cur, c) == 0;
@@ -1086,15 +1092,22 @@ void CDiscDbFile::FinishInterruptedMove() {
             logs::Write("Disc database " + m_path.string() +
                         ": finishing a move that was interrupted (record " + std::to_string(m) +
                         ").");
-            if (rec.parent == kNoLink) {
-                AppendTopLevel(rec);
-            } else {
-                InsertChildImpl(rec.parent, rec, false, !rec.IsTrack());
+            const int rc = rec.parent == kNoLink
+                               ? AppendTopLevel(rec)
+                               : InsertChildImpl(rec.parent, rec, false, !rec.IsTrack());
+            if (rc == kDbErrWrite) {
+                RefuseWritesAfterMend();
+                return;
             }
         }
     }
+    // Part of the repair at open: a failed write ends it as a failed write
+    // of the mend does.
     m_header.inTransit = kNoLink;
-    WriteHeaderRaw();
+    if (WriteHeaderRaw() != 0) {
+        m_header.inTransit = m;
+        RefuseWritesAfterMend();
+    }
 }
 
 int CDiscDbFile::UndoJournal() {

@@ -161,6 +161,8 @@ private:
     // Links rec in behind the record after: rec first, complete with its
     // link onward, then after's link to it.
     int LinkBehind(std::int32_t after, DiscRecord& rec);
+    // On the mended chains: the moved record is linked in where its parent
+    // field names, unless a chain holds it already.
     void FinishInterruptedMove();
     // At open (model/disc_db_mend.cpp), in this order: own indexes as the
     // positions; the free list cut where it leaves the free records, and
@@ -178,8 +180,9 @@ private:
     // header last. A file that shows damage no interrupted write leaves is
     // first copied aside; where no copy can be made the file is left as it
     // is and Open fails. slots: the whole records the file holds; header:
-    // the header as read.
-    void MendChains(std::int64_t slots, const BYTE (&header)[kDiscDbHeaderSize]);
+    // the header as read. False where the chains could not be read or
+    // planned for, and are as the file holds them.
+    bool MendChains(std::int64_t slots, const BYTE (&header)[kDiscDbHeaderSize]);
     bool ReadChainHeads(CChainMend& mend, std::int64_t slots);
     void WriteMend(const CChainMend& mend, const BYTE (&header)[kDiscDbHeaderSize]);
     // Copies the file as it is to the first free "<name>.bad" and notes it

@@ -104,6 +104,7 @@ private:
     void Found(const char* what, bool damage);
     void Put(std::int32_t i) { writes.push_back({i, At(i), LinksOf(header)}); }
     bool Fits(std::int32_t i, std::int32_t owner);
+    bool MistypedTrack(std::int32_t i, std::int32_t owner);
     BYTE TrackType(std::int32_t owner);
     // A track placed under owner of the other kind of track takes owner's.
     bool MendTrackType(std::int32_t i, std::int32_t owner);
@@ -151,6 +152,13 @@ bool CChainMend::Fits(std::int32_t i, std::int32_t owner) {
     return At(owner).type != kRecDisc || !At(i).IsContainer();
 }
 
+// A container that holds nothing, in the chain of a disc whose parent field
+// names that disc: one of its tracks whose type byte is damaged.
+bool CChainMend::MistypedTrack(std::int32_t i, std::int32_t owner) {
+    return owner != kNoLink && At(owner).type == kRecDisc && At(i).IsContainer() &&
+           At(i).first == kNoLink && At(i).parent == owner;
+}
+
 BYTE CChainMend::TrackType(std::int32_t owner) {
     return At(owner).type == kRecDisc ? kRecDiscTrack : kRecFileTrack;
 }
@@ -168,15 +176,19 @@ std::int32_t CChainMend::Home(std::int32_t i) {
 // claims: one whose parent field names this chain or none, or that no other
 // link reaches (its parent field is what is wrong then).
 bool CChainMend::Takes(std::int32_t owner, std::int32_t i) {
-    if (!Valid(i) || m_in[std::size_t(i)] != kInNoChain || !At(i).IsLive() || !Fits(i, owner)) {
+    if (!Valid(i) || m_in[std::size_t(i)] != kInNoChain || !At(i).IsLive() ||
+        !(Fits(i, owner) || MistypedTrack(i, owner))) {
         return false;
     }
     const std::int32_t home = Home(i);
     return home == owner || home == kAnyHome || m_refs[std::size_t(i)] <= 1;
 }
 
+// Also a track whose type byte reads a container (MistypedTrack): typed back
+// where it stands rather than cut out of its disc.
 bool CChainMend::MendTrackType(std::int32_t i, std::int32_t owner) {
-    if (owner == kNoLink || At(i).IsContainer() || At(i).type == TrackType(owner)) {
+    if (owner == kNoLink || (At(i).IsContainer() && !MistypedTrack(i, owner)) ||
+        At(i).type == TrackType(owner)) {
         return false;
     }
     Found("the kind of a track", true);
@@ -601,11 +613,11 @@ bool CDiscDbFile::ReadChainHeads(CChainMend& mend, std::int64_t slots) {
     return true;
 }
 
-void CDiscDbFile::MendChains(std::int64_t slots, const BYTE (&header)[kDiscDbHeaderSize]) {
+bool CDiscDbFile::MendChains(std::int64_t slots, const BYTE (&header)[kDiscDbHeaderSize]) {
     CChainMend mend;
     try {
         if (!ReadChainHeads(mend, slots)) {
-            return;
+            return false;
         }
         mend.MendOwnIndexes();
         mend.MendFreeList();
@@ -615,9 +627,10 @@ void CDiscDbFile::MendChains(std::int64_t slots, const BYTE (&header)[kDiscDbHea
         mend.MendCountsAndLastLinks();
         mend.MendHeader();
     } catch (const std::bad_alloc&) {
-        return;  // the file as it stands: the walks after it stay bounded
+        return false;  // the file as it stands: the walks after it stay bounded
     }
     WriteMend(mend, header);
+    return true;
 }
 
 // The planned writes in their order, the header last. Before the first one a

@@ -140,6 +140,7 @@ enum Last { kNoMore, kEmptyDisc, kFreedDisc };
 struct Poke {
     std::size_t offset;
     std::int32_t value;
+    int width = 4;  // bytes, from the lowest
 };
 struct Damage {
     const char* name;
@@ -155,7 +156,7 @@ struct Damage {
 // The fixture: discs 0 (3 tracks: 1-3), 4 (2 tracks: 5-6) and 7 (4 tracks:
 // 8-11), then disc 12 with no tracks, or freed. In a record the type at 0,
 // its own index at 4, links at 8, parents at 20; the header's first and last
-// top-level at 24 and 28.
+// top-level at 24 and 28, the record an interrupted move names at 36.
 const Damage kDamages[] = {
     {"cut inside the last track", kDbKindCd, kNoMore, long(RecAt(11) + 300), -1, {}},
     {"cut inside the last disc", kDbKindCd, kEmptyDisc, long(RecAt(12) + 40), -1, {}},
@@ -185,6 +186,17 @@ const Damage kDamages[] = {
     {"a wrong own index", kDbKindCd, kNoMore, 0, -1, {{RecAt(6) + 4, 3}}},
     // Track 1 of the second disc links on to the freed record.
     {"a link into a free record", kDbKindCd, kFreedDisc, 0, -1, {{RecAt(5) + 8, 12}}},
+    // Track 2 of the first disc names the second disc as its parent, and the
+    // header names it as the record of an interrupted move.
+    {"a moved record's wrong parent field",
+     kDbKindCd,
+     kNoMore,
+     0,
+     -1,
+     {{RecAt(2) + 20, 4}, {36, 2}}},
+    // The type byte of track 2 of the first disc reads "disc".
+    {"a disc's track typed a disc", kDbKindCd, kNoMore, 0, -1, {{RecAt(2), kRecDisc, 1}}},
+    {"an MD's track typed a disc", kDbKindMd, kNoMore, 0, -1, {{RecAt(6), kRecDisc, 1}}},
 };
 
 // The copies kept aside of work, and the notes for the owner, are taken.
@@ -239,7 +251,7 @@ TEST_F(DiscDbMend, ADamagedFileKeepsEveryStoredDiscAfterTheNextRead) {
             std::fill(bytes.begin() + 16, bytes.begin() + 36, BYTE(dmg.fill));
         }
         for (const Poke& poke : dmg.pokes) {
-            for (std::size_t i = 0; i < 4; ++i) {
+            for (std::size_t i = 0; i < std::size_t(poke.width); ++i) {
                 bytes[poke.offset + i] = BYTE(std::uint32_t(poke.value) >> (8 * i));
             }
         }
