@@ -471,21 +471,28 @@ void COrvalisApp::TellFilesKeptAside() {
     }
     // Only the log said so before: the owner saw the stored titles or
     // settings vanish without a word. Files replaced come first, then files
-    // mended where they are, each kind under its own lead.
+    // mended where they are, then files whose mend failed (this run stores
+    // nothing in them), each kind under its own lead.
+    auto leadOf = [](const keptaside::Entry& entry) {
+        return entry.unmended ? kTextFilesNotMended
+               : entry.mended ? kTextFilesMended
+                              : kTextFilesKeptAside;
+    };
     std::string text;
-    for (const bool mended : {false, true}) {
+    for (const UINT lead : {kTextFilesKeptAside, kTextFilesMended, kTextFilesNotMended}) {
         bool led = false;
         for (const keptaside::Entry& entry : kept) {
-            if (entry.mended != mended) {
+            if (leadOf(entry) != lead) {
                 continue;
             }
             if (!led) {
-                text += (text.empty() ? "" : "\n\n") +
-                        res::LoadString(mended ? kTextFilesMended : kTextFilesKeptAside);
+                text += (text.empty() ? "" : "\n\n") + res::LoadString(lead);
                 led = true;
             }
-            text += "\n\n" + folders::TextFromPath(entry.file) + "\nkept as " +
-                    folders::TextFromPath(entry.aside);
+            text += "\n\n" + folders::TextFromPath(entry.file);
+            if (!entry.aside.empty()) {
+                text += "\nkept as " + folders::TextFromPath(entry.aside);
+            }
         }
     }
     gui::MessageBox(nullptr, text, "Tessaly", MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);

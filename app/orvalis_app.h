@@ -66,6 +66,9 @@ public:
     static constexpr UINT kTextFilesKeptAside = 63901;
     // Followed by each damaged file mended where it is and its copy as it was.
     static constexpr UINT kTextFilesMended = 63902;
+    // Followed by each database whose mend failed, and its copy where one
+    // was kept: nothing is stored in it until the next start.
+    static constexpr UINT kTextFilesNotMended = 63903;
 
     // Start-up and shutdown.
     static constexpr char kInstanceMutex[] = "OrvalisPro_Running";

@@ -680,12 +680,16 @@ void CDiscDbFile::WriteMend(const CChainMend& mend, const BYTE (&header)[kDiscDb
 
 // Half mended, the file may still link what the mend was cutting off, and a
 // record written now could land in such a chain: this run only reads it, and
-// the next open finishes the mend.
+// the next open finishes the mend. The owner is told, in place of the file
+// being mended, so that a disc read in unstored is no surprise.
 void CDiscDbFile::RefuseWritesAfterMend() {
     if (!m_copyFailed) {
         logs::Write("Disc database " + m_path.string() +
                     " cannot be mended now; it is read as it stands and not written until it "
                     "is opened again.");
+        if (m_file->IsFile()) {
+            keptaside::NoteNotMended(m_path);
+        }
     }
     m_mendFailed = true;
 }

@@ -18,7 +18,21 @@ std::vector<Entry> g_entries;
 void Note(const std::filesystem::path& file, const std::filesystem::path& aside, bool mended) {
     std::lock_guard lock(g_mutex);
     if (g_entries.size() < kMostKept) {
-        g_entries.push_back({file, aside, mended});
+        g_entries.push_back({file, aside, mended, false});
+    }
+}
+
+void NoteNotMended(const std::filesystem::path& file) {
+    std::lock_guard lock(g_mutex);
+    for (Entry& e : g_entries) {
+        if (e.file == file && (e.mended || e.unmended)) {
+            e.mended = false;
+            e.unmended = true;
+            return;
+        }
+    }
+    if (g_entries.size() < kMostKept) {
+        g_entries.push_back({file, {}, false, true});
     }
 }
 

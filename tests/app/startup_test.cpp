@@ -20,6 +20,7 @@
 #include "app/orvalis_app.h"
 #include "link/device_cmd.h"
 #include "model/cd_player.h"
+#include "model/device_factory.h"
 #include "model/disc_database.h"
 #include "model/genre_table.h"
 #include "model/orvalis_doc.h"
@@ -544,6 +545,83 @@ TEST(StartupDamage, ADatabaseMendedAtTheStartIsToldWithItsCopy) {
     s.Loop([&] { s.app.GetMainFrame()->PostMessage(COrvalisApp::kMsgQuit); });
     s.app.ExitInstance();
     fs::remove(copy);
+}
+
+// The program's own device objects, the CD database's first write failing
+// (a full disk or a failing drive under a mend that needs its writes).
+struct MendWriteFailsFactory : CDeviceFactory {
+    std::unique_ptr<CDiscDatabase> NewDiscDatabase() override {
+        std::unique_ptr<CDiscDatabase> db = CDeviceFactory::NewDiscDatabase();
+        if (cd == nullptr) {
+            cd = db.get();
+            db->SetWriteLimit(0);
+        }
+        return db;
+    }
+    CDiscDatabase* cd = nullptr;  // the first made: the CD changer's
+};
+
+// A damaged disc database whose mend cannot write is copied aside and read
+// as it stands: the one start-up box says it could not be mended and that
+// nothing is stored in it until the next start, not that it was mended, and
+// names it once. The next start mends it.
+TEST(StartupDamage, ADatabaseWhoseMendFailsIsToldOnceThatNothingIsStoredInIt) {
+    namespace fs = std::filesystem;
+    Start s(ModelScenario("QX-A230", sim::Transport::kUsb));
+    MendWriteFailsFactory factory;
+    s.app.m_pDeviceFactory = &factory;
+    const fs::path db = folders::ProgramFolder() / "Database" / "cd.2db";
+    const fs::path copy = db.string() + ".bad";
+    fs::create_directories(db.parent_path());
+    fs::remove(db);
+    {
+        CDiscDatabase stored;
+        ASSERT_EQ(stored.Create(db, kDbKindCd), 0);
+        ASSERT_EQ(stored.Open(db, kDbKindCd), 0);
+        DiscInfo info;
+        CopyText(info.titleA, "kept");
+        ASSERT_EQ(stored.AddDisc(info), 0);
+        ASSERT_EQ(stored.Close(), 0);
+    }
+    auto read = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string bytes = read(db);
+    std::fill(bytes.begin() + 16, bytes.begin() + 36, '\0');
+    ASSERT_TRUE(folders::WriteFileAtomic(db, bytes));
+    ASSERT_TRUE(s.app.InitInstance());
+    CDiscDatabase* cd = s.app.GetDocument()->GetDiscDatabase(COrvalisDoc::kDbCd);
+    ASSERT_EQ(cd, factory.cd);
+    ASSERT_TRUE(cd->IsOpen());
+    s.Loop([&] { s.app.GetMainFrame()->PostMessage(COrvalisApp::kMsgQuit); });
+    s.app.ExitInstance();
+    std::vector<std::string> told;
+    for (const auto& box : s.answers.boxes) {
+        if (box.text.find(folders::TextFromPath(db) + "\n") != std::string::npos) {
+            told.push_back(box.text);
+        }
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind(Text(COrvalisApp::kTextFilesNotMended), 0), 0u) << told[0];
+    EXPECT_EQ(told[0].find(Text(COrvalisApp::kTextFilesMended)), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find(folders::TextFromPath(copy)), std::string::npos) << told[0];
+    EXPECT_EQ(read(copy), bytes);
+    // Nothing was written to it in that run, its close neither.
+    EXPECT_EQ(read(db), bytes);
+    CDiscDatabase next;
+    ASSERT_EQ(next.Open(db, kDbKindCd), 0);
+    DiscRecord first;
+    ASSERT_EQ(next.ReadRecord(next.GetHeader().firstTop, first), 0);
+    EXPECT_STREQ(first.textA, "kept");
+    EXPECT_NE(read(db), bytes);
+    next.Close();
+    fs::remove(copy);
+    for (const auto& e : fs::directory_iterator(db.parent_path())) {
+        if (e.path().extension() == ".bad") {
+            fs::remove(e.path());
+        }
+    }
 }
 
 TEST(StartupKeys, ShiftAndCtrlChooseTheLinkStartModeAndInsertFlipsTheSoundSwitch) {

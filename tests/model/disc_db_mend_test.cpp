@@ -313,13 +313,27 @@ TEST_F(DiscDbMend, ADamagedFileKeepsEveryStoredDiscAfterTheNextRead) {
             }
             // The run that goes on after a write of the mend failed reads
             // the file as it stands, with a header that goes with it, and
-            // writes nothing more; the next start finishes the mend.
+            // writes nothing more; the owner is told so, not that it was
+            // mended, with the copy where one was kept. The next start
+            // finishes the mend.
+            TakeCopies(work);
             WriteBytes(work, bytes);
             {
                 CDiscDatabase db;
                 db.SetWriteLimit(n);
                 ASSERT_EQ(db.Open(work, dmg.kind), 0);
                 db.SetWriteLimit(-1);
+                const std::vector<keptaside::Entry> told = keptaside::Take();
+                if (!whole || dmg.copied) {
+                    ASSERT_EQ(told.size(), 1u);
+                    EXPECT_EQ(told[0].file, work);
+                    EXPECT_EQ(told[0].unmended, !whole);
+                    EXPECT_EQ(told[0].mended, whole);
+                    EXPECT_EQ(told[0].aside,
+                              dmg.copied ? fs::path(work.string() + ".bad") : fs::path());
+                } else {
+                    EXPECT_TRUE(told.empty());
+                }
                 const auto stands = FileBytes(work);
                 EXPECT_EQ(db.GetHeader().allocated, int((stands.size() - 128) / 640));
                 const int added = ReadDiscIn(db, "new", 3, 0x33);
