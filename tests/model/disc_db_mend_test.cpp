@@ -378,39 +378,60 @@ TEST_F(DiscDbMend, ADamagedFileKeepsEveryStoredDiscAfterTheNextRead) {
 // Where no copy can be made (here its temporary name is taken by a folder;
 // a full disk or a folder that refuses writes fail the same way), the
 // damaged file is left as it is and the run goes without it; the next start
-// that can keep the copy mends it.
+// that can keep the copy mends it. Also where the header names a moved
+// record to finish, whose parent field is damaged.
 TEST_F(DiscDbMend, ADamagedFileThatCannotBeCopiedIsLeftAsItIs) {
     const fs::path work = m_dir / "work.2db";
+    const fs::path base = m_dir / "base.2db";
     {
         CDiscDatabase db;
-        ASSERT_EQ(db.Create(work, kDbKindCd), 0);
-        ASSERT_EQ(db.Open(work, kDbKindCd), 0);
+        ASSERT_EQ(db.Create(base, kDbKindCd), 0);
+        ASSERT_EQ(db.Open(base, kDbKindCd), 0);
         ASSERT_EQ(AddDiscWithTracks(db, "a", 3), 0);
+        ASSERT_EQ(AddDiscWithTracks(db, "b", 2), 4);
         ASSERT_EQ(db.Close(), 0);
     }
-    auto bytes = FileBytes(work);
-    std::fill(bytes.begin() + 16, bytes.begin() + 36, BYTE(0));
-    WriteBytes(work, bytes);
-    const fs::path copying = m_dir / (folders::TemporaryPrefix(work) + "copy");
-    fs::create_directory(copying);
-    keptaside::Clear();
-    {
+    struct Case {
+        const char* name;
+        std::vector<Poke> pokes;
+    };
+    const Case cases[] = {
+        {"the header's counts and links lost", {{16, 0}, {20, 0}, {24, 0}, {28, 0}, {32, 0}}},
+        // Track 2 of the first disc names the second as its parent, and the
+        // header names it as the record of an interrupted move.
+        {"a moved record's wrong parent field", {{RecAt(2) + 20, 4}, {36, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bytes = FileBytes(base);
+        for (const Poke& poke : c.pokes) {
+            for (std::size_t i = 0; i < std::size_t(poke.width); ++i) {
+                bytes[poke.offset + i] = BYTE(std::uint32_t(poke.value) >> (8 * i));
+            }
+        }
+        WriteBytes(work, bytes);
+        const fs::path copying = m_dir / (folders::TemporaryPrefix(work) + "copy");
+        fs::create_directory(copying);
+        keptaside::Clear();
+        {
+            CDiscDatabase db;
+            EXPECT_EQ(db.Open(work, kDbKindCd), kDbErrCannotOpen);
+            EXPECT_FALSE(db.IsOpen());
+            EXPECT_EQ(db.GetOpenErrno(), EISDIR);
+            COrvalisDoc::OpenOrCreateDiscDatabase(work, db, kDbKindCd);
+            EXPECT_FALSE(db.IsOpen());
+        }
+        EXPECT_EQ(FileBytes(work), bytes);
+        EXPECT_TRUE(TakeCopies(work).empty());
+        fs::remove(copying);
         CDiscDatabase db;
-        EXPECT_EQ(db.Open(work, kDbKindCd), kDbErrCannotOpen);
-        EXPECT_FALSE(db.IsOpen());
-        EXPECT_EQ(db.GetOpenErrno(), EISDIR);
-        COrvalisDoc::OpenOrCreateDiscDatabase(work, db, kDbKindCd);
-        EXPECT_FALSE(db.IsOpen());
+        ASSERT_EQ(db.Open(work, kDbKindCd), 0);
+        EXPECT_EQ(CheckFile(work, kDbKindCd), "");
+        EXPECT_EQ(TrackNumbers(db, 0), (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(TrackNumbers(db, 4), (std::vector<int>{1, 2}));
+        EXPECT_EQ(TakeCopies(work), std::vector<std::vector<BYTE>>{bytes});
+        db.Close();
     }
-    EXPECT_EQ(FileBytes(work), bytes);
-    EXPECT_TRUE(TakeCopies(work).empty());
-    fs::remove(copying);
-    CDiscDatabase db;
-    ASSERT_EQ(db.Open(work, kDbKindCd), 0);
-    EXPECT_EQ(CheckFile(work, kDbKindCd), "");
-    EXPECT_EQ(TrackNumbers(db, 0), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(TakeCopies(work), std::vector<std::vector<BYTE>>{bytes});
-    db.Close();
 }
 
 }  // namespace
