@@ -3,7 +3,9 @@
 // cost at most twice the scan), opening the database and listing its discs
 // (under 50 ms), and the repair at open of crafted files at several sizes,
 // whose time should grow linearly with the file (the fitted complexity O(N),
-// and the time per record about the same at every size).
+// and the time per record about the same at every size), and the open of a
+// sound database of 10 000 and 50 000 discs beside a raw read of its file
+// (the open should cost at most 1.5 times the read).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <string.h>
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -220,6 +223,86 @@ BENCHMARK(BM_MendOrphanedTracks)
     ->Range(1000, 16000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+// A sound database of N discs of four tracks each, written whole with every
+// link, count and number right: what an open finds on every start.
+constexpr int kSoundTracks = 4;
+
+const fs::path& SoundDatabase(std::int32_t discs) {
+    static const ScratchFolder folder;
+    static std::map<std::int32_t, fs::path> made;
+    fs::path& file = made[discs];
+    if (!file.empty()) {
+        return file;
+    }
+    file = folder.path / ("sound-" + std::to_string(discs) + ".2db");
+    const std::int32_t per = 1 + kSoundTracks;
+    DiscDbHeader header;
+    header.kind = kDbKindCd;
+    header.allocated = discs * per;
+    header.firstTop = discs > 0 ? 0 : kNoLink;
+    header.lastTop = discs > 0 ? (discs - 1) * per : kNoLink;
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    BYTE buf[kDiscRecordSize] = {};
+    EncodeHeader(header, buf);
+    std::fwrite(buf, 1, kDiscDbHeaderSize, out);
+    for (std::int32_t d = 0; d < discs; ++d) {
+        const std::int32_t at = d * per;
+        DiscRecord disc = Crafted(kRecDisc, at, kNoLink);
+        disc.next = d + 1 < discs ? at + per : kNoLink;
+        disc.firstChild = at + 1;
+        disc.lastChild = at + kSoundTracks;
+        disc.childCount = kSoundTracks;
+        CopyText(disc.textA, "disc" + std::to_string(d));
+        EncodeRecord(disc, buf);
+        std::fwrite(buf, 1, kDiscRecordSize, out);
+        for (std::int32_t t = 1; t <= kSoundTracks; ++t) {
+            DiscRecord track = Crafted(kRecDiscTrack, at + t, at);
+            track.next = t < kSoundTracks ? at + t + 1 : kNoLink;
+            track.trackNumber = static_cast<WORD>(t);
+            CopyText(track.textA, "track" + std::to_string(t));
+            EncodeRecord(track, buf);
+            std::fwrite(buf, 1, kDiscRecordSize, out);
+        }
+    }
+    std::fclose(out);
+    return file;
+}
+
+// The floor the open is measured against: the file's bytes read once, in
+// the blocks the open reads them in (256 records).
+void BM_ReadSoundFile(benchmark::State& state) {
+    const fs::path& file = SoundDatabase(static_cast<std::int32_t>(state.range(0)));
+    std::vector<BYTE> buf(std::size_t(256) * kDiscRecordSize);
+    for (auto _ : state) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        std::int64_t total = 0;
+        for (ssize_t got; (got = ::pread(fd, buf.data(), buf.size(), total)) > 0;) {
+            total += got;
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(fs::file_size(file)));
+}
+BENCHMARK(BM_ReadSoundFile)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The open of that sound database and its close: the check at open finds
+// nothing to mend and writes nothing (the close writes the header).
+void BM_OpenSoundDatabase(benchmark::State& state) {
+    const fs::path& file = SoundDatabase(static_cast<std::int32_t>(state.range(0)));
+    int used = 0;
+    for (auto _ : state) {
+        CDiscDatabase db;
+        db.Open(file);
+        used = db.GetUsedCount();
+        db.Close();
+    }
+    state.counters["records"] = used;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(fs::file_size(file)));
+}
+BENCHMARK(BM_OpenSoundDatabase)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -179,9 +179,10 @@ private:
     // fix is one record write, each safe where the next is never made, the
     // header last. A file that shows damage no interrupted write leaves is
     // first copied aside; where no copy can be made the file is left as it
-    // is and Open fails. slots: the whole records the file holds; header:
-    // the header as read. False where the chains could not be read or
-    // planned for, and are as the file holds them.
+    // is and Open fails. A file found sound in one walk is not planned for.
+    // slots: the whole records the file holds; header: the header as read.
+    // False where the chains could not be read or planned for, and are as
+    // the file holds them.
     bool MendChains(std::int64_t slots, const BYTE (&header)[kDiscDbHeaderSize]);
     bool ReadChainHeads(CChainMend& mend, std::int64_t slots);
     void WriteMend(const CChainMend& mend, const BYTE (&header)[kDiscDbHeaderSize]);

@@ -1,8 +1,9 @@
 // The repair at open: the chains of a disc database file put right where an
 // interrupted write or damage left them wrong. It reads every record's head
-// once, plans every fix in memory in one pass over the records per step, and
-// only then writes, record by record in the planned order, the header last.
-// Each planned write is sound where the next is never made.
+// once and, unless one walk along the chains finds them sound, plans every
+// fix in memory in one pass over the records per step, and only then
+// writes, record by record in the planned order, the header last. Each
+// planned write is sound where the next is never made.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,6 +83,9 @@ public:
         HeaderLinks header;  // the header as the writes before this one leave it
     };
 
+    // Whether every step below would find nothing to do: the file is sound
+    // as read. Conservative: what it cannot vouch for is left to the steps.
+    bool IsSound() const;
     // The steps, in the order they run.
     void MendOwnIndexes();
     void MendFreeList();
@@ -247,6 +251,87 @@ void CChainMend::WalkPlaced() {
         m_todo.pop_back();
         Walk(c);
     }
+}
+
+// One walk along the free list and the chains from the top level, checking
+// each record against what the steps would make of it: its own index, its
+// chain's kind and parent, the track numbers 1 to n, each container's count
+// and last link, the header's links, every live record reached once and
+// every free one on the free list. A sound file, what nearly every start
+// opens, so needs no plan.
+bool CChainMend::IsSound() const {
+    if (damaged || header.reserved22 != 0) {
+        return false;
+    }
+    const std::int32_t n = Size();
+    std::int32_t live = 0;
+    std::int32_t free = 0;
+    for (const ChainHead& h : heads) {
+        if (h.selfWrong && (h.IsLive() || h.type == kRecFree)) {
+            return false;
+        }
+        live += h.IsLive() ? 1 : 0;
+        free += h.type == kRecFree ? 1 : 0;
+    }
+    std::vector<bool> seen(std::size_t(n), false);
+    std::int32_t onList = 0;
+    for (std::int32_t cur = header.freeHead; cur != kNoLink; cur = heads[std::size_t(cur)].next) {
+        if (!Valid(cur) || seen[std::size_t(cur)] || heads[std::size_t(cur)].type != kRecFree) {
+            return false;
+        }
+        seen[std::size_t(cur)] = true;
+        ++onList;
+    }
+    if (onList != free || header.freeCount != free) {
+        return false;
+    }
+    // Containers reached whose chains are still to be walked.
+    std::vector<std::int32_t> todo;
+    std::int32_t reached = 0;
+    // Walks the chain of owner (kNoLink: the top level) from first; false
+    // where the steps would change anything in it.
+    auto walk = [&](std::int32_t owner, std::int32_t first, std::int32_t last, WORD count) {
+        const BYTE holds = owner == kNoLink ? BYTE(kRecFree) : heads[std::size_t(owner)].type;
+        std::int32_t length = 0;
+        std::int32_t tracks = 0;
+        std::int32_t tail = kNoLink;
+        for (std::int32_t cur = first; cur != kNoLink; cur = heads[std::size_t(cur)].next) {
+            if (!Valid(cur) || seen[std::size_t(cur)]) {
+                return false;
+            }
+            const ChainHead& h = heads[std::size_t(cur)];
+            seen[std::size_t(cur)] = true;
+            if (h.parent != owner) {
+                return false;
+            }
+            if (h.IsContainer()) {
+                if (holds == kRecDisc) {
+                    return false;
+                }
+                todo.push_back(cur);
+            } else if (owner == kNoLink ||
+                       h.type != (holds == kRecDisc ? kRecDiscTrack : kRecFileTrack) ||
+                       h.track != ++tracks) {
+                return false;
+            }
+            ++length;
+            tail = cur;
+        }
+        reached += length;
+        return tail == last && (owner == kNoLink || count == std::min(length, 0xFFFF));
+    };
+    if (!walk(kNoLink, header.firstTop, header.lastTop, 0)) {
+        return false;
+    }
+    while (!todo.empty()) {
+        const std::int32_t c = todo.back();
+        todo.pop_back();
+        const ChainHead& h = heads[std::size_t(c)];
+        if (!walk(c, h.first, h.last, h.count)) {
+            return false;
+        }
+    }
+    return reached == live;
 }
 
 // A record's own index is its position: one that says otherwise is written
@@ -618,6 +703,14 @@ bool CDiscDbFile::MendChains(std::int64_t slots, const BYTE (&header)[kDiscDbHea
     try {
         if (!ReadChainHeads(mend, slots)) {
             return false;
+        }
+        // Sound: the header as read, the chains as the steps would leave
+        // them.
+        BYTE now[kDiscDbHeaderSize];
+        EncodeHeader(mend.header, now);
+        if (std::memcmp(now, header, sizeof now) == 0 && mend.IsSound()) {
+            m_header = mend.header;
+            return true;
         }
         mend.MendOwnIndexes();
         mend.MendFreeList();
