@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -261,6 +263,109 @@ TEST(SoakRecordRules, EachRecordIsJudgedByTheWindowsAndUnitsTheRunReached) {
     }
 }
 
+// What the records hold after a run: an MD disc's tracks as its key counts
+// them, numbered 1 to n in chain order, as the program's look-up by key
+// sets them; two records under one key only as two discs, each holding
+// something the owner set that the other holds otherwise.
+TEST(SoakRecordRules, AnMdRecordHoldsTheTracksOfItsKeyAndTwoUnderOneKeyAreTwoDiscs) {
+    // tessaly-soak-check's S line: the key's count, the child count, the
+    // numbers in chain order, then title A, B, text C, D, URL, genre and
+    // the two jackets.
+    auto held = [](const std::string& id, const std::string& holds) {
+        return "+S md1.2db " + id + " " + holds;
+    };
+    const std::string fits = "2 2 1,2 hT,-,hA,-,-,-,-,-";
+    const std::string second = "+R md1.2db /disc7f01#1 hq @3";
+    struct Held {
+        const char* name;
+        std::vector<std::string> edits;
+        std::vector<std::string> faults;
+    };
+    const std::vector<Held> cases = {
+        {"a record that fits its key", {held("/disc7f01", fits)}, {}},
+        {"a record of fewer tracks than its key counts",
+         {held("/disc7f01", "3 2 1,2 hT,-,hA,-,-,-,-,-")},
+         {"record md1.2db /disc7f01 holds 2 tracks (its count 2) where its key counts 3"}},
+        {"a record whose count is not its tracks'",
+         {held("/disc7f01", "2 3 1,2 hT,-,hA,-,-,-,-,-")},
+         {"record md1.2db /disc7f01 holds 2 tracks (its count 3) where its key counts 2"}},
+        {"a record numbering its tracks with a gap",
+         {held("/disc7f01", "2 2 1,3 hT,-,hA,-,-,-,-,-")},
+         {"record md1.2db /disc7f01 numbers its tracks 1, 3 in their order, not 1 to 2"}},
+        {"a record numbering its tracks out of their order",
+         {held("/disc7f01", "2 2 2,1 hT,-,hA,-,-,-,-,-")},
+         {"record md1.2db /disc7f01 numbers its tracks 2, 1 in their order, not 1 to 2"}},
+        {"a blank MD's registration, under a key that counts none",
+         {"+R md1.2db /disc000000000000 hb0 @3",
+          held("/disc000000000000", "0 1 1 -,-,-,-,-,-,-,-")},
+         {}},
+        {"a CD's tracks are not set against its key",
+         {"+S cd.2db /disc0a0b 5 2 1,2 -,-,-,-,-,-,-,-"},
+         {}},
+        {"two records under one key, both titled by the owner, otherwise",
+         {held("/disc7f01", fits), second, held("/disc7f01#1", "2 0 - hU,-,-,-,-,-,-,-")},
+         {"record md1.2db /disc7f01#1 holds 0 tracks (its count 0) where its key counts 2"}},
+        {"two records under one key, with the artists of two discs",
+         {held("/disc7f01", fits), second, held("/disc7f01#1", "2 2 1,2 -,-,hB,-,-,-,-,-")},
+         {}},
+        {"two records under one key, one holding the artist alone",
+         {held("/disc7f01", fits), second, held("/disc7f01#1", "2 2 1,2 -,-,-,-,-,-,-,-")},
+         {"two disc records under one key: md1.2db /disc7f01#1 and md1.2db /disc7f01 differ"}},
+        {"two records under one key, the same artist in both",
+         {held("/disc7f01", fits), second, held("/disc7f01#1", "2 2 1,2 -,-,hA,-,hU,-,-,-")},
+         {"two disc records under one key: md1.2db /disc7f01#1 and md1.2db /disc7f01 differ"}},
+        {"three records under one key, two of one disc",
+         {held("/disc7f01", fits), second, held("/disc7f01#1", "2 2 1,2 -,-,hB,-,-,-,-,-"),
+          "+R md1.2db /disc7f01#2 hr @4", held("/disc7f01#2", "2 2 1,2 hT,-,-,-,-,-,-,-")},
+         {"two disc records under one key: md1.2db /disc7f01#2 and md1.2db /disc7f01 differ"}},
+    };
+    for (const Held& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Records before = Snapshot(kBefore);
+        const Records after = Snapshot(Edited(c.edits));
+        for (const soak::Judgement& j :
+             {JudgeRecords(before, after, soak::RunTrace{}), soak::JudgeStored(after)}) {
+            EXPECT_EQ(j.faults.size(), c.faults.size()) << ::testing::PrintToString(j.faults);
+            if (j.faults.size() != c.faults.size()) {
+                continue;
+            }
+            for (std::size_t i = 0; i < c.faults.size(); ++i) {
+                EXPECT_EQ(j.faults[i].rfind(c.faults[i], 0), 0u) << j.faults[i];
+            }
+        }
+    }
+}
+
+// The database an earlier soak left (seed 83310): under the 5-track key of
+// "Road Trip" its record with the owner's artist and a leftover of 4 tracks
+// holding the title alone. The checker reads the file as the soak does.
+TEST(SoakRecordRules, TheCheckerTellsALeftoverUnderAKeyThatHoldsTooFewTracks) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / "soak-check-folder";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "Database");
+    std::filesystem::copy_file(TESSALY_SOURCE_DIR "/tests/mddeck/fixtures/two-records-one-key.2db",
+                               folder / "Database" / "md1.2db");
+    const std::string command = std::string(TESSALY_SOAK_CHECK) + " " + folder.string();
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, out)) > 0;) {
+        text.append(buf, n);
+    }
+    ASSERT_EQ(pclose(out), 0);
+    std::vector<std::string> damaged;
+    const soak::Judgement j = soak::JudgeStored(ParseCheck(text, damaged));
+    EXPECT_TRUE(damaged.empty()) << ::testing::PrintToString(damaged);
+    EXPECT_EQ(j.faults,
+              (std::vector<std::string>{
+                  "record md1.2db /disc010500101700#1 holds 4 tracks (its count 4) where its key "
+                  "counts 5",
+                  "two disc records under one key: md1.2db /disc010500101700#1 and md1.2db "
+                  "/disc010500101700 differ in nothing the owner set"}));
+}
+
 // A blank MD's record (the tracks registered for a dub onto it) goes when
 // the registration is cancelled or its disc leaves: a run that reached the
 // Recording Window or changed a deck's disc may take it, no other.
@@ -279,6 +384,8 @@ TEST(SoakRecordRules, ABlankMdsRegistrationGoesOnlyWithTheRecordingWindowOrADisc
         {{kSubWindow + " view MD"}, {}, false},
         {{}, {"md A eject 4"}, false},
         {{}, {"md A disc 4"}, false},
+        {{}, {"md A exchange"}, false},
+        {{}, {"md A exchange 2"}, false},
         {{kSubWindow + " view CD"}, {}, true},
         {{}, {"md B eject 4", "md A sfedit on"}, true},
     };
@@ -316,7 +423,10 @@ TEST(SoakRecordRules, AConsoleCommandExcusesWhatItsKindCanDo) {
         {"md A disc 3", false, true},
         {"md A insert 2", false, true},
         {"md A eject 2", false, true},
+        {"md A exchange", false, true},
+        {"md A exchange 3", false, true},
         {"md A sfedit on", false, false},
+        {"md B exchange", false, false},
         {"md A recite", false, false},
         {"md B edit erase 2", false, false},
         {"md B rec", false, false},
@@ -739,6 +849,49 @@ TEST(SoakControlLookup, APressOnAnEditDialogsOkMakesItsEdit) {
     };
     for (const PressCase& c : cases) {
         EXPECT_EQ(soak::EditMadeByPress(c.s, c.x, 200), c.made) << c.name;
+    }
+}
+
+// A key in a dialog that takes records away: Return answers its default
+// button, which in the Erase dialog is No; space presses the button that
+// has the focus.
+TEST(SoakControlLookup, AKeyInAnEditDialogMakesTheEditOfTheButtonItAnswers) {
+    auto picture = [](const std::string& dialog, const std::string& focus) {
+        return Picture(
+            "snapshot 1 input 0\n"
+            "W 5 20 68 365 373 CDiscWinBase tid=0 en=0 popup=0 active=0\tSub Window\n"
+            "C 20 68 365 373 CDiscWin id=3 en=1 focus=0\t\n"
+            "P 30 80 20 20 Part id=31 en=1 focus=0\tCDiscWin\n"
+            "P 60 80 20 20 Part id=2 en=1 focus=0\tCDiscWin\n"
+            "W 7 100 100 200 120 " +
+            dialog + " tid=104 en=1 popup=0 active=1\t\n" +
+            "C 110 190 60 20 CSkinButton id=1 en=1 focus=" + (focus == "OK" ? "1" : "0") + "\t\n" +
+            "C 180 190 60 20 CSkinButton id=2 en=1 focus=" + (focus == "Cancel" ? "1" : "0") +
+            "\t\nend\n");
+    };
+    struct KeyCase {
+        const char* dialog;
+        const char* key;
+        const char* focus;
+        const char* made;
+    };
+    const std::vector<KeyCase> cases = {
+        {"CEraseDlg", "Return", "", ""},
+        {"CEraseDlg", "KP_Enter", "OK", ""},
+        {"CEraseDlg", "Return", "OK", ""},
+        {"CEraseDlg", "space", "OK", "md1.2db edit"},
+        {"CEraseDlg", "space", "Cancel", ""},
+        {"CCombineDlg", "Return", "", "md1.2db edit"},
+        {"CCombineDlg", "KP_Enter", "OK", "md1.2db edit"},
+        {"CCombineDlg", "Return", "Cancel", ""},
+        {"CABEraseDlg", "space", "OK", "md1.2db edit"},
+        {"CABEraseDlg", "Escape", "OK", ""},
+    };
+    for (const KeyCase& c : cases) {
+        const soak::Snapshot s = picture(c.dialog, c.focus);
+        ASSERT_EQ(s.windows.size(), 2u);
+        EXPECT_EQ(soak::EditMadeByKey(s, s.windows[1], c.key), c.made)
+            << c.key << " in " << c.dialog << ", the focus on " << c.focus;
     }
 }
 

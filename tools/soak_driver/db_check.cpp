@@ -1,7 +1,12 @@
 // tessaly-soak-check FOLDER: reads the program folder's disc databases and
 // station files whole and prints each stored record as one line
 //   R <file> <identity> <content hash> [@<its place in the file>]
-// and each damage found as
+// and, after its tracks, each disc record's tracks and what its owner set as
+//   S <file> <identity> <tracks its key counts> <its child count>
+//     <its tracks' numbers in chain order, comma-separated, or -> <owner>
+// where <owner> is title A, title B, text C, text D, URL, genre and the two
+// jackets, comma-separated, each as a hash, "-" where it holds none; and
+// each damage found as
 //   D <file> <what>
 // so that the soak can tell, run by run, that nothing stored was lost or
 // damaged. The files are only read.
@@ -108,7 +113,40 @@ private:
         return true;
     }
 
-    void Chain(std::int32_t first, std::int32_t parent, const std::string& path) {
+    // A field's hash, "-" where it holds nothing.
+    static std::string Held(const std::string& field) {
+        if (field.empty()) {
+            return "-";
+        }
+        char out[17];
+        std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(Hash(field)));
+        return out;
+    }
+
+    static void Describe(const std::string& file, const std::string& id, const DiscRecord& r,
+                         const std::vector<int>& numbers) {
+        // The key: its first and last track (none where the last is 0).
+        const int counted = r.key.bytes[1] == 0 ? 0 : r.key.bytes[1] - r.key.bytes[0] + 1;
+        std::string tracks;
+        for (int n : numbers) {
+            tracks += (tracks.empty() ? "" : ",") + std::to_string(n);
+        }
+        std::string owner;
+        for (const std::string& f :
+             {Field(r.textA, kTextWidth), Field(r.textB, kTextWidth), Field(r.textC, kTextWidth),
+              Field(r.textD, kTextWidth), Field(r.url, kUrlWidth),
+              r.genre == kNewGenre ? std::string() : std::to_string(r.genre),
+              Field(r.jacketSam, kJacketWidth), Field(r.jacketOrg, kJacketWidth)}) {
+            owner += (owner.empty() ? "" : ",") + Held(f);
+        }
+        std::printf("S %s %s %d %d %s %s\n", file.c_str(), id.c_str(), counted,
+                    static_cast<int>(r.childCount), tracks.empty() ? "-" : tracks.c_str(),
+                    owner.c_str());
+    }
+
+    // The numbers of the tracks in the chain go to numbers, in its order.
+    void Chain(std::int32_t first, std::int32_t parent, const std::string& path,
+               std::vector<int>* numbers = nullptr) {
         std::map<std::string, int> seen;
         for (std::int32_t at = first; at != kNoLink;) {
             if (!m_visited.insert(at).second) {
@@ -129,6 +167,9 @@ private:
             }
             std::string id;
             if (r.IsTrack()) {
+                if (numbers) {
+                    numbers->push_back(r.trackNumber);
+                }
                 id = "track" + std::to_string(r.trackNumber);
             } else if (r.type == kRecDisc) {
                 id = "disc" + Hex(r.key.bytes, sizeof r.key.bytes);
@@ -149,7 +190,11 @@ private:
             std::printf("R %s %s %016llx @%d\n", m_name.c_str(), safe.c_str(),
                         static_cast<unsigned long long>(Hash(Content(r))), static_cast<int>(at));
             if (r.IsContainer()) {
-                Chain(r.firstChild, at, id);
+                std::vector<int> tracks;
+                Chain(r.firstChild, at, id, &tracks);
+                if (r.type == kRecDisc) {
+                    Describe(m_name, safe, r, tracks);
+                }
             }
             at = r.next;
         }

@@ -55,20 +55,17 @@ struct Who {
 // What each of a deck's console commands does to the disc it holds: only an
 // erase or a combine takes a track away (and renumbers those after it); a
 // division, a move, a title, a recording (REC, STOP, a disc changed to
-// record), another disc loaded or an ejected one put in again changes
-// records; S.F Edit mode changes nothing stored.
+// record), another disc loaded, an ejected one put in again or the loaded
+// one exchanged in its slot changes records; S.F Edit mode changes nothing
+// stored. The record of a disc taken out (ejected or exchanged) stays in
+// the file, to be found by its key when the disc comes back.
 std::vector<UnitCommand> DeckCommands(const std::string& deck) {
-    return {{deck + " edit erase", true, true},
-            {deck + " edit combine", true, true},
-            {deck + " edit divide", false, true},
-            {deck + " edit move", false, true},
-            {deck + " edit title", false, true},
-            {deck + " rec", false, true},
-            {deck + " stop", false, true},
-            {deck + " disc", false, true},
-            {deck + " insert", false, true},
-            {deck + " eject", false, true},
-            {"report", false, true}};
+    return {{deck + " edit erase", true, true},   {deck + " edit combine", true, true},
+            {deck + " edit divide", false, true}, {deck + " edit move", false, true},
+            {deck + " edit title", false, true},  {deck + " rec", false, true},
+            {deck + " stop", false, true},        {deck + " disc", false, true},
+            {deck + " insert", false, true},      {deck + " eject", false, true},
+            {deck + " exchange", false, true},    {"report", false, true}};
 }
 
 Who WhoFor(const std::string& file) {
@@ -123,6 +120,7 @@ Who BlankMdRecordRemovers(const std::string& file) {
             {{deck + " eject", true, true},
              {deck + " insert", true, true},
              {deck + " disc", true, true},
+             {deck + " exchange", true, true},
              {deck + " rec", true, true},
              {deck + " stop", true, true}}};
 }
@@ -181,6 +179,34 @@ bool IsSecondDiscOfAKey(const std::string& key) {
     return IsTopDisc(id) && id.find('#') != std::string::npos;
 }
 
+// The key of a second record under one key ("discKEY#1" -> "discKEY").
+std::string FirstOfItsKey(const std::string& key) {
+    return key.substr(0, key.rfind('#'));
+}
+
+// Two records under one key are two discs that share it where both hold
+// something the owner set and it differs; else one is a leftover of the
+// other.
+bool TwoDiscs(const StoredRecord& a, const StoredRecord& b) {
+    if (!a.described || !b.described || a.owner.size() != b.owner.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.owner.size(); ++i) {
+        if (a.owner[i] != "-" && b.owner[i] != "-" && a.owner[i] != b.owner[i]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Listed(const std::vector<int>& numbers) {
+    std::string s;
+    for (int n : numbers) {
+        s += (s.empty() ? "" : ", ") + std::to_string(n);
+    }
+    return s.empty() ? "none" : s;
+}
+
 // Two tracks of one disc with one number: tessaly-soak-check names the
 // second "trackN#1". A disc's tracks are numbered by their place.
 bool IsSecondTrackOfANumber(const std::string& key) {
@@ -227,6 +253,22 @@ std::string EditMadeByDialog(const Snapshot& s, const Window& dialog) {
     return EditMadeBy(dialog.kind, view);
 }
 
+std::string EditMadeByKey(const Snapshot& s, const Window& dialog, const std::string& sym) {
+    const Control* focus = nullptr;
+    for (const Control& c : dialog.controls) {
+        focus = c.focus ? &c : focus;
+    }
+    const bool enter = sym == "Return" || sym == "KP_Enter";
+    const bool otherButton =
+        focus && focus->id != 1 && focus->kind.find("Button") != std::string::npos;
+    // The Erase dialog's default button is No: Return erases nothing.
+    const bool okIsDefault = dialog.kind != "CEraseDlg";
+    if ((enter && okIsDefault && !otherButton) || (sym == "space" && focus && focus->id == 1)) {
+        return EditMadeByDialog(s, dialog);
+    }
+    return {};
+}
+
 std::string EditMadeByPress(const Snapshot& s, int x, int y) {
     constexpr long kOkId = 1;  // a dialog's OK, whatever its text
     const Window* w = s.ok ? WindowAt(s, x, y) : nullptr;
@@ -249,11 +291,26 @@ Records ParseCheck(const std::string& text, std::vector<std::string>& damaged) {
         std::string kind, file, id, hash, at;
         words >> kind;
         if (kind == "R" && (words >> file >> id >> hash)) {
-            StoredRecord r{hash, -1};
+            StoredRecord& r = records[file + " " + id];
+            r.hash = hash;
             if ((words >> at) && at.size() > 1 && at[0] == '@') {
                 r.index = std::stol(at.substr(1));
             }
-            records[file + " " + id] = r;
+        } else if (kind == "S" && (words >> file >> id)) {
+            // S FILE ID KEY-TRACKS CHILD-COUNT N,N,...|- H,H,...
+            StoredRecord& r = records[file + " " + id];
+            std::string numbers, owner;
+            if (words >> r.keyTracks >> r.childCount >> numbers >> owner) {
+                r.described = true;
+                std::istringstream n(numbers == "-" ? std::string() : numbers);
+                for (std::string v; std::getline(n, v, ',');) {
+                    r.tracks.push_back(std::stoi(v));
+                }
+                std::istringstream o(owner);
+                for (std::string v; std::getline(o, v, ',');) {
+                    r.owner.push_back(v);
+                }
+            }
         } else if (kind == "D" && line.size() > 2) {
             damaged.push_back(line.substr(2));
         }
@@ -359,9 +416,53 @@ Judgement JudgeRecords(const Records& before, const Records& after, const RunTra
             }
         }
     }
+    const Judgement stored = JudgeStored(after);
+    j.faults.insert(j.faults.end(), stored.faults.begin(), stored.faults.end());
+    j.notes.insert(j.notes.end(), stored.notes.begin(), stored.notes.end());
+    j.added = static_cast<int>(after.size()) - (static_cast<int>(before.size()) - j.gone);
+    return j;
+}
+
+Judgement JudgeStored(const Records& after) {
+    Judgement j;
     for (const auto& [key, r] : after) {
-        if (IsSecondDiscOfAKey(key)) {
-            j.faults.push_back("two disc records under one key: " + key);
+        const std::string id = IdOf(key);
+        if (!IsMdFile(FileOf(key)) || !IsTopDisc(id) || !r.described ||
+            IsBlankMdRecord(FirstOfItsKey(key))) {
+            continue;
+        }
+        const int n = static_cast<int>(r.tracks.size());
+        if (n != r.keyTracks || r.childCount != r.keyTracks) {
+            j.faults.push_back("record " + key + " holds " + std::to_string(n) +
+                               " tracks (its count " + std::to_string(r.childCount) +
+                               ") where its key counts " + std::to_string(r.keyTracks));
+        }
+        bool numbered = true;
+        for (int i = 0; i < n; ++i) {
+            numbered = numbered && r.tracks[static_cast<std::size_t>(i)] == i + 1;
+        }
+        if (!numbered) {
+            j.faults.push_back("record " + key + " numbers its tracks " + Listed(r.tracks) +
+                               " in their order, not 1 to " + std::to_string(n));
+        }
+    }
+    for (const auto& [key, r] : after) {
+        if (!IsSecondDiscOfAKey(key)) {
+            continue;
+        }
+        // Set against each record before it under the key.
+        const std::string first = FirstOfItsKey(key);
+        for (auto it = after.lower_bound(first); it != after.end() && it->first != key; ++it) {
+            if (FirstOfItsKey(it->first) != first || !IsTopDisc(IdOf(it->first))) {
+                continue;
+            }
+            if (TwoDiscs(r, it->second)) {
+                j.notes.push_back("two discs that share a key: " + it->first + " and " + key);
+                continue;
+            }
+            j.faults.push_back("two disc records under one key: " + key + " and " + it->first +
+                               " differ in nothing the owner set");
+            break;
         }
     }
     for (const auto& [key, r] : after) {
@@ -369,7 +470,6 @@ Judgement JudgeRecords(const Records& before, const Records& after, const RunTra
             j.faults.push_back("two tracks with one number: " + key);
         }
     }
-    j.added = static_cast<int>(after.size()) - (static_cast<int>(before.size()) - j.gone);
     return j;
 }
 

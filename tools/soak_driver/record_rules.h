@@ -15,6 +15,16 @@ namespace soak {
 struct StoredRecord {
     std::string hash;  // of its content
     long index = -1;   // its place in its file, where tessaly-soak-check names it
+    // A disc record as tessaly-soak-check describes it ("S" lines): the
+    // tracks its key counts, its child count, its tracks' numbers in chain
+    // order, and what the owner may set (title A and B, text C (the
+    // artist), text D, URL, genre, the two jackets), each as a hash, "-"
+    // where it holds none.
+    bool described = false;
+    int keyTracks = -1;
+    int childCount = -1;
+    std::vector<int> tracks;
+    std::vector<std::string> owner;
 };
 // "file id" -> the record, as tessaly-soak-check prints them.
 using Records = std::map<std::string, StoredRecord>;
@@ -40,8 +50,12 @@ std::string EditMadeBy(const std::string& dialogKind, const std::string& view);
 // What a press at x,y of the screen makes, as EditMadeBy gives it: the OK
 // of a dialog that takes records away, over the view the Sub Window shows.
 std::string EditMadeByPress(const Snapshot& s, int x, int y);
-// The same for the dialog's default button, taken by a key (Return).
+// The same for the dialog's OK, however it is pressed.
 std::string EditMadeByDialog(const Snapshot& s, const Window& dialog);
+// The same for a key (its X keysym) sent to the dialog: Return answers the
+// dialog's default button, which is OK but in the Erase dialog (No there),
+// unless another button has the focus; space presses the focused button.
+std::string EditMadeByKey(const Snapshot& s, const Window& dialog, const std::string& sym);
 
 struct Judgement {
     int gone = 0;
@@ -53,6 +67,13 @@ struct Judgement {
 };
 
 Judgement JudgeRecords(const Records& before, const Records& after, const RunTrace& run);
+// What the records hold after a run, whatever came before (JudgeRecords
+// tells it too): an MD disc's tracks set against its key, as the program's
+// look-up of a disc by its key sets them (as many as the key counts,
+// numbered 1 to n in chain order); two records under one key, unless both
+// hold something the owner set that differs (two discs that share a key);
+// two tracks of a disc with one number.
+Judgement JudgeStored(const Records& after);
 
 // Every fault a check of the records found (its damage and the judgement's),
 // as one report; empty when there is none.
