@@ -699,6 +699,27 @@ TEST(SoakWindowList, NamesEveryDialogTemplateOfTheResources) {
     EXPECT_GT(templates, 30);
 }
 
+// A scripted start counts as through only once the window it opens has
+// shown: each waits for it.
+TEST(SoakWindowList, EveryScriptedStartWaitsForTheWindowItOpens) {
+    std::istringstream in(ReadText(TESSALY_SOURCE_DIR "/tools/soak_prefixes.txt"));
+    std::vector<std::pair<std::string, bool>> starts;  // name, waits
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string verb, name;
+        words >> verb >> name;
+        if (verb == "prefix") {
+            starts.emplace_back(name, false);
+        } else if (verb == "wait" && !starts.empty()) {
+            starts.back().second = true;
+        }
+    }
+    EXPECT_GT(starts.size(), 20u);
+    for (const auto& [name, waits] : starts) {
+        EXPECT_TRUE(waits) << name;
+    }
+}
+
 TEST(SoakWindowList, TellsWhatNoRunReachedAndWhatTheProgramNeverShows) {
     std::string error;
     const std::vector<soak::KnownWindow> list = soak::ParseWindowList(

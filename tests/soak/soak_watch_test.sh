@@ -12,6 +12,12 @@
 #            its 3rd to its 10th second, and ends with exit status 0 though
 #            nothing asked it to quit; the slow answer gives the heartbeat's
 #            age
+#   stopped  as exit, but the whole process stands still (SIGSTOP) for 8 s:
+#            the slow answer gives the status file's age, the heartbeat's
+#            standing still with the process
+#   prebar   asks its start-up question ("Now recoding") before its bar and
+#            ends at its first button ("Quitting"); the time is up before
+#            it is answered: the soak's quit answers it, nothing found
 # and three that quit from a menu twice, on a replay, the stored records read
 # back by a stand-in of tessaly-soak-check after each run:
 #   lost     a track gone by hand while the Move dialog stood open and its
@@ -19,10 +25,16 @@
 #   erased   a track erased with the Erase dialog's OK pressed, the disc's
 #            key following its contents: nothing found
 #   twokeys  a second disc record under a disc's key: a fault
-# and two that end cleanly long after a press on their Quit:
+# and those that end cleanly long after a press on their Quit:
 #   stale    the press did nothing, and the quit asked is older than the
 #            soak's own quit waits: a fault
 #   boxed    the quit asks a box, answered late: nothing found
+#   menubox  a box that stood before the quit was asked, answered late: it
+#            does not keep the quit going, a fault
+# and two whose power question shows after their Quit, ending soon after:
+#   cancelled  the question's Cancel pressed: no quit, a fault
+#   answered   its "Do not shut off power" pressed, no Quit before: nothing
+#              found
 # Each case runs in a session of its own: a stand-in that stands still is
 # touched by no other case's ending (a process group left with a stopped
 # member and no parent in its session outside it is sent SIGHUP).
@@ -77,9 +89,23 @@ while :; do
         frozen=1 beat=$((now - start - 3000))
       fi
       [ $((now - start)) -gt 12000 ] && exit 0 ;;
+    stopped)
+      # From its 3rd second, 8 s standing still, woken by a child of its own.
+      if [ $((now - start)) -gt 3000 ] && [ -z "${woken:-}" ]; then
+        woken=1
+        ( sleep 8; kill -CONT $$ ) &
+        kill -STOP $$
+      fi
+      [ $((now - start)) -gt 14000 ] && exit 0 ;;
+    prebar)
+      # Its first button pressed (the soak's inputs tell it): it quits.
+      bar=0
+      grep -q " down 1$" "$probe/../inputs.log" 2>/dev/null && exit 0 ;;
+    cancelled|answered)
+      [ $((now - start)) -gt 8000 ] && exit 0 ;;
     lost|erased|twokeys)
       [ $((now - start)) -gt 7000 ] && exit 0 ;;
-    stale|boxed)
+    stale|boxed|menubox)
       [ $((now - start)) -gt 16000 ] && exit 0 ;;
   esac
   [ "$sleeping" = 1 ] || [ "${frozen:-0}" = 1 ] || input=$n
@@ -94,11 +120,24 @@ while :; do
       printf 'C 110 190 60 20 CSkinButton id=1 en=1 focus=0\t\n'
       printf 'C 180 190 60 20 CSkinButton id=2 en=1 focus=0\t\n'
     fi
-    if [ "$STANDIN" = boxed ] && [ $((now - start)) -gt 3000 ]; then
+    if { [ "$STANDIN" = boxed ] && [ $((now - start)) -gt 5000 ]; } || [ "$STANDIN" = menubox ]; then
       printf 'W 5 300 300 200 100 QMessageBox en=1 popup=0 active=1\tQuit now?\n'
       printf 'C 320 360 60 20 QPushButton id=0 en=1 focus=0\tYes\n'
     fi
-    case "$STANDIN" in lost|erased|twokeys|stale|boxed)
+    if [ "$STANDIN" = prebar ]; then
+      printf 'W 6 300 300 300 60 CRecordingStartDlg tid=119 en=1 popup=0 active=1\tNow recoding\n'
+      printf 'C 305 330 80 20 QPushButton id=1 en=1 focus=0\tQuitting\n'
+      printf 'C 395 330 120 20 QPushButton id=2 en=1 focus=0\tStarting up the program\n'
+    fi
+    case "$STANDIN" in cancelled|answered)
+      if [ $((now - start)) -gt 1000 ]; then
+        printf 'W 7 300 300 300 60 CPowerOffDlg tid=115 en=1 popup=0 active=1\t\n'
+        printf 'C 305 330 80 20 QPushButton id=1018 en=1 focus=0\tShut off power\n'
+        printf 'C 395 330 120 20 QPushButton id=1020 en=1 focus=0\tDo not shut off power\n'
+        printf 'C 525 330 60 20 QPushButton id=1021 en=1 focus=0\tCancel\n'
+      fi ;;
+    esac
+    case "$STANDIN" in lost|erased|twokeys|stale|boxed|menubox|cancelled)
       printf 'W 4 500 0 100 40 QMenu en=1 popup=1 active=0\t\n'
       printf 'C 500 5 100 20 MenuItem id=0 en=1 focus=0\tQuit\n' ;;
     esac
@@ -166,6 +205,27 @@ cat > "$work/replay-stale" <<'REPLAY'
 760 up 1
 800 exit
 REPLAY
+# One run, its Quit pressed at once, then the power question's Cancel.
+cat > "$work/replay-cancelled" <<'REPLAY'
+0 start fresh
+10 ready
+600 move 550 15
+700 down 1
+760 up 1
+2400 move 555 340
+2500 down 1
+2560 up 1
+2600 exit
+REPLAY
+# One run, the power question's "Do not shut off power" pressed.
+cat > "$work/replay-answered" <<'REPLAY'
+0 start fresh
+10 ready
+2400 move 455 340
+2500 down 1
+2560 up 1
+2600 exit
+REPLAY
 chmod 755 "$work/sim" "$work/program" "$work/check"
 
 start_case() {  # CASE SECONDS [DRIVER ARGS...]
@@ -195,6 +255,11 @@ start_case early 300
 waits+=($!)
 start_case exit 300
 waits+=($!)
+start_case stopped 300
+waits+=($!)
+# The time is up before the question before its bar is answered.
+start_case prebar 1
+waits+=($!)
 for c in lost erased twokeys; do
   start_case $c 300 --replay "$work/replay"
   waits+=($!)
@@ -203,6 +268,12 @@ start_case stale 300 --replay "$work/replay-stale"
 waits+=($!)
 start_case boxed 300 --replay "$work/replay-boxed"
 waits+=($!)
+start_case menubox 300 --replay "$work/replay-boxed"
+waits+=($!)
+for c in cancelled answered; do
+  start_case $c 300 --replay "$work/replay-$c"
+  waits+=($!)
+done
 for w in "${waits[@]}"; do wait "$w"; done
 
 failures=0
@@ -227,9 +298,13 @@ grep -q "s since its start, before its bar showed" "$work/early/summary.txt" ||
 grep -A3 "its own inputs since its start:" "$work/early/soak.log" | grep -q " start fresh" ||
   { echo "FAILED: early: the hang does not give its own inputs"; failures=$((failures + 1)); }
 expect exit ": the program ended cleanly (exit status 0) with no quit, off, unplug or power question"
-grep -Eq "slow answer: [0-9]+ ms, the heartbeat's age at most [4-9][0-9]{3} ms meanwhile" \
+grep -Eq "slow answer: [0-9]+ ms, the status file's age at most [0-9]+ ms and the heartbeat's age at most [4-9][0-9]{3} ms meanwhile" \
   "$work/exit/soak.log" ||
   { echo "FAILED: exit: no slow answer with the stall's heartbeat age"; failures=$((failures + 1)); }
+expect stopped ": the program ended cleanly (exit status 0) with no quit, off, unplug or power question"
+grep -Eq "slow answer: [0-9]+ ms, the status file's age at most [6-9][0-9]{3} ms and the heartbeat's age at most [0-9]{1,3} ms meanwhile" \
+  "$work/stopped/soak.log" ||
+  { echo "FAILED: stopped: no slow answer with the stop's status file age"; failures=$((failures + 1)); }
 expect lost ": lost record md1.2db /disc7f01/track2 in a run that made no edit that deletes it"
 expect twokeys ": two disc records under one key: md1.2db /disc7f01#1"
 expect stale ": the program ended cleanly (exit status 0) with no quit, off, unplug or power question before it (no quit since Quit pressed in a menu 1"
@@ -238,10 +313,17 @@ if [ "$(cat "$work/erased/rc" 2>/dev/null)" != 0 ] ||
   echo "FAILED: erased: $(head -1 "$work/erased/summary.txt" 2>/dev/null)"
   failures=$((failures + 1))
 fi
-if [ "$(cat "$work/boxed/rc" 2>/dev/null)" != 0 ]; then
-  echo "FAILED: boxed: $(head -1 "$work/boxed/summary.txt" 2>/dev/null)"
-  failures=$((failures + 1))
-fi
+for c in boxed prebar answered; do
+  if [ "$(cat "$work/$c/rc" 2>/dev/null)" != 0 ]; then
+    echo "FAILED: $c: $(head -1 "$work/$c/summary.txt" 2>/dev/null)"
+    failures=$((failures + 1))
+  fi
+done
+expect menubox ": the program ended cleanly (exit status 0) with no quit, off, unplug or power question before it (no quit since Quit pressed in a menu 1"
+expect cancelled ": the program ended cleanly (exit status 0) with no quit, off, unplug or power question before it"
+grep -q "the quit withdrawn: \"Cancel\" pressed in the power question" \
+  "$work/cancelled/runs/run-1/run.log" 2>/dev/null ||
+  { echo "FAILED: cancelled: the run's log does not tell the quit withdrawn"; failures=$((failures + 1)); }
 grep -q "an edit made: the OK of CEraseDlg tid=104 pressed: md1.2db edit" \
   "$work/erased/runs/run-2/run.log" 2>/dev/null ||
   { echo "FAILED: erased: the run's log does not name the edit made"; failures=$((failures + 1)); }

@@ -159,6 +159,15 @@ constexpr long kFirstStatusMs = 60000;
 // A dialog's OK and Cancel buttons, whatever their texts.
 constexpr long kOkId = 1;
 constexpr long kCancelId = 2;
+// The power question (CPowerOffDlg): its quitting answers, switching the
+// system off or not (Return answers the latter), and the one that stays.
+constexpr unsigned kPowerQuestion = 115;
+constexpr long kShutOffId = 1018;
+constexpr long kQuitOnlyId = 1020;
+constexpr long kStayId = 1021;
+// A box the quit itself opens comes up within this long of its last step
+// (the system's answer to its power-off is waited for a few seconds).
+constexpr long kQuitBoxMs = 30000;
 // Where a right-click on the bar opens its menu.
 constexpr int kBarMenuX = 6;
 constexpr int kBarMenuY = 12;
@@ -356,7 +365,16 @@ private:
     void NoteKey(const std::string& sym);
     void NoteEditMade(const std::string& made, const std::string& how);
     void NoteQuitAsked(const std::string& how);
+    // An answer in a box: the power question's quitting answer asks for the
+    // quit, its Cancel withdraws it, and a box the quit opened since its
+    // last step keeps it going.
+    void NoteAnswer(const Window& box, const Control* button, const std::string& how);
     bool QuitCameBefore();
+    // A question it asks before its bar, answered once it has stood a
+    // moment; dialogSince keeps when it was first seen. quitting: by its
+    // first button, as the quit answers a box, else a seeded one.
+    // true: such a question stands.
+    bool AnswerBeforeBar(long& dialogSince, bool quitting);
     // This run's own inputs since its start, for a fault before its bar.
     std::string RunInputs() const;
     void RunLog(const std::string& what);
@@ -467,10 +485,19 @@ private:
     std::vector<std::string> m_madeThisRun;  // edits made that take records away
     std::string m_quitAsked;                 // this run: how a quit was last asked, if it was
     long m_quitAskedMs = 0;
+    // The windows shown when the quit took its last step: a box it opens
+    // is one shown since.
+    std::set<unsigned long> m_windowsAtQuit;
+    std::map<unsigned long, long> m_firstSeen;  // each window shown: when it came up
     long m_runStartMs = 0;
     long m_firstStatusMs = -1;  // the slowest first status write since a start
     long m_beatWhileAsked = 0;  // the heartbeat's age at most, while an answer is owed
     long m_slowestBeat = 0;
+    // The status file's age at most while an answer is owed: a stop of the
+    // whole process (the heartbeat's thread stands still with it) shows here.
+    long m_statusAgeWhileAsked = 0;
+    long m_slowestStatusAge = 0;
+    bool m_hasMd = false;  // the scenario has an MD deck A
     int m_keysNotSent = 0;
     fs::path m_runFolder;  // runs/run-N: this program run's own logs
     std::ofstream m_runLog, m_runReached;
@@ -550,6 +577,29 @@ void Soak::NoteQuitAsked(const std::string& how) {
     RunLog("a quit asked: " + how);
 }
 
+void Soak::NoteAnswer(const Window& box, const Control* button, const std::string& how) {
+    if (box.templateId == kPowerQuestion) {
+        const long id = button ? button->id : -1;
+        const std::string text = button ? button->text : std::string();
+        if (id == kShutOffId || id == kQuitOnlyId || text == "Shut off power" ||
+            text == "Do not shut off power") {
+            NoteQuitAsked(how + " in the power question");
+        } else if ((id == kStayId || text == "Cancel") && !m_quitAsked.empty()) {
+            RunLog("the quit withdrawn: " + how + " in the power question, after " + m_quitAsked);
+            m_quitAsked.clear();
+        }
+        return;
+    }
+    // A box the quit itself opens comes up after its last step, and soon:
+    // one that stood before, or came up long after, is another's.
+    const auto seen = m_firstSeen.find(box.xid);
+    if (!m_quitAsked.empty() && seen != m_firstSeen.end() && seen->second >= m_quitAskedMs &&
+        seen->second - m_quitAskedMs <= kQuitBoxMs) {
+        m_quitAskedMs = Ms();
+        RunLog("the quit goes on: " + how + " in " + box.Name() + ", which it opened");
+    }
+}
+
 void Soak::NotePress(int button) {
     if (!m_snap.ok || button != 1 || !m_running) {
         return;
@@ -566,12 +616,15 @@ void Soak::NotePress(int button) {
         if (w->IsMenu() && c.text == "Quit") {
             NoteQuitAsked("Quit pressed in a menu");
         }
-        if (c.line == 'C' && (c.text == "Quitting" || c.text == "Shut off power")) {
+        if (w->IsMenu() || w->kind == "CMainFrame" || c.line != 'C' ||
+            c.kind.find("Button") == std::string::npos) {
+            continue;
+        }
+        if (c.text == "Quitting") {
+            // The questions at its start (a deck recording, in S.F Edit mode).
             NoteQuitAsked("\"" + c.text + "\" pressed in " + w->Name());
-        } else if (!m_quitAsked.empty() && !w->IsMenu() && w->kind != "CMainFrame" &&
-                   c.line == 'C' && c.kind.find("Button") != std::string::npos) {
-            // A box the quit asks on its way out, answered: the quit goes on.
-            m_quitAskedMs = Ms();
+        } else {
+            NoteAnswer(*w, &c, "\"" + c.text + "\" pressed");
         }
     }
     if (w->kind == "CMainFrame") {
@@ -597,21 +650,20 @@ void Soak::NoteKey(const std::string& sym) {
         }
         return;
     }
-    // Return presses the dialog's default button (OK) unless another
-    // button has the focus; space presses the button that has it.
+    NoteEditMade(EditMadeByKey(m_snap, *top, sym), sym + " in " + top->Name());
+    if (top->kind == "CMainFrame" || !(enter || sym == "space" || sym == "Escape")) {
+        return;
+    }
+    // The button the key answers: Return the default one (the power
+    // question's is its quit without switching off), Escape Cancel, space
+    // the one that has the focus.
     const Control* focus = nullptr;
     for (const Control& c : top->controls) {
         focus = c.focus ? &c : focus;
     }
-    const bool otherButton =
-        focus && focus->id != kOkId && focus->kind.find("Button") != std::string::npos;
-    if ((enter && !otherButton) || (sym == "space" && focus && focus->id == kOkId)) {
-        NoteEditMade(EditMadeByDialog(m_snap, *top), sym + " in " + top->Name());
-    }
-    if ((enter || sym == "space" || sym == "Escape") && !m_quitAsked.empty() &&
-        top->kind != "CMainFrame") {
-        m_quitAskedMs = Ms();  // a box on the quit's way out, answered
-    }
+    Control answer;
+    answer.id = enter ? kQuitOnlyId : sym == "Escape" ? kStayId : focus ? focus->id : -1;
+    NoteAnswer(*top, &answer, sym);
 }
 
 bool Soak::QuitCameBefore() {
@@ -631,15 +683,6 @@ bool Soak::QuitCameBefore() {
     for (const std::string& c : m_atUnitsThisRun) {
         if (c == "off" || c == "unplug") {
             m_quitAsked = "\"" + c + "\" at the units";
-            m_quitAskedMs = Ms();
-            return true;
-        }
-    }
-    for (const std::string& name : m_reachedThisRun) {
-        // The power question (its template 115) asks whether to quit.
-        const std::size_t at = name.find(" tid=115");
-        if (at != std::string::npos && (at + 8 == name.size() || name[at + 8] == ' ')) {
-            m_quitAsked = "its power question";
             m_quitAskedMs = Ms();
             return true;
         }
@@ -701,6 +744,7 @@ void Soak::StartProgram(bool fresh) {
     m_reachedThisRun.clear();
     m_madeThisRun.clear();
     m_quitAsked.clear();
+    m_firstSeen.clear();
     m_runStartMs = Ms();
     // Each program run's own list of what it reached (reached.log names a
     // window the first time in the soak only) and what became of it.
@@ -717,6 +761,8 @@ void Soak::StartProgram(bool fresh) {
     m_atUnitsLastRun = std::move(m_atUnitsThisRun);
     m_atUnitsThisRun.clear();
     m_answerAsked = -1;
+    m_beatWhileAsked = 0;
+    m_statusAgeWhileAsked = 0;
     m_lastAnswered = Ms();
     m_ownWaitSince = -1;
     // Watched from its probe's first status on: the last run's tells nothing.
@@ -734,34 +780,44 @@ void Soak::AtUnitsBeforeStart() {
     }
 }
 
+bool Soak::AnswerBeforeBar(long& dialogSince, bool quitting) {
+    // A question it asks before its bar (a deck found recording or in S.F
+    // Edit mode, a unit that does not answer) waits for the user: one of
+    // its buttons, once it has stood a moment.
+    const Window* top = m_snap.ok && !m_snap.Find("CMainFrame") ? m_snap.Top() : nullptr;
+    if (!top || top->kind == "CSplashWnd" || top->IsMenu()) {
+        dialogSince = -1;
+        return false;
+    }
+    if (dialogSince < 0) {
+        dialogSince = Ms();
+        return true;
+    }
+    if (Ms() - dialogSince <= 1500) {
+        return true;
+    }
+    const std::vector<const Control*> buttons = top->Buttons();
+    if (!buttons.empty()) {
+        const Control* b = quitting ? buttons.front() : buttons[m_rng() % buttons.size()];
+        Note("answers \"" + b->text + "\" before the bar" + (quitting ? " to quit" : ""));
+        Press(b->rect.Cx(), b->rect.Cy());
+    } else {
+        Tap("Return");
+    }
+    dialogSince = -1;
+    Wait(1000);
+    return true;
+}
+
 void Soak::WaitReady() {
     // Under the sanitizers the program takes a while to show its bar.
     const long until = Ms() + 240000;
     long dialogSince = -1;
     while (Ms() < until) {
         Wait(250);
-        // A question it asks before its bar (a deck found recording or in
-        // S.F Edit mode, a unit that does not answer) waits for the user:
-        // one of its buttons, once it has stood a moment.
-        const Window* top = m_snap.ok && !m_snap.Find("CMainFrame") ? m_snap.Top() : nullptr;
-        if (top && top->kind != "CSplashWnd" && !top->IsMenu()) {
-            if (dialogSince < 0) {
-                dialogSince = Ms();
-            } else if (Ms() - dialogSince > 1500) {
-                const std::vector<const Control*> buttons = top->Buttons();
-                if (!buttons.empty()) {
-                    const Control* b = buttons[m_rng() % buttons.size()];
-                    Note("answers \"" + b->text + "\" before the bar");
-                    Press(b->rect.Cx(), b->rect.Cy());
-                } else {
-                    Tap("Return");
-                }
-                dialogSince = -1;
-                Wait(1000);
-            }
+        if (AnswerBeforeBar(dialogSince, false)) {
             continue;
         }
-        dialogSince = -1;
         if (m_snap.ok && m_snap.Find("CMainFrame") != nullptr) {
             Wait(1500);  // its first paints and the first answers of the units
             m_ready = true;
@@ -814,6 +870,14 @@ void Soak::Watch() {
     }
     std::stable_sort(m_snap.windows.begin(), m_snap.windows.end(),
                      [](const Window& a, const Window& b) { return a.z < b.z; });
+    if (m_snap.ok) {
+        std::map<unsigned long, long> seen;
+        for (const Window& w : m_snap.windows) {
+            const auto it = m_firstSeen.find(w.xid);
+            seen[w.xid] = it == m_firstSeen.end() ? Ms() : it->second;
+        }
+        m_firstSeen = std::move(seen);
+    }
     NoteReached();
     WatchSanitizers();
     WatchHang();
@@ -944,6 +1008,7 @@ void Soak::WatchHang() {
     }
     if (m_answerAsked >= 0) {
         m_beatWhileAsked = std::max(m_beatWhileAsked, m_status.beatAgeMs);
+        m_statusAgeWhileAsked = std::max(m_statusAgeWhileAsked, statusAgeMs);
         // The window it went to has gone (a splash, a closing box) before
         // taking it: nothing will take it.
         const bool there =
@@ -953,23 +1018,28 @@ void Soak::WatchHang() {
             Note("an input to a window that went away before taking it: no answer owed");
             m_answerAsked = -1;
             m_beatWhileAsked = 0;
+            m_statusAgeWhileAsked = 0;
         }
     }
     if (m_answerAsked >= 0 && m_status.input > m_inputAtAsk) {
         const long took = now - m_answerAsked;
-        // The heartbeat tells a stall of the program (its loop stood still)
+        // The status file's age tells a stall of the whole process (its
+        // writer stood still with it), the heartbeat's a stall of its loop,
         // from an input it had nothing to take for.
         if (took > 5000) {
             ++m_slowAnswers;
-            Note("slow answer: " + std::to_string(took) + " ms, the heartbeat's age at most " +
+            Note("slow answer: " + std::to_string(took) + " ms, the status file's age at most " +
+                 std::to_string(m_statusAgeWhileAsked) + " ms and the heartbeat's age at most " +
                  std::to_string(m_beatWhileAsked) + " ms meanwhile");
         }
         if (took > m_slowest) {
             m_slowest = took;
             m_slowestBeat = m_beatWhileAsked;
+            m_slowestStatusAge = m_statusAgeWhileAsked;
         }
         m_answerAsked = -1;
         m_beatWhileAsked = 0;
+        m_statusAgeWhileAsked = 0;
         m_lastAnswered = now;
     }
     constexpr long kWaitBound = kLongestProgramWaitMs + kProgramWaitSlackMs;
@@ -1146,11 +1216,15 @@ void Soak::QuitAsUser() {
     long asked = -1;
     int attempts = 0;
     int escapes = 0;  // in a row, at the same dialog or box
+    long dialogSince = -1;
     while (m_running && Ms() < deadline) {
         const Window* found = m_snap.Find("CMainFrame");
         const Window* top = m_snap.Top();
         if (!found || !top) {
-            Wait(1000);
+            // Before its bar (the time may be up there): a question it asks
+            // there is answered as at its start, by its first button.
+            AnswerBeforeBar(dialogSince, true);
+            Wait(500);
             continue;
         }
         const Window bar = *found;
@@ -1322,7 +1396,11 @@ void Soak::CheckDatabases() {
     std::vector<std::string> damaged;
     Records now = ParseCheck(text, damaged);
     Note("the databases and station files hold " + std::to_string(now.size()) + " records");
-    Judgement j;
+    // What the first run left is judged by what it holds alone.
+    Judgement j = m_haveRecords ? Judgement{} : JudgeStored(now);
+    for (const std::string& n : j.notes) {
+        Note(n);
+    }
     if (m_haveRecords) {
         RunTrace run{m_reachedThisRun, m_atUnitsLastRun, m_madeThisRun};
         run.atUnits.insert(run.atUnits.end(), m_atUnitsThisRun.begin(), m_atUnitsThisRun.end());
@@ -1412,6 +1490,13 @@ void Soak::Step() {
             "refuse B0 " + std::string(r[4] % 2 ? "0F" : "40"),
             "unplug",
             "md A disc " + std::to_string(1 + r[4] % 5) + " play"};
+        if (m_hasMd) {
+            // The loaded disc exchanged in its slot: the same disc read in
+            // anew, or the one last ejected from a slot.
+            commands.push_back("md A exchange" + (r[4] % 3 == 0
+                                                      ? std::string()
+                                                      : " " + std::to_string(1 + r[4] % 5)));
+        }
         if (!pcCd) {
             // A station stored at the tuner (the PC's file then differs), and
             // the changer's fault in a synchronised dub.
@@ -1672,7 +1757,16 @@ bool Soak::RunPrefixStep(const PrefixStep& s) {
         std::replace(pattern.begin(), pattern.end(), '_', ' ');
         const Window* w = m_snap.Find(pattern);
         if (s.verb == "wait") {
-            if (w) {
+            // A window by its class or caption, or the Sub Window by the view
+            // it shows ("view File Media").
+            const bool view = std::any_of(
+                m_snap.windows.begin(), m_snap.windows.end(), [&pattern](const Window& v) {
+                    const std::vector<std::string> names = ViewNames(v);
+                    return std::any_of(
+                        names.begin(), names.end(),
+                        [&pattern](const std::string& n) { return Matches(n, pattern); });
+                });
+            if (w || view) {
                 return true;
             }
             continue;
@@ -1878,6 +1972,14 @@ bool Soak::RunPrefix(const Prefix& p) {
         }
         Wait(300);
     }
+    // Through only once the window it opens has shown: a start that waits
+    // for none tells nothing of where its presses went.
+    if (std::none_of(p.steps.begin(), p.steps.end(),
+                     [](const PrefixStep& s) { return s.verb == "wait"; })) {
+        Note("prefix " + p.name + " waits for no window: not counted through");
+        m_prefixDone[p.name] += 0;
+        return false;
+    }
     Note("prefix " + p.name + " done");
     ++m_prefixDone[p.name];
     return true;
@@ -1980,6 +2082,12 @@ int Soak::Run() {
     m_inputs << "# tessaly-soak seed " << m_o.seed << " scenario " << m_o.scenario << " seconds "
              << m_o.seconds << (m_o.replay.empty() ? "" : " replay " + m_o.replay) << "\n";
     m_deadline = m_o.seconds * 1000;
+    {
+        std::ifstream scenario(m_o.scenario);
+        for (std::string line; std::getline(scenario, line) && !m_hasMd;) {
+            m_hasMd = line.rfind("md_a.", 0) == 0;
+        }
+    }
     LoadPrefixes();
     Note(std::to_string(m_prefixes.size()) + " scripted starts, " +
          std::to_string(std::count_if(m_prefixes.begin(), m_prefixes.end(),
@@ -2036,9 +2144,10 @@ int Soak::Run() {
         << m_runs << " program runs, " << m_inputsSent << " inputs, " << m_reached.size()
         << " windows and dialogs reached, slowest answer " << m_slowest << " ms (" << m_slowAnswers
         << " over 5 s): " << (m_fault.empty() ? "nothing found" : m_fault) << "\n";
-    sum << "  the slowest answer's heartbeat age at most " << m_slowestBeat
-        << " ms; the slowest first status " << m_firstStatusMs << " ms after a start; "
-        << m_keysNotSent << " keys not sent, no window of the program having the keyboard\n";
+    sum << "  the slowest answer's status file age at most " << m_slowestStatusAge
+        << " ms and heartbeat age at most " << m_slowestBeat << " ms; the slowest first status "
+        << m_firstStatusMs << " ms after a start; " << m_keysNotSent
+        << " keys not sent, no window of the program having the keyboard\n";
     for (const auto& [name, count] : m_reached) {
         sum << "  " << name << " (" << count << ")\n";
     }
