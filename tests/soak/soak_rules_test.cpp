@@ -69,6 +69,17 @@ std::string Edited(const std::vector<std::string>& edits, const std::string& bas
     return out;
 }
 
+// The judgement tells as many faults as expected, each beginning as told.
+void ExpectFaults(const soak::Judgement& j, const std::vector<std::string>& starts) {
+    EXPECT_EQ(j.faults.size(), starts.size()) << ::testing::PrintToString(j.faults);
+    if (j.faults.size() != starts.size()) {
+        return;
+    }
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        EXPECT_EQ(j.faults[i].rfind(starts[i], 0), 0u) << j.faults[i];
+    }
+}
+
 struct Case {
     const char* name;
     std::vector<std::string> edits;    // of kBefore, giving the records after the run
@@ -253,13 +264,7 @@ TEST(SoakRecordRules, EachRecordIsJudgedByTheWindowsAndUnitsTheRunReached) {
         run.reached.insert(c.reached.begin(), c.reached.end());
         run.atUnits = c.atUnits;
         const soak::Judgement j = JudgeRecords(Snapshot(kBefore), Snapshot(Edited(c.edits)), run);
-        EXPECT_EQ(j.faults.size(), c.faults.size()) << ::testing::PrintToString(j.faults);
-        if (j.faults.size() != c.faults.size()) {
-            continue;
-        }
-        for (std::size_t i = 0; i < c.faults.size(); ++i) {
-            EXPECT_EQ(j.faults[i].rfind(c.faults[i], 0), 0u) << j.faults[i];
-        }
+        ExpectFaults(j, c.faults);
     }
 }
 
@@ -325,13 +330,7 @@ TEST(SoakRecordRules, AnMdRecordHoldsTheTracksOfItsKeyAndTwoUnderOneKeyAreTwoDis
         const Records after = Snapshot(Edited(c.edits));
         for (const soak::Judgement& j :
              {JudgeRecords(before, after, soak::RunTrace{}), soak::JudgeStored(after)}) {
-            EXPECT_EQ(j.faults.size(), c.faults.size()) << ::testing::PrintToString(j.faults);
-            if (j.faults.size() != c.faults.size()) {
-                continue;
-            }
-            for (std::size_t i = 0; i < c.faults.size(); ++i) {
-                EXPECT_EQ(j.faults[i].rfind(c.faults[i], 0), 0u) << j.faults[i];
-            }
+            ExpectFaults(j, c.faults);
         }
     }
 }
@@ -610,13 +609,7 @@ TEST(SoakRecordRules, ARecordIsTakenAwayOnlyByAnEditMadeOnItsDisc) {
         }
         const soak::Judgement j =
             JudgeRecords(Snapshot(twoMds), Snapshot(Edited(c.edits, twoMds)), run);
-        EXPECT_EQ(j.faults.size(), c.faults.size()) << ::testing::PrintToString(j.faults);
-        if (j.faults.size() != c.faults.size()) {
-            continue;
-        }
-        for (std::size_t i = 0; i < c.faults.size(); ++i) {
-            EXPECT_EQ(j.faults[i].rfind(c.faults[i], 0), 0u) << j.faults[i];
-        }
+        ExpectFaults(j, c.faults);
     }
 }
 
