@@ -337,32 +337,55 @@ TEST(SoakRecordRules, AnMdRecordHoldsTheTracksOfItsKeyAndTwoUnderOneKeyAreTwoDis
 
 // The database an earlier soak left (seed 83310): under the 5-track key of
 // "Road Trip" its record with the owner's artist and a leftover of 4 tracks
-// holding the title alone. The checker reads the file as the soak does.
-TEST(SoakRecordRules, TheCheckerTellsALeftoverUnderAKeyThatHoldsTooFewTracks) {
-    const std::filesystem::path folder =
-        std::filesystem::path(::testing::TempDir()) / "soak-check-folder";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder / "Database");
-    std::filesystem::copy_file(TESSALY_SOURCE_DIR "/tests/mddeck/fixtures/two-records-one-key.2db",
-                               folder / "Database" / "md1.2db");
-    const std::string command = std::string(TESSALY_SOAK_CHECK) + " " + folder.string();
-    FILE* out = popen(command.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::string text;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, out)) > 0;) {
-        text.append(buf, n);
+// holding the title alone; and the same file with the second track of
+// another disc numbered 3. The checker reads the file as the soak does.
+TEST(SoakRecordRules, TheCheckerTellsALeftoverUnderAKeyAndAGapInATracksNumbers) {
+    const std::string leftover =
+        "record md1.2db /disc010500101700#1 holds 4 tracks (its count 4) where its key counts 5";
+    const std::string twoRecords =
+        "two disc records under one key: md1.2db /disc010500101700#1 and md1.2db "
+        "/disc010500101700 differ in nothing the owner set";
+    struct FileCase {
+        const char* name;
+        long trackNumberAt;  // of a record to number 3, or -1
+        std::vector<std::string> faults;
+    };
+    // A record's track number: its bytes 30-31, after the 128-byte header.
+    const std::vector<FileCase> cases = {
+        {"as the soak left it", -1, {leftover, twoRecords}},
+        {"track 2 of the 2-track disc numbered 3",
+         128 + 2 * 640 + 30,
+         {"record md1.2db /disc0102000a1700 numbers its tracks 1, 3 in their order, not 1 to 2",
+          leftover, twoRecords}},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path folder =
+            std::filesystem::path(::testing::TempDir()) / "soak-check-folder";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "Database");
+        const std::filesystem::path file = folder / "Database" / "md1.2db";
+        std::filesystem::copy_file(
+            TESSALY_SOURCE_DIR "/tests/mddeck/fixtures/two-records-one-key.2db", file);
+        if (c.trackNumberAt >= 0) {
+            std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(c.trackNumberAt);
+            f.put('\x03');
+        }
+        const std::string command = std::string(TESSALY_SOAK_CHECK) + " " + folder.string();
+        FILE* out = popen(command.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        std::string text;
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, out)) > 0;) {
+            text.append(buf, n);
+        }
+        ASSERT_EQ(pclose(out), 0);
+        std::vector<std::string> damaged;
+        const soak::Judgement j = soak::JudgeStored(ParseCheck(text, damaged));
+        EXPECT_TRUE(damaged.empty()) << ::testing::PrintToString(damaged);
+        EXPECT_EQ(j.faults, c.faults);
     }
-    ASSERT_EQ(pclose(out), 0);
-    std::vector<std::string> damaged;
-    const soak::Judgement j = soak::JudgeStored(ParseCheck(text, damaged));
-    EXPECT_TRUE(damaged.empty()) << ::testing::PrintToString(damaged);
-    EXPECT_EQ(j.faults,
-              (std::vector<std::string>{
-                  "record md1.2db /disc010500101700#1 holds 4 tracks (its count 4) where its key "
-                  "counts 5",
-                  "two disc records under one key: md1.2db /disc010500101700#1 and md1.2db "
-                  "/disc010500101700 differ in nothing the owner set"}));
 }
 
 // A blank MD's record (the tracks registered for a dub onto it) goes when
