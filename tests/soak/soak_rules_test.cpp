@@ -2,6 +2,7 @@
 // the windows it reached and what was done at the units is a fault; the
 // windows and dialogs of the program that a run did not reach are named.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -360,8 +361,8 @@ TEST(SoakRecordRules, TheCheckerTellsALeftoverUnderAKeyAndAGapInATracksNumbers) 
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::filesystem::path folder =
-            std::filesystem::path(::testing::TempDir()) / "soak-check-folder";
+        const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
+                                             ("soak-check-folder-" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "Database");
         const std::filesystem::path file = folder / "Database" / "md1.2db";
@@ -813,9 +814,10 @@ TEST(SoakWindowList, ASubWindowIsReachedUnderTheViewItShows) {
 
 namespace {
 
-// The probe's picture as a file, read back as the soak reads it.
+// The probe's picture as a file, read back as the soak reads it; a file of
+// this process's own, as the suite runs the tests side by side.
 soak::Snapshot Picture(const std::string& text) {
-    const std::string path = ::testing::TempDir() + "soak-picture";
+    const std::string path = ::testing::TempDir() + "soak-picture-" + std::to_string(getpid());
     std::ofstream(path, std::ios::trunc) << text;
     return soak::ReadSnapshot(path);
 }
