@@ -28,9 +28,12 @@
 # and those that end cleanly long after a press on their Quit:
 #   stale    the press did nothing, and the quit asked is older than the
 #            soak's own quit waits: a fault
-#   boxed    the quit asks a box, answered late: nothing found
+#   boxed    the power question's "Shut off power" pressed, the box on a
+#            power-off not confirmed answered late: nothing found
 #   menubox  a box that stood before the quit was asked, answered late: it
 #            does not keep the quit going, a fault
+#   otherbox a box that came up after the quit was asked, not one the quit
+#            opens, answered late: a fault
 # and two whose power question shows after their Quit, ending soon after:
 #   cancelled  the question's Cancel pressed: no quit, a fault
 #   answered   its "Do not shut off power" pressed, no Quit before: nothing
@@ -105,7 +108,7 @@ while :; do
       [ $((now - start)) -gt 8000 ] && exit 0 ;;
     lost|erased|twokeys)
       [ $((now - start)) -gt 7000 ] && exit 0 ;;
-    stale|boxed|menubox)
+    stale|boxed|menubox|otherbox)
       [ $((now - start)) -gt 16000 ] && exit 0 ;;
   esac
   [ "$sleeping" = 1 ] || [ "${frozen:-0}" = 1 ] || input=$n
@@ -120,24 +123,28 @@ while :; do
       printf 'C 110 190 60 20 CSkinButton id=1 en=1 focus=0\t\n'
       printf 'C 180 190 60 20 CSkinButton id=2 en=1 focus=0\t\n'
     fi
-    if { [ "$STANDIN" = boxed ] && [ $((now - start)) -gt 5000 ]; } || [ "$STANDIN" = menubox ]; then
+    if { [ "$STANDIN" = otherbox ] && [ $((now - start)) -gt 5000 ]; } || [ "$STANDIN" = menubox ]; then
       printf 'W 5 300 300 200 100 QMessageBox en=1 popup=0 active=1\tQuit now?\n'
       printf 'C 320 360 60 20 QPushButton id=0 en=1 focus=0\tYes\n'
+    fi
+    if [ "$STANDIN" = boxed ] && [ $((now - start)) -gt 8000 ]; then
+      printf 'W 8 300 300 200 100 QMessageBox en=1 popup=0 active=1\tThe system did not confirm that its power is off.\n'
+      printf 'C 320 360 60 20 QPushButton id=0 en=1 focus=0\tOK\n'
     fi
     if [ "$STANDIN" = prebar ]; then
       printf 'W 6 300 300 300 60 CRecordingStartDlg tid=119 en=1 popup=0 active=1\tNow recoding\n'
       printf 'C 305 330 80 20 QPushButton id=1 en=1 focus=0\tQuitting\n'
       printf 'C 395 330 120 20 QPushButton id=2 en=1 focus=0\tStarting up the program\n'
     fi
-    case "$STANDIN" in cancelled|answered)
-      if [ $((now - start)) -gt 1000 ]; then
+    case "$STANDIN" in cancelled|answered|boxed)
+      if [ $((now - start)) -gt 1000 ] && { [ "$STANDIN" != boxed ] || [ $((now - start)) -lt 8000 ]; }; then
         printf 'W 7 300 300 300 60 CPowerOffDlg tid=115 en=1 popup=0 active=1\t\n'
         printf 'C 305 330 80 20 QPushButton id=1018 en=1 focus=0\tShut off power\n'
         printf 'C 395 330 120 20 QPushButton id=1020 en=1 focus=0\tDo not shut off power\n'
         printf 'C 525 330 60 20 QPushButton id=1021 en=1 focus=0\tCancel\n'
       fi ;;
     esac
-    case "$STANDIN" in lost|erased|twokeys|stale|boxed|menubox|cancelled)
+    case "$STANDIN" in lost|erased|twokeys|stale|boxed|menubox|otherbox|cancelled)
       printf 'W 4 500 0 100 40 QMenu en=1 popup=1 active=0\t\n'
       printf 'C 500 5 100 20 MenuItem id=0 en=1 focus=0\tQuit\n' ;;
     esac
@@ -184,13 +191,17 @@ cat > "$work/replay" <<'REPLAY'
 2160 up 1
 2200 exit
 REPLAY
-# One run, its Quit pressed at once; the box that comes then answered late.
+# One run, its Quit pressed at once, then the power question's "Shut off
+# power"; the box that comes then answered late.
 cat > "$work/replay-boxed" <<'REPLAY'
 0 start fresh
 10 ready
 600 move 550 15
 700 down 1
 760 up 1
+2400 move 345 340
+2500 down 1
+2560 up 1
 11000 move 350 370
 11100 down 1
 11160 up 1
@@ -268,8 +279,10 @@ start_case stale 300 --replay "$work/replay-stale"
 waits+=($!)
 start_case boxed 300 --replay "$work/replay-boxed"
 waits+=($!)
-start_case menubox 300 --replay "$work/replay-boxed"
-waits+=($!)
+for c in menubox otherbox; do
+  start_case $c 300 --replay "$work/replay-boxed"
+  waits+=($!)
+done
 for c in cancelled answered; do
   start_case $c 300 --replay "$work/replay-$c"
   waits+=($!)
@@ -320,6 +333,10 @@ for c in boxed prebar answered; do
   fi
 done
 expect menubox ": the program ended cleanly (exit status 0) with no quit, off, unplug or power question before it (no quit since Quit pressed in a menu 1"
+expect otherbox ": the program ended cleanly (exit status 0) with no quit, off, unplug or power question before it (no quit since Quit pressed in a menu 1"
+grep -q "the quit goes on: \"OK\" pressed in QMessageBox \"The system did not confirm" \
+  "$work/boxed/runs/run-1/run.log" 2>/dev/null ||
+  { echo "FAILED: boxed: the run's log does not tell the quit's own box"; failures=$((failures + 1)); }
 expect cancelled ": the program ended cleanly (exit status 0) with no quit, off, unplug or power question before it"
 grep -q "the quit withdrawn: \"Cancel\" pressed in the power question" \
   "$work/cancelled/runs/run-1/run.log" 2>/dev/null ||

@@ -165,8 +165,9 @@ constexpr unsigned kPowerQuestion = 115;
 constexpr long kShutOffId = 1018;
 constexpr long kQuitOnlyId = 1020;
 constexpr long kStayId = 1021;
-// A box the quit itself opens comes up within this long of its last step
-// (the system's answer to its power-off is waited for a few seconds).
+// The box the quit opens after its power question's "Shut off power" (the
+// system's power-off not confirmed) comes up within this long of it (the
+// answer is waited for a few seconds).
 constexpr long kQuitBoxMs = 30000;
 // Where a right-click on the bar opens its menu.
 constexpr int kBarMenuX = 6;
@@ -364,10 +365,11 @@ private:
     void NotePress(int button);
     void NoteKey(const std::string& sym);
     void NoteEditMade(const std::string& made, const std::string& how);
-    void NoteQuitAsked(const std::string& how);
+    // opensBox: the quit opens a box of its own after this step.
+    void NoteQuitAsked(const std::string& how, bool opensBox = false);
     // An answer in a box: the power question's quitting answer asks for the
-    // quit, its Cancel withdraws it, and a box the quit opened since its
-    // last step keeps it going.
+    // quit, its Cancel withdraws it, and the box the quit opens after it
+    // keeps it going.
     void NoteAnswer(const Window& box, const Control* button, const std::string& how);
     bool QuitCameBefore();
     // A question it asks before its bar, answered once it has stood a
@@ -485,6 +487,7 @@ private:
     std::vector<std::string> m_madeThisRun;  // edits made that take records away
     std::string m_quitAsked;                 // this run: how a quit was last asked, if it was
     long m_quitAskedMs = 0;
+    bool m_quitOpensBox = false;  // its last step opens a box of its own
     // The windows shown when the quit took its last step: a box it opens
     // is one shown since.
     std::set<unsigned long> m_windowsAtQuit;
@@ -571,9 +574,10 @@ void Soak::NoteEditMade(const std::string& made, const std::string& how) {
     RunLog("an edit made: " + how + ": " + made);
 }
 
-void Soak::NoteQuitAsked(const std::string& how) {
+void Soak::NoteQuitAsked(const std::string& how, bool opensBox) {
     m_quitAsked = how;
     m_quitAskedMs = Ms();
+    m_quitOpensBox = opensBox;
     RunLog("a quit asked: " + how);
 }
 
@@ -581,8 +585,10 @@ void Soak::NoteAnswer(const Window& box, const Control* button, const std::strin
     if (box.templateId == kPowerQuestion) {
         const long id = button ? button->id : -1;
         const std::string text = button ? button->text : std::string();
-        if (id == kShutOffId || id == kQuitOnlyId || text == "Shut off power" ||
-            text == "Do not shut off power") {
+        if (id == kShutOffId || text == "Shut off power") {
+            // A system that does not confirm its power-off is told in a box.
+            NoteQuitAsked(how + " in the power question", true);
+        } else if (id == kQuitOnlyId || text == "Do not shut off power") {
             NoteQuitAsked(how + " in the power question");
         } else if ((id == kStayId || text == "Cancel") && !m_quitAsked.empty()) {
             RunLog("the quit withdrawn: " + how + " in the power question, after " + m_quitAsked);
@@ -590,12 +596,15 @@ void Soak::NoteAnswer(const Window& box, const Control* button, const std::strin
         }
         return;
     }
-    // A box the quit itself opens comes up after its last step, and soon:
-    // one that stood before, or came up long after, is another's.
+    // The quit opens no other box than its power question and, after its
+    // "Shut off power", the box on a power-off not confirmed, which comes
+    // up after it and soon: a box that stood before, came up long after or
+    // follows any other step is another's.
     const auto seen = m_firstSeen.find(box.xid);
-    if (!m_quitAsked.empty() && seen != m_firstSeen.end() && seen->second >= m_quitAskedMs &&
-        seen->second - m_quitAskedMs <= kQuitBoxMs) {
+    if (!m_quitAsked.empty() && m_quitOpensBox && seen != m_firstSeen.end() &&
+        seen->second >= m_quitAskedMs && seen->second - m_quitAskedMs <= kQuitBoxMs) {
         m_quitAskedMs = Ms();
+        m_quitOpensBox = false;
         RunLog("the quit goes on: " + how + " in " + box.Name() + ", which it opened");
     }
 }
