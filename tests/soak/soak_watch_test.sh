@@ -25,6 +25,8 @@
 #   erased   a track erased with the Erase dialog's OK pressed, the disc's
 #            key following its contents: nothing found
 #   twokeys  a second disc record under a disc's key: a fault
+#   erasereturn  as erased, but Return pressed in the Erase dialog, which
+#            answers No there: a lost record
 # and those that end cleanly long after a press on their Quit:
 #   stale    the press did nothing, and the quit asked is older than the
 #            soak's own quit waits: a fault
@@ -75,7 +77,7 @@ start=$(date +%s%3N)
 echo x >> "$probe/../runs-started"
 run=$(wc -l < "$probe/../runs-started")
 dialog=""
-case "$STANDIN" in lost) dialog="CMoveDlg tid=103" ;; erased) dialog="CEraseDlg tid=104" ;; esac
+case "$STANDIN" in lost) dialog="CMoveDlg tid=103" ;; erased|erasereturn) dialog="CEraseDlg tid=104" ;; esac
 while :; do
   now=$(date +%s%3N)
   n=$((n + 1))
@@ -106,7 +108,7 @@ while :; do
       grep -q " down 1$" "$probe/../inputs.log" 2>/dev/null && exit 0 ;;
     cancelled|answered)
       [ $((now - start)) -gt 8000 ] && exit 0 ;;
-    lost|erased|twokeys)
+    lost|erased|erasereturn|twokeys)
       [ $((now - start)) -gt 7000 ] && exit 0 ;;
     stale|boxed|menubox|otherbox)
       [ $((now - start)) -gt 16000 ] && exit 0 ;;
@@ -144,7 +146,14 @@ while :; do
         printf 'C 525 330 60 20 QPushButton id=1021 en=1 focus=0\tCancel\n'
       fi ;;
     esac
-    case "$STANDIN" in lost|erased|twokeys|stale|boxed|menubox|otherbox|cancelled)
+    # The menu stands open but while the Return in erasereturn's Erase
+    # dialog is owed: the key goes to an open menu.
+    menu=1
+    if [ "$STANDIN" = erasereturn ] && [ "$run" = 2 ] &&
+       ! grep -q " keyup Return$" "$probe/../inputs.log" 2>/dev/null; then
+      menu=0
+    fi
+    case "$menu $STANDIN" in "1 "lost|"1 "erased|"1 "erasereturn|"1 "twokeys|"1 "stale|"1 "boxed|"1 "menubox|"1 "otherbox|"1 "cancelled)
       printf 'W 4 500 0 100 40 QMenu en=1 popup=1 active=0\t\n'
       printf 'C 500 5 100 20 MenuItem id=0 en=1 focus=0\tQuit\n' ;;
     esac
@@ -164,7 +173,7 @@ echo x >> "$TESSALY_SOAK_PROBE/../checks"
 if [ "$(wc -l < "$TESSALY_SOAK_PROBE/../checks")" = 1 ]; then STANDIN=before; fi
 case "$STANDIN" in
   lost) printf 'R md1.2db /disc7f01 hm0 @0\nR md1.2db /disc7f01/track1 hm1 @1\n' ;;
-  erased) printf 'R md1.2db /disc7f02 hm0 @0\nR md1.2db /disc7f02/track1 hm1 @1\n' ;;
+  erased|erasereturn) printf 'R md1.2db /disc7f02 hm0 @0\nR md1.2db /disc7f02/track1 hm1 @1\n' ;;
   *) printf 'R md1.2db /disc7f01 hm0 @0\nR md1.2db /disc7f01/track1 hm1 @1\n'
      printf 'R md1.2db /disc7f01/track2 hm2 @2\n'
      [ "$STANDIN" = twokeys ] && printf 'R md1.2db /disc7f01#1 hq @3\n' ;;
@@ -191,6 +200,8 @@ cat > "$work/replay" <<'REPLAY'
 2160 up 1
 2200 exit
 REPLAY
+# As replay, but Return pressed in the second run's dialog.
+sed 's/^1600 down 1$/1600 keydown Return/; s/^1660 up 1$/1660 keyup Return/' "$work/replay" > "$work/replay-return"
 # One run, its Quit pressed at once, then the power question's "Shut off
 # power"; the box that comes then answered late.
 cat > "$work/replay-boxed" <<'REPLAY'
@@ -275,6 +286,8 @@ for c in lost erased twokeys; do
   start_case $c 300 --replay "$work/replay"
   waits+=($!)
 done
+start_case erasereturn 300 --replay "$work/replay-return"
+waits+=($!)
 start_case stale 300 --replay "$work/replay-stale"
 waits+=($!)
 start_case boxed 300 --replay "$work/replay-boxed"
@@ -320,6 +333,7 @@ grep -Eq "slow answer: [0-9]+ ms, the status file's age at most [6-9][0-9]{3} ms
   { echo "FAILED: stopped: no slow answer with the stop's status file age"; failures=$((failures + 1)); }
 expect lost ": lost record md1.2db /disc7f01/track2 in a run that made no edit that deletes it"
 expect twokeys ": two disc records under one key: md1.2db /disc7f01#1"
+expect erasereturn ": lost record md1.2db /disc7f01/track2 in a run that made no edit that deletes it"
 expect stale ": the program ended cleanly (exit status 0) with no quit, off, unplug or power question before it (no quit since Quit pressed in a menu 1"
 if [ "$(cat "$work/erased/rc" 2>/dev/null)" != 0 ] ||
    ! head -1 "$work/erased/summary.txt" 2>/dev/null | grep -q ": nothing found"; then

@@ -11,8 +11,9 @@
 // from the bar that long before SIGTERM (240). Every window and dialog
 // reached goes to DIR/reached.log, what happened to DIR/soak.log. Exit 0:
 // nothing found; 1: a fault (crash, exit other than a clean quit, a quit
-// that needed SIGTERM, sanitizer report, hang, lost or damaged record); 2: it
-// could not run.
+// that needed SIGTERM, sanitizer report, hang, lost or damaged record, an MD
+// record that does not hold its key's tracks, a leftover under a disc's
+// key); 2: it could not run.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
