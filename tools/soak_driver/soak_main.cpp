@@ -168,8 +168,8 @@ constexpr long kQuitOnlyId = 1020;
 constexpr long kStayId = 1021;
 // The box the quit opens after its power question's "Shut off power" (the
 // system's power-off not confirmed) comes up within this long of it (the
-// answer is waited for a few seconds).
-constexpr long kQuitBoxMs = 30000;
+// answer is waited for, a device time-out at most, slower under load).
+constexpr long kQuitBoxMs = 60000;
 // Where a right-click on the bar opens its menu.
 constexpr int kBarMenuX = 6;
 constexpr int kBarMenuY = 12;
