@@ -214,6 +214,28 @@ int CAudioFileDeck::FirstAlbum() {
     return -1;
 }
 
+void CAudioFileDeck::FitAlbums() {
+    const int slots = m_database->GetHeader().allocated;
+    for (int i = 0; i < slots; ++i) {
+        DiscRecord head;
+        if (m_database->ReadRecordHead(i, head) != 0 || head.type != kRecAlbum) {
+            continue;
+        }
+        CDiscDatabase::TrackChain chain;
+        if (m_database->DescribeTracks(i, chain) != 0 || chain.entries == 0) {
+            RecomputeAlbumKey(i);
+            continue;
+        }
+        // A delete cut before its renumbering leaves a gap, and the rows
+        // are found by their numbers.
+        if (!chain.numbered) {
+            m_database->FitTracks(i);
+        }
+        DropEmptyTracks(i);
+        RecomputeAlbumKey(i);
+    }
+}
+
 bool CAudioFileDeck::IsAlbum(int record) {
     DiscRecord rec;
     return record >= 0 && m_database != nullptr && m_database->ReadRecord(record, rec) == 0 &&
@@ -226,6 +248,7 @@ int CAudioFileDeck::Init() {
         if (m_database->GetUsedCount() == 0) {
             AddMyAlbum();
         }
+        FitAlbums();
         // Record 0 is the default album; should it be gone, the first album
         // there is stands in for it.
         const int album = FirstAlbum();
@@ -1093,7 +1116,6 @@ int CAudioFileDeck::AddFileToAlbum(const std::string& path, int album) {
     if (const int rc = m_database->GetDiscKey(album, &key); rc != 0) {
         return rc;
     }
-    const int n = key.bytes[1] + 1;
     const std::string name = folders::BaseName(path);
     // The type next: a file that could never be registered is not opened.
     const int type = GetFileType(name);
@@ -1109,9 +1131,6 @@ int CAudioFileDeck::AddFileToAlbum(const std::string& path, int album) {
     if (const int limit = CheckAlbumLimits(album, {length}); limit != 0) {
         return limit;
     }
-    if (const int rc = m_database->InsertBlankTrack(album, n - 1); rc < 0) {
-        return rc;
-    }
     TrackFullInfo info;
     info.genre = kNewGenre;
     info.attrC = static_cast<BYTE>(type);
@@ -1119,30 +1138,24 @@ int CAudioFileDeck::AddFileToAlbum(const std::string& path, int album) {
     CopyText(info.titleA, path);
     CopyText(info.titleB, name);
     CopyText(info.textD, path);
-    if (const int rc = m_database->SetTrackFull(album, n, &info, 1); rc != 0) {
-        // The blank track is already in the album's chain: it goes again,
-        // or the album would hold a track without a file.
-        const int blank[] = {n, 0};
-        m_database->DeleteTracks(album, blank);
+    if (type == kTypeMp3) {
+        ReadId3v1(path, info);
+    }
+    // Behind the tracks the album's chain holds. The record goes in whole,
+    // tags and all, before anything links to it: a cut leaves the album as
+    // it stood or with the whole file, never a row without its file.
+    if (const int rc = m_database->InsertTrack(album, GetTrackCount(album), info); rc < 0) {
         return rc;
     }
-    const DiscKey updated = AlbumKey(n, KeySeconds(key) + length);
-    m_database->SetDiscKey(album, &updated);
+    const int rc = RecomputeAlbumKey(album);
     if (album == m_shownAlbum) {
-        TrackWords(1).resize(static_cast<std::size_t>(n) + 1, 0);
+        TrackWords(1).resize(static_cast<std::size_t>(GetTrackCount(album)) + 1, 0);
         m_shownMissing.push_back(0);
     }
-    if (type == kTypeMp3) {
-        ReadId3v1(GetNthTrackRecord(n, album));
-    }
-    if (album == GetCurrentDisc()) {
-        m_database->GetDiscKey(album, &m_discKeys[0]);
-    }
     if (album == m_playingAlbum) {
-        m_playingKey = updated;
         m_playingMissing.push_back(0);
     }
-    return 0;
+    return rc;
 }
 
 std::string CAudioFileDeck::ExtractId3Field(const char* field, std::size_t width) {
@@ -1201,19 +1214,14 @@ BOOL CAudioFileDeck::ScanMpegHeader(std::FILE* file, int& emphasis) {
     return FALSE;
 }
 
-void CAudioFileDeck::ReadId3v1(int trackRecord) {
-    DiscRecord rec;
-    if (m_database == nullptr || trackRecord < 0 || m_database->ReadRecord(trackRecord, rec) != 0) {
-        return;
-    }
-    const std::string path(rec.textD, ::strnlen(rec.textD, sizeof rec.textD));
+void CAudioFileDeck::ReadId3v1(const std::string& path, TrackFullInfo& info) {
     std::FILE* file = std::fopen(folders::PathFromText(path).c_str(), "rb");
     if (file == nullptr) {
         return;
     }
     int emphasis = 0;
     ScanMpegHeader(file, emphasis);
-    m_database->SetTrackAttr2(rec.parent, rec.trackNumber, emphasis);
+    info.flag = static_cast<BYTE>(emphasis);
     // A version 1 tag is the file's last 128 bytes, whatever comes before.
     char tag[kId3v1Size] = {};
     const bool haveTag = std::fseek(file, -kId3v1Size, SEEK_END) == 0 &&
@@ -1223,9 +1231,9 @@ void CAudioFileDeck::ReadId3v1(int trackRecord) {
     if (!haveTag) {
         return;
     }
-    m_database->SetDiscTitle(trackRecord, 1, ExtractId3Field(tag + 3, kId3FieldWidth));
-    m_database->SetDiscTextC(trackRecord, ExtractId3Field(tag + 33, kId3FieldWidth));
-    m_database->SetDiscGenre(trackRecord, static_cast<BYTE>(tag[127]));
+    CopyText(info.titleB, ExtractId3Field(tag + 3, kId3FieldWidth));
+    CopyText(info.textC, ExtractId3Field(tag + 33, kId3FieldWidth));
+    info.genre = static_cast<BYTE>(tag[127]);
 }
 
 int CAudioFileDeck::GetNthTrackRecord(int n, int album) {
@@ -1351,13 +1359,16 @@ int CAudioFileDeck::RecomputeAlbumKey(int album) {
     if (m_database == nullptr || album < 0) {
         return kDbErrNotOpen;
     }
-    const int count = GetTrackCount(album);
-    int seconds = 0;
-    for (int t = 1; t <= count; ++t) {
-        seconds += m_database->GetTrackLength(album, t);
+    CDiscDatabase::TrackChain chain;
+    if (const int rc = m_database->DescribeTracks(album, chain); rc != 0) {
+        return rc;
     }
-    const DiscKey key = AlbumKey(count, seconds);
-    const int rc = m_database->SetDiscKey(album, &key);
+    const DiscKey key = AlbumKey(chain.entries, static_cast<int>(chain.lengthSum));
+    DiscKey stored;
+    int rc = m_database->GetDiscKey(album, &stored);
+    if (rc == 0 && !(stored == key)) {
+        rc = m_database->SetDiscKey(album, &key);
+    }
     if (album == GetCurrentDisc()) {
         m_discKeys[0] = key;
     }
@@ -1365,6 +1376,35 @@ int CAudioFileDeck::RecomputeAlbumKey(int album) {
         m_playingKey = key;
     }
     return rc;
+}
+
+int CAudioFileDeck::DropEmptyTracks(int album) {
+    std::vector<int> empty;
+    DiscRecord rec;
+    const int limit = m_database->GetHeader().allocated;
+    int number = 0;
+    for (int t = m_database->GetLink(album, 3); t >= 0 && number <= limit;
+         t = m_database->GetLink(t, 4)) {
+        ++number;
+        if (m_database->ReadRecordHead(t, rec) != 0) {
+            return kDbErrRead;
+        }
+        if (rec.length != 0) {
+            continue;
+        }
+        if (m_database->ReadRecord(t, rec) != 0) {
+            return kDbErrRead;
+        }
+        if (rec.textA[0] == 0 && rec.textB[0] == 0 && rec.textC[0] == 0 && rec.textD[0] == 0 &&
+            rec.url[0] == 0) {
+            empty.push_back(rec.trackNumber);
+        }
+    }
+    if (empty.empty()) {
+        return 0;
+    }
+    empty.push_back(0);
+    return m_database->DeleteTracks(album, empty.data());
 }
 
 int CAudioFileDeck::MoveTrack(int from, int to) {
@@ -1437,9 +1477,11 @@ int CAudioFileDeck::CopySelectedToAlbum(int target) {
             before += track < m_currentTrack ? 1 : 0;
         }
     }
-    // Whatever moved before a failure is counted in both keys.
-    RecomputeAlbumKey(m_shownAlbum);
-    RecomputeAlbumKey(target);
+    // Whatever moved before a failure is counted in both keys; a key that
+    // could not be written is a failure too.
+    const int fromKey = RecomputeAlbumKey(m_shownAlbum);
+    const int toKey = RecomputeAlbumKey(target);
+    rc = rc != 0 ? rc : fromKey != 0 ? fromKey : toKey;
     ResetTrackWords(m_shownAlbum);
     BuildMissingFlags(m_shownMissing, m_shownAlbum);
     if (movedCurrent) {
@@ -1535,7 +1577,9 @@ int CAudioFileDeck::DeleteTracks(const int* tracks) {
             Stop();
         }
     }
-    RecomputeAlbumKey(m_shownAlbum);
+    if (const int key = RecomputeAlbumKey(m_shownAlbum); rc == 0) {
+        rc = key;
+    }
     ResetTrackWords(m_shownAlbum);
     BuildMissingFlags(m_shownMissing, m_shownAlbum);
     if (m_playingAlbum == m_shownAlbum) {

@@ -15,6 +15,7 @@
 
 class MediaPlayer;
 class CRecRegistration;
+struct TrackFullInfo;
 
 class CAudioFileDeck : public CComponent {
 public:
@@ -134,7 +135,9 @@ public:
     // Whether files of these lengths (seconds) fit into the album.
     int CheckAlbumLimits(int album, const std::vector<int>& lengths);
     static int GetFileType(const std::string& name);
-    void ReadId3v1(int trackRecord);
+    // The file's emphasis and, where it has an ID3 version 1 tag, its
+    // title, artist and genre, into the track it is registered as.
+    static void ReadId3v1(const std::string& path, TrackFullInfo& info);
     // Looks for the first MPEG frame header (behind an ID3 version 2 tag,
     // which is skipped by its size); emphasis takes its emphasis bit (0 or
     // 1). TRUE when a frame header was found.
@@ -222,9 +225,16 @@ private:
     int AlbumTrackCount(int album);
     int PlayingTrackCount() const { return m_playingKey.bytes[1]; }
     std::string TrackPath(int album, int track);
-    // The album's key written from its track records; the slot's and the
-    // playing album's copies follow.
+    // The album's key worked out from its track records and written where
+    // it differs; the slot's and the playing album's copies follow.
     int RecomputeAlbumKey(int album);
+    // At the start, what a program killed between the writes of a
+    // registration, a delete or a move of files left: an album key its
+    // tracks no longer add up to (it is written after they change), tracks
+    // a delete left unnumbered, and the empty row an older build linked in
+    // before it wrote the file's path. A track that holds anything stays.
+    void FitAlbums();
+    int DropEmptyTracks(int album);
     int FirstAlbum();
     // The record is an album (not a folder, not free, not out of range).
     bool IsAlbum(int record);

@@ -38,6 +38,19 @@ void StoreArray(char (&field)[N], const char (&from)[M]) {
     CopyText(field, N, FieldView(from, M));
 }
 
+void StoreFull(DiscRecord& r, const TrackFullInfo& info) {
+    r.trackFlag = info.flag;
+    r.attrB = info.attrB;
+    r.attrC = info.attrC;
+    r.genre = info.genre;
+    r.length = info.length;
+    Store(r.textA, info.titleA);
+    Store(r.textB, info.titleB);
+    StoreArray(r.textC, info.textC);
+    StoreArray(r.textD, info.textD);
+    StoreArray(r.url, info.url);
+}
+
 }  // namespace
 
 void CopyText(char* field, std::size_t width, std::string_view text) {
@@ -107,6 +120,17 @@ int CDiscDatabase::ReadDisc(int disc, DiscRecord& rec) {
 }
 
 int CDiscDatabase::InsertBlankTrack(int disc, int position) {
+    DiscRecord rec = ZeroedRecord();
+    return InsertTrackRecord(disc, position, rec);
+}
+
+int CDiscDatabase::InsertTrack(int disc, int position, const TrackFullInfo& info) {
+    DiscRecord rec = ZeroedRecord();
+    StoreFull(rec, info);
+    return InsertTrackRecord(disc, position, rec);
+}
+
+int CDiscDatabase::InsertTrackRecord(int disc, int position, DiscRecord& rec) {
     Journaled journaled(*this);
     DiscRecord dr;
     const int d = ReadDisc(disc, dr);
@@ -124,7 +148,6 @@ int CDiscDatabase::InsertBlankTrack(int disc, int position) {
             return rc;
         }
     }
-    DiscRecord rec = ZeroedRecord();
     rec.trackNumber = static_cast<WORD>(position + 1);
     return AddRecord(type, d, rec);
 }
@@ -792,17 +815,7 @@ int CDiscDatabase::SetTrackInfo(int disc, int track, const TrackInfo* info, int 
 }
 
 int CDiscDatabase::SetTrackFull(int disc, int track, const TrackFullInfo* info, int journal) {
-    return EditTrack(disc, track, journal != 0, [&](DiscRecord& r) {
-        r.attrB = info->attrB;
-        r.attrC = info->attrC;
-        r.genre = info->genre;
-        r.length = info->length;
-        Store(r.textA, info->titleA);
-        Store(r.textB, info->titleB);
-        StoreArray(r.textC, info->textC);
-        StoreArray(r.textD, info->textD);
-        StoreArray(r.url, info->url);
-    });
+    return EditTrack(disc, track, journal != 0, [&](DiscRecord& r) { StoreFull(r, *info); });
 }
 
 // ---- structure edits ----

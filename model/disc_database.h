@@ -43,7 +43,9 @@ struct TrackInfo {
     char titleB[256] = {};
 };
 
+// A whole track, as a music file's record holds it.
 struct TrackFullInfo {
+    BYTE flag = 0;  // a music file's emphasis
     BYTE attrB = 0;
     BYTE attrC = 0;
     BYTE genre = kNewGenre;
@@ -81,6 +83,10 @@ public:
     int AddDisc2(int parent, const AlbumInfo& info);
     int AddChildRecord(int parent, const std::string& name);
     int InsertBlankTrack(int disc, int position);  // journaled
+    // As InsertBlankTrack, but the record holds the whole track before it is
+    // linked in: a cut leaves either no track or the whole one, never a
+    // track without its fields. Journaled.
+    int InsertTrack(int disc, int position, const TrackFullInfo& info);
     // A disc read cut off leaves the disc's record with fewer tracks than
     // the disc, or with a track inserted whose info was never written (no
     // length and no attributes, as InsertBlankTrack leaves it). The numbers
@@ -198,6 +204,9 @@ public:
 
 private:
     class Journaled;
+    // The track record as given, numbered position + 1 and linked in there;
+    // the tracks from there on numbered one higher first.
+    int InsertTrackRecord(int disc, int position, DiscRecord& rec);
     // Reads two distinct disc, album or folder records.
     int ReadTwoContainers(int a, int b, DiscRecord& ra, DiscRecord& rb);
     // Reads a record, lets change edit it and writes it back, within a
