@@ -597,6 +597,14 @@ void CTransportPanel::OnFileRegistration() {
             } else if (result == CAudioFileDeck::kErrFileUnreadable ||
                        result == CAudioFileDeck::kErrPathTooLong) {
                 ShowComponentError(files, result);
+            } else if (result != 0) {
+                // The database failed: the file may not be registered, and
+                // the files after it would fare no better.
+                ShowComponentError(files, result);
+                if (alive.expired()) {
+                    return;
+                }
+                break;
             }
         }
         if (alive.expired()) {

@@ -87,4 +87,23 @@ TEST_F(DeckTest, TheFileRegistrationWalkRefusesWhilePlayingAndGoesOnAfterAFailur
     EXPECT_EQ(deck->GetTrackCount(to), 2);
 }
 
+// A database that fails its writes: the first file gets the database's
+// message, and the walk ends there rather than tell the others as done.
+TEST_F(DeckTest, AFileTheDatabaseFailsToRegisterIsToldAndEndsTheWalk) {
+    Wnd owner;
+    owner.Create(nullptr, {0, 0, 400, 300}, WS_POPUP);
+    FilesPanel panel(&owner, deck.get(), album);
+    Boxes boxes;
+    const std::vector<std::string> chosen{File("a.wav", 1000), File("b.wav", 1000)};
+    gui::SetFileDialogScript([&](const gui::FileDialogCall&) { return chosen; });
+    db->db.SetWriteLimit(0);
+    panel.OnFileRegistration();
+    db->db.SetWriteLimit(-1);
+    std::string failed;
+    deck->GetErrorText(kDbErrWrite, failed);
+    ASSERT_FALSE(failed.empty());
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{failed}));
+    EXPECT_EQ(deck->GetTrackCount(album), 0);
+}
+
 }  // namespace
