@@ -16,6 +16,7 @@
 namespace {
 
 using filetest::DeckTest;
+using filetest::KeyBytes;
 using Deck = CAudioFileDeck;
 namespace fs = std::filesystem;
 
@@ -276,6 +277,26 @@ TEST_F(FileDeckCut, EachCutLeavesEveryAlbumWithItsFilesWholeAndNoEmptyRow) {
         }
         EXPECT_TRUE(done) << "never done within 60 writes";
     }
+}
+
+// What a registration cut by an older build left: a row linked in before its
+// file was written. The next start shows the album as it stood; a row the
+// owner has typed a title on stays.
+TEST_F(FileDeckCut, AStartDropsAnEmptyRowACutRegistrationLeftAndKeepsATitledOne) {
+    Register(album, {{"one.wav", 61'000}});
+    ASSERT_GE(db->db.InsertBlankTrack(album, 1), 0);
+    ASSERT_GE(db->db.InsertBlankTrack(album, 2), 0);
+    ASSERT_EQ(db->db.SetTrackTitle(album, 3, 1, "Typed"), 0);
+    ASSERT_GE(db->db.InsertBlankTrack(album, 3), 0);
+    ASSERT_EQ(db->db.GetTrackCount(album), 4);
+
+    Deck next(Deck::kAddress, nullptr, &rig, nullptr, &db->db, rig.Handle());
+    ASSERT_EQ(next.Init(), 0);
+    ASSERT_EQ(next.GetTrackCount(album), 2);
+    EXPECT_EQ(TitleB(album, 1), "one.wav");
+    EXPECT_EQ(TitleB(album, 2), "Typed");
+    EXPECT_EQ(KeyBytes(Key(album)), (std::vector<BYTE>{1, 2, 0, 1, 1, 0}));
+    EXPECT_EQ(KeyBytes(next.GetDiscKey(0)), KeyBytes(Key(album)));
 }
 
 }  // namespace
