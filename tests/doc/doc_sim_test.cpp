@@ -14,6 +14,7 @@
 #include "doc_test_support.h"
 #include "link/comm_driver.h"
 #include "link/device_cmd.h"
+#include "model/audio_file_deck.h"
 #include "model/cd_player.h"
 #include "model/device_factory.h"
 #include "model/md_deck.h"
@@ -25,6 +26,7 @@
 #include "platform/gui/test_input.h"
 #include "recording_factory.h"
 #include "sim/simulator.h"
+#include "tests/files/deck_test_support.h"
 #include "tests/sim/sim_link.h"
 #include "tests/support/typing.h"
 #include "tests/ui/ui_test_support.h"
@@ -401,6 +403,80 @@ TEST(DiscReadCutOff, TheNextStartListsEveryTrackAndStoresTitlesTypedOnThem) {
         EXPECT_GE(cut, 20);
         cdaudio::SetDriveSource({});
     }
+}
+
+// On the PC-CD system, a second music file registered into the album that
+// holds one, the program killed at each of the registration's writes in
+// turn: the next start lists the album with each file registered whole, its
+// name, path and length, and no empty row.
+TEST(FileRegistrationCutOff, TheNextStartListsEachFileRegisteredWholeAndNoEmptyRow) {
+    Rig rig(Builtin("QX-A190"));
+    msg::QueueTarget frame([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    filetest::FakeLibrary library;
+    media::SetPlayerFactory([&] { return std::make_unique<filetest::FakePlayer>(library); });
+    const fs::path music = coretest::ShortRoot() / "music-cut";
+    struct File {
+        std::string path;
+        int seconds;
+    };
+    std::vector<File> files;
+    for (const auto& [name, seconds] : {std::pair{"one.wav", 61}, std::pair{"two.wav", 3}}) {
+        const fs::path path = music / name;
+        filetest::WriteBytes(path, "x");
+        library.lengths[path] = seconds * 1000L;
+        files.push_back({folders::TextFromPath(path), seconds});
+    }
+    const fs::path file =
+        COrvalisDoc::DatabaseFolder() / COrvalisDoc::DiscDbFileName(COrvalisDoc::kDbFiles);
+    bool whole = false;
+    long cut = 0;
+    for (; cut < 30 && !whole; ++cut) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " writes");
+        std::error_code ec;
+        fs::remove(file, ec);
+        {
+            auto doc = rig.MakeDoc(nullptr);
+            doc->SetMainWindow(frame.Handle());
+            ASSERT_EQ(doc->CreateComponents(), 0);
+            CAudioFileDeck* deck = doc->GetAudioFileDeck();
+            ASSERT_NE(deck, nullptr);
+            ASSERT_EQ(deck->AddFileToAlbum(files[0].path, deck->GetCurrentDisc()), 0);
+            doc->GetDiscDatabase(COrvalisDoc::kDbFiles)->SetWriteLimit(cut);
+            whole = deck->AddFileToAlbum(files[1].path, deck->GetCurrentDisc()) == 0;
+        }  // killed: no write the document makes at its end reaches the file
+        auto doc = rig.MakeDoc(nullptr);
+        doc->SetMainWindow(frame.Handle());
+        ASSERT_EQ(doc->CreateComponents(), 0);
+        EXPECT_EQ(dbtest::CheckFile(file, kDbKindFiles), "");
+        CAudioFileDeck* deck = doc->GetAudioFileDeck();
+        CDiscDatabase* db = doc->GetDiscDatabase(COrvalisDoc::kDbFiles);
+        const int album = deck->GetCurrentDisc();
+        ASSERT_GE(album, 0);
+        const int rows = deck->GetTrackCount(album);
+        // The first file, and the second where it was told as registered or
+        // its record was whole when the program died.
+        EXPECT_GE(rows, whole ? 2 : 1);
+        EXPECT_LE(rows, 2);
+        ShownTracks shown(doc.get(), CComponentPane::kKindFiles, album);
+        EXPECT_EQ(shown.pane.GetTrackCount(), rows);
+        int total = 0;
+        for (int t = 1; t <= rows; ++t) {
+            SCOPED_TRACE(t);
+            const File& f = files[static_cast<std::size_t>(t - 1)];
+            std::string a, b, path;
+            db->GetTrackTitles(album, t, a, b);
+            db->GetTrackText340(album, t, path);
+            EXPECT_EQ(b, folders::BaseName(f.path));
+            EXPECT_EQ(path, f.path);
+            EXPECT_EQ(db->GetTrackLength(album, t), f.seconds);
+            EXPECT_EQ(deck->GetTrackAttrA(t, album), CAudioFileDeck::kTypeWav);
+            total += f.seconds;
+        }
+        EXPECT_EQ(deck->GetTime(album, 0), total);
+    }
+    EXPECT_TRUE(whole);
+    EXPECT_GE(cut, 4);
+    media::SetPlayerFactory({});
 }
 
 }  // namespace
