@@ -1141,9 +1141,10 @@ int CAudioFileDeck::AddFileToAlbum(const std::string& path, int album) {
     if (type == kTypeMp3) {
         ReadId3v1(path, info);
     }
-    // Behind the tracks the album's chain holds. The record goes in whole,
-    // tags and all, before anything links to it: a cut leaves the album as
-    // it stood or with the whole file, never a row without its file.
+    // Behind the album's last track. The record goes in whole, tags and
+    // all, before anything links to it: a cut leaves the album as it stood
+    // or with the whole file, never a row without its file. The key is
+    // written after it; a start puts a key the cut left right.
     if (const int rc = m_database->InsertTrack(album, GetTrackCount(album), info); rc < 0) {
         return rc;
     }
