@@ -374,6 +374,7 @@ public:
 
 private:
     void ReadCurrentDiscOnce();
+    // The disc records, in the order their steps run (md_deck_records.cpp).
     // The record of the slot's disc found by its key, or -1. Under a blank
     // disc's key a record holding tracks is a run's that never ended: it
     // describes no disc and is dropped. Of several records under another
@@ -386,15 +387,15 @@ private:
     // kept is read back (and another slot's disc is read when it is loaded).
     int FindDiscRecord(int slot, std::vector<int>& unread, bool& shared);
     int FindBlankDiscRecord(const DiscKey& key);
-    // The records under the blank key that hold tracks and no slot has.
-    void DropBlankLeftovers();
-    // Another disc in the deck has the slot's key, or one not read yet may:
-    // a second record under the key may be that disc's own.
-    bool KeyMayBeAnotherSlots(int slot) const;
     // The record holds one track per track of the slot's TOC, numbered 1 to
     // n in chain order, each timed, and their sum is the TOC's total but
     // for the rounding of each track's time.
     bool RecordFitsDisc(int record, int slot);
+    // Another disc in the deck has the slot's key, or one not read yet may:
+    // a second record under the key may be that disc's own.
+    bool KeyMayBeAnotherSlots(int slot) const;
+    // Reads the unread tracks of the current disc into its record.
+    void CompleteRecord(int record, const std::vector<int>& unread);
     // The current disc's record that does not fit its disc, or any where
     // doubt is set, is read back from the deck: lengths and titles; its
     // other texts stay.
@@ -402,12 +403,21 @@ private:
     // The record the current slot's disc was read into before: a read whose
     // writes failed (a full disk) is completed once the disc is loaded again.
     void CompleteLoadedRecord(int slot);
+    // At the start's end, with every slot's key known: the records under
+    // each are merged into the slot's own; readBack names those just read
+    // back, whose tracks stay.
+    void MergeUnderEachSlotsKey(const std::array<bool, kSlotCount>& readBack);
+    // The records under the blank key that hold tracks and no slot has.
+    void DropBlankLeftovers();
+    // The record of a disc owed its read-back takes the key of the slot's
+    // last TOC from the deck.
+    void FollowTocWithOwedRecord(int slot);
+    // The slot's record holds one track entry per track the key counts.
+    void FitEntriesToKey(int slot, const DiscKey& key);
     // After the slot's record took its key (before: the one it had): no
     // other record stays under it, and once the record left the blank key
-    // the leftovers under that key go too.
+    // the leftovers under that key go too (md_deck_edit.cpp).
     void KeepOneRecordUnderKey(int slot, const DiscKey& before);
-    // Reads the unread tracks of the current disc into its record.
-    void CompleteRecord(int record, const std::vector<int>& unread);
     // What a first read stores of a track of the current disc; the read's
     // result (0 when it answered).
     int ReadTrackInfo(int track, TrackInfo& info);
@@ -534,14 +544,9 @@ private:
     // The first track of a read-back owed to the slot's disc; 0 none.
     std::array<int, kSlotCount> m_readBackOwed{};
     void DiscLeft(int slot);
-    // The record of a disc owed its read-back takes the key of the slot's
-    // last TOC from the deck.
-    void FollowTocWithOwedRecord(int slot);
     // The slot's editability and track count told to the windows, or its
     // row of the disc list where it is not the current disc.
     void ShowSlotState(int slot);
-    // The slot's record holds one track entry per track the key counts.
-    void FitEntriesToKey(int slot, const DiscKey& key);
     int m_titleProgress = 0;
     // The input nibble the deck last reported; -1 until its status is read,
     // so that a selection before then is sent.

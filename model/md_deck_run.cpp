@@ -173,52 +173,6 @@ void CMdDeck::ShowSlotState(int slot) {
     }
 }
 
-void CMdDeck::FollowTocWithOwedRecord(int slot) {
-    const std::size_t i = static_cast<std::size_t>(slot - 1);
-    const MdTocRecord& toc = m_toc[i];
-    // The record takes the key of the disc as the deck last reported it, so
-    // that a start before the read-back finds it (and completes its tracks)
-    // instead of reading in a second record without the owner's texts.
-    if (m_readBackOwed[i] == 0 || m_database == nullptr || m_dbIndex[i] < 0 || toc.disc != slot ||
-        toc.loaded == 0 || toc.loaded == 0xFF) {
-        return;
-    }
-    DiscKey key;
-    BuildDiscKey(toc, key);
-    m_database->SetDiscKey(m_dbIndex[i], &key);
-    FitEntriesToKey(slot, key);
-}
-
-void CMdDeck::FitEntriesToKey(int slot, const DiscKey& key) {
-    const int record = m_dbIndex[static_cast<std::size_t>(slot - 1)];
-    // The key never stands over tracks it does not count: the record's
-    // entries follow it, the new ones at 0'00", which the look-up check of
-    // a start before the read-back finds and reads back.
-    const int count = key.bytes[1] == 0 ? 0 : std::max(key.bytes[1] - key.bytes[0] + 1, 0);
-    if (m_database == nullptr || record < 0 || m_database->FitTracks(record) != 0) {
-        return;
-    }
-    const int entered = m_database->GetTrackCount(record);
-    TrackInfo untimed;
-    untimed.attrC = kMdMedium;
-    untimed.length = 0;
-    for (int t = std::max(entered, 0) + 1; t <= count; ++t) {
-        if (m_database->CompleteTrack(record, t, untimed) != 0) {
-            break;
-        }
-    }
-    if (entered > count) {
-        std::vector<int> beyond;
-        for (int t = count + 1; t <= entered; ++t) {
-            beyond.push_back(t);
-        }
-        beyond.push_back(0);
-        m_database->DeleteTracks(record, beyond.data());
-    }
-    TrackWords(slot).resize(
-        static_cast<std::size_t>(std::max(m_database->GetTrackCount(record), 0)) + 1, 0);
-}
-
 int CMdDeck::ReadOwedBack() {
     const int slot = SlotOf(0);
     if (slot == 0 || m_readBackOwed[static_cast<std::size_t>(slot - 1)] == 0) {
