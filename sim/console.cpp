@@ -59,8 +59,11 @@ std::string CConsole::Help() {
            "  md A|B disc N [play|cue|record]   the MD changer loads disc N\n"
            "  md A|B rec | stop        the MD deck's REC and STOP buttons\n"
            "  md A|B eject N           the deck's eject button: the disc of slot N out\n"
-           "  md A|B insert N          the scenario's disc of slot N put in again, into\n"
-           "                           that slot if it is empty (after an eject)\n"
+           "  md A|B insert N          the disc of slot N put in again as it was ejected\n"
+           "                           (or the scenario's), into that slot if it is empty\n"
+           "  md A|B exchange [N]      the disc in the loaded slot taken out and one put in\n"
+           "                           its place, which the deck reads in anew: the same\n"
+           "                           disc, or with N the disc last ejected from slot N\n"
            "  md A|B sfedit on|off     the deck left in S.F Edit mode, or out of it\n"
            "  tuner band BAND          the tuner's band button, until BAND\n"
            "  tuner preset BAND N FREQ a station stored at the tuner: FREQ (10 kHz on\n"
@@ -144,13 +147,25 @@ std::string CConsole::RunMd(const std::vector<std::string>& args, const std::str
     } else if (what == "eject" && args.size() == 3 && ParseCount(args[2], 1, 400, a)) {
         taken = m_sim.MdEject(address, a);
     } else if (what == "insert" && args.size() == 3 && ParseCount(args[2], 1, 400, a)) {
-        const std::vector<MdDisc>& given = address == 0xB1 ? m_given.mdB.discs : m_given.mdA.discs;
-        const auto disc =
-            std::find_if(given.begin(), given.end(), [a](const MdDisc& d) { return d.slot == a; });
-        if (disc == given.end()) {
+        const std::optional<MdDisc> disc = DiscOutOf(address, a);
+        if (!disc) {
             return "md: the scenario has no disc in slot " + args[2] + "\n";
         }
         taken = m_sim.MdPutInDisc(address, *disc);
+    } else if (what == "exchange" && args.size() == 2) {
+        // The same disc taken out and put in again.
+        const Scenario state = m_sim.GetState();
+        const MdDeckState& deck = address == 0xB1 ? state.mdB : state.mdA;
+        const int slot = deck.status[0] << 8 | deck.status[1];
+        const auto in = std::find_if(deck.discs.begin(), deck.discs.end(),
+                                     [slot](const MdDisc& d) { return d.slot == slot; });
+        taken = in != deck.discs.end() && m_sim.MdExchangeDisc(address, *in);
+    } else if (what == "exchange" && args.size() == 3 && ParseCount(args[2], 1, 400, a)) {
+        const std::optional<MdDisc> disc = DiscOutOf(address, a);
+        if (!disc) {
+            return "md: the scenario has no disc in slot " + args[2] + "\n";
+        }
+        taken = m_sim.MdExchangeDisc(address, *disc, a);
     } else if (what == "disc" && (args.size() == 3 || args.size() == 4) &&
                ParseCount(args[2], 1, 400, a)) {
         MdAfterChange then = MdAfterChange::kStop;
@@ -204,6 +219,21 @@ std::string CConsole::RunMd(const std::vector<std::string>& args, const std::str
         return usage;
     }
     return taken ? "done at the deck\n" : "the deck does not take that now\n";
+}
+
+std::optional<MdDisc> CConsole::DiscOutOf(std::uint8_t address, int slot) const {
+    const Scenario state = m_sim.GetState();
+    for (const MdDisc& d : (address == 0xB1 ? state.mdB : state.mdA).takenOut) {
+        if (d.slot == slot) {
+            return d;
+        }
+    }
+    for (const MdDisc& d : (address == 0xB1 ? m_given.mdB : m_given.mdA).discs) {
+        if (d.slot == slot) {
+            return d;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string CConsole::RunCd(const std::vector<std::string>& args) {

@@ -10,6 +10,12 @@
 //                            an edit at the MD deck of its current disc
 //   md A|B disc N [play|cue|record]   a changer loads disc N
 //   md A|B rec | stop        the deck's REC and STOP buttons
+//   md A|B eject N           the deck's eject button: the disc of slot N out
+//   md A|B insert N          the disc of slot N put in again as it was ejected
+//                            (or the scenario's), into that slot if it is empty
+//   md A|B exchange [N]      the disc in the loaded slot taken out and one put
+//                            in its place (the same, or with N the disc last
+//                            ejected from slot N), which the deck reads in anew
 //   md A|B sfedit on|off     the deck left in S.F Edit mode (as a PC that
 //                            started one and went away leaves it), or out
 //   tuner preset BAND N FREQ a station stored at the tuner: FREQ in the
@@ -22,6 +28,7 @@
 //   clear ADDR               the unit answers as it should again
 //   help                     list the commands
 #include <map>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -48,6 +55,9 @@ public:
 
 private:
     std::string RunMd(const std::vector<std::string>& args, const std::string& rest);
+    // The disc last taken out of the deck's slot, else the scenario's disc of
+    // that slot.
+    std::optional<MdDisc> DiscOutOf(std::uint8_t address, int slot) const;
     std::string RunCd(const std::vector<std::string>& args);
     std::string RunTuner(const std::vector<std::string>& args);
     std::string RunControl(const std::string& command, const std::vector<std::string>& args);

@@ -456,13 +456,25 @@ bool CMdDeck::Eject(int slot, std::vector<Outgoing>& out) {
     if (state == kRecording || state == kRecordPause || DiscAt(slot) == nullptr) {
         return false;
     }
-    std::erase_if(deck.discs, [slot](const MdDisc& m) { return m.slot == slot; });
+    TakeOut(slot);
     deck.status[2] = 0;
     deck.status[4] = kStopped;
     m_nextTickMs = kNever;
     Report(0x70, Status(), out);
     Report(0x72, DiscList(), out);
     return true;
+}
+
+void CMdDeck::TakeOut(int slot) {
+    MdDeckState& deck = Deck();
+    const auto in = std::find_if(deck.discs.begin(), deck.discs.end(),
+                                 [slot](const MdDisc& m) { return m.slot == slot; });
+    if (in == deck.discs.end()) {
+        return;
+    }
+    std::erase_if(deck.takenOut, [slot](const MdDisc& m) { return m.slot == slot; });
+    deck.takenOut.push_back(*in);
+    deck.discs.erase(in);
 }
 
 void CMdDeck::WriteTitle(const Bytes& args, std::vector<Outgoing>& out) {

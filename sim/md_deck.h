@@ -48,8 +48,9 @@ public:
     // take it now.
     bool EditOnDeck(const MdEdit& edit, std::vector<Outgoing>& out);
     bool ChangeDisc(int slot, MdAfterChange then, int track, std::vector<Outgoing>& out);
-    // The disc in the current slot is taken out and another put in.
-    bool ExchangeDisc(const MdDisc& disc, std::vector<Outgoing>& out);
+    // The disc in the current slot is taken out and another put in; where
+    // that is the one last taken out of slot takenOutOf, it is no longer out.
+    bool ExchangeDisc(const MdDisc& disc, std::vector<Outgoing>& out, int takenOutOf = 0);
     // A disc put into an empty slot of a changer (the disc's own slot), and
     // the disc of a slot ejected by the deck's button.
     bool PutInDisc(const MdDisc& disc, std::vector<Outgoing>& out);
@@ -132,6 +133,8 @@ private:
     void ReadInCurrent(std::vector<Outgoing>& out);
     // The disc of a slot out (the program's request, or the deck's button).
     bool Eject(int slot, std::vector<Outgoing>& out);
+    // The slot's disc out of the deck, kept as it is in MdDeckState::takenOut.
+    void TakeOut(int slot);
     bool Busy() const { return !m_steps.empty(); }
     // Where a changer stands once the disc it loads is in.
     MdAfterChange m_arrival = MdAfterChange::kStop;

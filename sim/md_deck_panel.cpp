@@ -223,6 +223,7 @@ bool CMdDeck::PutInDisc(const MdDisc& disc, std::vector<Outgoing>& out) {
         return false;
     }
     deck.discs.push_back(disc);
+    std::erase_if(deck.takenOut, [&disc](const MdDisc& m) { return m.slot == disc.slot; });
     // The changer tells its new list, as after an eject; a disc put into the
     // slot it stands at is read in, as an exchanged one is.
     Report(0x72, DiscList(), out);
@@ -236,7 +237,7 @@ bool CMdDeck::EjectButton(int slot, std::vector<Outgoing>& out) {
     return !Busy() && Eject(slot, out);
 }
 
-bool CMdDeck::ExchangeDisc(const MdDisc& disc, std::vector<Outgoing>& out) {
+bool CMdDeck::ExchangeDisc(const MdDisc& disc, std::vector<Outgoing>& out, int takenOutOf) {
     MdDeckState& deck = Deck();
     const int slot = CurrentDisc();
     const std::uint8_t state = deck.status[4];
@@ -244,7 +245,11 @@ bool CMdDeck::ExchangeDisc(const MdDisc& disc, std::vector<Outgoing>& out) {
         state == kStateRecordPause) {
         return false;
     }
-    std::erase_if(deck.discs, [slot](const MdDisc& m) { return m.slot == slot; });
+    if (takenOutOf != 0) {
+        std::erase_if(deck.takenOut,
+                      [takenOutOf](const MdDisc& m) { return m.slot == takenOutOf; });
+    }
+    TakeOut(slot);
     MdDisc in = disc;
     in.slot = slot;
     deck.discs.push_back(in);

@@ -122,6 +122,9 @@ struct MdDeckState {
     // The discs in the deck's slots (a single deck has slot 1 only; the slot
     // count is info d0-d1); the status names the current one.
     std::vector<MdDisc> discs;
+    // The disc last taken out of each slot (ejected, or exchanged for
+    // another), as it was then: what the owner can put in again.
+    std::vector<MdDisc> takenOut;
     std::uint8_t timeMode = 1;
     std::uint8_t fadeIn = 5;
     std::uint8_t fadeOut = 5;

@@ -731,9 +731,10 @@ bool CSimulator::MdChangeDisc(std::uint8_t address, int slot, MdAfterChange then
     });
 }
 
-bool CSimulator::MdExchangeDisc(std::uint8_t address, const MdDisc& disc) {
-    return m_impl->AtMdDeck(
-        address, [&](CMdDeck& d, std::vector<Outgoing>& o) { return d.ExchangeDisc(disc, o); });
+bool CSimulator::MdExchangeDisc(std::uint8_t address, const MdDisc& disc, int takenOutOf) {
+    return m_impl->AtMdDeck(address, [&](CMdDeck& d, std::vector<Outgoing>& o) {
+        return d.ExchangeDisc(disc, o, takenOutOf);
+    });
 }
 
 bool CSimulator::MdPutInDisc(std::uint8_t address, const MdDisc& disc) {

@@ -108,7 +108,8 @@ public:
     // disc or track, a protected disc).
     bool MdEditOnDeck(std::uint8_t address, const MdEdit& edit);
     bool MdChangeDisc(std::uint8_t address, int slot, MdAfterChange then, int track = 1);
-    bool MdExchangeDisc(std::uint8_t address, const MdDisc& disc);
+    // The disc put in may be the one last taken out of slot takenOutOf.
+    bool MdExchangeDisc(std::uint8_t address, const MdDisc& disc, int takenOutOf = 0);
     bool MdPutInDisc(std::uint8_t address, const MdDisc& disc);
     bool MdEject(std::uint8_t address, int slot);
     bool MdRecordButton(std::uint8_t address);

@@ -199,6 +199,80 @@ TEST(SimConsole, AnEjectedMdIsPutInAgainAsTheScenarioHadIt) {
     EXPECT_EQ(loads.back(), kStopped);
 }
 
+// A disc ejected and put in again is the disc as it went out, with what was
+// written to it since; one exchanged in the loaded slot is read in anew, the
+// same disc or one ejected before.
+TEST(SimConsole, AnMdPutInAgainOrExchangedInPlaceIsTheDiscAsItWasTakenOut) {
+    sim::Scenario given;
+    ASSERT_TRUE(sim::BuiltinScenario("QX-A230", given));
+    given.mdA.info[1] = 5;
+    given.mdA.status[1] = 1;
+    given.mdA.discs = {{1, "One", {}, {{60, 0, {}, {}}}}, {2, "Two", {}, {{70, 0, {}, {}}}}};
+    sim::CSimulator simulator(given);
+    ASSERT_EQ(simulator.Start(), 0);
+    simtest::SerialClient client(simulator.GetDevicePath());
+    ASSERT_TRUE(client.Ok());
+    ASSERT_TRUE(simulator.WaitLineOpen(100000));
+    client.Drain(300);
+    sim::CConsole console(simulator, given);
+    const auto titleIn = [&](int slot) {
+        for (const sim::MdDisc& d : simulator.GetState().mdA.discs) {
+            if (d.slot == slot) {
+                return d.titleA;
+            }
+        }
+        return std::string("(none)");
+    };
+    // The disc-load byte (p12) of each status up to the one that stops.
+    const auto loads = [&] {
+        std::vector<int> seen;
+        for (simtest::Bytes f = client.ReadFrame(5000); !f.empty(); f = client.ReadFrame(3000)) {
+            if (f.size() >= 18 && f[3] == 0xB8 && f[4] == 0x70) {
+                seen.push_back(f[17]);
+                if (f[9] == 16 && f[17] == 1) {
+                    break;
+                }
+            }
+        }
+        return seen;
+    };
+
+    simulator.Modify([](sim::Scenario& s) { s.mdA.discs[1].titleA = "Written"; });
+    EXPECT_EQ(console.Run("md A eject 2"), "done at the deck\n");
+    client.Drain(300);
+    EXPECT_EQ(console.Run("md A insert 2"), "done at the deck\n");
+    EXPECT_EQ(titleIn(2), "Written");
+
+    for (const char* line : {"md A exchange x", "md A exchange 0", "md A exchange 1 2"}) {
+        EXPECT_EQ(console.Run(line), "md: see help for the deck's commands\n") << line;
+    }
+    EXPECT_EQ(console.Run("md A exchange 3"), "md: the scenario has no disc in slot 3\n");
+    client.Drain(300);
+
+    // The same disc again: the deck reads it in (p12 4), then stops (p12 1).
+    EXPECT_EQ(console.Run("md A exchange"), "done at the deck\n");
+    std::vector<int> seen = loads();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), 4);
+    EXPECT_EQ(seen.back(), 1);
+    EXPECT_EQ(titleIn(1), "One");
+
+    // Another disc in its place: the one ejected from slot 2, as it went out.
+    EXPECT_EQ(console.Run("md A eject 2"), "done at the deck\n");
+    client.Drain(300);
+    EXPECT_EQ(console.Run("md A exchange 2"), "done at the deck\n");
+    seen = loads();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), 4);
+    EXPECT_EQ(titleIn(1), "Written");
+    EXPECT_EQ(titleIn(2), "(none)");
+    // and the one it took the place of, back again.
+    EXPECT_EQ(console.Run("md A exchange 1"), "done at the deck\n");
+    loads();
+    EXPECT_EQ(titleIn(1), "One");
+    EXPECT_NE(sim::CConsole::Help().find("md A|B exchange [N]"), std::string::npos);
+}
+
 // What an owner leaves at the units between two runs of the program: a deck
 // still in S.F Edit mode, a station stored at the tuner's own buttons.
 TEST(SimConsole, TheDecksSfEditModeAndATunerPresetStoredAtTheUnit) {
