@@ -1269,7 +1269,11 @@ void CMdDeck::OnDiscLoadChanged() {
             break;
         }
         case 4:
-            DropSlotRecord(SlotOf(0));
+            // The disc in the slot is read in anew, maybe another one: the
+            // slot's record is forgotten as at an eject, and stays in the
+            // file with what the owner set on it for the disc to be found by
+            // its key when it is read.
+            ForgetSlotRecord(SlotOf(0));
             [[fallthrough]];
         case 3:
             m_discChangePending = 1;

@@ -441,7 +441,10 @@ private:
     // report rather than a status read) also ends a disc read.
     void OnReadyChanged(BYTE old, bool decoded);
     void OnDiscLoadChanged();
-    // Slot n (1-5) back to not read, its record deleted; 0 names none.
+    // Slot n (1-5) back to not read, its record no longer the slot's but
+    // kept in the file; 0 names none.
+    void ForgetSlotRecord(int slot);
+    // As ForgetSlotRecord, the record deleted.
     void DropSlotRecord(int slot);
     void OnDiscReadDone();
     // The read of a disc read done, without its hints.

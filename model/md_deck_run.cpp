@@ -226,7 +226,7 @@ void CMdDeck::DropCurrentRecord() {
     DropSlotRecord(SlotOfDisc(0));
 }
 
-void CMdDeck::DropSlotRecord(int slot) {
+void CMdDeck::ForgetSlotRecord(int slot) {
     if (slot == 0) {
         return;
     }
@@ -234,10 +234,15 @@ void CMdDeck::DropSlotRecord(int slot) {
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     m_slotState[i] = kSlotUnread;
     m_recordLoaded[i] = 0;
-    if (m_database != nullptr && m_dbIndex[i] >= 0) {
-        m_database->DeleteRecord(m_dbIndex[i]);
-    }
     m_dbIndex[i] = -1;
+}
+
+void CMdDeck::DropSlotRecord(int slot) {
+    const int record = slot != 0 ? m_dbIndex[static_cast<std::size_t>(slot - 1)] : -1;
+    ForgetSlotRecord(slot);
+    if (m_database != nullptr && record >= 0) {
+        m_database->DeleteRecord(record);
+    }
 }
 
 int CMdDeck::ControlSynchro(int flag, int mode) {

@@ -983,19 +983,69 @@ TEST(MdDeckStatus, AReadDuringADiscChangeEndsWithTheSlotReadAndItsHints) {
     EXPECT_EQ(rig.DiscTitle(), "Disc");
 }
 
-TEST(MdDeckStatus, DiscLoadFourDropsTheRecordAndTheNextReadReadsTheTitles) {
+TEST(MdDeckStatus, DiscLoadFourForgetsTheRecordAndTheNextReadFindsItByItsKey) {
     Rig rig(Deck({Md(1, {Track(60)}, "Disc")}));
     ASSERT_EQ(rig.Init(), 0);
     const int record = rig.md->GetDiscDbIndex(0);
     ASSERT_GE(record, 0);
+    ASSERT_EQ(rig.db.db.SetDiscTextC(record, "Artist"), 0);
     rig.md->DecodeStatus(Status(1, 0, 16, 0, 1, 4).data());
     EXPECT_EQ(rig.md->GetSlotState(1), kUnread);
     EXPECT_EQ(rig.md->GetDiscDbIndex(1), CComponent::kErrDiscNotRead);
-    const std::size_t mark = rig.Mark();
+    EXPECT_EQ(rig.db.db.FindDiscByKey(&rig.md->GetDiscKey(1)), record);
     rig.md->DecodeStatus(Status(1, 0, 16, 0, 2, 1).data());
-    EXPECT_GT(rig.Sent({0x09, 0x00, 0x60, 0xB0, 0x48}, mark), 0u);
     EXPECT_EQ(rig.md->GetSlotState(1), kRead);
-    EXPECT_GE(rig.md->GetDiscDbIndex(0), 0);
+    EXPECT_EQ(rig.md->GetDiscDbIndex(0), record);
+    EXPECT_EQ(rig.DiscTitle(), "Disc");
+    std::string artist;
+    rig.db.db.GetDiscTextC(record, artist);
+    EXPECT_EQ(artist, "Artist");
+}
+
+// A changer that reads the disc of its loaded slot in again (a disc
+// exchanged in place: play state 19 with disc load 4, the read, then
+// stopped with disc load 1) leaves the record of the disc that was there in
+// the file: the same disc, or that disc after another, is found by its key
+// with what the owner set on it.
+TEST(MdDeckChanger, ADiscReadInAgainInItsSlotKeepsItsRecord) {
+    const sim::MdDisc first = Md(1, {Track(100, 0, "A"), Track(200, 0, "B")}, "First");
+    const sim::MdDisc other = Md(1, {Track(30, 0, "X"), Track(40, 0, "Y"), Track(50)}, "Other");
+    Rig rig(Deck({first, Md(2, {Track(70)}, "Two")}, 5, 1));
+    ASSERT_EQ(rig.Init(), 0);
+    const int record = rig.md->GetDiscDbIndex(0);
+    ASSERT_GE(record, 0);
+    ASSERT_EQ(rig.db.db.SetDiscTextC(record, "First artist"), 0);
+    const DiscKey key = rig.md->GetDiscKey(0);
+    const auto exchange = [&](const sim::MdDisc& in) {
+        ASSERT_TRUE(rig.simulator.MdExchangeDisc(0xB0, in));
+        ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+            [&] { return rig.md->GetMdStatus().discLoad == 4; }, rig.RealMs(3000)))
+            << "the read of " << in.titleA << " did not begin";
+        ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+            [&] {
+                return rig.md->GetMdStatus().discLoad == 1 && rig.md->IsDiscChangePending() == 0 &&
+                       rig.md->GetSlotState(1) == kRead && rig.md->GetDiscDbIndex(0) >= 0 &&
+                       rig.DiscTitle() == in.titleA;
+            },
+            rig.RealMs(3000)))
+            << in.titleA << " is not shown";
+    };
+    const auto artistOf = [&](int r) {
+        std::string text;
+        rig.db.db.GetDiscTextC(r, text);
+        return text;
+    };
+    exchange(first);
+    EXPECT_EQ(rig.md->GetDiscDbIndex(0), record);
+    EXPECT_EQ(artistOf(rig.md->GetDiscDbIndex(0)), "First artist");
+    exchange(other);
+    EXPECT_NE(rig.md->GetDiscDbIndex(0), record);
+    EXPECT_EQ(rig.db.db.FindDiscByKey(&key), record);
+    EXPECT_EQ(artistOf(record), "First artist");
+    exchange(first);
+    EXPECT_EQ(rig.md->GetDiscDbIndex(0), record);
+    EXPECT_EQ(artistOf(rig.md->GetDiscDbIndex(0)), "First artist");
+    EXPECT_EQ(rig.TrackTitle(2), "B");
 }
 
 TEST(MdDeckStatus, AKnownDiscPutInInPlaceOfAnotherStartsWithItsOwnTrackWords) {
