@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "platform/core/folders.h"
 #include "platform/core/log.h"
@@ -627,6 +628,24 @@ int CDiscDatabase::SwapTracks(int a, int b) {
     return reparent(chainA, b);
 }
 
+namespace {
+
+// What the owner set on a disc that both records hold, and differently:
+// then they are two discs of one key, not two records of one disc.
+bool OwnerSetDiffers(const DiscRecord& a, const DiscRecord& b) {
+    const auto differ = [](const auto& x, const auto& y) {
+        const std::size_t nx = strnlen(x, sizeof x);
+        const std::size_t ny = strnlen(y, sizeof y);
+        return nx != 0 && ny != 0 && std::string_view(x, nx) != std::string_view(y, ny);
+    };
+    return differ(a.textA, b.textA) || differ(a.textB, b.textB) || differ(a.textC, b.textC) ||
+           differ(a.textD, b.textD) || differ(a.url, b.url) || differ(a.jacketSam, b.jacketSam) ||
+           differ(a.jacketOrg, b.jacketOrg) ||
+           (a.genre != kNewGenre && b.genre != kNewGenre && a.genre != b.genre);
+}
+
+}  // namespace
+
 int CDiscDatabase::MergeOthersUnderKey(const DiscKey* key, int keep,
                                        const std::function<bool(int)>& spare, bool withinUndo,
                                        const std::function<bool(int)>& fits) {
@@ -643,11 +662,20 @@ int CDiscDatabase::MergeOthersUnderKey(const DiscKey* key, int keep,
     const bool within = withinUndo && !m_journaling && GetJournalCount() > 0;
     m_journaling = m_journaling || within;
     int result = 0;
+    // A record is a leftover of the same disc only where nothing the owner
+    // set on it differs from the kept one's; another disc of the key keeps
+    // its record, tracks and all.
+    DiscRecord kept;
+    const auto anotherDisc = [&](int r) {
+        DiscRecord other;
+        return ReadRecord(keep, kept) == 0 && ReadRecord(r, other) == 0 &&
+               OwnerSetDiffers(kept, other);
+    };
     // The record kept is the slot's own, for its texts; the tracks kept are
     // those that fit the disc, wherever they stood.
     if (fits && !fits(keep)) {
         for (const int r : found) {
-            if (r == keep || spare(r) || !fits(r)) {
+            if (r == keep || spare(r) || !fits(r) || anotherDisc(r)) {
                 continue;
             }
             logs::Write("Disc database " + GetPath().string() + ": record " + std::to_string(keep) +
@@ -662,6 +690,12 @@ int CDiscDatabase::MergeOthersUnderKey(const DiscKey* key, int keep,
     int merged = 0;
     for (const int r : found) {
         if (r == keep || spare(r) || result != 0) {
+            continue;
+        }
+        if (anotherDisc(r)) {
+            logs::Write("Disc database " + GetPath().string() + ": record " + std::to_string(r) +
+                        " stands under the key of record " + std::to_string(keep) +
+                        " for another disc; both are kept.");
             continue;
         }
         logs::Write("Disc database " + GetPath().string() + ": record " + std::to_string(r) +

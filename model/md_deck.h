@@ -386,6 +386,10 @@ private:
     // disc's total do not tell which of them holds its tracks, so the one
     // kept is read back (and another slot's disc is read when it is loaded).
     int FindDiscRecord(int slot, std::vector<int>& unread, bool& shared);
+    // Of several records under the current disc's key, the one whose disc
+    // title is the deck's, then the one whose tracks' lengths are the
+    // deck's, then fitting (the one that fits the disc, or the first).
+    int PickDiscRecord(int slot, const std::vector<int>& candidates, int fitting);
     int FindBlankDiscRecord(const DiscKey& key);
     // The record holds one track per track of the slot's TOC, numbered 1 to
     // n in chain order, each timed, and their sum is the TOC's total but

@@ -5,7 +5,8 @@
 // second record under it, so what the key finds is checked before it is
 // taken. The steps stand here in the order they run:
 //  1. the look-up by key (FindDiscRecord), a blank disc's key apart
-//     (FindBlankDiscRecord);
+//     (FindBlankDiscRecord), and of several records under the key the one
+//     of the disc in the deck (PickDiscRecord);
 //  2. the fit check of each record under the key (RecordFitsDisc);
 //  3. the merge of the others into the one taken, where no other disc in
 //     the deck may be theirs (KeyMayBeAnotherSlots, then the database's
@@ -22,9 +23,11 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "link/device_cmd.h"
 #include "model/disc_database.h"
 #include "model/hint_codes.h"
 #include "model/md_deck.h"
@@ -58,13 +61,13 @@ int CMdDeck::FindDiscRecord(int slot, std::vector<int>& unread, bool& shared) {
     // Of several records under the key (left by a run or an edit cut off),
     // the one that holds the disc's tracks is taken, and the others go.
     int record = -1;
-    int candidates = 0;
+    std::vector<int> candidates;
     bool fits = false;
     for (const int r : found) {
         if (IsDiscIndexLoaded(r)) {
             continue;
         }
-        ++candidates;
+        candidates.push_back(r);
         if (!fits) {
             if (record < 0) {
                 record = r;
@@ -79,9 +82,12 @@ int CMdDeck::FindDiscRecord(int slot, std::vector<int>& unread, bool& shared) {
         return found.front();  // another slot's disc: this one is read anew
     }
     const bool current = slot == SlotOfDisc(m_currentDisc);
-    shared = candidates > 1;
+    shared = candidates.size() > 1;
     if (shared && !current) {
         return -1;  // read, and its records made one, once it is loaded
+    }
+    if (shared) {
+        record = PickDiscRecord(slot, candidates, record);
     }
     if (!KeyMayBeAnotherSlots(slot)) {
         m_database->MergeOthersUnderKey(
@@ -94,6 +100,53 @@ int CMdDeck::FindDiscRecord(int slot, std::vector<int>& unread, bool& shared) {
         return record;
     }
     return unread.empty() && RecordFitsDisc(record, slot) ? record : -1;
+}
+
+int CMdDeck::PickDiscRecord(int slot, const std::vector<int>& candidates, int fitting) {
+    // Two real discs may share a key: the deck's disc title tells them
+    // apart, else their tracks' lengths do.
+    std::vector<int> pool;
+    std::string title;
+    int request = 0;
+    if (ReadTitleAAnswered(0, title, 0, request) == 0 && request == 0) {
+        for (const int r : candidates) {
+            std::string a;
+            std::string b;
+            if (m_database->GetDiscTitles(r, a, b) == 0 && a == title) {
+                pool.push_back(r);
+            }
+        }
+    }
+    if (pool.size() == 1) {
+        return pool.front();
+    }
+    if (pool.empty()) {
+        pool = candidates;
+    }
+    CDeviceCmd* cmd = Command();
+    const DiscKey& key = m_discKeys[static_cast<std::size_t>(slot - 1)];
+    std::vector<int> lengths;
+    for (int t = 1; cmd != nullptr && t <= key.bytes[1] - key.bytes[0] + 1; ++t) {
+        TrackTime time;
+        if (cmd->ReadTrackTime(slot, t, time) != 0) {
+            lengths.clear();
+            break;
+        }
+        lengths.push_back(time.v[2] * 3600 + time.v[3] * 60 + time.v[4]);
+    }
+    // Each length is cut to whole seconds as the record stores it.
+    const auto timedAsTheDeck = [&](int r) {
+        for (std::size_t k = 0; k < lengths.size(); ++k) {
+            if (std::abs(m_database->GetTrackLength(r, static_cast<int>(k) + 1) - lengths[k]) > 1) {
+                return false;
+            }
+        }
+        return !lengths.empty();
+    };
+    std::vector<int> timed;
+    std::copy_if(pool.begin(), pool.end(), std::back_inserter(timed), timedAsTheDeck);
+    const std::vector<int>& best = timed.empty() ? pool : timed;
+    return std::find(best.begin(), best.end(), fitting) != best.end() ? fitting : best.front();
 }
 
 int CMdDeck::FindBlankDiscRecord(const DiscKey& key) {
@@ -213,6 +266,17 @@ void CMdDeck::ReadBackUnfitRecord(int slot, bool doubt) {
         static_cast<std::size_t>(std::max(m_database->GetTrackCount(record), 0)) + 1, 0);
     m_busy = 1;
     ReadBackRecorded(1);
+    // The disc's title too, where the deck holds one and it is another: the
+    // record may have been another disc's of the key.
+    std::string title;
+    int request = 0;
+    ReadTitleAAnswered(0, title, 0, request);
+    std::string a;
+    std::string b;
+    if (request == 0 && !title.empty() && IsDiscIndexLoaded(record) &&
+        m_database->GetDiscTitles(record, a, b) == 0 && a != title) {
+        CComponent::SetDiscTitle(kTitleA, title, 0);
+    }
     m_busy = 0;
     SendHint(CUpdateHint::kSystem, hint::kDiscTexts, record);
 }

@@ -17,6 +17,7 @@
 #include "model/md_deck.h"
 #include "model/system_unit.h"
 #include "platform/core/messages.h"
+#include "sim/console.h"
 #include "sim/simulator.h"
 #include "tests/mddeck/stored_tracks.h"
 #include "tests/core/test_env.h"
@@ -330,6 +331,113 @@ TEST(MdEditCutOff, TwoDiscsOfOneKeyInAChangerKeepTheirRecords) {
     EXPECT_EQ(rig.db.GetDiscTextC(records[1], second), 0);
     EXPECT_EQ(first, "First artist");
     EXPECT_EQ(second, "Second artist");
+}
+
+// Two MDs whose keys are alike (two tracks of 7:00 in all, cut 3:00 + 4:00
+// and 3:30 + 3:30), each given its artist and genre by the owner, one taken
+// out of the changer and the program started again: the other is shown as
+// itself, and the one put back as itself, each with its own record. The
+// deck's disc titles tell them apart, or where they hold none, the lengths.
+TEST(MdEditCutOff, TwinDiscsOfOneKeyKeepTheirOwnRecordsWhenOneWasOut) {
+    struct Case {
+        const char* name;
+        const char* titleA;
+        const char* titleB;
+    } const cases[] = {
+        {"each titled by the owner", "Twin A", "Twin B"},
+        {"neither titled", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario s = sim::Builtin("QX-A230");
+        s.mdA.info[1] = 5;
+        s.mdA.status[1] = 1;
+        s.mdA.discs = {{1, "", "", {{180, 0, "", {}}, {240, 0, "", {}}}, 0, 600},
+                       {2, "", "", {{210, 0, "", {}}, {210, 0, "", {}}}, 0, 600}};
+        Rig rig(s, FreshFile("md-twins.2db"));
+        sim::CConsole console(rig.simulator, s);
+        const auto shown = [&](int slot, const std::string& title) {
+            return msg::GetPump().WaitWhilePumping(
+                [&] {
+                    std::string now;
+                    rig.md->GetDiscTitle(CComponent::kTitleA, now, 0);
+                    return rig.md->GetCurrentDisc() == slot && rig.md->IsDiscChangePending() == 0 &&
+                           rig.md->GetSlotState(slot) == CComponent::kSlotRead &&
+                           rig.md->GetDiscDbIndex(0) >= 0 && now == title;
+                },
+                rig.RealMs(5000));
+        };
+        const auto load = [&](int slot, const std::string& title) {
+            ASSERT_TRUE(rig.simulator.MdChangeDisc(0xB0, slot, sim::MdAfterChange::kStop));
+            ASSERT_TRUE(shown(slot, title)) << "the changer did not load disc " << slot;
+        };
+        struct Owned {
+            int record;
+            std::string title;
+            std::string artist;
+            int genre;
+        };
+        const auto own = [&](const std::string& title, const char* artist, int genre) {
+            const int record = rig.md->GetDiscDbIndex(0);
+            if (!title.empty()) {
+                EXPECT_EQ(rig.md->SetDiscTitle(CComponent::kTitleA, title, 0), 0);
+            }
+            EXPECT_EQ(rig.db.SetDiscTextC(record, artist), 0);
+            EXPECT_EQ(rig.db.SetDiscGenre(record, genre), 0);
+            return Owned{record, title, artist, genre};
+        };
+        const auto expectItsOwn = [&](const Owned& disc, int firstLength) {
+            std::string a;
+            std::string b;
+            EXPECT_EQ(rig.db.GetDiscTitles(disc.record, a, b), 0);
+            EXPECT_EQ(a, disc.title);
+            EXPECT_EQ(rig.db.GetDiscTextC(disc.record, a), 0);
+            EXPECT_EQ(a, disc.artist);
+            EXPECT_EQ(rig.db.GetDiscGenre(disc.record), disc.genre);
+            EXPECT_EQ(rig.db.GetTrackLength(disc.record, 1), firstLength);
+        };
+        ASSERT_TRUE(shown(1, ""));
+        const Owned twinA = own(c.titleA, "Artist A", 3);
+        load(2, "");
+        const Owned twinB = own(c.titleB, "Artist B", 5);
+        ASSERT_NE(twinA.record, twinB.record);
+        const DiscKey key = rig.md->GetDiscKey(0);
+
+        ASSERT_EQ(console.Run("md A eject 1"), "done at the deck\n");
+        ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+            [&] { return rig.md->GetSlotState(1) == CComponent::kSlotEmpty; }, rig.RealMs(5000)));
+        rig.KillAndStart();
+        ASSERT_TRUE(shown(2, c.titleB));
+        EXPECT_EQ(rig.md->GetDiscDbIndex(0), twinB.record);
+        expectItsOwn(twinB, 210);
+        expectItsOwn(twinA, 180);
+
+        ASSERT_EQ(console.Run("md A insert 1"), "done at the deck\n");
+        load(1, c.titleA);
+        EXPECT_EQ(rig.md->GetDiscDbIndex(0), twinA.record);
+        expectItsOwn(twinA, 180);
+        expectItsOwn(twinB, 210);
+        std::vector<int> under;
+        ASSERT_EQ(rig.db.FindDiscsByKey(&key, under), 0);
+        EXPECT_EQ(under, (std::vector<int>{twinA.record, twinB.record}));
+    }
+}
+
+// A record read back from the deck because it does not hold the disc's
+// tracks takes the disc's title the deck holds, where it held another.
+TEST(MdEditCutOff, ARecordReadBackTakesTheDecksDiscTitle) {
+    Rig rig(ThreeTracks(), FreshFile("md-retitled.2db"));
+    const int record = rig.md->GetDiscDbIndex(0);
+    ASSERT_GE(record, 0);
+    // Untimed, as a cut read leaves a track: the record does not fit.
+    ASSERT_EQ(rig.db.SetTrackLength(record, 2, 0, 0), 0);
+    rig.simulator.Modify([](sim::Scenario& s) { s.mdA.discs[0].titleA = "Renamed at the deck"; });
+    rig.KillAndStart();
+    ASSERT_EQ(rig.md->GetDiscDbIndex(0), record);
+    std::string title;
+    rig.md->GetDiscTitle(CComponent::kTitleA, title, 0);
+    EXPECT_EQ(title, "Renamed at the deck");
+    ExpectListedAsTheDeckHoldsIt(rig);
 }
 
 // An MD of a changer read in while the disk was full keeps only part of its
