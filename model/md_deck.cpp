@@ -958,6 +958,9 @@ void CMdDeck::DecodeStatus(const BYTE* p) {
     const unsigned serial = ++m_statusSerial;
     const auto superseded = [this, serial] { return m_statusSerial != serial; };
     m_sentPlayMode = -1;
+    if (status.disc != old.disc) {
+        m_readBackLoad = 0;  // another disc's load
+    }
     m_currentDisc = status.disc;
     m_currentTrack = status.track;
     m_input = status.input;
@@ -1276,6 +1279,7 @@ void CMdDeck::OnDiscLoadChanged() {
             ForgetSlotRecord(SlotOf(0));
             [[fallthrough]];
         case 3:
+            m_readBackLoad = 0;
             m_discChangePending = 1;
             m_pendingDisc = m_currentDisc;
             SendHint(Target(), hint::kMdDiscChange, 0);

@@ -405,7 +405,8 @@ private:
     // other texts stay.
     void ReadBackUnfitRecord(int slot, bool doubt = false);
     // The record the current slot's disc was read into before: a read whose
-    // writes failed (a full disk) is completed once the disc is loaded again.
+    // writes failed (a full disk) is completed once the disc is loaded again,
+    // and one that does not fit is read back once in each load.
     void CompleteLoadedRecord(int slot);
     // At the start's end, with every slot's key known: the records under
     // each are merged into the slot's own; readBack names those just read
@@ -548,6 +549,9 @@ private:
     std::array<int, kSlotCount> m_recordable{};
     std::array<int, kSlotCount> m_registered{};
     std::array<unsigned, kSlotCount> m_discSerial{};
+    // The slot whose record was read back from the deck since the load of
+    // the current disc began; 0 none.
+    int m_readBackLoad = 0;
     // The first track of a read-back owed to the slot's disc; 0 none.
     std::array<int, kSlotCount> m_readBackOwed{};
     void DiscLeft(int slot);

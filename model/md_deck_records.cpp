@@ -265,7 +265,9 @@ void CMdDeck::ReadBackUnfitRecord(int slot, bool doubt) {
     TrackWords(slot).assign(
         static_cast<std::size_t>(std::max(m_database->GetTrackCount(record), 0)) + 1, 0);
     m_busy = 1;
-    ReadBackRecorded(1);
+    if (ReadBackRecorded(1) == 0) {
+        m_readBackLoad = slot;
+    }
     // The disc's title too, where the deck holds one and it is another: the
     // record may have been another disc's of the key.
     std::string title;
@@ -292,7 +294,11 @@ void CMdDeck::CompleteLoadedRecord(int slot) {
     std::vector<int> unread;
     m_database->GetUnreadTracks(record, std::max(0, key.bytes[1] - key.bytes[0] + 1), unread);
     CompleteRecord(record, unread);
-    ReadBackUnfitRecord(slot);
+    // The statuses of one load read the disc again and again; a record
+    // that cannot fit (a take of 0'00" on the disc) is read back once.
+    if (m_readBackLoad != slot) {
+        ReadBackUnfitRecord(slot);
+    }
 }
 
 // ---- 7. The start's end ---------------------------------------------------------

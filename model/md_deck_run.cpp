@@ -144,6 +144,9 @@ void CMdDeck::DiscLeft(int slot) {
     if (slot >= 1 && slot <= kSlotCount) {
         ++m_discSerial[static_cast<std::size_t>(slot - 1)];
         m_readBackOwed[static_cast<std::size_t>(slot - 1)] = 0;
+        if (m_readBackLoad == slot) {
+            m_readBackLoad = 0;
+        }
     }
 }
 

@@ -1399,6 +1399,43 @@ TEST(MdDeckRecording, ARecordingAddsTracksThatTheReportsAndTheTocShow) {
     EXPECT_EQ(md.GetTrackLength(0, 3), static_cast<int>(tracks[2].seconds));
 }
 
+// An MD holding a take of 0'00" never fits the look-up check (its record
+// holds a track at 0 s): each load of it in a changer cycle reads it back
+// from the deck once, though each of the load's last statuses reads the disc
+// again.
+TEST(MdDeckChanger, ADiscThatNeverFitsIsReadBackOncePerLoad) {
+    Rig rig(
+        Deck({Md(1, {Track(100, 0, "Take"), Track(0)}, "Short"), Md(2, {Track(70)}, "Two")}, 5, 1));
+    ASSERT_EQ(rig.Init(), 0);
+    int readBacks = 0;
+    logs::SetSink([&](const std::string& line) {
+        if (line.find("they are read again from the deck") != std::string::npos) {
+            ++readBacks;
+        }
+    });
+    // The statuses of a load at the changer, each handled whole before the
+    // next: the change begins, names the new disc, has it read, stops.
+    const auto load = [&](int from, int to) {
+        rig.md->DecodeStatus(Status(from, 0, 19, 0, 1, 3).data());
+        rig.md->DecodeStatus(Status(to, 0, 19, 0, 1, 3).data());
+        rig.md->DecodeStatus(Status(to, 0, 19, 0, 2, 3).data());
+        rig.md->DecodeStatus(Status(to, 0, 16, 0, 2, 1).data());
+        EXPECT_EQ(rig.md->IsDiscChangePending(), 0);
+        EXPECT_EQ(rig.md->GetSlotState(to), kRead);
+    };
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        load(1, 2);
+        EXPECT_EQ(rig.DiscTitle(), "Two");
+        readBacks = 0;
+        load(2, 1);
+        EXPECT_EQ(readBacks, 1);
+        EXPECT_EQ(rig.DiscTitle(), "Short");
+        EXPECT_EQ(rig.TrackTitle(1), "Take");
+    }
+    logs::SetSink(nullptr);
+}
+
 TEST(MdDeckChanger, ADiscChangeReadsTheNewDiscAndTellsTheWindowsInTheDecksOrder) {
     using Then = sim::MdAfterChange;
     struct Case {
