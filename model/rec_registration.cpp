@@ -702,6 +702,7 @@ void CRecRegistration::ClearRunFlags() {
     m_playModeSaved = 0;
     m_synchroStageSeen = 0;
     m_synchroErrorSeen = 0;
+    m_tocAfterStop = true;
 }
 
 void CRecRegistration::StopCdChanger() {

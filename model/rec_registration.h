@@ -274,6 +274,9 @@ private:
     int m_afterLastCount = 0;
     std::array<int, kSlots> m_pendingCounts{};
     int m_synchroErrorSeen = 0;
+    // A TOC report of the deck came after its last stop report: the key
+    // the run's end gives the record is the disc's as it ended.
+    bool m_tocAfterStop = true;
     int m_unitNumber = 0;
     // The run's own: the CD changer's play mode was saved at its start, and
     // its slot count then.

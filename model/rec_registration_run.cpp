@@ -633,6 +633,7 @@ void CRecRegistration::OnPcTrackEnd() {
 }
 
 void CRecRegistration::OnDeckStopped() {
+    m_tocAfterStop = false;
     if (m_deckStopPending != 0) {
         m_deckStopPending = 0;
         return;
@@ -928,6 +929,7 @@ void CRecRegistration::OnMdTocRecord(const BYTE* data) {
     if (!m_target->StoreTocRecord(data)) {
         return;
     }
+    m_tocAfterStop = true;
     if (m_state == 3 && count != m_target->GetDiscKey(disc).bytes[1]) {
         if (count > m_target->GetTrackCount(0)) {
             m_target->InsertTrackAfter(count);
@@ -1053,9 +1055,12 @@ void CRecRegistration::FinishDubbing() {
     m_target->SetCurrentTrackNumber(0);
     m_state = 0;
     m_target->ReadRemainingTime(disc);
-    if (const CRegTrackList* list = List(disc); list != nullptr && m_synchroErrorSeen != 0) {
+    if (const CRegTrackList* list = List(disc);
+        list != nullptr && (m_synchroErrorSeen != 0 || !m_tocAfterStop)) {
         // The fault took the unfinished track's entry, which the deck may
-        // still have recorded: the list shows the disc as the deck holds it.
+        // still have recorded; or no TOC came after the deck stopped (a
+        // report lost), so the key would be that of the last track's
+        // start: the list shows the disc as the deck holds it.
         DeckUndo readBack;
         readBack.readBackFrom = list->GetOffset() + 1;
         readBack.slot = disc;
