@@ -377,14 +377,15 @@ private:
     // The disc records, in the order their steps run (md_deck_records.cpp).
     // The record of the slot's disc found by its key, or -1. Under a blank
     // disc's key a record holding tracks is a run's that never ended: it
-    // describes no disc and is dropped. Of several records under another
-    // key, the one that holds the disc's tracks is taken and the others are
-    // merged into it. unread: the tracks a read cut off did not store; such
-    // a record, as one that does not hold the disc's tracks, is found for
-    // the current disc only, whose titles and times can be read. shared:
-    // another record stood under the key too. Times that add up to the
-    // disc's total do not tell which of them holds its tracks, so the one
-    // kept is read back (and another slot's disc is read when it is loaded).
+    // describes no disc and is dropped. Of several records under another key,
+    // the disc's own is taken (PickDiscRecord) and the others that are its
+    // leftovers, not another disc's, are merged into it. unread: the tracks a
+    // read cut off did not store; such a record, as one that does not hold
+    // the disc's tracks, is found for the current disc only, whose titles and
+    // times can be read. shared: another record stood under the key too.
+    // Times that add up to the disc's total do not tell which of them holds
+    // its tracks, so the one kept is read back (and another slot's disc is
+    // read when it is loaded).
     int FindDiscRecord(int slot, std::vector<int>& unread, bool& shared);
     // Of several records under the current disc's key, the one whose disc
     // title is the deck's, then the one whose tracks' lengths are the

@@ -58,8 +58,9 @@ int CMdDeck::FindDiscRecord(int slot, std::vector<int>& unread, bool& shared) {
     if (m_database->FindDiscsByKey(&key, found) != 0 || found.empty()) {
         return -1;
     }
-    // Of several records under the key (left by a run or an edit cut off),
-    // the one that holds the disc's tracks is taken, and the others go.
+    // Of several records under the key (left by a run or an edit cut off,
+    // or another disc's of the same key), the disc's own is taken, and the
+    // others that are only its leftovers go.
     int record = -1;
     std::vector<int> candidates;
     bool fits = false;
