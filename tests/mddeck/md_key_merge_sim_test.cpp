@@ -90,10 +90,13 @@ void HoldTheTake(Rig& r) {
 }
 
 // A read-back owed from track `from`, then an edit at the deck: the record
-// takes the key of its TOC report, of `count` tracks.
-void EditAtTheDeckWhileOwed(Rig& r, int from, const sim::MdEdit& edit, int count) {
+// takes the key of its TOC report, of `count` tracks. `writes`: how many
+// writes from the edit on reach the file (-1: all).
+void EditAtTheDeckWhileOwed(Rig& r, int from, const sim::MdEdit& edit, int count,
+                            long writes = -1) {
     const int record = r.md->GetDiscDbIndex(0);
     r.md->OweReadBack(1, from);
+    r.db.SetWriteLimit(writes);
     ASSERT_TRUE(r.simulator.MdEditOnDeck(0xB0, edit));
     ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
         [&] {
@@ -296,6 +299,32 @@ TEST(MdKeyMerge, OfTwoRecordsUnderTheKeyTheOneLeftHoldsTheDecksTracks) {
         EXPECT_EQ(StoredTracks(rig.db, record), AsHeld(Tracks(taken)));
         ExpectTexts(rig.db, record, "The Owner's Artist", "http://road.example/trip");
     }
+}
+
+// A take of a second at the disc's end, erased at the deck while the disc is
+// owed its read-back: the record follows the key of the deck's report, and
+// the program is killed before it drops the entry the key no longer counts.
+// The entries' times still add up to the disc's total within a second a
+// track; the next start reads the record back all the same, for its count.
+TEST(MdKeyMerge, AnEntryTheKeyNoLongerCountsIsDroppedAtTheNextStart) {
+    std::vector<std::uint32_t> taken = kWhole;
+    taken.push_back(1);
+    const fs::path file = FreshFile("md-owed-count.2db");
+    Rig rig(RoadTrip(taken), file);
+    const int record = rig.md->GetDiscDbIndex(0);
+    ASSERT_GE(record, 0);
+    ASSERT_EQ(rig.db.SetDiscTextC(record, "The Owner's Artist"), 0);
+    // The key reaches the file, and nothing after it.
+    EditAtTheDeckWhileOwed(rig, 6, {sim::MdEdit::Kind::kErase, 5, 0, 0, {}}, 4, 1);
+    ASSERT_EQ(StoredTracks(rig.db, record).size(), 5U) << "the entry was dropped before the kill";
+    rig.db.SetWriteLimit(0);
+
+    rig.KillAndStart();
+    const std::vector<sim::MdTrack> held = rig.DeckDisc().tracks;
+    ASSERT_EQ(held.size(), 4U);
+    EXPECT_EQ(rig.md->GetDiscDbIndex(0), record) << "the start found the record by its key";
+    EXPECT_EQ(StoredTracks(rig.db, record), AsHeld(held));
+    ExpectTexts(rig.db, record, "The Owner's Artist", "");
 }
 
 }  // namespace

@@ -479,4 +479,52 @@ TEST(MdDiskFull, ADiscReadInPartIsCompletedWhenTheChangerLoadsItAgain) {
     ExpectListedAsTheDeckHoldsIt(rig);
 }
 
+// A write that failed during the run left a record's count short of its
+// chain, every track in it timed and titled. When the changer loads the disc
+// again the record is read back, counted as its chain stands: it holds the
+// disc's tracks once each.
+TEST(MdDiskFull, ARecordCountedShortOfItsChainIsReadBackAsItStands) {
+    sim::Scenario s = ThreeTracks();
+    s.mdA.info[1] = 5;
+    sim::MdDisc other;
+    other.slot = 2;
+    other.titleA = "Other";
+    other.recordableS = 600;
+    other.tracks = {{100, 0, "Else", {}}};
+    s.mdA.discs.push_back(other);
+    Rig rig(s, FreshFile("md-short-count.2db"));
+    const int record = rig.md->GetDiscDbIndex(0);
+    ASSERT_GE(record, 0);
+    DiscRecord disc;
+    ASSERT_EQ(rig.db.ReadRecord(record, disc), 0);
+    ASSERT_EQ(disc.childCount, 3);
+    disc.childCount = 2;
+    ASSERT_EQ(rig.db.WriteRecord(record, disc), 0);
+
+    const auto loaded = [&](int slot) {
+        return msg::GetPump().WaitWhilePumping(
+            [&] {
+                return rig.md->GetCurrentDisc() == slot && rig.md->GetMdStatus().discLoad != 3 &&
+                       rig.md->GetMdStatus().discLoad != 4 && rig.md->GetSlotState(slot) == 2 &&
+                       rig.md->GetDiscDbIndex(0) >= 0;
+            },
+            rig.RealMs(5000));
+    };
+    ASSERT_EQ(rig.md->PlayTrack(2, 0), 0);
+    ASSERT_TRUE(loaded(2)) << "the changer did not load disc 2";
+    ASSERT_EQ(rig.md->PlayTrack(1, 0), 0);
+    ASSERT_TRUE(loaded(1)) << "the changer did not load disc 1 again";
+    EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
+        [&] {
+            int count = 0;
+            mdtest::ReadStoredTracks(rig.db, record, &count);
+            return count == 3;
+        },
+        rig.RealMs(3000)))
+        << "the record was not counted again";
+    msg::PumpFor(200);
+    EXPECT_EQ(rig.md->GetDiscDbIndex(0), record);
+    ExpectListedAsTheDeckHoldsIt(rig);
+}
+
 }  // namespace
