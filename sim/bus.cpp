@@ -295,6 +295,11 @@ void CBus::Switch(std::uint8_t address, std::uint8_t op, std::vector<Outgoing>& 
                 deck->ExchangeDisc(*s.disc, out);
             }
         }
+        if (s.eject != 0) {
+            if (CMdDeck* deck = MdDeck(address); deck != nullptr) {
+                deck->EjectButton(s.eject, out);
+            }
+        }
     }
 }
 

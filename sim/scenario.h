@@ -87,13 +87,15 @@ struct MdDisc {
 // A fault that comes into force partway through an operation: once the unit
 // has taken `count` more requests of opcode `after` (and answered them as it
 // would), it refuses the opcodes of `refuse`, falls silent, or, an MD deck,
-// has the disc in its current slot exchanged for `disc`.
+// has the disc in its current slot exchanged for `disc` or the disc of slot
+// `eject` ejected.
 struct PartwaySwitch {
     std::uint8_t after = 0;
     int count = 1;
     std::map<std::uint8_t, std::uint8_t> refuse;  // opcode -> 0x0E or 0x0F
     bool silent = false;
     std::optional<MdDisc> disc;
+    int eject = 0;
 };
 
 // Misbehaviour of one unit, by its bus address.
