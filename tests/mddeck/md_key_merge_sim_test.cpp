@@ -1,6 +1,7 @@
 // Two records under one key, the slot's own not holding the disc's tracks
 // and the other holding them: the one record left holds the deck's tracks
-// and the texts the owner set on either.
+// and the texts the owner set on either. And the record of a disc owed its
+// read-back, which follows the key of the deck's reports.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -325,6 +326,31 @@ TEST(MdKeyMerge, AnEntryTheKeyNoLongerCountsIsDroppedAtTheNextStart) {
     EXPECT_EQ(rig.md->GetDiscDbIndex(0), record) << "the start found the record by its key";
     EXPECT_EQ(StoredTracks(rig.db, record), AsHeld(held));
     ExpectTexts(rig.db, record, "The Owner's Artist", "");
+}
+
+// A changer's loaded disc is ejected at the deck while the read-back it is
+// owed waits for the deck's answers: the read-back fails with it, and the
+// slot is shown empty, not holding a disc not read.
+TEST(MdOwedReadBack, ADiscEjectedDuringTheReadBackLeavesTheSlotEmpty) {
+    sim::Scenario s = RoadTrip(kWhole);
+    s.mdA.info[1] = 5;
+    sim::MdDisc other;
+    other.slot = 2;
+    other.recordableS = 600;
+    other.tracks = Tracks({150, 150});
+    s.mdA.discs.push_back(other);
+    Rig rig(s, FreshFile("md-owed-eject.2db"));
+    ASSERT_GE(rig.md->GetDiscDbIndex(0), 0);
+    rig.md->OweReadBack(1, 3);
+    ASSERT_EQ(rig.md->GetSlotState(1), CComponent::kSlotUnread);
+    sim::PartwaySwitch eject;
+    eject.after = 0x0E;  // the read-back's TOC request
+    eject.eject = 1;
+    rig.simulator.AddSwitch(0xB0, eject);
+    EXPECT_NE(rig.md->ReadOwedBack(), 0);
+    ASSERT_EQ(rig.simulator.GetState().mdA.discs.size(), 1U) << "the deck did not eject the disc";
+    msg::PumpFor(500);
+    EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotEmpty);
 }
 
 }  // namespace
