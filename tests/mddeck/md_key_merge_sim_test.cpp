@@ -353,4 +353,24 @@ TEST(MdOwedReadBack, ADiscEjectedDuringTheReadBackLeavesTheSlotEmpty) {
     EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotEmpty);
 }
 
+// A Reload of a disc owed its read-back, made while the disk is full: the
+// disc cannot be read into a record, so it stays shown as not read, with
+// its read-back owed. Once space is back, the next Reload reads it whole.
+TEST(MdOwedReadBack, AReloadThatCannotStoreTheDiscLeavesItShownNotRead) {
+    Rig rig(RoadTrip(kWhole), FreshFile("md-owed-reload.2db"));
+    ASSERT_GE(rig.md->GetDiscDbIndex(0), 0);
+    HoldTheTake(rig);
+    rig.md->OweReadBack(1, 5);
+    ASSERT_EQ(rig.md->GetSlotState(1), CComponent::kSlotUnread);
+    rig.db.SetWriteLimit(0);
+    rig.md->ReloadDisc();
+    EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotUnread);
+    rig.db.SetWriteLimit(-1);
+    rig.md->ReloadDisc();
+    ASSERT_EQ(rig.md->GetSlotState(1), CComponent::kSlotRead);
+    const int record = rig.md->GetDiscDbIndex(0);
+    ASSERT_GE(record, 0);
+    EXPECT_EQ(StoredTracks(rig.db, record), AsHeld(rig.DeckDisc().tracks));
+}
+
 }  // namespace
