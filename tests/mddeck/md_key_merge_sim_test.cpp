@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,10 +31,17 @@ using mdtest::StoredTracks;
 
 namespace fs = std::filesystem;
 
+// The deck's tracks of these lengths, each titled as the deck holds it:
+// "Road Trip"'s own by their lengths, the part a divide at the deck made
+// untitled, a take of under a second made at the deck titled "Take".
 std::vector<sim::MdTrack> Tracks(const std::vector<std::uint32_t>& seconds) {
+    const std::map<std::uint32_t, std::string> titles = {
+        {252, "Leaving"}, {213, "Coast Road"}, {3, "Coast Road"}, {238, "Night Drive"},
+        {280, "Home"},    {0, "Take"},         {1, "Take"}};
     std::vector<sim::MdTrack> out;
     for (const std::uint32_t s : seconds) {
-        out.push_back({s, 0, "", {}});
+        const auto title = titles.find(s);
+        out.push_back({s, 0, title != titles.end() ? title->second : "", {}});
     }
     return out;
 }
@@ -60,11 +68,11 @@ using Rig = mdtest::DeckRig;
 using mdtest::FreshFile;
 
 // What the record must hold of the tracks the deck holds: numbered 1 to n,
-// with their lengths; the takes have no titles.
+// with their lengths and titles.
 std::vector<Stored> AsHeld(const std::vector<sim::MdTrack>& held) {
     std::vector<Stored> out;
     for (std::size_t t = 0; t < held.size(); ++t) {
-        out.push_back({static_cast<int>(t + 1), static_cast<int>(held[t].seconds), ""});
+        out.push_back({static_cast<int>(t + 1), static_cast<int>(held[t].seconds), held[t].titleA});
     }
     return out;
 }
@@ -181,6 +189,9 @@ TEST(MdKeyMerge, TheRecordLeftUnderTheKeyHoldsTheDecksTracks) {
         EXPECT_EQ(StoredTracks(rig.db, record), expected);
         for (const Stored& s : expected) {
             EXPECT_EQ(rig.md->GetTrackLength(0, s.number), s.length) << "track " << s.number;
+            std::string title;
+            rig.md->GetTrackTitle(CComponent::kTitleA, s.number, title, 0);
+            EXPECT_EQ(title, s.title) << "track " << s.number;
         }
         ExpectTexts(rig.db, record, "The Owner's Artist", "http://road.example/trip");
     }
