@@ -15,6 +15,7 @@
 #include "model/disc_database.h"
 #include "model/md_deck.h"
 #include "model/system_unit.h"
+#include "platform/core/kept_aside.h"
 #include "platform/core/messages.h"
 #include "sim/simulator.h"
 #include "tests/core/test_env.h"
@@ -132,8 +133,8 @@ struct Case {
 // owed, already at the deck's TOC report). Or a take of under a second is
 // recorded at the deck after the whole disc's four tracks and read back:
 // five tracks of the divided disc's total, under its key.
-TEST(MdKeyMerge, TheRecordLeftUnderTheKeyHoldsTheDecksTracks) {
-    const std::vector<Case> cases = {
+const std::vector<Case>& ReadBackCases() {
+    static const std::vector<Case> cases = {
         {"a read-back after a run",
          [](Rig& r) {
              r.simulator.Modify(
@@ -161,39 +162,116 @@ TEST(MdKeyMerge, TheRecordLeftUnderTheKeyHoldsTheDecksTracks) {
              ASSERT_EQ(r.md->ReadOwedBack(), 0);
          }},
     };
-    for (const Case& c : cases) {
+    return cases;
+}
+
+// The divided disc's record, with the owner's artist, left in the file.
+void RecordTheDividedDisc(const fs::path& file) {
+    Rig rig(RoadTrip(kDivided), file);
+    const int record = rig.md->GetDiscDbIndex(0);
+    ASSERT_GE(record, 0);
+    ASSERT_EQ(rig.db.SetDiscTextC(record, "The Owner's Artist"), 0);
+}
+
+// The whole disc read into its record, given a URL by the owner.
+int ReadTheWholeDisc(Rig& rig) {
+    const int record = rig.md->GetDiscDbIndex(0);
+    EXPECT_GE(record, 0);
+    EXPECT_EQ(rig.md->GetTrackCount(0), 4);
+    EXPECT_EQ(rig.db.SetUrl(record, "http://road.example/trip"), 0);
+    return record;
+}
+
+// The record is the one under the disc's key, holding its five tracks as
+// the deck holds them.
+void ExpectTheDecksTracks(Rig& rig, int record) {
+    const std::vector<sim::MdTrack> held = rig.DeckDisc().tracks;
+    ASSERT_EQ(held.size(), 5U);
+    const std::vector<Stored> expected = AsHeld(held);
+    EXPECT_EQ(rig.md->GetDiscDbIndex(0), record);
+    const DiscKey key = rig.md->GetDiscKey(0);
+    ASSERT_EQ(key.bytes[1], expected.size());
+    std::vector<int> under;
+    ASSERT_EQ(rig.db.FindDiscsByKey(&key, under), 0);
+    EXPECT_EQ(under, std::vector<int>{record}) << "one record under the key, the slot's own";
+    EXPECT_EQ(StoredTracks(rig.db, record), expected);
+    for (const Stored& s : expected) {
+        EXPECT_EQ(rig.md->GetTrackLength(0, s.number), s.length) << "track " << s.number;
+        std::string title;
+        rig.md->GetTrackTitle(CComponent::kTitleA, s.number, title, 0);
+        EXPECT_EQ(title, s.title) << "track " << s.number;
+    }
+}
+
+// The URL the owner set, on any record of the file.
+bool FileHoldsUrl(CDiscDatabase& db, const std::string& url) {
+    for (std::int32_t at = db.GetHeader().firstTop; at != kNoLink;) {
+        DiscRecord disc;
+        if (db.ReadRecord(at, disc) != 0) {
+            return false;
+        }
+        if (url == disc.url) {
+            return true;
+        }
+        at = disc.next;
+    }
+    return false;
+}
+
+TEST(MdKeyMerge, TheRecordLeftUnderTheKeyHoldsTheDecksTracks) {
+    for (const Case& c : ReadBackCases()) {
         SCOPED_TRACE(c.name);
         const fs::path file = FreshFile("md-key-merge.2db");
-        {
-            Rig rig(RoadTrip(kDivided), file);
-            const int record = rig.md->GetDiscDbIndex(0);
-            ASSERT_GE(record, 0);
-            ASSERT_EQ(rig.db.SetDiscTextC(record, "The Owner's Artist"), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(RecordTheDividedDisc(file));
         Rig rig(RoadTrip(kWhole), file);
-        const int record = rig.md->GetDiscDbIndex(0);
-        ASSERT_GE(record, 0);
-        ASSERT_EQ(rig.md->GetTrackCount(0), 4);
-        ASSERT_EQ(rig.db.SetUrl(record, "http://road.example/trip"), 0);
+        const int record = ReadTheWholeDisc(rig);
         c.changeAndReadBack(rig);
         msg::PumpFor(200);
-        std::vector<sim::MdTrack> held = rig.simulator.GetState().mdA.discs.at(0).tracks;
-        ASSERT_EQ(held.size(), 5U);
-        const std::vector<Stored> expected = AsHeld(held);
-
-        const DiscKey key = rig.md->GetDiscKey(0);
-        ASSERT_EQ(key.bytes[1], expected.size());
-        std::vector<int> under;
-        ASSERT_EQ(rig.db.FindDiscsByKey(&key, under), 0);
-        EXPECT_EQ(under, std::vector<int>{record}) << "one record under the key, the slot's own";
-        EXPECT_EQ(StoredTracks(rig.db, record), expected);
-        for (const Stored& s : expected) {
-            EXPECT_EQ(rig.md->GetTrackLength(0, s.number), s.length) << "track " << s.number;
-            std::string title;
-            rig.md->GetTrackTitle(CComponent::kTitleA, s.number, title, 0);
-            EXPECT_EQ(title, s.title) << "track " << s.number;
-        }
+        ExpectTheDecksTracks(rig, record);
         ExpectTexts(rig.db, record, "The Owner's Artist", "http://road.example/trip");
+    }
+}
+
+// The same, the program killed at each write from the read-back's first:
+// the next start finds the file sound (no copy kept aside, nothing told),
+// lists the disc's record with the deck's tracks and the owner's artist,
+// and the URL the owner set is still in the file.
+// Off for now: a kill inside the merge's track swap leaves a chain that two
+// records reach, or parent fields naming the other record, which the open
+// takes for damage; and a kill before the key moves leaves the divided
+// disc's record alone under the key, its times adding up to the total, and
+// the start takes it as it stands.
+TEST(MdKeyMerge, DISABLED_AReadBackCutAtAnyWriteLeavesTheDecksTracksToTheNextStart) {
+    for (const Case& c : ReadBackCases()) {
+        SCOPED_TRACE(c.name);
+        bool whole = false;
+        long cut = 1;
+        for (; cut < 80 && !whole; ++cut) {
+            SCOPED_TRACE("cut after write " + std::to_string(cut));
+            const fs::path file = FreshFile("md-key-merge-cut.2db");
+            ASSERT_NO_FATAL_FAILURE(RecordTheDividedDisc(file));
+            Rig rig(RoadTrip(kWhole), file);
+            const int record = ReadTheWholeDisc(rig);
+            rig.db.SetWriteLimit(cut);
+            c.changeAndReadBack(rig);
+            msg::PumpFor(200);
+            // A write that still goes through: the read-back was stored whole.
+            whole = rig.db.SetDiscText340(record, "whole") == 0;
+            if (!whole) {
+                rig.db.SetWriteLimit(0);
+            }
+            keptaside::Clear();
+            rig.KillAndStart();
+            EXPECT_TRUE(keptaside::Take().empty()) << "the next open took the file for damage";
+            const int found = rig.md->GetDiscDbIndex(0);
+            ASSERT_GE(found, 0);
+            ExpectTheDecksTracks(rig, found);
+            std::string artist;
+            EXPECT_EQ(rig.db.GetDiscTextC(found, artist), 0);
+            EXPECT_EQ(artist, "The Owner's Artist");
+            EXPECT_TRUE(FileHoldsUrl(rig.db, "http://road.example/trip"));
+        }
+        EXPECT_TRUE(whole) << "the read-back took more writes than were cut";
     }
 }
 
