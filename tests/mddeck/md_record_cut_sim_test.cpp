@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/comm_driver.h"
@@ -479,11 +480,38 @@ TEST(MdDiskFull, ADiscReadInPartIsCompletedWhenTheChangerLoadsItAgain) {
     ExpectListedAsTheDeckHoldsIt(rig);
 }
 
-// A write that failed during the run left a record's count short of its
-// chain, every track in it timed and titled. When the changer loads the disc
-// again the record is read back, counted as its chain stands: it holds the
-// disc's tracks once each.
-TEST(MdDiskFull, ARecordCountedShortOfItsChainIsReadBackAsItStands) {
+// A record that writes failing during the run left out of step with its
+// own chain, every track in it timed and titled. When the changer loads the
+// disc again the record is read back as its chain stands: it holds the
+// disc's tracks once each, numbered 1 to n with their titles.
+TEST(MdDiskFull, ARecordOutOfStepWithItsChainIsReadBackAsItStands) {
+    const struct {
+        const char* name;
+        std::function<void(CDiscDatabase&, int)> spoil;
+    } cases[] = {
+        {"its count short of its chain",
+         [](CDiscDatabase& db, int record) {
+             DiscRecord disc;
+             ASSERT_EQ(db.ReadRecord(record, disc), 0);
+             ASSERT_EQ(disc.childCount, 3);
+             disc.childCount = 2;
+             ASSERT_EQ(db.WriteRecord(record, disc), 0);
+         }},
+        // A renumbering that did not follow a relink: the first two tracks
+        // keep each other's numbers.
+        {"its numbers out of its chain's order",
+         [](CDiscDatabase& db, int record) {
+             DiscRecord disc;
+             ASSERT_EQ(db.ReadRecord(record, disc), 0);
+             DiscRecord first;
+             DiscRecord second;
+             ASSERT_EQ(db.ReadRecord(disc.firstChild, first), 0);
+             ASSERT_EQ(db.ReadRecord(first.next, second), 0);
+             std::swap(first.trackNumber, second.trackNumber);
+             ASSERT_EQ(db.WriteRecord(first.self, first), 0);
+             ASSERT_EQ(db.WriteRecord(second.self, second), 0);
+         }},
+    };
     sim::Scenario s = ThreeTracks();
     s.mdA.info[1] = 5;
     sim::MdDisc other;
@@ -492,39 +520,40 @@ TEST(MdDiskFull, ARecordCountedShortOfItsChainIsReadBackAsItStands) {
     other.recordableS = 600;
     other.tracks = {{100, 0, "Else", {}}};
     s.mdA.discs.push_back(other);
-    Rig rig(s, FreshFile("md-short-count.2db"));
-    const int record = rig.md->GetDiscDbIndex(0);
-    ASSERT_GE(record, 0);
-    DiscRecord disc;
-    ASSERT_EQ(rig.db.ReadRecord(record, disc), 0);
-    ASSERT_EQ(disc.childCount, 3);
-    disc.childCount = 2;
-    ASSERT_EQ(rig.db.WriteRecord(record, disc), 0);
-
-    const auto loaded = [&](int slot) {
-        return msg::GetPump().WaitWhilePumping(
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(s, FreshFile("md-out-of-step.2db"));
+        const int record = rig.md->GetDiscDbIndex(0);
+        ASSERT_GE(record, 0);
+        ASSERT_NO_FATAL_FAILURE(c.spoil(rig.db, record));
+        const auto loaded = [&](int slot) {
+            return msg::GetPump().WaitWhilePumping(
+                [&] {
+                    return rig.md->GetCurrentDisc() == slot &&
+                           rig.md->GetMdStatus().discLoad != 3 &&
+                           rig.md->GetMdStatus().discLoad != 4 && rig.md->GetSlotState(slot) == 2 &&
+                           rig.md->GetDiscDbIndex(0) >= 0;
+                },
+                rig.RealMs(5000));
+        };
+        ASSERT_EQ(rig.md->PlayTrack(2, 0), 0);
+        ASSERT_TRUE(loaded(2)) << "the changer did not load disc 2";
+        ASSERT_EQ(rig.md->PlayTrack(1, 0), 0);
+        ASSERT_TRUE(loaded(1)) << "the changer did not load disc 1 again";
+        // The read-back's last request is the third track's title.
+        EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
             [&] {
-                return rig.md->GetCurrentDisc() == slot && rig.md->GetMdStatus().discLoad != 3 &&
-                       rig.md->GetMdStatus().discLoad != 4 && rig.md->GetSlotState(slot) == 2 &&
-                       rig.md->GetDiscDbIndex(0) >= 0;
+                int count = 0;
+                const std::vector<Stored> tracks = mdtest::ReadStoredTracks(rig.db, record, &count);
+                return count == 3 && tracks.size() == 3 && tracks[0].number == 1 &&
+                       tracks[1].number == 2;
             },
-            rig.RealMs(5000));
-    };
-    ASSERT_EQ(rig.md->PlayTrack(2, 0), 0);
-    ASSERT_TRUE(loaded(2)) << "the changer did not load disc 2";
-    ASSERT_EQ(rig.md->PlayTrack(1, 0), 0);
-    ASSERT_TRUE(loaded(1)) << "the changer did not load disc 1 again";
-    EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
-        [&] {
-            int count = 0;
-            mdtest::ReadStoredTracks(rig.db, record, &count);
-            return count == 3;
-        },
-        rig.RealMs(3000)))
-        << "the record was not counted again";
-    msg::PumpFor(200);
-    EXPECT_EQ(rig.md->GetDiscDbIndex(0), record);
-    ExpectListedAsTheDeckHoldsIt(rig);
+            rig.RealMs(3000)))
+            << "the record was not read back";
+        msg::PumpFor(200);
+        EXPECT_EQ(rig.md->GetDiscDbIndex(0), record);
+        ExpectListedAsTheDeckHoldsIt(rig);
+    }
 }
 
 }  // namespace
