@@ -441,10 +441,8 @@ TEST(MdEditCutOff, ARecordReadBackTakesTheDecksDiscTitle) {
     ExpectListedAsTheDeckHoldsIt(rig);
 }
 
-// An MD of a changer read in while the disk was full keeps only part of its
-// record. Once space is back, the changer loading it again in the same run
-// completes it.
-TEST(MdDiskFull, ADiscReadInPartIsCompletedWhenTheChangerLoadsItAgain) {
+// The three tracks' disc in slot 1 of a changer, another disc in slot 2.
+sim::Scenario ThreeTracksInAChanger() {
     sim::Scenario s = ThreeTracks();
     s.mdA.info[1] = 5;
     sim::MdDisc other;
@@ -453,12 +451,11 @@ TEST(MdDiskFull, ADiscReadInPartIsCompletedWhenTheChangerLoadsItAgain) {
     other.recordableS = 600;
     other.tracks = {{100, 0, "Else", {}}};
     s.mdA.discs.push_back(other);
-    Rig rig(s, FreshFile("md-full.2db"), 9);  // the disc record and its first track
-    const int record = rig.md->GetDiscDbIndex(0);
-    ASSERT_GE(record, 0);
-    ASSERT_NE(rig.md->GetTrackLength(0, 3), 178);  // read in part
-    rig.db.SetWriteLimit(-1);
+    return s;
+}
 
+// The changer loads disc 2 and then disc 1 again, each read.
+void LoadTheOtherDiscAndBack(Rig& rig) {
     const auto loaded = [&](int disc) {
         return msg::GetPump().WaitWhilePumping(
             [&] {
@@ -472,6 +469,20 @@ TEST(MdDiskFull, ADiscReadInPartIsCompletedWhenTheChangerLoadsItAgain) {
     ASSERT_TRUE(loaded(2)) << "the changer did not load disc 2";
     ASSERT_EQ(rig.md->PlayTrack(1, 0), 0);
     ASSERT_TRUE(loaded(1)) << "the changer did not load disc 1 again";
+}
+
+// An MD of a changer read in while the disk was full keeps only part of its
+// record. Once space is back, the changer loading it again in the same run
+// completes it.
+TEST(MdDiskFull, ADiscReadInPartIsCompletedWhenTheChangerLoadsItAgain) {
+    const sim::Scenario s = ThreeTracksInAChanger();
+    Rig rig(s, FreshFile("md-full.2db"), 9);  // the disc record and its first track
+    const int record = rig.md->GetDiscDbIndex(0);
+    ASSERT_GE(record, 0);
+    ASSERT_NE(rig.md->GetTrackLength(0, 3), 178);  // read in part
+    rig.db.SetWriteLimit(-1);
+
+    ASSERT_NO_FATAL_FAILURE(LoadTheOtherDiscAndBack(rig));
     EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return rig.md->GetTrackLength(0, 3) == 178; },
                                                 rig.RealMs(3000)))
         << "the disc's third track was not stored";
@@ -512,34 +523,14 @@ TEST(MdDiskFull, ARecordOutOfStepWithItsChainIsReadBackAsItStands) {
              ASSERT_EQ(db.WriteRecord(second.self, second), 0);
          }},
     };
-    sim::Scenario s = ThreeTracks();
-    s.mdA.info[1] = 5;
-    sim::MdDisc other;
-    other.slot = 2;
-    other.titleA = "Other";
-    other.recordableS = 600;
-    other.tracks = {{100, 0, "Else", {}}};
-    s.mdA.discs.push_back(other);
+    const sim::Scenario s = ThreeTracksInAChanger();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig(s, FreshFile("md-out-of-step.2db"));
         const int record = rig.md->GetDiscDbIndex(0);
         ASSERT_GE(record, 0);
         ASSERT_NO_FATAL_FAILURE(c.spoil(rig.db, record));
-        const auto loaded = [&](int slot) {
-            return msg::GetPump().WaitWhilePumping(
-                [&] {
-                    return rig.md->GetCurrentDisc() == slot &&
-                           rig.md->GetMdStatus().discLoad != 3 &&
-                           rig.md->GetMdStatus().discLoad != 4 && rig.md->GetSlotState(slot) == 2 &&
-                           rig.md->GetDiscDbIndex(0) >= 0;
-                },
-                rig.RealMs(5000));
-        };
-        ASSERT_EQ(rig.md->PlayTrack(2, 0), 0);
-        ASSERT_TRUE(loaded(2)) << "the changer did not load disc 2";
-        ASSERT_EQ(rig.md->PlayTrack(1, 0), 0);
-        ASSERT_TRUE(loaded(1)) << "the changer did not load disc 1 again";
+        ASSERT_NO_FATAL_FAILURE(LoadTheOtherDiscAndBack(rig));
         // The read-back's last request is the third track's title.
         EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
             [&] {
