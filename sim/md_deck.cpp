@@ -151,11 +151,11 @@ Bytes CMdDeck::Toc(int slot) {
     if (d == nullptr) {
         return t;
     }
-    std::uint32_t total = 0;
+    std::uint64_t hundredths = 0;
     for (const MdTrack& track : d->tracks) {
-        total += track.seconds;
+        hundredths += track.seconds * 100ULL + track.hundredths;
     }
-    const Bytes hms = Hms(total);
+    const Bytes hms = Hms(static_cast<std::uint32_t>(hundredths / 100));
     t[2] = 0x01;
     t[3] = d->tracks.empty() ? 0 : 1;
     t[4] = static_cast<std::uint8_t>(d->tracks.size());

@@ -70,6 +70,9 @@ struct MdTrack {
     std::string titleA;
     std::string titleB;
     bool timeUnknown = false;  // its time is answered as 255:255:255
+    // Hundredths of a second past `seconds`, which the track's time leaves
+    // out and the disc's total (of the exact lengths) counts.
+    std::uint8_t hundredths = 0;
 };
 
 // An MD in a deck's slot.
