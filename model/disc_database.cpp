@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "platform/core/folders.h"
 #include "platform/core/log.h"
@@ -68,6 +69,7 @@ public:
     explicit Journaled(CDiscDatabase& db) : m_db(db) {
         m_db.RestartJournal();
         m_db.m_journaling = true;
+        m_db.JournalKeptKey();
     }
     ~Journaled() { m_db.m_journaling = false; }
     Journaled(const Journaled&) = delete;
@@ -1164,6 +1166,22 @@ int CDiscDatabase::ClearDisc(int disc) {
 
 int CDiscDatabase::Undo() {
     return UndoJournal();
+}
+
+void CDiscDatabase::KeepKeyForNextUndo(int record, const DiscKey& key) {
+    m_keyKeptFor = record;
+    m_keptKey = key;
+}
+
+void CDiscDatabase::JournalKeptKey() {
+    const std::int32_t record = std::exchange(m_keyKeptFor, kNoLink);
+    DiscRecord rec;
+    if (record == kNoLink || ReadRecord(record, rec) != 0 || !rec.IsContainer()) {
+        return;
+    }
+    // The oldest image of a record is the one its undo restores.
+    rec.key = m_keptKey;
+    AppendJournal(rec);
 }
 
 // ---- search ----

@@ -196,6 +196,11 @@ public:
     int MoveDisc(int record, int parent);
     int ClearDisc(int disc);
     int Undo();
+    // A key written to the record outside the journal, ahead of the next
+    // journaled edit (an MD edit the deck is still to make): that edit's
+    // undo gives the record back `key`, under which it stood before, not the
+    // one written ahead. kNoLink: none.
+    void KeepKeyForNextUndo(int record, const DiscKey& key);
 
     // Search.
     int SearchText(int flags, const std::string& text);
@@ -210,6 +215,10 @@ private:
     // The track record as given, numbered position + 1 and linked in there;
     // the tracks from there on numbered one higher first.
     int InsertTrackRecord(int disc, int position, DiscRecord& rec);
+    // The image KeepKeyForNextUndo asks for, into the journal just begun.
+    void JournalKeptKey();
+    std::int32_t m_keyKeptFor = kNoLink;
+    DiscKey m_keptKey;
     // Reads two distinct disc, album or folder records.
     int ReadTwoContainers(int a, int b, DiscRecord& ra, DiscRecord& rb);
     // Reads a record, lets change edit it and writes it back, within a
