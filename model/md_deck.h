@@ -495,6 +495,21 @@ private:
     // Noted as an edit of the program's own goes out: whether its
     // bookkeeping lands on a record that no longer follows the disc.
     void NoteEditOnRecord(int slot) { m_editBehindDisc = !RecordFollowsToc(slot); }
+    // The key the disc will have once the deck has made an edit that changes
+    // its track count by `tracks` and its total by `seconds`; false where the
+    // deck's TOC does not tell it, or the disc would be left blank.
+    bool KeyAfterEdit(int slot, int tracks, long seconds, DiscKey& out) const;
+    // Before an edit goes to the deck: the record takes the key the disc will
+    // have, so that a start after a kill finds it under the deck's key, not
+    // holding what the key counts, and reads it back (the owner's texts kept).
+    // The database's code when it cannot: the edit is not asked for then.
+    int KeyRecordAhead(int slot, const DiscKey& ahead);
+    // The deck refused the edit: the record's key as it stood.
+    void TakeRecordKeyBack();
+    // KeyRecordAhead for an edit of the program's own, where the record
+    // follows the disc and the key the edit leaves is known (else nothing is
+    // written); the disc's key before the edit is kept for its undo.
+    int KeyRecordForEdit(int slot, bool known, int tracks, long seconds);
     // A move and an erase during a registration go to its track lists.
     int MoveRegisteredTrack(int from, int to);
     int RemoveRegisteredTracks(int track, int disc);
@@ -519,6 +534,14 @@ private:
     // The length of the track the last move took, which the move's mark
     // leaves out of the journal's image of it.
     WORD m_movedLength = 0;
+    // The record KeyRecordAhead keyed ahead of the deck, and its key before.
+    int m_recordAhead = -1;
+    DiscKey m_keyBeforeAhead;
+    // The disc's key before the last edit, which the edit's undo gives back.
+    DiscKey m_keyBeforeEdit;
+    // Points A and B of the A-B erase as last read or set (sound groups from
+    // the start of the track; -1 not known).
+    std::array<long, 2> m_abPoint{-1, -1};
     std::array<int, 5> m_recordOptionFields{};
     BYTE m_recordLevel = 0;
     int m_fadeIn = 0;

@@ -33,6 +33,23 @@ int Seconds(const TrackTime& time) {
     return time.v[2] * 3600 + time.v[3] * 60 + time.v[4];
 }
 
+// A track's length as the record holds it; -1 where it holds none.
+int StoredLength(CDiscDatabase* db, int record, int track) {
+    const int length = db != nullptr && record >= 0 ? db->GetTrackLength(record, track) : 0;
+    return length > 0 && length != kNoLength ? length : -1;
+}
+
+// A position in the deck's addressing (cluster, sector, sound group) as
+// sound groups: a cluster holds 176, a sector 5.5.
+long GroupsAtPoint(int cluster, int sector, int group) {
+    return (cluster * 352L + sector * 11L + group * 2L) / 2;
+}
+
+// Whole seconds of sound groups of 11.61 ms.
+long SecondsOfGroups(long groups) {
+    return groups * 1161 / 100000;
+}
+
 }  // namespace
 
 // ---- Bookkeeping -------------------------------------------------------------
@@ -137,8 +154,79 @@ void CMdDeck::StoreDiscKey() {
     if (m_database != nullptr && m_dbIndex[i] >= 0) {
         DiscKey before;
         m_database->GetDiscKey(m_dbIndex[i], &before);
+        // A key the record took ahead of the deck is not where it came from.
+        if (std::exchange(m_recordAhead, -1) == m_dbIndex[i]) {
+            before = m_keyBeforeAhead;
+        }
         m_database->SetDiscKey(m_dbIndex[i], &m_discKeys[i]);
         KeepOneRecordUnderKey(slot, before);
+    }
+}
+
+bool CMdDeck::KeyAfterEdit(int slot, int tracks, long seconds, DiscKey& out) const {
+    if (slot < 1 || slot > kSlotCount) {
+        return false;
+    }
+    MdTocRecord toc = m_toc[static_cast<std::size_t>(slot - 1)];
+    if (toc.loaded == 0 || toc.loaded == 0xFF || toc.last == 0 ||
+        (toc.hours == 255 && toc.minutes == 255 && toc.seconds == 255)) {
+        return false;
+    }
+    const long total = toc.hours * 3600L + toc.minutes * 60L + toc.seconds + seconds;
+    const int last = toc.last + tracks;
+    // A disc left blank takes the blank key, under which a record still
+    // holding tracks is taken for a cut run's and dropped.
+    if (last < std::max<int>(toc.first, 1) || last > 255 || total < 0 || total / 3600 > 254) {
+        return false;
+    }
+    toc.last = static_cast<BYTE>(last);
+    toc.hours = static_cast<BYTE>(total / 3600);
+    toc.minutes = static_cast<BYTE>(total / 60 % 60);
+    toc.seconds = static_cast<BYTE>(total % 60);
+    BuildDiscKey(toc, out);
+    return true;
+}
+
+int CMdDeck::KeyRecordAhead(int slot, const DiscKey& ahead) {
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const int record = m_dbIndex[i];
+    DiscKey stored;
+    if (m_database == nullptr || record < 0 || m_database->GetDiscKey(record, &stored) != 0 ||
+        stored == ahead) {
+        return 0;
+    }
+    if (const int rc = m_database->SetDiscKey(record, &ahead); rc != 0) {
+        return rc;
+    }
+    if (m_recordAhead != record) {
+        m_keyBeforeAhead = stored;
+    }
+    m_recordAhead = record;
+    return 0;
+}
+
+int CMdDeck::KeyRecordForEdit(int slot, bool known, int tracks, long seconds) {
+    BuildDiscKey(m_toc[static_cast<std::size_t>(slot - 1)], m_keyBeforeEdit);
+    // A record behind the disc is read back after the edit; a run's record
+    // is read back at the run's end.
+    DiscKey ahead;
+    if (!known || m_editBehindDisc || RegistrationState() != 0 ||
+        !KeyAfterEdit(slot, tracks, seconds, ahead)) {
+        return 0;
+    }
+    const int rc = KeyRecordAhead(slot, ahead);
+    // The edit's undo gives the disc its key back, and so the record.
+    if (rc == 0 && m_recordAhead >= 0) {
+        m_database->KeepKeyForNextUndo(m_recordAhead, m_keyBeforeAhead);
+    }
+    return rc;
+}
+
+void CMdDeck::TakeRecordKeyBack() {
+    const int record = std::exchange(m_recordAhead, -1);
+    if (m_database != nullptr && record >= 0) {
+        m_database->KeepKeyForNextUndo(kNoLink, {});
+        m_database->SetDiscKey(record, &m_keyBeforeAhead);
     }
 }
 
@@ -325,7 +413,11 @@ int CMdDeck::Divide() {
     const int t0 = m_status.track;
     SendHint(Target(), hint::kEditStep, 0);
     NoteEditOnRecord(slot);
+    if (const int rc = KeyRecordForEdit(slot, true, 1, 0); rc != 0) {
+        return EndEdit(rc);
+    }
     if (const int rc = cmd->ConfirmEdit(TRUE); rc != 0) {
+        TakeRecordKeyBack();
         return EndEdit(rc);
     }
     InsertTrackAfter(t0 + 1);
@@ -360,6 +452,7 @@ void CMdDeck::FinishDivide() {
         m_database->DeleteTracks(record, list);
     }
     RemoveTrackWord(added);
+    StoreDiscKey();  // the key the record took ahead of the deck goes back
     m_undo.operation = 0;
     SendHint(Target(), hint::kEditStep, 1);
 }
@@ -415,7 +508,11 @@ int CMdDeck::Combine(int a, int b) {
     SetTrackMark3(0, 0, 0);
     SendHint(Target(), hint::kEditStep, 0);
     NoteEditOnRecord(slot);
+    if (const int rc = KeyRecordForEdit(slot, true, -1, 0); rc != 0) {
+        return EndEdit(rc);
+    }
     if (const int rc = cmd->ConfirmCombine(a, b, TRUE); rc != 0) {
+        TakeRecordKeyBack();
         return EndEdit(rc);
     }
     m_undo = {kUndoCombine, static_cast<WORD>(a), static_cast<WORD>(b),
@@ -535,11 +632,17 @@ int CMdDeck::EraseTrack(int track, int disc) {
     waitcursor::Scope wait;
     SendHint(Target(), hint::kEditStep, 0);
     NoteEditOnRecord(slot);
-    if (const int rc = cmd->EditStep1(track); rc != 0) {
-        return EndEdit(rc);
-    }
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     const int record = m_dbIndex[i];
+    // An erase of every track leaves the disc blank: nothing to key ahead.
+    const int length = track >= 1 ? StoredLength(m_database, record, track) : -1;
+    if (const int rc = KeyRecordForEdit(slot, length >= 0, -1, -length); rc != 0) {
+        return EndEdit(rc);
+    }
+    if (const int rc = cmd->EditStep1(track); rc != 0) {
+        TakeRecordKeyBack();
+        return EndEdit(rc);
+    }
     if (track < 1) {
         m_discKeys[i] = DiscKey{};
         if (m_database != nullptr && record >= 0) {
@@ -580,7 +683,19 @@ int CMdDeck::EraseSelected(const EraseList& map) {
     }
     SendHint(Target(), hint::kEditStep, 0);
     NoteEditOnRecord(slot);
+    long seconds = 0;
+    bool known = !erased.empty();
+    for (const int t : erased) {
+        const int length = StoredLength(m_database, RecordOf(0), t);
+        known = known && length >= 0;
+        seconds += length;
+    }
+    if (const int rc = KeyRecordForEdit(slot, known, -static_cast<int>(erased.size()), -seconds);
+        rc != 0) {
+        return EndEdit(rc);
+    }
     if (const int rc = cmd->EraseTracks(map); rc != 0) {
+        TakeRecordKeyBack();
         return EndEdit(rc);
     }
     for (auto it = erased.rbegin(); it != erased.rend(); ++it) {
@@ -608,6 +723,12 @@ int CMdDeck::ReadAbPoint(int point, PointInfo& out) {
     }
     const int rc = cmd->GetPointInfo(point, out);
     if (point == 0) {
+        m_abPoint = {-1, -1};  // a new rehearsal
+    }
+    if (rc == 0 && (point == 0 || point == 1)) {
+        m_abPoint[static_cast<std::size_t>(point)] = GroupsAtPoint(out.v[1], out.v[2], out.v[3]);
+    }
+    if (point == 0) {
         RereadStatus(1);
     }
     return rc;
@@ -615,7 +736,14 @@ int CMdDeck::ReadAbPoint(int point, PointInfo& out) {
 
 int CMdDeck::SetAbPoint(int a, int b, int c, int d) {
     CDeviceCmd* cmd = Command();
-    return cmd != nullptr ? cmd->SetPoint(a, b, c, d) : CDeviceCmd::kErrClosed;
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    const int rc = cmd->SetPoint(a, b, c, d);
+    if (rc == 0 && (a == 0 || a == 1)) {
+        m_abPoint[static_cast<std::size_t>(a)] = GroupsAtPoint(b, c, d);
+    }
+    return rc;
 }
 
 int CMdDeck::ConfirmAbPoint(int point) {
@@ -628,9 +756,22 @@ int CMdDeck::ConfirmAbPoint(int point) {
     if (point == 1) {
         m_undo = {kUndoAbErase, static_cast<WORD>(m_currentTrack), 0, 0, 0};
         NoteEditOnRecord(slot);
+        // The deck erases from A to B, the whole track where they take it all.
+        const int length = StoredLength(m_database, RecordOf(0), m_currentTrack);
+        const long a = m_abPoint[0] >= 0 ? SecondsOfGroups(m_abPoint[0]) : -1;
+        const long b =
+            m_abPoint[1] >= 0 ? std::min<long>(SecondsOfGroups(m_abPoint[1]), length) : -1;
+        const bool whole = a == 0 && b == length;
+        if (const int rc =
+                KeyRecordForEdit(slot, length >= 0 && a >= 0 && b > a, whole ? -1 : 0, -(b - a));
+            rc != 0) {
+            m_undo = before;
+            return EndEdit(rc);
+        }
     }
     if (const int rc = cmd->EraseAB(point, TRUE); rc != 0) {
         // Nothing was erased: the last edit stays the one to undo.
+        TakeRecordKeyBack();
         m_undo = before;
         TakeEditReportBits();
         return point == 1 ? EndEdit(rc) : rc;
@@ -703,14 +844,40 @@ int CMdDeck::Undo() {
     const int record = m_dbIndex[i];
     const bool stored = m_database != nullptr && record >= 0;
     const int before = stored ? m_database->GetTrackCount(record) : 0;
+    // Until the record follows the undo, a start after a kill finds it under
+    // the key the undo gives the disc back (or, a move's, with the track it
+    // takes back untimed) not holding its disc, and reads it back.
+    const MdUndoRecord& last = m_undo;
+    const int movedBack =
+        last.operation == kUndoMove ? StoredLength(m_database, record, last.second) : -1;
+    if (movedBack >= 0) {
+        if (const int rc = m_database->SetTrackLength(record, last.second, 0, 0); rc != 0) {
+            return rc;
+        }
+    } else if (last.operation != kUndoMove && last.operation != kUndoDeckEdit &&
+               m_keyBeforeEdit.bytes[1] != 0 && RegistrationState() == 0) {
+        if (const int rc = KeyRecordAhead(slot, m_keyBeforeEdit); rc != 0) {
+            return rc;
+        }
+    }
     // A deck that refused keeps its disc as it is: so does the record.
     if (const int rc = cmd->ConfirmMove(); rc != 0) {
+        if (movedBack >= 0) {
+            m_database->SetTrackLength(record, last.second, movedBack, 0);
+        }
+        TakeRecordKeyBack();
         return rc;
     }
     const MdUndoRecord undone = m_undo;
     int n = 0;
     if (stored) {
         m_database->Undo();
+        // Where the journal's image of the record holds the key the edit gave
+        // it ahead (another journaled change took the key kept for the
+        // undo), the record takes the undo's key again at once.
+        if (m_recordAhead == record) {
+            KeyRecordAhead(slot, m_keyBeforeEdit);
+        }
         n = m_database->GetTrackCount(record) - before;
     }
     std::vector<WORD>& words = TrackWords(slot);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "link/comm_driver.h"
+#include "link/device_cmd.h"
 #include "model/disc_database.h"
 #include "model/md_deck.h"
 #include "model/system_unit.h"
@@ -143,7 +144,9 @@ TEST(MdEditCutOff, TheNextStartListsTheDiscAsTheDeckHoldsIt) {
          [](Rig& r) {
              EXPECT_EQ(r.md->EraseTrack(2, 0), 0);
              msg::PumpFor(300);
-             return r.md->Undo();
+             // An undo whose first write is cut is not asked of the deck.
+             const int rc = r.md->Undo();
+             return rc == kDbErrWrite ? 0 : rc;
          }},
     };
     for (const Case& c : cases) {
@@ -174,6 +177,213 @@ TEST(MdEditCutOff, TheNextStartListsTheDiscAsTheDeckHoldsIt) {
         }
         EXPECT_TRUE(whole) << "the edit took more writes than were cut";
         EXPECT_GT(cut, 2);
+    }
+}
+
+// What the owner set on the disc's record, which no cut may lose.
+struct OwnersTexts {
+    std::string artist;
+    std::string url;
+    int genre;
+    bool operator==(const OwnersTexts&) const = default;
+};
+
+void PrintTo(const OwnersTexts& t, std::ostream* os) {
+    *os << "{\"" << t.artist << "\", \"" << t.url << "\", " << t.genre << "}";
+}
+
+const OwnersTexts kOwners{"The Owner's Artist", "http://example.org/mix", 12};
+
+void SetOwnersTexts(CDiscDatabase& db, int record) {
+    ASSERT_EQ(db.SetDiscTextC(record, kOwners.artist), 0);
+    ASSERT_EQ(db.SetUrl(record, kOwners.url), 0);
+    ASSERT_EQ(db.SetDiscGenre(record, kOwners.genre), 0);
+}
+
+OwnersTexts StoredOwnersTexts(CDiscDatabase& db, int record) {
+    OwnersTexts t{{}, {}, db.GetDiscGenre(record)};
+    db.GetDiscTextC(record, t.artist);
+    db.GetUrl(record, t.url);
+    return t;
+}
+
+// The discs the file lists.
+int ListedDiscs(CDiscDatabase& db) {
+    int n = 0;
+    for (std::int32_t at = db.GetHeader().firstTop; at != kNoLink && n < 100; ++n) {
+        DiscRecord disc;
+        if (db.ReadRecord(at, disc) != 0) {
+            break;
+        }
+        at = disc.next;
+    }
+    return n;
+}
+
+// The A-B erase of the current track from `from` to `to` seconds.
+int AbErase(Rig& r, int from, int to) {
+    PointInfo point;
+    EXPECT_EQ(r.md->ReadAbPoint(0, point), 0);
+    if (from != 0) {
+        const auto a = PointAt(from);
+        EXPECT_EQ(r.md->SetAbPoint(0, a[0], a[1], a[2]), 0);
+    }
+    EXPECT_EQ(r.md->ConfirmAbPoint(0), 0);
+    EXPECT_EQ(r.md->ReadAbPoint(1, point), 0);
+    const auto b = PointAt(to);
+    EXPECT_EQ(r.md->SetAbPoint(1, b[0], b[1], b[2]), 0);
+    return r.md->ConfirmAbPoint(1);
+}
+
+int DivideTrack(Rig& r) {
+    DividePoint point;
+    EXPECT_EQ(r.md->BeginDivide(point), 0);
+    return r.md->Divide();
+}
+
+int CombineOneAndTwo(Rig& r) {
+    EXPECT_EQ(r.md->BeginCombine(1, 2), 0);
+    return r.md->Combine(1, 2);
+}
+
+int EraseTwoAndThree(Rig& r) {
+    EraseList map;
+    map.first = 2;
+    map.map[0] = 0x06;
+    return r.md->EraseSelected(map);
+}
+
+// Each edit cut at each of its writes from the first (0: none reach the
+// file), then a start: the disc listed as the deck holds it, with the
+// owner's texts, the only disc of the file.
+void ExpectTheOwnersTextsKeptAtEveryCut(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool whole = false;
+        long cut = 0;
+        for (; cut < 60 && !whole; ++cut) {
+            SCOPED_TRACE("cut after write " + std::to_string(cut));
+            Rig rig(ThreeTracks(c.track, c.position), FreshFile("md-cut-texts.2db"));
+            const int record = rig.md->GetDiscDbIndex(0);
+            ASSERT_GE(record, 0);
+            SetOwnersTexts(rig.db, record);
+            if (c.before) {
+                c.before(rig);
+                msg::PumpFor(300);
+            }
+            const std::vector<sim::MdTrack> before = rig.DeckDisc().tracks;
+            rig.db.SetWriteLimit(cut);
+            const int rc = c.edit(rig);
+            msg::PumpFor(300);
+            if (cut == 0) {
+                // Nothing could be written: the deck was not asked.
+                EXPECT_EQ(rc, kDbErrWrite);
+                EXPECT_EQ(rig.DeckDisc().tracks.size(), before.size());
+                for (std::size_t t = 0; t < before.size(); ++t) {
+                    EXPECT_EQ(rig.DeckDisc().tracks[t].titleA, before[t].titleA);
+                    EXPECT_EQ(rig.DeckDisc().tracks[t].seconds, before[t].seconds);
+                }
+            } else {
+                ASSERT_EQ(rc, 0);
+            }
+            whole = rig.db.SetDiscText340(record, "whole") == 0;
+            if (!whole) {
+                rig.db.SetWriteLimit(0);
+            }
+            rig.KillAndStart();
+            ExpectListedAsTheDeckHoldsIt(rig);
+            EXPECT_EQ(StoredOwnersTexts(rig.db, rig.md->GetDiscDbIndex(0)), kOwners);
+            EXPECT_EQ(ListedDiscs(rig.db), 1);
+        }
+        EXPECT_TRUE(whole) << "the edit took more writes than were cut";
+    }
+}
+
+// Edits of an MD whose owner set an artist, a URL and a genre, the program
+// killed with the file holding only the first `cut` writes from the edit's
+// first (0: none). What the program writes before it asks the deck lets the
+// next start give the disc its own record back, the deck having made the
+// edit; a cut within it leaves the deck unasked.
+TEST(MdEditCutOff, TheOwnersTextsStayWithTheDiscAtEveryCut) {
+    const std::vector<Case> cases = {
+        {"divide", 1, 50, {}, DivideTrack},
+        {"combine of tracks 1 and 2", 0, 0, {}, CombineOneAndTwo},
+        {"erase of track 1", 0, 0, {}, [](Rig& r) { return r.md->EraseTrack(1, 0); }},
+        {"erase of tracks 2 and 3", 0, 0, {}, EraseTwoAndThree},
+        {"A-B erase within track 2", 2, 60, {}, [](Rig& r) { return AbErase(r, 0, 120); }},
+        {"A-B erase of the whole of track 3", 3, 0, {}, [](Rig& r) { return AbErase(r, 0, 178); }},
+        {"move of track 1 behind track 3", 0, 0, {}, [](Rig& r) { return r.md->MoveTrack(1, 3); }},
+        {"undo of an erase of track 1", 0, 0, [](Rig& r) { ASSERT_EQ(r.md->EraseTrack(1, 0), 0); },
+         [](Rig& r) { return r.md->Undo(); }},
+        {"undo of a combine", 0, 0, [](Rig& r) { ASSERT_EQ(CombineOneAndTwo(r), 0); },
+         [](Rig& r) { return r.md->Undo(); }},
+        {"undo of a divide", 1, 50, [](Rig& r) { ASSERT_EQ(DivideTrack(r), 0); },
+         [](Rig& r) { return r.md->Undo(); }},
+        {"undo of an A-B erase", 2, 60, [](Rig& r) { ASSERT_EQ(AbErase(r, 0, 120), 0); },
+         [](Rig& r) { return r.md->Undo(); }},
+        {"undo of a move", 0, 0, [](Rig& r) { ASSERT_EQ(r.md->MoveTrack(1, 3), 0); },
+         [](Rig& r) { return r.md->Undo(); }},
+    };
+    ExpectTheOwnersTextsKeptAtEveryCut(cases);
+}
+
+// The deck refuses an edit the record was keyed ahead for: the record is
+// left as it was, the refusal told, and the next start finds the disc's own.
+TEST(MdEditCutOff, AnEditTheDeckRefusesLeavesTheRecordAsItWas) {
+    struct Refused {
+        const char* name;
+        BYTE opcode;
+        int track;
+        std::uint32_t position;
+        std::function<void(Rig&)> before;
+        std::function<int(Rig&)> edit;
+    };
+    const std::vector<Refused> cases = {
+        {"divide", 0x33, 1, 50, {}, DivideTrack},
+        {"combine", 0x33, 0, 0, {}, CombineOneAndTwo},
+        {"erase", 0x33, 0, 0, {}, [](Rig& r) { return r.md->EraseTrack(1, 0); }},
+        {"erase of a selection", 0xCF, 0, 0, {}, EraseTwoAndThree},
+        {"A-B erase", 0x39, 2, 60, {}, [](Rig& r) { return AbErase(r, 0, 120); }},
+        {"undo of an erase", 0x35, 0, 0, [](Rig& r) { ASSERT_EQ(r.md->EraseTrack(1, 0), 0); },
+         [](Rig& r) { return r.md->Undo(); }},
+        {"undo of a move", 0x35, 0, 0, [](Rig& r) { ASSERT_EQ(r.md->MoveTrack(1, 3), 0); },
+         [](Rig& r) { return r.md->Undo(); }},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(ThreeTracks(c.track, c.position), FreshFile("md-refused.2db"));
+        const int record = rig.md->GetDiscDbIndex(0);
+        ASSERT_GE(record, 0);
+        SetOwnersTexts(rig.db, record);
+        if (c.before) {
+            c.before(rig);
+            msg::PumpFor(300);
+        }
+        DiscKey key;
+        ASSERT_EQ(rig.db.GetDiscKey(record, &key), 0);
+        const std::vector<Stored> tracks = StoredTracks(rig.db, record);
+        if (c.opcode == 0x39) {
+            // Point A is confirmed first: only the erase from A is refused.
+            rig.simulator.AddSwitch(0xB0, [] {
+                sim::PartwaySwitch partway;
+                partway.after = 0x39;
+                partway.count = 1;
+                partway.refuse = {{0x39, 0x0F}};
+                return partway;
+            }());
+        } else {
+            rig.simulator.SetRefusal(0xB0, c.opcode, 0x0F);
+        }
+        EXPECT_EQ(c.edit(rig), CDeviceCmd::kErrRefused);
+        msg::PumpFor(300);
+        DiscKey after;
+        ASSERT_EQ(rig.db.GetDiscKey(record, &after), 0);
+        EXPECT_TRUE(after == key);
+        EXPECT_EQ(StoredTracks(rig.db, record), tracks);
+        rig.KillAndStart();
+        EXPECT_EQ(rig.md->GetDiscDbIndex(0), record);
+        ExpectListedAsTheDeckHoldsIt(rig);
+        EXPECT_EQ(StoredOwnersTexts(rig.db, record), kOwners);
     }
 }
 
