@@ -135,6 +135,10 @@ public:
     int FindDiscByKey(const DiscKey* key);
     // Every record of a disc or album under the key, in index order.
     int FindDiscsByKey(const DiscKey* key, std::vector<int>& records);
+    // Every record of a disc or album under a key of the same track numbers
+    // whose total time (bytes 2-4: hours, minutes, seconds) is another than
+    // key's by at most `seconds`, in index order.
+    int FindDiscsNearKey(const DiscKey* key, int seconds, std::vector<int>& records);
     // What a disc's track records hold, walked in their chain order, to be
     // set against what the disc itself reports.
     struct TrackChain {

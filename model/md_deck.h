@@ -506,6 +506,15 @@ private:
     int KeyRecordAhead(int slot, const DiscKey& ahead);
     // The deck refused the edit: the record's key as it stood.
     void TakeRecordKeyBack();
+    // The deck has made the edit: where the key it gives the disc is another
+    // than the record took ahead, the record takes the deck's before anything
+    // else of the edit is written. With `read`, the TOC is read for it first.
+    void FollowKeyAhead(int slot, bool read);
+    // No record stands under the slot's key: the one an edit cut off left
+    // under the key it guessed the deck would give the disc, where the
+    // deck's total came out other than guessed. It takes the slot's key (to
+    // be read back, as it does not hold the disc); -1 where there is none.
+    int TakeRecordKeyedAhead(int slot);
     // KeyRecordAhead for an edit of the program's own, where the record
     // follows the disc and the key the edit leaves is known (else nothing is
     // written); the disc's key before the edit is kept for its undo.

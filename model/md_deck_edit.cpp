@@ -4,6 +4,7 @@
 // keeps its own picture of the disc (track words, database record, key,
 // TOC) in step, and the database journal holds what the undo takes back.
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "model/md_deck.h"
 #include "model/rec_registration.h"
 #include "model/update_hint.h"
+#include "platform/core/log.h"
 #include "platform/core/wait_cursor.h"
 
 namespace {
@@ -222,6 +224,48 @@ int CMdDeck::KeyRecordForEdit(int slot, bool known, int tracks, long seconds) {
     return rc;
 }
 
+void CMdDeck::FollowKeyAhead(int slot, bool read) {
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    if (m_recordAhead < 0 || m_recordAhead != m_dbIndex[i] || (read && ReadToc(slot) != 0)) {
+        return;
+    }
+    DiscKey deck;
+    BuildDiscKey(m_toc[i], deck);
+    if (deck.bytes[1] != 0) {
+        KeyRecordAhead(slot, deck);
+    }
+}
+
+int CMdDeck::TakeRecordKeyedAhead(int slot) {
+    const DiscKey& key = m_discKeys[static_cast<std::size_t>(slot - 1)];
+    const int count = key.bytes[1] == 0 ? 0 : key.bytes[1] - key.bytes[0] + 1;
+    std::vector<int> near;
+    if (m_database == nullptr || count <= 0 ||
+        m_database->FindDiscsNearKey(&key, count, near) != 0) {
+        return -1;
+    }
+    // A guess is off by the parts of a second the tracks' times leave out,
+    // at most one per track. Another disc's whole record under such a key
+    // holds tracks that add up to near this disc's total too: it fits the
+    // disc, where the record an edit left unfinished does not.
+    int taken = -1;
+    for (const int r : near) {
+        if (IsDiscIndexLoaded(r) || RecordFitsDisc(r, slot)) {
+            continue;
+        }
+        if (taken >= 0) {
+            return -1;  // which one is the disc's, nothing tells
+        }
+        taken = r;
+    }
+    if (taken < 0 || m_database->SetDiscKey(taken, &key) != 0) {
+        return -1;
+    }
+    logs::Write("MD deck: record " + std::to_string(taken) +
+                " stood under the key an edit guessed for the disc; it takes the deck's");
+    return taken;
+}
+
 void CMdDeck::TakeRecordKeyBack() {
     const int record = std::exchange(m_recordAhead, -1);
     if (m_database != nullptr && record >= 0) {
@@ -313,6 +357,7 @@ void CMdDeck::PostEditUpdate() {
         return;
     }
     const std::size_t i = static_cast<std::size_t>(slot - 1);
+    FollowKeyAhead(slot, false);
     ReadRecordableSeconds(slot);
     // An edit of the program's own whose bookkeeping cannot be carried over
     // to the record: the disc had been edited at the deck before (the record
@@ -643,6 +688,9 @@ int CMdDeck::EraseTrack(int track, int disc) {
         TakeRecordKeyBack();
         return EndEdit(rc);
     }
+    // Once its track is deleted, the record holds the disc: under a guess
+    // the deck's total belied, nothing would tell it was the disc's.
+    FollowKeyAhead(slot, true);
     if (track < 1) {
         m_discKeys[i] = DiscKey{};
         if (m_database != nullptr && record >= 0) {
@@ -698,6 +746,7 @@ int CMdDeck::EraseSelected(const EraseList& map) {
         TakeRecordKeyBack();
         return EndEdit(rc);
     }
+    FollowKeyAhead(slot, true);  // as an erase of one track
     for (auto it = erased.rbegin(); it != erased.rend(); ++it) {
         RemoveTrackWord(*it);
     }
