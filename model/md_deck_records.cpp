@@ -55,7 +55,13 @@ int CMdDeck::FindDiscRecord(int slot, std::vector<int>& unread, bool& shared) {
         return FindBlankDiscRecord(key);
     }
     std::vector<int> found;
-    if (m_database->FindDiscsByKey(&key, found) != 0 || found.empty()) {
+    if (m_database->FindDiscsByKey(&key, found) != 0) {
+        return -1;
+    }
+    if (const int ahead = found.empty() ? TakeRecordKeyedAhead(slot) : -1; ahead >= 0) {
+        found.push_back(ahead);
+    }
+    if (found.empty()) {
         return -1;
     }
     // Of several records under the key (left by a run or an edit cut off,

@@ -36,14 +36,20 @@ using mdtest::StoredTracks;
 namespace fs = std::filesystem;
 
 // Deck A of a QX-A230 with one disc of three titled tracks, stopped, or
-// paused `position` seconds into `track`.
-sim::Scenario ThreeTracks(int track = 0, std::uint32_t position = 0) {
+// paused `position` seconds into `track`. With `fractions`, the first two
+// tracks last half a second and more past the seconds their times tell,
+// which the disc's total counts.
+sim::Scenario ThreeTracks(int track = 0, std::uint32_t position = 0, bool fractions = false) {
     sim::Scenario s = sim::Builtin("QX-A230");
     sim::MdDisc d;
     d.slot = 1;
     d.titleA = "Morning Mix";
     d.recordableS = 600;
     d.tracks = {{200, 0, "One", {}}, {245, 0, "Two", {}}, {178, 0, "Three", {}}};
+    if (fractions) {
+        d.tracks[0].hundredths = 50;
+        d.tracks[1].hundredths = 60;
+    }
     s.mdA.discs = {d};
     s.mdA.info[1] = 1;
     s.mdA.status[1] = 1;
@@ -256,14 +262,14 @@ int EraseTwoAndThree(Rig& r) {
 // Each edit cut at each of its writes from the first (0: none reach the
 // file), then a start: the disc listed as the deck holds it, with the
 // owner's texts, the only disc of the file.
-void ExpectTheOwnersTextsKeptAtEveryCut(const std::vector<Case>& cases) {
+void ExpectTheOwnersTextsKeptAtEveryCut(const std::vector<Case>& cases, bool fractions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool whole = false;
         long cut = 0;
         for (; cut < 60 && !whole; ++cut) {
             SCOPED_TRACE("cut after write " + std::to_string(cut));
-            Rig rig(ThreeTracks(c.track, c.position), FreshFile("md-cut-texts.2db"));
+            Rig rig(ThreeTracks(c.track, c.position, fractions), FreshFile("md-cut-texts.2db"));
             const int record = rig.md->GetDiscDbIndex(0);
             ASSERT_GE(record, 0);
             SetOwnersTexts(rig.db, record);
@@ -324,7 +330,18 @@ TEST(MdEditCutOff, TheOwnersTextsStayWithTheDiscAtEveryCut) {
         {"undo of a move", 0, 0, [](Rig& r) { ASSERT_EQ(r.md->MoveTrack(1, 3), 0); },
          [](Rig& r) { return r.md->Undo(); }},
     };
-    ExpectTheOwnersTextsKeptAtEveryCut(cases);
+    ExpectTheOwnersTextsKeptAtEveryCut(cases, false);
+}
+
+// A deck whose total counts the parts of a second its tracks' times leave
+// out gives an erase another total than the program guessed ahead: the next
+// start finds the record under the guess all the same.
+TEST(MdEditCutOff, ARecordKeyedAheadByAGuessOffBySecondsIsFound) {
+    const std::vector<Case> cases = {
+        {"erase of track 1", 0, 0, {}, [](Rig& r) { return r.md->EraseTrack(1, 0); }},
+        {"erase of tracks 2 and 3", 0, 0, {}, EraseTwoAndThree},
+    };
+    ExpectTheOwnersTextsKeptAtEveryCut(cases, true);
 }
 
 // The deck refuses an edit the record was keyed ahead for: the record is
