@@ -157,8 +157,10 @@ void CMdDeck::StoreDiscKey() {
         DiscKey before;
         m_database->GetDiscKey(m_dbIndex[i], &before);
         // A key the record took ahead of the deck is not where it came from.
+        // The edit's journaled change has come by now, or never will.
         if (std::exchange(m_recordAhead, -1) == m_dbIndex[i]) {
             before = m_keyBeforeAhead;
+            m_database->KeepKeyForNextUndo(kNoLink, {});
         }
         m_database->SetDiscKey(m_dbIndex[i], &m_discKeys[i]);
         KeepOneRecordUnderKey(slot, before);

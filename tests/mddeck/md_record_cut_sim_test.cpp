@@ -106,6 +106,42 @@ struct Case {
     std::function<int(Rig&)> edit;     // the edit cut at each of its writes
 };
 
+// One run of the case: a start, `prepare`, the case's edits made whole
+// before, then its edit with the file taking only `cut` writes from its
+// first (`edited` sees its result and the deck's tracks before it), a kill
+// and a start (`started` sees the rig).
+// Whether the edit was made whole within the cut.
+bool CutAndStart(const Case& c, const sim::Scenario& scenario, long cut,
+                 const std::function<void(Rig&)>& prepare,
+                 const std::function<void(Rig&, int, const std::vector<sim::MdTrack>&)>& edited,
+                 const std::function<void(Rig&)>& started) {
+    Rig rig(scenario, FreshFile("md-cut.2db"));
+    const int record = rig.md->GetDiscDbIndex(0);
+    EXPECT_GE(record, 0);
+    if (record < 0) {
+        return true;
+    }
+    if (prepare) {
+        prepare(rig);
+    }
+    if (c.before) {
+        c.before(rig);
+        msg::PumpFor(300);
+    }
+    const std::vector<sim::MdTrack> tracks = rig.DeckDisc().tracks;
+    rig.db.SetWriteLimit(cut);
+    edited(rig, c.edit(rig), tracks);
+    msg::PumpFor(300);
+    // A write that still goes through: the edit was made whole.
+    const bool whole = rig.db.SetDiscText340(record, "whole") == 0;
+    if (!whole) {
+        rig.db.SetWriteLimit(0);
+    }
+    rig.KillAndStart();
+    started(rig);
+    return whole;
+}
+
 TEST(MdEditCutOff, TheNextStartListsTheDiscAsTheDeckHoldsIt) {
     const std::vector<Case> cases = {
         {"divide",
@@ -163,23 +199,10 @@ TEST(MdEditCutOff, TheNextStartListsTheDiscAsTheDeckHoldsIt) {
         long cut = 1;
         for (; cut < 60 && !whole; ++cut) {
             SCOPED_TRACE("cut after write " + std::to_string(cut));
-            Rig rig(ThreeTracks(c.track, c.position), FreshFile("md-cut.2db"));
-            const int record = rig.md->GetDiscDbIndex(0);
-            ASSERT_GE(record, 0);
-            if (c.before) {
-                c.before(rig);
-                msg::PumpFor(300);
-            }
-            rig.db.SetWriteLimit(cut);
-            ASSERT_EQ(c.edit(rig), 0);
-            msg::PumpFor(300);
-            // A write that still goes through: the edit was made whole.
-            whole = rig.db.SetDiscText340(record, "whole") == 0;
-            if (!whole) {
-                rig.db.SetWriteLimit(0);
-            }
-            rig.KillAndStart();
-            ExpectListedAsTheDeckHoldsIt(rig);
+            whole = CutAndStart(
+                c, ThreeTracks(c.track, c.position), cut, {},
+                [](Rig&, int rc, const std::vector<sim::MdTrack>&) { ASSERT_EQ(rc, 0); },
+                ExpectListedAsTheDeckHoldsIt);
         }
         EXPECT_TRUE(whole) << "the edit took more writes than were cut";
         EXPECT_GT(cut, 2);
@@ -266,40 +289,29 @@ void ExpectTheOwnersTextsKeptAtEveryCut(const std::vector<Case>& cases, bool fra
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool whole = false;
-        long cut = 0;
-        for (; cut < 60 && !whole; ++cut) {
+        for (long cut = 0; cut < 60 && !whole; ++cut) {
             SCOPED_TRACE("cut after write " + std::to_string(cut));
-            Rig rig(ThreeTracks(c.track, c.position, fractions), FreshFile("md-cut-texts.2db"));
-            const int record = rig.md->GetDiscDbIndex(0);
-            ASSERT_GE(record, 0);
-            SetOwnersTexts(rig.db, record);
-            if (c.before) {
-                c.before(rig);
-                msg::PumpFor(300);
-            }
-            const std::vector<sim::MdTrack> before = rig.DeckDisc().tracks;
-            rig.db.SetWriteLimit(cut);
-            const int rc = c.edit(rig);
-            msg::PumpFor(300);
-            if (cut == 0) {
-                // Nothing could be written: the deck was not asked.
-                EXPECT_EQ(rc, kDbErrWrite);
-                EXPECT_EQ(rig.DeckDisc().tracks.size(), before.size());
-                for (std::size_t t = 0; t < before.size(); ++t) {
-                    EXPECT_EQ(rig.DeckDisc().tracks[t].titleA, before[t].titleA);
-                    EXPECT_EQ(rig.DeckDisc().tracks[t].seconds, before[t].seconds);
-                }
-            } else {
-                ASSERT_EQ(rc, 0);
-            }
-            whole = rig.db.SetDiscText340(record, "whole") == 0;
-            if (!whole) {
-                rig.db.SetWriteLimit(0);
-            }
-            rig.KillAndStart();
-            ExpectListedAsTheDeckHoldsIt(rig);
-            EXPECT_EQ(StoredOwnersTexts(rig.db, rig.md->GetDiscDbIndex(0)), kOwners);
-            EXPECT_EQ(ListedDiscs(rig.db), 1);
+            whole = CutAndStart(
+                c, ThreeTracks(c.track, c.position, fractions), cut,
+                [](Rig& rig) { SetOwnersTexts(rig.db, rig.md->GetDiscDbIndex(0)); },
+                [&](Rig& rig, int rc, const std::vector<sim::MdTrack>& before) {
+                    if (cut != 0) {
+                        ASSERT_EQ(rc, 0);
+                        return;
+                    }
+                    // Nothing could be written: the deck was not asked.
+                    EXPECT_EQ(rc, kDbErrWrite);
+                    ASSERT_EQ(rig.DeckDisc().tracks.size(), before.size());
+                    for (std::size_t t = 0; t < before.size(); ++t) {
+                        EXPECT_EQ(rig.DeckDisc().tracks[t].titleA, before[t].titleA);
+                        EXPECT_EQ(rig.DeckDisc().tracks[t].seconds, before[t].seconds);
+                    }
+                },
+                [](Rig& rig) {
+                    ExpectListedAsTheDeckHoldsIt(rig);
+                    EXPECT_EQ(StoredOwnersTexts(rig.db, rig.md->GetDiscDbIndex(0)), kOwners);
+                    EXPECT_EQ(ListedDiscs(rig.db), 1);
+                });
         }
         EXPECT_TRUE(whole) << "the edit took more writes than were cut";
     }
