@@ -548,6 +548,9 @@ private:
     DiscKey m_keyBeforeAhead;
     // The disc's key before the last edit, which the edit's undo gives back.
     DiscKey m_keyBeforeEdit;
+    // The divide point as last read or set stands at the start of its track,
+    // where the deck makes no track of it.
+    bool m_divideAtStart = false;
     // Points A and B of the A-B erase as last read or set (sound groups from
     // the start of the track; -1 not known).
     std::array<long, 2> m_abPoint{-1, -1};

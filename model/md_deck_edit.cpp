@@ -441,13 +441,21 @@ int CMdDeck::BeginDivide(DividePoint& out) {
         return CDeviceCmd::kErrClosed;
     }
     const int rc = cmd->BeginDivide(out);
+    m_divideAtStart = rc == 0 && out.v[0] == 0 && out.v[1] == 0 && out.v[2] == 0;
     RereadStatus(1);
     return rc;
 }
 
 int CMdDeck::SetDividePoint(int a, int b, int c) {
     CDeviceCmd* cmd = Command();
-    return cmd != nullptr ? cmd->SetDividePosition(a, b, c) : CDeviceCmd::kErrClosed;
+    if (cmd == nullptr) {
+        return CDeviceCmd::kErrClosed;
+    }
+    const int rc = cmd->SetDividePosition(a, b, c);
+    if (rc == 0) {
+        m_divideAtStart = a == 0 && b == 0 && c == 0;
+    }
+    return rc;
 }
 
 int CMdDeck::Divide() {
@@ -460,7 +468,7 @@ int CMdDeck::Divide() {
     const int t0 = m_status.track;
     SendHint(Target(), hint::kEditStep, 0);
     NoteEditOnRecord(slot);
-    if (const int rc = KeyRecordForEdit(slot, true, 1, 0); rc != 0) {
+    if (const int rc = KeyRecordForEdit(slot, !m_divideAtStart, 1, 0); rc != 0) {
         return EndEdit(rc);
     }
     if (const int rc = cmd->ConfirmEdit(TRUE); rc != 0) {

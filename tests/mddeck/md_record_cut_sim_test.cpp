@@ -299,8 +299,11 @@ void ExpectTheOwnersTextsKeptAtEveryCut(const std::vector<Case>& cases, bool fra
                         ASSERT_EQ(rc, 0);
                         return;
                     }
-                    // Nothing could be written: the deck was not asked.
-                    EXPECT_EQ(rc, kDbErrWrite);
+                    // Nothing could be written: the deck was not asked (or
+                    // asked for what makes nothing of the disc).
+                    if (rc != 0) {
+                        EXPECT_EQ(rc, kDbErrWrite);
+                    }
                     ASSERT_EQ(rig.DeckDisc().tracks.size(), before.size());
                     for (std::size_t t = 0; t < before.size(); ++t) {
                         EXPECT_EQ(rig.DeckDisc().tracks[t].titleA, before[t].titleA);
@@ -325,6 +328,7 @@ void ExpectTheOwnersTextsKeptAtEveryCut(const std::vector<Case>& cases, bool fra
 TEST(MdEditCutOff, TheOwnersTextsStayWithTheDiscAtEveryCut) {
     const std::vector<Case> cases = {
         {"divide", 1, 50, {}, DivideTrack},
+        {"divide at the start of track 2, of which the deck makes no track", 2, 0, {}, DivideTrack},
         {"combine of tracks 1 and 2", 0, 0, {}, CombineOneAndTwo},
         {"erase of track 1", 0, 0, {}, [](Rig& r) { return r.md->EraseTrack(1, 0); }},
         {"erase of tracks 2 and 3", 0, 0, {}, EraseTwoAndThree},
