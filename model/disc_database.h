@@ -219,10 +219,6 @@ private:
     // The track record as given, numbered position + 1 and linked in there;
     // the tracks from there on numbered one higher first.
     int InsertTrackRecord(int disc, int position, DiscRecord& rec);
-    // The image KeepKeyForNextUndo asks for, into the journal just begun.
-    void JournalKeptKey();
-    std::int32_t m_keyKeptFor = kNoLink;
-    DiscKey m_keptKey;
     // Reads two distinct disc, album or folder records.
     int ReadTwoContainers(int a, int b, DiscRecord& ra, DiscRecord& rb);
     // Reads a record, lets change edit it and writes it back, within a
@@ -252,4 +248,8 @@ private:
                 std::vector<int>* numbers);
     int JacketPath(int record, bool small, const std::filesystem::path& folder,
                    std::filesystem::path& path);
+    // The image KeepKeyForNextUndo asks for, into the journal just begun.
+    void JournalKeptKey();
+    std::int32_t m_keyKeptFor = kNoLink;
+    DiscKey m_keptKey;
 };
