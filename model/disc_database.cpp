@@ -503,6 +503,23 @@ int CDiscDatabase::FindDiscsNearKey(const DiscKey* key, int seconds, std::vector
     });
 }
 
+int CDiscDatabase::FindDiscsOfCountUnderOtherKey(const DiscKey* key, int count,
+                                                 std::vector<int>& records) {
+    records.clear();
+    return ScanRaw([&](int index, const BYTE* raw) {
+        if (raw[kRecOffType] != kRecDisc || raw[kRecOffKey] != key->bytes[0] ||
+            std::memcmp(raw + kRecOffKey, key->bytes, sizeof key->bytes) == 0) {
+            return false;
+        }
+        DiscRecord head;
+        DecodeRecordHead(raw, head);
+        if (head.childCount == count) {
+            records.push_back(index);
+        }
+        return false;
+    });
+}
+
 int CDiscDatabase::DescribeTracks(int disc, TrackChain& out) {
     out = TrackChain{};
     DiscRecord dr;

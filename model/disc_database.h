@@ -139,6 +139,9 @@ public:
     // whose total time (bytes 2-4: hours, minutes, seconds) is another than
     // key's by at most `seconds`, in index order.
     int FindDiscsNearKey(const DiscKey* key, int seconds, std::vector<int>& records);
+    // Every disc record that holds `count` tracks under a key of the same
+    // first track but another than key, in index order.
+    int FindDiscsOfCountUnderOtherKey(const DiscKey* key, int count, std::vector<int>& records);
     // What a disc's track records hold, walked in their chain order, to be
     // set against what the disc itself reports.
     struct TrackChain {

@@ -512,9 +512,13 @@ private:
     void FollowKeyAhead(int slot, bool read);
     // No record stands under the slot's key: the one an edit cut off left
     // under the key it guessed the deck would give the disc, where the
-    // deck's total came out other than guessed. It takes the slot's key (to
-    // be read back, as it does not hold the disc); -1 where there is none.
+    // deck's total came out other than guessed (to be read back, as it does
+    // not hold the disc), or under the key of an edit the deck never made. It
+    // takes the slot's key; -1 where there is none.
     int TakeRecordKeyedAhead(int slot);
+    // Of TakeRecordKeyedAhead: the record keyed for an edit the deck never
+    // made, which still holds the disc's tracks; -1 where none or several.
+    int TakeRecordKeyedForAnEditNotMade(int slot);
     // KeyRecordAhead for an edit of the program's own, where the record
     // follows the disc and the key the edit leaves is known (else nothing is
     // written); the disc's key before the edit is kept for its undo.

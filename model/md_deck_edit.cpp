@@ -4,6 +4,7 @@
 // keeps its own picture of the disc (track words, database record, key,
 // TOC) in step, and the database journal holds what the undo takes back.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -260,11 +261,48 @@ int CMdDeck::TakeRecordKeyedAhead(int slot) {
         }
         taken = r;
     }
-    if (taken < 0 || m_database->SetDiscKey(taken, &key) != 0) {
+    if (taken < 0) {
+        taken = TakeRecordKeyedForAnEditNotMade(slot);
+        if (taken < 0) {
+            return -1;
+        }
+    }
+    if (m_database->SetDiscKey(taken, &key) != 0) {
         return -1;
     }
     logs::Write("MD deck: record " + std::to_string(taken) +
                 " stood under the key an edit guessed for the disc; it takes the deck's");
+    return taken;
+}
+
+int CMdDeck::TakeRecordKeyedForAnEditNotMade(int slot) {
+    // Killed after the key was written ahead and before the deck made the
+    // edit (or after it refused and before the key went back): the record
+    // still holds the disc's tracks, whole, under a key that counts other
+    // tracks or another total. A record whose key agrees with its tracks
+    // within the seconds' parts is another disc's, or one the near look-up
+    // has already weighed.
+    const DiscKey& key = m_discKeys[static_cast<std::size_t>(slot - 1)];
+    const int count = key.bytes[1] - key.bytes[0] + 1;
+    std::vector<int> found;
+    if (m_database->FindDiscsOfCountUnderOtherKey(&key, count, found) != 0) {
+        return -1;
+    }
+    const auto total = [](const BYTE* k) { return k[2] * 3600L + k[3] * 60L + k[4]; };
+    int taken = -1;
+    for (const int r : found) {
+        DiscKey own;
+        if (IsDiscIndexLoaded(r) || m_database->GetDiscKey(r, &own) != 0 ||
+            (own.bytes[1] - own.bytes[0] + 1 == count &&
+             std::labs(total(own.bytes) - total(key.bytes)) <= count) ||
+            !RecordFitsDisc(r, slot)) {
+            continue;
+        }
+        if (taken >= 0) {
+            return -1;  // which one is the disc's, nothing tells
+        }
+        taken = r;
+    }
     return taken;
 }
 

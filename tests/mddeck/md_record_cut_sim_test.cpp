@@ -362,6 +362,8 @@ TEST(MdEditCutOff, ARecordKeyedAheadByAGuessOffBySecondsIsFound) {
 
 // The deck refuses an edit the record was keyed ahead for: the record is
 // left as it was, the refusal told, and the next start finds the disc's own.
+// Killed before the record's key went back (as after the mark, before the
+// deck made the edit), the next start finds it too, tracks and texts.
 TEST(MdEditCutOff, AnEditTheDeckRefusesLeavesTheRecordAsItWas) {
     struct Refused {
         const char* name;
@@ -382,42 +384,50 @@ TEST(MdEditCutOff, AnEditTheDeckRefusesLeavesTheRecordAsItWas) {
         {"undo of a move", 0x35, 0, 0, [](Rig& r) { ASSERT_EQ(r.md->MoveTrack(1, 3), 0); },
          [](Rig& r) { return r.md->Undo(); }},
     };
-    for (const Refused& c : cases) {
-        SCOPED_TRACE(c.name);
-        Rig rig(ThreeTracks(c.track, c.position), FreshFile("md-refused.2db"));
-        const int record = rig.md->GetDiscDbIndex(0);
-        ASSERT_GE(record, 0);
-        SetOwnersTexts(rig.db, record);
-        if (c.before) {
-            c.before(rig);
-            msg::PumpFor(300);
+    for (const bool killedAfterTheMark : {false, true})
+        for (const Refused& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(killedAfterTheMark ? "killed after the mark" : "run on");
+            Rig rig(ThreeTracks(c.track, c.position), FreshFile("md-refused.2db"));
+            const int record = rig.md->GetDiscDbIndex(0);
+            ASSERT_GE(record, 0);
+            SetOwnersTexts(rig.db, record);
+            if (c.before) {
+                c.before(rig);
+                msg::PumpFor(300);
+            }
+            DiscKey key;
+            ASSERT_EQ(rig.db.GetDiscKey(record, &key), 0);
+            const std::vector<Stored> tracks = StoredTracks(rig.db, record);
+            if (c.opcode == 0x39) {
+                // Point A is confirmed first: only the erase from A is refused.
+                rig.simulator.AddSwitch(0xB0, [] {
+                    sim::PartwaySwitch partway;
+                    partway.after = 0x39;
+                    partway.count = 1;
+                    partway.refuse = {{0x39, 0x0F}};
+                    return partway;
+                }());
+            } else {
+                rig.simulator.SetRefusal(0xB0, c.opcode, 0x0F);
+            }
+            if (killedAfterTheMark) {
+                rig.db.SetWriteLimit(1);  // the mark, and nothing after it
+                EXPECT_NE(c.edit(rig), 0);
+            } else {
+                EXPECT_EQ(c.edit(rig), CDeviceCmd::kErrRefused);
+                msg::PumpFor(300);
+                DiscKey after;
+                ASSERT_EQ(rig.db.GetDiscKey(record, &after), 0);
+                EXPECT_TRUE(after == key);
+                EXPECT_EQ(StoredTracks(rig.db, record), tracks);
+            }
+            rig.KillAndStart();
+            EXPECT_EQ(rig.md->GetDiscDbIndex(0), record);
+            ExpectListedAsTheDeckHoldsIt(rig);
+            EXPECT_EQ(StoredOwnersTexts(rig.db, record), kOwners);
+            EXPECT_EQ(ListedDiscs(rig.db), 1);
         }
-        DiscKey key;
-        ASSERT_EQ(rig.db.GetDiscKey(record, &key), 0);
-        const std::vector<Stored> tracks = StoredTracks(rig.db, record);
-        if (c.opcode == 0x39) {
-            // Point A is confirmed first: only the erase from A is refused.
-            rig.simulator.AddSwitch(0xB0, [] {
-                sim::PartwaySwitch partway;
-                partway.after = 0x39;
-                partway.count = 1;
-                partway.refuse = {{0x39, 0x0F}};
-                return partway;
-            }());
-        } else {
-            rig.simulator.SetRefusal(0xB0, c.opcode, 0x0F);
-        }
-        EXPECT_EQ(c.edit(rig), CDeviceCmd::kErrRefused);
-        msg::PumpFor(300);
-        DiscKey after;
-        ASSERT_EQ(rig.db.GetDiscKey(record, &after), 0);
-        EXPECT_TRUE(after == key);
-        EXPECT_EQ(StoredTracks(rig.db, record), tracks);
-        rig.KillAndStart();
-        EXPECT_EQ(rig.md->GetDiscDbIndex(0), record);
-        ExpectListedAsTheDeckHoldsIt(rig);
-        EXPECT_EQ(StoredOwnersTexts(rig.db, record), kOwners);
-    }
 }
 
 // An undo cut off leaves the record under the erased disc's key; the disc
