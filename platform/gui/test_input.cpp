@@ -1,9 +1,12 @@
 #include "platform/gui/test_input.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,6 +15,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "platform/core/clock.h"
 #include "platform/core/messages.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/qt_text.h"
@@ -97,6 +101,20 @@ int g_stamp = 1000000;
 // does not answer, for several of its timeouts.
 constexpr int kSendingMs = 120000;
 
+// Pumps until sent() holds, false when it did not. The tests run the clock
+// fast, so the bound is real time, or the clock's where that ends later: a
+// loaded machine does not cut a series short, and the clock keeps its pace.
+bool PumpWhileSending(const std::function<bool()>& sent, int ms) {
+    const QDeadlineTimer real(ms, Qt::PreciseTimer);
+    const std::uint64_t clockEnd = clk::Now() + static_cast<std::uint64_t>(std::max(ms, 0));
+    const auto over = [&] { return real.hasExpired() && clk::Now() >= clockEnd; };
+    // The pump's own bound lies far out on the clock; it asks again at least
+    // every slice of real time.
+    while (!msg::GetPump().WaitWhilePumping([&] { return sent() || over(); }, INT_MAX)) {
+    }
+    return sent();
+}
+
 void SendStamped(ClickSeries& s, QEvent::Type type, int stamp) {
     QWidget* top = s.widget ? s.widget->window() : nullptr;
     QWindow* window = top != nullptr ? top->windowHandle() : nullptr;
@@ -155,7 +173,7 @@ bool UserClicks(QWidget* w, int x, int y, int count, int gapMs, Qt::KeyboardModi
     s->gapMs = gapMs;
     s->mods = mods;
     QTimer::singleShot(0, [s] { NextClick(s); });
-    return msg::GetPump().WaitWhilePumping([s] { return s->done; }, kSendingMs);
+    return PumpWhileSending([s] { return s->done; }, kSendingMs);
 }
 
 bool UserDrag(QWidget* w, POINT from, POINT to, int steps, int stepMs) {
@@ -194,8 +212,7 @@ bool UserDrag(QWidget* w, POINT from, POINT to, int steps, int stepMs) {
             msg::GetPump().Wake();
         });
     }
-    return msg::GetPump().WaitWhilePumping([sent, count] { return *sent == count; },
-                                           kSendingMs + count * stepMs);
+    return PumpWhileSending([sent, count] { return *sent == count; }, kSendingMs + count * stepMs);
 }
 
 bool UserHolds(QWidget* w, int x, int y, const std::function<bool()>& release, int timeoutMs) {
@@ -219,7 +236,7 @@ bool UserHolds(QWidget* w, int x, int y, const std::function<bool()>& release, i
         poll.start(2);
         SendStamped(*s, QEvent::MouseButtonPress, s->stamp);
     });
-    const bool ok = msg::GetPump().WaitWhilePumping([s] { return s->done; }, timeoutMs);
+    const bool ok = PumpWhileSending([s] { return s->done; }, timeoutMs);
     if (!ok && held.isValid() && !s->done) {
         let();  // no button stays held past the call
     }

@@ -18,13 +18,15 @@ void DoubleClick(QWidget* w, int x, int y);
 // each press and release with its own time stamp, a click every gapMs, so
 // that Qt makes a second quick press a double click. Each event is sent from
 // the event loop, so a press that holds on (a repeat loop) gets its release
-// while it waits. Returns once all were sent, false when that took too long.
+// while it waits. Returns once all were sent, false when that took too long
+// (minutes of real time, a loaded machine's slow press well within).
 bool UserClicks(QWidget* w, int x, int y, int count, int gapMs = 120,
                 Qt::KeyboardModifiers mods = {});
 // A press at a point held until `release` holds, then its release, both sent
 // as a user's like UserClicks' (release is asked every few ms once the press
 // went). Returns once the release went, false when that took longer than
-// timeoutMs.
+// timeoutMs of real time and of the clock both: a hold the clock times lasts
+// its time on the clock, however fast the test runs it.
 bool UserHolds(QWidget* w, int x, int y, const std::function<bool()>& release,
                int timeoutMs = 20000);
 // A press at from, steps moves to to and the release there, stepMs apart,

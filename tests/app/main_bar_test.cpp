@@ -40,6 +40,7 @@
 #include "platform/gui/test_input.h"
 #include "platform/gui/tool_tip.h"
 #include "tests/support/menu_choice.h"
+#include "tests/support/real_wait.h"
 #include "ui/message_dlg.h"
 #include "ui/skin_part.h"
 
@@ -182,9 +183,10 @@ struct Bar {
         g_calls = nullptr;
         clk::Set(nullptr);
     }
-    // ms: real milliseconds at most.
-    bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
-        return msg::GetPump().WaitWhilePumping(done, static_cast<int>(ms * std::max(speed, 1.0)));
+    // ms: real milliseconds at most (a press's hold moves the clock on
+    // besides its pace).
+    bool PumpUntil(const std::function<bool()>& done, int ms = 20000) {
+        return realwait::PumpUntil(done, ms);
     }
     void Hint(int code, int value, int extra0 = 0) {
         CUpdateHint h;
@@ -713,7 +715,7 @@ TEST(MainBarMenus, TheTrackMenuPagesTwentyAtATime) {
         return id;
     });
     bar.Press(COrvalisView::kPartTrack);
-    bar.PumpUntil([&] { return choose.empty(); }, 50);
+    bar.PumpUntil([&] { return choose.empty(); });
     gui::SetMenuScript(nullptr);
     ASSERT_EQ(shown.size(), 4u);
     // Page 1: tracks 1-20 and Next.
@@ -757,7 +759,7 @@ TEST(MainBarMenus, AnAlbumPastTheThousandthRecordIsPlayedAsThatAlbum) {
         return chosen;
     });
     bar.Press(COrvalisView::kPartDisc);
-    bar.PumpUntil([&] { return !bar.calls.played.empty(); }, 500);
+    bar.PumpUntil([&] { return !bar.calls.played.empty(); });
     gui::SetMenuScript(nullptr);
     ASSERT_NE(chosen, static_cast<UINT>(-1));
     // The album itself, from its start: not a track of the current album.

@@ -17,6 +17,7 @@
 #include "platform/core/messages.h"
 #include "platform/gui/desktop_overlay.h"
 #include "platform/gui/geometry.h"
+#include "tests/support/real_wait.h"
 
 // Qt's own entry for input from the window system, as the tests' input uses.
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
@@ -28,7 +29,8 @@ namespace listpress {
 // The press at a client point of w, then its release once `release` holds:
 // it is asked every few milliseconds once the press went, from inside a
 // loop that the press's handler runs too. False when that took longer than
-// timeoutMs (the button is let go then all the same).
+// timeoutMs of real time and of the clock (the button is let go then all the
+// same).
 inline bool UserPressHolds(QWidget* w, int x, int y, Qt::KeyboardModifiers mods,
                            const std::function<bool()>& release, int timeoutMs = 20000) {
     QPointer<QWidget> widget(w);
@@ -66,7 +68,7 @@ inline bool UserPressHolds(QWidget* w, int x, int y, Qt::KeyboardModifiers mods,
         poll.start(2);
         send(QEvent::MouseButtonPress, pressedAt);
     });
-    const bool ok = msg::GetPump().WaitWhilePumping([&] { return done; }, timeoutMs);
+    const bool ok = realwait::PumpUntil([&] { return done; }, timeoutMs);
     if (!ok && held.isValid() && !done) {
         let();
     }

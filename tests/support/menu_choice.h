@@ -18,6 +18,7 @@
 #include "platform/core/messages.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/test_input.h"
+#include "tests/support/real_wait.h"
 
 // Qt's own entry for input from the window system, as the tests' input uses.
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
@@ -54,7 +55,7 @@ inline bool UserRightClicks(QWidget* w, int x, int y, int timeoutMs = 120000) {
         QTimer::singleShot(0, [send, at] { send(QEvent::MouseButtonRelease, at + 60); });
         send(QEvent::MouseButtonPress, at);
     });
-    return msg::GetPump().WaitWhilePumping([sent] { return *sent == 2; }, timeoutMs);
+    return realwait::PumpUntil([sent] { return *sent == 2; }, timeoutMs);
 }
 
 // Runs open (the user's press) with the menu it opens answered by a click

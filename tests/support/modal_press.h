@@ -15,17 +15,18 @@
 
 #include "platform/core/messages.h"
 #include "platform/gui/test_input.h"
+#include "tests/support/real_wait.h"
 
 namespace modaltest {
 
-// True when the press closed the window within timeoutMs of the clock's
-// time.
+// True when the press closed the window within timeoutMs of real time (or
+// of the clock, where that ends later).
 inline bool PressToClose(QWidget& window, QAbstractButton& button, const std::string& what,
                          int timeoutMs) {
     QPointer<QWidget> shown(&window);
     gui::test::Click(&button, button.width() / 2, button.height() / 2);
-    const bool closed = msg::GetPump().WaitWhilePumping(
-        [&] { return shown.isNull() || !shown->isVisible(); }, timeoutMs);
+    const bool closed =
+        realwait::PumpUntil([&] { return shown.isNull() || !shown->isVisible(); }, timeoutMs);
     if (!closed) {
         ADD_FAILURE() << what << ": still open after a press on its \""
                       << button.text().toStdString() << "\" button";

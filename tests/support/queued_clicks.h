@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include "platform/core/messages.h"
+#include "tests/support/real_wait.h"
 
 // Qt's own entry for input from the window system, as the tests' input uses.
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
@@ -22,7 +23,7 @@ namespace queuedclicks {
 
 // count left clicks at a client point of w, gapMs of real time apart (a
 // press, then its release half a gap later). Returns once all were sent,
-// false when that took longer than timeoutMs.
+// false when that took longer than timeoutMs of real time and of the clock.
 inline bool UserClicksQueued(QWidget* w, int x, int y, int count, int gapMs = 10,
                              int timeoutMs = 120000) {
     QPointer<QWidget> widget(w);
@@ -48,7 +49,7 @@ inline bool UserClicksQueued(QWidget* w, int x, int y, int count, int gapMs = 10
             msg::GetPump().Wake();
         });
     }
-    return msg::GetPump().WaitWhilePumping([sent, events] { return *sent == events; }, timeoutMs);
+    return realwait::PumpUntil([sent, events] { return *sent == events; }, timeoutMs);
 }
 
 }  // namespace queuedclicks

@@ -1,0 +1,36 @@
+#pragma once
+// A test's wait for what it then asserts, bounded in real time. The rigs run
+// the system's clock ten to a thousand times fast, so a bound counted on that
+// clock is a second or less of real time, which a loaded machine overruns.
+// The clock keeps its pace meanwhile: the system's own waits and timers run
+// as fast as before, and the wait ends as soon as its condition holds.
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <functional>
+
+#include "platform/core/clock.h"
+#include "platform/core/messages.h"
+
+namespace realwait {
+
+// Pumps messages until done() holds; true when it did. Gives up only once
+// ms have passed both of real time and of the system's clock.
+inline bool PumpUntil(const std::function<bool()>& done, int ms) {
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point realEnd = Steady::now() + std::chrono::milliseconds(ms);
+    const std::uint64_t clockEnd = clk::Now() + static_cast<std::uint64_t>(std::max(ms, 0));
+    bool held = false;
+    const auto ended = [&] {
+        held = done();
+        return held || (Steady::now() >= realEnd && clk::Now() >= clockEnd);
+    };
+    // The pump's own bound, on the clock, lies far out; it looks at the
+    // condition again at least every slice of real time until then.
+    while (!msg::GetPump().WaitWhilePumping(ended, INT_MAX)) {
+    }
+    return held;
+}
+
+}  // namespace realwait
