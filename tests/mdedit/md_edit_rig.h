@@ -166,9 +166,7 @@ struct Program : wintest::Program {
         return result;
     }
     // Waits until the program's clock moved on by ms.
-    void PumpFor(int ms) {
-        PumpUntil([] { return false; }, ms);
-    }
+    void PumpFor(int ms) { msg::PumpFor(ms); }
 
     CMdDeck* md = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "platform/gui/key_state.h"
 #include "platform/gui/test_input.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/real_wait.h"
 #include "ui/skin_part.h"
 #include "windows/component_list.h"
 #include "windows/disc_win.h"
@@ -63,15 +64,16 @@ struct Program {
         }
         app.ExitInstance();
     }
-    // Waits end when their condition holds; without a bound of their own
-    // they give it twenty seconds of real time on the system's fast clock.
-    static constexpr int kPatienceMs = static_cast<int>(20000 * apptest::kSpeed);
+    // Waits end when their condition holds. Their bound is ms of real time,
+    // or of the system's clock where that ends later, so that a loaded
+    // machine does not cut short what the fast clock would time as seconds;
+    // without a bound of their own they get twenty seconds.
+    static constexpr int kPatienceMs = 20000;
     bool PumpUntil(const std::function<bool()>& done, int ms = kPatienceMs) {
-        return msg::GetPump().WaitWhilePumping(done, ms);
+        return realwait::PumpUntil(done, ms);
     }
-    void Settle() {
-        PumpUntil([] { return false; }, 200);
-    }
+    // A moment of the system's time for what is under way.
+    void Settle() { msg::PumpFor(200); }
     // A user's press and release on the tool bar's button of the row; the
     // view of the window it opens (the Recording Window's for its row, else
     // the Sub Window's) once that shows.
