@@ -1122,13 +1122,18 @@ TEST(TunerWindowSim, TwoManualTakesAreListedWithTheirLengthsAndFollowTheDecksTim
         ASSERT_TRUE(p.DeckIn(CComponent::kStateRecording));
         const auto row2 = static_cast<std::size_t>(row);
         ASSERT_TRUE(p.PumpUntil([&] { return DeckTrackSeconds(p, row2) >= 2; }));
+        EXPECT_TRUE(p.PumpUntil([&] { return tracks->GetTrackLength(row) >= 2; }));
         p.Settle();
         const QImage early = rowTime(row);
         const std::string earlyTime = footer->GetShownTime();
         EXPECT_EQ(footer->GetShownCaption(), "Elapsed Time:");
         EXPECT_GE(tracks->GetTrackLength(row), 2);
         ASSERT_TRUE(p.PumpUntil([&] { return DeckTrackSeconds(p, row2) >= 4; }));
-        p.Settle();
+        // The list follows the deck's next time reports.
+        EXPECT_TRUE(p.PumpUntil([&] {
+            return tracks->GetTrackLength(row) >= 4 && footer->GetShownTime() != earlyTime &&
+                   rowTime(row) != early;
+        }));
         EXPECT_GE(tracks->GetTrackLength(row), 4);
         EXPECT_NE(footer->GetShownTime(), earlyTime);
         EXPECT_NE(rowTime(row), early);  // drawn again as the time went on
@@ -1142,7 +1147,12 @@ TEST(TunerWindowSim, TwoManualTakesAreListedWithTheirLengthsAndFollowTheDecksTim
             return reg->GetState() == CRecRegistration::kStateIdle &&
                    p.deck->GetPlayState() == CComponent::kStateStopped;
         }));
-        p.Settle();
+        // The take's length comes with the deck's answers after the stop.
+        EXPECT_TRUE(p.PumpUntil([&] {
+            const int seconds = static_cast<int>(DeckTrackSeconds(p, row2));
+            return p.deck->GetTrackCount(1) == row && p.deck->GetTrackLength(1, row) == seconds &&
+                   tracks->GetTrackLength(row) == seconds;
+        }));
         ASSERT_EQ(p.deck->GetTrackCount(1), row);
         EXPECT_GT(DeckTrackSeconds(p, row2), 0u);
         EXPECT_EQ(p.deck->GetTrackLength(1, row), static_cast<int>(DeckTrackSeconds(p, row2)));
