@@ -7,6 +7,7 @@
 // start after a quit finds the disc's record with the owner's texts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "app/orvalis_view.h"
 #include "model/cd_player.h"
 #include "model/disc_database.h"
+#include "model/disc_key.h"
 #include "model/md_deck.h"
 #include "model/orvalis_doc.h"
 #include "model/rec_registration.h"
@@ -32,6 +34,7 @@
 
 namespace {
 
+using apptest::Bytes;
 using apptest::Text;
 
 constexpr int kAdd = wintest::kTargetAdd;
@@ -97,6 +100,8 @@ struct Program : wintest::RecordingProgram {
     // CD tracks 1 and 2 dubbed onto the MD, stopped by the user during track
     // 2 while the deck refuses its TOC: the deck holds five tracks.
     void StopRunWhileTocRefused(CDubbingWin* view) {
+        const int record = Md()->GetDiscDbIndex(1);
+        ASSERT_GE(record, 0);
         ASSERT_TRUE(Add(view, {1, 2}).empty());
         ASSERT_EQ(Reg()->GetState(), CRecRegistration::kStateRegistered);
         PressTarget(view, kRec);
@@ -108,23 +113,50 @@ struct Program : wintest::RecordingProgram {
             },
             120000))
             << "the program never showed the second CD track recording";
+        // The deck's own TOC report at the recording's end is held back
+        // until the program has shown the disc not read: on a loaded machine
+        // it could come before the refused request and stand in for its
+        // answer.
         system.simulator.SetRefusal(0xB0, 0x0E, 0x0F);
+        system.simulator.Modify([](sim::Scenario& st) { st.mdA.endTocReport = false; });
         answers.boxes.clear();
-        const std::size_t mark = system.simulator.Log().Size();
         PressTarget(view, kStop);
         ASSERT_TRUE(PumpUntil([&] { return Reg()->GetState() == 0; }, 30000))
             << "the run did not end at the stop";
-        // The deck's own TOC report of the stopped disc has come: no later
-        // one stands in for the answer to a refused TOC request.
-        const sim::FrameMatch tocReport = [](const sim::FrameRecord& r) {
-            return r.direction == sim::Direction::kToProgram && r.bytes.size() > 4 &&
-                   r.bytes[3] == 0xB8 && r.bytes[4] == 0x71;
-        };
-        ASSERT_TRUE(PumpUntil([&] { return system.simulator.Log().Find(tocReport, mark) >= 0; }))
-            << "no TOC report came after the stop";
+        ASSERT_TRUE(PumpUntil([&] { return Md()->GetSlotState(1) == CComponent::kSlotUnread; }))
+            << "the disc was not shown not read after the refused read-back";
+        // Then the report comes, as the deck sends it after the first refused
+        // read-back, and the disc's record takes its key.
+        const Bytes toc = DeckToc();
+        system.simulator.SendReport(0xB8, 0x71, toc);
+        DiscKey key;
+        CMdDeck::BuildDiscKey(MdTocRecord::FromPayload(toc.data()), key);
+        ASSERT_TRUE(PumpUntil([&] {
+            DiscKey held;
+            return Md()->GetDiscDatabase()->GetDiscKey(record, &held) >= 0 && held == key;
+        })) << "the record did not take the key of the deck's TOC report";
         Settle();
         ASSERT_EQ(Deck().tracks.size(), 5u);
         EXPECT_TRUE(answers.boxes.empty());
+    }
+    // The deck's TOC report of its disc, as the deck sends it.
+    Bytes DeckToc() {
+        const sim::MdDisc deck = Deck();
+        std::uint32_t total = 0;
+        for (const sim::MdTrack& t : deck.tracks) {
+            total += t.seconds;
+        }
+        Bytes toc(MdTocRecord::kSize, 0x00);
+        toc[1] = static_cast<std::uint8_t>(deck.slot);
+        toc[2] = 0x01;
+        toc[3] = deck.tracks.empty() ? 0 : 1;
+        toc[4] = static_cast<std::uint8_t>(deck.tracks.size());
+        toc[5] = static_cast<std::uint8_t>(total / 3600);
+        toc[6] = static_cast<std::uint8_t>(total / 60 % 60);
+        toc[7] = static_cast<std::uint8_t>(total % 60);
+        toc[8] = deck.tocByte8;
+        toc[9] = deck.protection;
+        return toc;
     }
     // What the deck's side lists: the disc's title and its rows.
     std::string ShownTitle() {
