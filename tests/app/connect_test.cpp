@@ -13,6 +13,7 @@
 #include "app/sf_edit_active_dlg.h"
 #include "link/comm_driver.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/real_wait.h"
 
 namespace {
 
@@ -283,7 +284,7 @@ TEST_P(Connect, ASwitchOffDuringTheStepIsAUnitThatStopsAnswering) {
                 return r.direction == sim::Direction::kToProgram && r.bytes.size() > 4 &&
                        r.bytes[3] == 0xB8 && r.bytes[4] == 0x70;
             };
-            if (rig.system.simulator.Log().WaitFor(statusGiven, 60000) >= 0) {
+            if (realwait::WaitLogged(rig.system.simulator.Log(), statusGiven, 60000) >= 0) {
                 rig.system.simulator.SwitchOff();
             }
         });

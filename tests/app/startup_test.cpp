@@ -38,6 +38,7 @@
 #include "platform/gui/test_input.h"
 #include "tests/app/app_test_support.h"
 #include "tests/core/test_env.h"
+#include "tests/support/real_wait.h"
 #include "timer/timer_win.h"
 #include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
@@ -316,7 +317,7 @@ TEST_P(Startup, DeviceObjectsThatFailToStartEndTheProgram) {
             return r.direction == sim::Direction::kToProgram && r.bytes.size() > 4 &&
                    r.bytes[3] == 0xC8 && r.bytes[4] == 0x6A;
         };
-        if (s.system.simulator.Log().WaitFor(named, 60000) >= 0) {
+        if (realwait::WaitLogged(s.system.simulator.Log(), named, 60000) >= 0) {
             s.system.simulator.SetRefusal(0xC0, 0x6A, 0x0E);
         }
     });
@@ -353,8 +354,7 @@ TEST_P(Startup, AChangerThatFallsSilentHoldsTheStartOnlyForItsFirstUnansweredReq
         s.answers.box = {IDOK};
         ASSERT_TRUE(s.app.InitInstance());
         EXPECT_TRUE(s.app.GetMainFrame()->IsWindowVisible());
-        ASSERT_TRUE(msg::GetPump().WaitWhilePumping([&] { return !s.answers.boxes.empty(); },
-                                                    static_cast<int>(20000 * kSpeed)));
+        ASSERT_TRUE(realwait::PumpUntil([&] { return !s.answers.boxes.empty(); }, 20000));
         EXPECT_EQ(s.answers.boxes[0].text, Text(CDevice::kTextNoAnswer));
         EXPECT_TRUE(barShown);
 

@@ -11,6 +11,7 @@
 #include "model/disc_database.h"
 #include "tests/md_edit_dialogs/md_dialog_rig.h"
 #include "tests/support/test_pictures.h"
+#include "tests/support/real_wait.h"
 
 namespace {
 
@@ -105,10 +106,11 @@ TEST(FadeInDlg, OpensOnTheTrackAndExecutesTheUntouchedRange) {
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(rig.Asked(Range(0x90, 1, kStart, kPlaced, 2)), 1u);
         // Out of the edit mode before the execute, with the placed end.
-        const long off =
-            rig.simulator.Log().WaitFor(sim::FromProgram(mdtest::Req({0x3E, 0})), 3000, opened);
-        const long run = rig.simulator.Log().WaitFor(
-            sim::FromProgram(mdtest::Req(Range(0x91, 1, kStart, kPlaced, 2))), 3000, opened);
+        const long off = realwait::WaitLogged(
+            rig.simulator.Log(), sim::FromProgram(mdtest::Req({0x3E, 0})), 3000, opened);
+        const long run = realwait::WaitLogged(
+            rig.simulator.Log(), sim::FromProgram(mdtest::Req(Range(0x91, 1, kStart, kPlaced, 2))),
+            3000, opened);
         ASSERT_GE(off, 0);
         ASSERT_GE(run, 0);
         EXPECT_LT(off, run);

@@ -23,6 +23,7 @@
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
+#include "tests/support/real_wait.h"
 #include "ui/ui_app.h"
 
 namespace mdtest {
@@ -135,8 +136,8 @@ struct Rig : simtest::SimLink, CUiApp {
     // The request reached the deck (after from), waiting for it a while:
     // the simulator logs what it reads on its own thread.
     bool Saw(Bytes opAndArgs, std::size_t from = 0) {
-        return simulator.Log().WaitFor(sim::FromProgram(Req(std::move(opAndArgs))), 3000, from) >=
-               0;
+        return realwait::WaitLogged(simulator.Log(), sim::FromProgram(Req(std::move(opAndArgs))),
+                                    3000, from) >= 0;
     }
     bool PumpUntil(const std::function<bool()>& done, int realMs = 3000) {
         return msg::GetPump().WaitWhilePumping(done, RealMs(realMs));

@@ -15,6 +15,7 @@
 #include "platform/gui/test_input.h"
 #include "tests/support/test_pictures.h"
 #include "tests/md_edit_dialogs/md_dialog_rig.h"
+#include "tests/support/real_wait.h"
 #include "ui/divide_point_wnd.h"
 #include "ui/time_slider.h"
 
@@ -86,8 +87,8 @@ TEST(MoveDlg, NumbersTypedAndTheMove) {
     EXPECT_EQ(rig.DeckLengths(), (std::vector<std::uint32_t>{100, 140, 110, 120, 130}));
     EXPECT_EQ(rig.md()->HasUndo(), 2);
     // In and out of the deck's edit mode.
-    const long on =
-        rig.simulator.Log().WaitFor(sim::FromProgram(mdtest::Req({0x3E, 0x02})), 3000, mark);
+    const long on = realwait::WaitLogged(rig.simulator.Log(),
+                                         sim::FromProgram(mdtest::Req({0x3E, 0x02})), 3000, mark);
     ASSERT_GE(on, 0);
     EXPECT_TRUE(rig.Saw({0x3E, 0x00}, static_cast<std::size_t>(on) + 1));
 }

@@ -22,6 +22,7 @@
 #include "tests/doc/md_deck_access.h"
 #include "tests/sim/sim_link.h"
 #include "tests/sysunit/sysunit_support.h"
+#include "tests/support/real_wait.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ public:
         return simulator.Log().Count(sim::FromProgram(prefix), from);
     }
     std::size_t WaitSent(const Bytes& prefix, std::size_t from = 0) {
-        simulator.Log().WaitFor(sim::FromProgram(prefix), 3000, from);
+        realwait::WaitLogged(simulator.Log(), sim::FromProgram(prefix), 3000, from);
         return Sent(prefix, from);
     }
     std::size_t Mark() { return simulator.Log().Size(); }

@@ -20,6 +20,7 @@
 #include "tests/doc/md_deck_access.h"
 #include "tests/sim/sim_link.h"
 #include "tests/sysunit/sysunit_support.h"
+#include "tests/support/real_wait.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ public:
     void ExpectSent(const std::vector<Bytes>& frames, std::size_t from) {
         std::size_t at = from;
         for (const Bytes& f : frames) {
-            const long found = simulator.Log().WaitFor(sim::FromProgram(f), 3000, at);
+            const long found = realwait::WaitLogged(simulator.Log(), sim::FromProgram(f), 3000, at);
             ASSERT_GE(found, 0) << "missing " << ::testing::PrintToString(f);
             at = static_cast<std::size_t>(found) + 1;
         }

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
 #include "platform/core/clock.h"
 #include "platform/core/messages.h"
+#include "sim/frame_log.h"
 
 namespace realwait {
 
@@ -31,6 +33,22 @@ inline bool PumpUntil(const std::function<bool()>& done, int ms) {
     while (!msg::GetPump().WaitWhilePumping(ended, INT_MAX)) {
     }
     return held;
+}
+
+// The first frame of the simulator's log at or after `from` that matches,
+// bounded as PumpUntil is; its index, -1 when none came. It blocks without
+// pumping, as the log's own wait does, whose bound is on the clock alone.
+inline long WaitLogged(const sim::CFrameLog& log, const sim::FrameMatch& match, int ms,
+                       std::size_t from = 0) {
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point realEnd = Steady::now() + std::chrono::milliseconds(ms);
+    const std::uint64_t clockEnd = clk::Now() + static_cast<std::uint64_t>(std::max(ms, 0));
+    for (;;) {
+        const long at = log.WaitFor(match, static_cast<std::uint32_t>(std::max(ms, 1)), from);
+        if (at >= 0 || (Steady::now() >= realEnd && clk::Now() >= clockEnd)) {
+            return at;
+        }
+    }
 }
 
 }  // namespace realwait

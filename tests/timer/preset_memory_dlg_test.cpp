@@ -18,6 +18,7 @@
 #include "model/tuner_unit.h"
 #include "platform/gui/static_ctrl.h"
 #include "platform/gui/test_input.h"
+#include "tests/support/real_wait.h"
 #include "tests/support/test_pictures.h"
 #include "tests/windows/program_rig.h"
 #include "timer/freq_mismatch_dlg.h"
@@ -108,7 +109,9 @@ struct Rig : wintest::Program {
         const std::size_t mark = Mark();
         d.GetFrequencyField().SetText(text);
         gui::test::Key(&d.GetFrequencyField().GetEdit(), VK_RETURN);
-        EXPECT_GE(system.simulator.Log().WaitFor(sim::FromProgram(kAskDestination), 5000, mark), 0);
+        EXPECT_GE(realwait::WaitLogged(system.simulator.Log(), sim::FromProgram(kAskDestination),
+                                       5000, mark),
+                  0);
         Settle();
     }
     static void Type(Dlg& d, const std::string& target, const std::string& name,

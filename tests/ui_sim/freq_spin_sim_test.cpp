@@ -11,6 +11,7 @@
 #include "platform/gui/test_input.h"
 #include "sim/simulator.h"
 #include "tests/sim/sim_link.h"
+#include "tests/support/real_wait.h"
 #include "ui/freq_spin.h"
 #include "ui/tuner_spin.h"
 
@@ -73,9 +74,10 @@ TEST(FreqSpinSim, AClickTunesOneStepEachWay) {
     const POINT down = Middle(rig.spin.GetDownArrowRect());
     gui::test::Click(&rig.spin, up.x, up.y);
     gui::test::Click(&rig.spin, down.x, down.y);
-    ASSERT_GE(rig.simulator.Log().WaitFor(sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x05}),
-                                          5000, mark),
-              0);
+    ASSERT_GE(
+        realwait::WaitLogged(rig.simulator.Log(),
+                             sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x05}), 5000, mark),
+        0);
     EXPECT_EQ(rig.Sent(0x04, mark), 1u);
     EXPECT_EQ(rig.Sent(0x05, mark), 1u);
     EXPECT_EQ(rig.Sent(0x06, mark) + rig.Sent(0x07, mark), 0u);
@@ -111,15 +113,15 @@ TEST(FreqSpinSim, TwoUpdatesThatFindTheSeekWhereItStartedStopIt) {
     rig.spin.UpdateText();
     EXPECT_FALSE(rig.spin.GetSeekStop());
     EXPECT_EQ(rig.spin.GetSeekFrequency(), 0);
-    EXPECT_GE(rig.simulator.Log().WaitFor(sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x0C}),
-                                          5000, mark),
-              0);
+    EXPECT_GE(
+        realwait::WaitLogged(rig.simulator.Log(),
+                             sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x0C}), 5000, mark),
+        0);
     // A seek that moves is left alone.
     const std::size_t later = rig.simulator.Log().Size();
     const int before = rig.tuner.GetFrequency();
     rig.spin.SeekUp();
-    ASSERT_TRUE(
-        msg::GetPump().WaitWhilePumping([&] { return rig.tuner.GetFrequency() != before; }, 10000));
+    ASSERT_TRUE(realwait::PumpUntil([&] { return rig.tuner.GetFrequency() != before; }, 10000));
     rig.spin.UpdateText();
     rig.spin.UpdateText();
     msg::PumpFor(300);
@@ -141,15 +143,16 @@ TEST(TunerSpinSim, TheArrowsStepTheTunersPresetAndLeaveTheText) {
     gui::test::Click(&presets, up.x, up.y);
     gui::test::Click(&presets, up.x, up.y);
     gui::test::Click(&presets, down.x, down.y);
-    ASSERT_GE(rig.simulator.Log().WaitFor(sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x09}),
-                                          5000, mark),
-              0);
+    ASSERT_GE(
+        realwait::WaitLogged(rig.simulator.Log(),
+                             sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x09}), 5000, mark),
+        0);
     EXPECT_EQ(rig.Sent(0x08, mark), 2u);
     EXPECT_EQ(rig.Sent(0x09, mark), 1u);
     EXPECT_EQ(presets.GetText(), "3");
     // The tuner ends on its first preset: it started on none.
-    EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return rig.tuner.GetPresetNumber() == 1; },
-                                                5000));
+    EXPECT_TRUE(
+        msg::GetPump().WaitWhilePumping([&] { return rig.tuner.GetPresetNumber() == 1; }, 5000));
     for (int n : {255, 0, 21}) {
         presets.ShowValue(n);
         EXPECT_EQ(presets.GetText(), "   ") << n;

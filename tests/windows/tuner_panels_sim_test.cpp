@@ -35,6 +35,7 @@
 #include "tests/sim/stamped_serial.h"
 #include "tests/support/test_pictures.h"
 #include "tests/windows/program_rig.h"
+#include "tests/support/real_wait.h"
 #include "ui/scroll_bar_ex.h"
 #include "ui/time_display.h"
 #include "ui/title_edit.h"
@@ -292,7 +293,8 @@ TEST(TunerWindowSim, AClickOnTheNumberOrFrequencyTunesByFunctionPresetAndMode) {
         p.tuner->SendCommand51(kFm, c.current);
         p.tuner->SendCommandDE(c.mode);
         // The requests are not answered: they are in once the unit saw them.
-        ASSERT_GE(p.system.simulator.Log().WaitFor(
+        ASSERT_GE(realwait::WaitLogged(
+                      p.system.simulator.Log(),
                       sim::FromProgram(TunerFrame({0xDE, static_cast<std::uint8_t>(c.mode)})), 5000,
                       setup),
                   0);
