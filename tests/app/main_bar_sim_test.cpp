@@ -39,6 +39,7 @@
 #include "tests/app/app_test_support.h"
 #include "tests/support/menu_choice.h"
 #include "tests/support/modal_press.h"
+#include "tests/support/real_wait.h"
 #include "tests/support/test_pictures.h"
 #include "tests/support/typing.h"
 #include "platform/gui/test_input.h"
@@ -102,11 +103,11 @@ struct Program {
         }
         app.ExitInstance();
     }
-    // Without a bound of its own a wait gets twenty seconds of real time on
-    // the system's fast clock; it ends when its condition holds.
-    bool PumpUntil(const std::function<bool()>& done,
-                   int ms = static_cast<int>(20000 * apptest::kSpeed)) {
-        return msg::GetPump().WaitWhilePumping(done, ms);
+    // A wait ends when its condition holds; its bound is ms of real time, or
+    // of the system's fast clock where that ends later; twenty seconds
+    // without a bound of its own.
+    bool PumpUntil(const std::function<bool()>& done, int ms = 20000) {
+        return realwait::PumpUntil(done, ms);
     }
     void SwitchOnTheUnit(std::uint8_t code, int input) {
         system.simulator.Modify([code](sim::Scenario& s) { s.system.state[0] = code; });
@@ -115,9 +116,7 @@ struct Program {
         Settle();
     }
     // Lets the repaint that follows an input change happen.
-    void Settle() {
-        PumpUntil([] { return false; }, 300);
-    }
+    void Settle() { msg::PumpFor(300); }
     QImage Shot(const char* name) {
         const QImage image = view->BackBuffer().copy(view->rect());
         const QString base = QString::fromUtf8(name);
@@ -542,8 +541,7 @@ TEST(MainBarSim, BoxesAndDialogsOpenOnWhatRaisedThemClearOfTheBar) {
                                                       "-bar-" + where));
             // A press the box does not take would leave the test in its loop.
             modaltest::PressToClose(box, *box.buttons().front(),
-                                    "the box \"" + boxes.back().what + "\"",
-                                    static_cast<int>(20000 * apptest::kSpeed));
+                                    "the box \"" + boxes.back().what + "\"", 20000);
         });
         Dialog::SetModalHook([&](Dialog& d) {
             RECT r{};

@@ -39,6 +39,7 @@
 #include "platform/gui/shell.h"
 #include "platform/gui/test_input.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/real_wait.h"
 #include "timer/timer_win.h"
 #include "windows/disc_win.h"
 #include "windows/disc_win_base.h"
@@ -208,11 +209,11 @@ struct Running {
             out.push_back("tuner");
         return out;
     }
-    // Without a bound of its own a wait gets twenty seconds of real time on
-    // the system's fast clock; it ends when its condition holds.
-    bool PumpUntil(const std::function<bool()>& done,
-                   int ms = static_cast<int>(20000 * apptest::kSpeed)) {
-        return msg::GetPump().WaitWhilePumping(done, ms);
+    // A wait ends when its condition holds; its bound is ms of real time, or
+    // of the system's fast clock where that ends later; twenty seconds
+    // without a bound of its own.
+    bool PumpUntil(const std::function<bool()>& done, int ms = 20000) {
+        return realwait::PumpUntil(done, ms);
     }
     // A payload the driver stores (the system unit's six-byte 0x61) and its key.
     LPARAM StoredKey() {
@@ -659,8 +660,7 @@ TEST(MainFrameGeometry, TheToolBarSwitchedOnAtTheBottomKeepsTheBarOnTheWorkArea)
     ASSERT_TRUE(r.started);
     const RECT work = gui::GetWorkArea();
     COrvalisView* view = r.frame->GetView();
-    ASSERT_TRUE(
-        msg::GetPump().WaitWhilePumping([&] { return view->IsFirstPaintPending() == 0; }, 8000));
+    ASSERT_TRUE(r.PumpUntil([&] { return view->IsFirstPaintPending() == 0; }));
     // A user's press and release on the switch; done once the bar has the
     // height the switch gives it.
     auto toggle = [&] {
@@ -668,13 +668,11 @@ TEST(MainFrameGeometry, TheToolBarSwitchedOnAtTheBottomKeepsTheBarOnTheWorkArea)
         const RECT sw = view->GetPartRect(COrvalisView::kPartToolBarSwitch);
         EXPECT_TRUE(
             gui::test::UserClicks(view, (sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2, 1));
-        EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
-            [&] {
-                RECT now;
-                r.frame->GetWindowRect(&now);
-                return (now.bottom - now.top == CMainFrame::kBarHeightWithToolBar) != had;
-            },
-            8000));
+        EXPECT_TRUE(r.PumpUntil([&] {
+            RECT now;
+            r.frame->GetWindowRect(&now);
+            return (now.bottom - now.top == CMainFrame::kBarHeightWithToolBar) != had;
+        }));
     };
     for (int top : {work.bottom - 30, work.top + 10}) {
         SCOPED_TRACE(top);
@@ -792,7 +790,7 @@ TEST(MainFrameLinkUsb, AnUnpluggedKitIsClosedAndQuitsTheProgram) {
     Running r(sim::Transport::kUsb);
     ASSERT_TRUE(r.started);
     r.system.simulator.CloseLink();
-    r.PumpUntil([] { return false; }, 300);
+    msg::PumpFor(300);
     dev::BroadcastDeviceChange(dev::kDeviceTreeChanged);
     EXPECT_TRUE(r.PumpUntil([&] { return r.app.m_quitRequested == 1; }));
     EXPECT_FALSE(r.app.m_pDriver->IsOpen());

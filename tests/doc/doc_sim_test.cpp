@@ -30,6 +30,7 @@
 #include "tests/sim/sim_link.h"
 #include "tests/support/typing.h"
 #include "tests/ui/ui_test_support.h"
+#include "tests/support/real_wait.h"
 #include "ui/title_edit.h"
 #include "ui/track_list_pane.h"
 #include "ui/ui_app.h"
@@ -242,7 +243,7 @@ struct ShownTracks {
         pane.GetRowTitleRect(row, &title);
         ASSERT_LT(title.top, title.bottom) << row;
         ASSERT_TRUE(gui::test::UserClicks(&owner, title.left + 10, title.top + 5, 1));
-        ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+        ASSERT_TRUE(realwait::PumpUntil(
             [&] { return pane.IsEditing() != FALSE && pane.GetEditor() != nullptr; }, 20000))
             << "no editor opened on row " << row;
         typing::TypeOverAndReturn(pane.GetEditor()->Inner(), text);
@@ -252,8 +253,7 @@ struct ShownTracks {
         if (pane.IsEditing() != FALSE && pane.GetEditor() != nullptr) {
             gui::test::Key(pane.GetEditor()->Inner(), VK_ESCAPE, "\x1b");
         }
-        EXPECT_TRUE(
-            msg::GetPump().WaitWhilePumping([&] { return pane.IsEditing() == FALSE; }, 20000))
+        EXPECT_TRUE(realwait::PumpUntil([&] { return pane.IsEditing() == FALSE; }, 20000))
             << "Escape did not close the editor";
     }
     PaneApp app;
@@ -385,7 +385,7 @@ TEST(DiscReadCutOff, TheNextStartListsEveryTrackAndStoresTitlesTypedOnThem) {
                 shown.Type(t, typed);
                 std::string a;
                 std::string b;
-                EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
+                EXPECT_TRUE(realwait::PumpUntil(
                     [&] {
                         return db->GetTrackTitles(record, t, a, b) == 0 &&
                                (c.second ? b : a) == typed;

@@ -31,6 +31,7 @@
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
+#include "tests/support/real_wait.h"
 
 namespace {
 
@@ -104,8 +105,10 @@ public:
         ASSERT_EQ(driver.Open(1), 0);
         StartProgram();
     }
+    // Bounded in real time too: the clock runs fast and the machine may be
+    // loaded.
     bool PumpUntil(const std::function<bool()>& done, int ms = kRunMs) {
-        return msg::GetPump().WaitWhilePumping(done, ms);
+        return realwait::PumpUntil(done, ms);
     }
     sim::MdDisc DeckDisc() { return simulator.GetState().mdA.discs.at(0); }
 

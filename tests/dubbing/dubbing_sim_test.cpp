@@ -41,6 +41,7 @@
 #include "tests/doc/doc_test_support.h"
 #include "tests/files/music_fixtures.h"
 #include "tests/sim/sim_link.h"
+#include "tests/support/real_wait.h"
 #include "ui/ui_app.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/message_box.h"
@@ -160,8 +161,10 @@ public:
             cdaudio::SetDriveSource({});
         }
     }
+    // Bounded in real time too: the clock runs fast and the machine may be
+    // loaded.
     bool PumpUntil(const std::function<bool()>& done, int ms = kRunMs) {
-        return msg::GetPump().WaitWhilePumping(done, ms);
+        return realwait::PumpUntil(done, ms);
     }
     // The run is over once the registration is idle again.
     bool WaitIdle(int ms = kRunMs) {

@@ -16,6 +16,7 @@
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
+#include "tests/support/real_wait.h"
 #include "tests/mdedit/test_ui_app.h"
 
 namespace {
@@ -54,9 +55,7 @@ struct System : simtest::SimLink, mdtest::TestUiApp {
     }
     ~System() override { gui::SetMessageBoxScript(nullptr); }
 
-    bool PumpUntil(const std::function<bool()>& done) {
-        return msg::GetPump().WaitWhilePumping(done, 8000);
-    }
+    bool PumpUntil(const std::function<bool()>& done) { return realwait::PumpUntil(done, 20000); }
     // Registers every track of the changer's disc after the MD's own.
     void RegisterAll() {
         CCdPlayer* cd = doc.GetCdPlayer();

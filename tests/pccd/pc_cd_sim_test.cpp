@@ -19,6 +19,7 @@
 #include "sim/simulator.h"
 #include "tests/core/test_env.h"
 #include "tests/sim/sim_link.h"
+#include "tests/support/real_wait.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST(PcCdOnTheLink, StartsEntersItsDiscAndPlaysOnThePcCdInput) {
     int function = -1;
     doc->GetSystemUnit()->GetCurrentFunction(function);
     EXPECT_EQ(function, CSystemUnit::kFunctionPcCd);
-    EXPECT_TRUE(msg::GetPump().WaitWhilePumping([pc] { return pc->GetPlayTime() >= 2; }, 10000));
+    EXPECT_TRUE(realwait::PumpUntil([pc] { return pc->GetPlayTime() >= 2; }, 10000));
     EXPECT_EQ(pc->GetCurrentTrack(), 1);
     EXPECT_EQ(pc->GetPlayState(), CComponent::kStatePlaying);
 

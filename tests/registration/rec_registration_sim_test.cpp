@@ -19,6 +19,7 @@
 #include "tests/mddeck/stored_tracks.h"
 #include "tests/sim/sim_link.h"
 #include "tests/sysunit/sysunit_support.h"
+#include "tests/support/real_wait.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST(RecRegistrationSim, ARecordModeThatLeavesNoRoomEndsTheRegistration) {
 TEST(RecRegistrationSim, RecordStandbyAfterTheLastTrackKeepsTheTypedTitle) {
     Rig rig(System(600));
     ASSERT_EQ(rig.reg->PrepareRecording(1, "New song"), 0);
-    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+    ASSERT_TRUE(realwait::PumpUntil(
         [&] { return rig.reg->GetState() == CRecRegistration::kStateAfterLastPause; }, 5000));
     EXPECT_EQ(rig.simulator.GetState().mdA.status[4], 22);
     EXPECT_EQ(rig.reg->GetAfterLastTitle(1), "New song");
@@ -192,15 +193,14 @@ TEST(RecRegistrationSim, AStandbyStoppedAtTheDeckLeavesTheRecordHoldingTheTracks
     const int record = rig.md->GetDiscDbIndex(0);
     ASSERT_GE(record, 0);
     ASSERT_TRUE(rig.simulator.MdRecordButton(0xB0));
-    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
-        [&] { return rig.reg->GetState() == CRecRegistration::kStateAfterLastPause; },
-        rig.RealMs(20000)))
+    ASSERT_TRUE(realwait::PumpUntil(
+        [&] { return rig.reg->GetState() == CRecRegistration::kStateAfterLastPause; }, 20000))
         << "the deck's standby did not start the run after the last track";
     // REC again records on a new track, and STOP at once ends it.
     ASSERT_TRUE(rig.simulator.MdRecordButton(0xB0));
     ASSERT_TRUE(rig.simulator.MdStopButton(0xB0));
-    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
-        [&] { return rig.reg->GetState() == CRecRegistration::kStateIdle; }, rig.RealMs(20000)))
+    ASSERT_TRUE(realwait::PumpUntil(
+        [&] { return rig.reg->GetState() == CRecRegistration::kStateIdle; }, 20000))
         << "the run did not end at the deck's stop";
     msg::PumpFor(300);
     const std::vector<sim::MdTrack> held = rig.simulator.GetState().mdA.discs.at(0).tracks;

@@ -16,6 +16,7 @@
 #include "platform/core/messages.h"
 #include "sim/simulator.h"
 #include "tests/sim/sim_link.h"
+#include "tests/support/real_wait.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using Bytes = std::vector<BYTE>;
 using HintList = std::vector<std::vector<int>>;
 
 constexpr double kFast = 10.0;  // the system's time runs ten times faster
-constexpr int kWaitMs = 10000;  // of the system's time
+constexpr int kWaitMs = 10000;  // of real time, or of the system's where that ends later
 
 // The document as the tuner sees it: the hints it broadcast.
 class HintSink : public CUpdateSink {
@@ -76,7 +77,7 @@ public:
         return result;
     }
     bool PumpUntil(const std::function<bool()>& done, int ms = kWaitMs) {
-        return msg::GetPump().WaitWhilePumping(done, ms);
+        return realwait::PumpUntil(done, ms);
     }
     // Waits for the notify window's next n messages.
     bool WaitChanges(int n = 1) {
