@@ -29,19 +29,20 @@
 #include "platform/gui/video_wnd.h"
 #include "platform/gui/wnd.h"
 #include "tests/core/test_env.h"
+#include "tests/support/real_wait.h"
 #include "tests/support/test_pictures.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The bound of a wait for the program's work, in the system's time: far above
-// what a loaded machine needs, even with the tests' fast clocks (20 s of real
-// time at ten times).
-constexpr int kPatienceMs = 200000;
+// The bound of a wait for the program's work: far above what a loaded machine
+// needs, in real time (or the clock's, where that ends later), however fast
+// the tests run the clock.
+constexpr int kPatienceMs = 20000;
 
 bool PumpUntil(const std::function<bool()>& done, int ms) {
-    return msg::GetPump().WaitWhilePumping(done, ms);
+    return realwait::PumpUntil(done, ms);
 }
 
 QRgb At(Wnd* wnd, int x, int y) {
@@ -134,7 +135,7 @@ protected:
         CSplashWnd::CloseSplash();
         media::SetPlayerFactory(nullptr);
         m_owner.DestroyWindow();
-        PumpUntil([] { return false; }, 20);
+        msg::PumpFor(20);
         clk::Set(nullptr);
     }
     void UseFakePlayer() {
@@ -256,7 +257,7 @@ TEST_F(SplashTest, VideoWindowThatCannotBeMadeLeavesThePictureWithoutAnimation) 
     CSplashWnd* s = CSplashWnd::Current();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->GetVideoWnd(), nullptr);
-    PumpUntil([] { return false; }, 300);
+    msg::PumpFor(300);
     EXPECT_FALSE(s->IsAnimating());
     EXPECT_TRUE(ShowsTitlePicture(s));
     EXPECT_GT(GreyPixels(s->BackBuffer(), QRect(20, 150, 120, 18)), 20);
@@ -283,7 +284,7 @@ TEST_F(SplashTest, CloseCommandsAreRefusedAndNotificationCodeTwoStartsTheAnimati
     }
     // The window manager's close (Alt+F4, its close button).
     s->close();
-    PumpUntil([] { return false; }, 50);
+    msg::PumpFor(50);
     ASSERT_EQ(CSplashWnd::Current(), s);
     EXPECT_TRUE(s->IsWindowVisible());
     EXPECT_TRUE(s->GetSafeHwnd() != nullptr);
@@ -300,7 +301,7 @@ TEST_F(SplashTest, OwnerGoingFirstTakesTheSplashWithIt) {
     ASSERT_NE(CSplashWnd::Current(), nullptr);
     m_owner.DestroyWindow();
     EXPECT_EQ(CSplashWnd::Current(), nullptr);
-    PumpUntil([] { return false; }, 20);
+    msg::PumpFor(20);
     CSplashWnd::CloseSplash();
 }
 
@@ -321,7 +322,7 @@ TEST_F(SplashTest, RealVideoShowsItsPicturesThenTheTitle) {
     VideoWnd* video = s->GetVideoWnd();
     ASSERT_NE(video, nullptr);
     ASSERT_NEAR(video->GetEnd(), 400, 20);
-    PumpUntil([] { return false; }, 30);
+    msg::PumpFor(30);
     // Still the video: a late turn of this thread must not find it gone.
     ASSERT_EQ(s->GetVideoWnd(), video);
     Save(video, "splash_video_window");

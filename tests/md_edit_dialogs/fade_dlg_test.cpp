@@ -10,8 +10,8 @@
 #include "platform/gui/test_input.h"
 #include "model/disc_database.h"
 #include "tests/md_edit_dialogs/md_dialog_rig.h"
-#include "tests/support/test_pictures.h"
 #include "tests/support/real_wait.h"
+#include "tests/support/test_pictures.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "tests/doc/doc_test_support.h"
 #include "tests/doc/md_deck_access.h"
 #include "tests/sim/sim_link.h"
-#include "tests/sysunit/sysunit_support.h"
 #include "tests/support/real_wait.h"
+#include "tests/sysunit/sysunit_support.h"
 
 namespace {
 

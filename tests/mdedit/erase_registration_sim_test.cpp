@@ -16,8 +16,8 @@
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
-#include "tests/support/real_wait.h"
 #include "tests/mdedit/test_ui_app.h"
+#include "tests/support/real_wait.h"
 
 namespace {
 
