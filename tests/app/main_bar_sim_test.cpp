@@ -1146,14 +1146,15 @@ TEST(MainBarSim, ATunerProgramsEndSwitchesTheSystemOffAndTheProgramQuits) {
         st.timer.hour = 21;
         st.timer.minute = 59;
     });
-    // Waits on the system's clock: the unit's minutes pass on it whatever the load.
+    // Waits on the system's clock: the unit's minutes pass on it whatever the
+    // load (and twenty seconds of real time at the least).
     const int bound = 4 * 60000;
-    ASSERT_TRUE(
-        p.PumpUntil([&] { return p.system.simulator.GetState().timer.active != 0; }, bound));
+    ASSERT_TRUE(realwait::PumpUntil([&] { return p.system.simulator.GetState().timer.active != 0; },
+                                    bound, 20000));
     EXPECT_TRUE(p.PumpUntil([&] { return p.app.m_currentInput == 2; }));
     EXPECT_EQ(p.system.simulator.GetState().tuner.preset, 2);
     EXPECT_EQ(p.app.m_quitRequested, 0);
-    EXPECT_TRUE(p.PumpUntil([&] { return p.app.m_quitRequested == 1; }, bound));
+    EXPECT_TRUE(realwait::PumpUntil([&] { return p.app.m_quitRequested == 1; }, bound, 20000));
     const sim::Scenario after = p.system.simulator.GetState();
     EXPECT_FALSE(after.system.poweredOn);
     EXPECT_EQ(after.timer.active, 0);

@@ -7,17 +7,15 @@
 
 #include "link/device_cmd.h"
 #include "tests/sim/sim_link.h"
+#include "tests/support/real_wait.h"
 
 namespace {
 
-// The condition looked at on the system's clock until it holds or bound
-// milliseconds of it have passed.
+// The condition looked at until it holds, or until bound milliseconds of the
+// system's clock and twenty seconds of real time have passed: the units'
+// minutes pass on the clock, and a loaded machine takes its time over them.
 bool Until(const std::function<bool()>& done, std::uint64_t boundMs) {
-    const std::uint64_t end = clk::Now() + boundMs;
-    while (!done() && clk::Now() < end) {
-        msg::PumpFor(50);
-    }
-    return done();
+    return realwait::PumpUntil(done, static_cast<int>(boundMs), 20000);
 }
 
 // The system unit's report that the system went off.

@@ -18,11 +18,11 @@
 namespace realwait {
 
 // Pumps messages until done() holds; true when it did. Gives up only once
-// ms have passed both of real time and of the system's clock.
-inline bool PumpUntil(const std::function<bool()>& done, int ms) {
+// clockMs of the system's clock and realMs of real time have both passed.
+inline bool PumpUntil(const std::function<bool()>& done, int clockMs, int realMs) {
     using Steady = std::chrono::steady_clock;
-    const Steady::time_point realEnd = Steady::now() + std::chrono::milliseconds(ms);
-    const std::uint64_t clockEnd = clk::Now() + static_cast<std::uint64_t>(std::max(ms, 0));
+    const Steady::time_point realEnd = Steady::now() + std::chrono::milliseconds(realMs);
+    const std::uint64_t clockEnd = clk::Now() + static_cast<std::uint64_t>(std::max(clockMs, 0));
     bool held = false;
     const auto ended = [&] {
         held = done();
@@ -33,6 +33,11 @@ inline bool PumpUntil(const std::function<bool()>& done, int ms) {
     while (!msg::GetPump().WaitWhilePumping(ended, INT_MAX)) {
     }
     return held;
+}
+
+// The same with one bound, ms both of the clock and of real time.
+inline bool PumpUntil(const std::function<bool()>& done, int ms) {
+    return PumpUntil(done, ms, ms);
 }
 
 // The first frame of the simulator's log at or after `from` that matches,
