@@ -18,6 +18,7 @@
 #include "platform/core/clock.h"
 #include "sim/responder.h"
 #include "sim/simulator.h"
+#include "tests/support/real_wait.h"
 
 namespace {
 
@@ -933,7 +934,7 @@ TEST(DeviceCmdSim, AnAbortedOrClosedLinkEndsTheWait) {
     // The system switches off at the unit: its 2F is dispatched, the link aborts.
     link.simulator.SetSilent(0xC0, false);
     link.simulator.SwitchOff();
-    msg::GetPump().WaitWhilePumping([&] { return link.driver.IsAborted() != 0; }, 3000);
+    realwait::PumpUntil([&] { return link.driver.IsAborted() != 0; }, 3000);
     ASSERT_EQ(link.driver.IsAborted(), 1);
     CDeviceCmd md(0xB0, &link.driver);
     EXPECT_EQ(md.ConfirmMove(), CDeviceCmd::kErrAborted);

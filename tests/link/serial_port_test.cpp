@@ -15,6 +15,7 @@
 #include "link/comm_driver.h"
 #include "link_test_support.h"
 #include "platform/core/clock.h"
+#include "tests/support/real_wait.h"
 
 namespace {
 
@@ -225,8 +226,7 @@ TEST(SerialLink, AttendanceRequestsAndReportsOverThePty) {
         EXPECT_EQ(peer.Read(5), (Bytes{0x04, 0x00, 0x60, 0xC0, 0x6A}));
         peer.Write({0x06, 0x00, 0x60, 0xC8, 0x6A, 'Q', 'X'});
         BYTE reply[CommDriver::kReceiveBufferSize] = {};
-        msg::GetPump().WaitWhilePumping([&] { return driver.Receive(reply, 0xC8, 0x00) > 0; },
-                                        2000);
+        realwait::PumpUntil([&] { return driver.Receive(reply, 0xC8, 0x00) > 0; }, 2000);
         EXPECT_EQ(Bytes(reply, reply + 5), (Bytes{4, 0xC8, 0x6A, 'Q', 'X'}));
         driver.EnterWait(1);
 
@@ -235,7 +235,7 @@ TEST(SerialLink, AttendanceRequestsAndReportsOverThePty) {
         driver.SetNotifyMode(1);
         peer.Write({0x09, 0x00, 0x60, 0x98, 0x51, 1, 2, 3, 4, 5, 0x04, 0x00, 0x60, 0xC9, 0xDD});
         std::vector<Posted> got;
-        msg::GetPump().WaitWhilePumping(
+        realwait::PumpUntil(
             [&] {
                 for (const Posted& p : window.Take()) {
                     got.push_back(p);

@@ -14,6 +14,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/menu.h"
 #include "platform/gui/resource_store.h"
+#include "tests/support/real_wait.h"
 #include "tests/timer/timer_test_rig.h"
 #include "timer/clock_dlg.h"
 #include "timer/timer_play_view.h"
@@ -241,29 +242,30 @@ TEST(TimerDialogInput, AProgramSetForTheNextMinutesPlaysItsSourceAndStops) {
     };
     // At the start the system goes over to CD, the changer plays, and the
     // unit reports the running program.
-    // Waits on the system's clock: the unit's minutes pass on it whatever the load.
+    // Waits on the system's clock: the unit's minutes pass on it whatever the
+    // load (and twenty seconds of real time at the least).
     const int bound = 8 * 60000;
-    EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return active() != 0; }, bound));
+    EXPECT_TRUE(realwait::PumpUntil([&] { return active() != 0; }, bound, 20000));
     const sim::Scenario playing = rig.simulator.GetState();
     EXPECT_EQ(playing.cd.playState, 17);
     EXPECT_EQ(playing.cd.disc, 1);
     EXPECT_EQ(playing.system.state[0], 0x02);
     // The system unit's input report is a frame of its own, sent by its own
     // sender: waited for, not looked up.
-    EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
+    EXPECT_TRUE(realwait::PumpUntil(
         [&] {
             return rig.simulator.Log().Count(
                        sim::ToProgram({0x08, 0x00, 0x60, 0xC8, 0x70, 0x02})) >= 1;
         },
-        60000));
+        60000, 20000));
     // At the end it stops and the system switches off, as a unit's timer
     // ends a program; a play program stays on for the next day.
-    EXPECT_TRUE(msg::GetPump().WaitWhilePumping([&] { return active() == 0; }, bound));
+    EXPECT_TRUE(realwait::PumpUntil([&] { return active() == 0; }, bound, 20000));
     // The state reads off before the unit's sender has sent its report: the
     // report itself is waited for.
     const sim::FrameMatch switchedOff = sim::ToProgram({0x04, 0x00, 0x60, 0xC8, 0x2F});
-    EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
-        [&] { return rig.simulator.Log().Count(switchedOff) >= 1; }, 60000));
+    EXPECT_TRUE(realwait::PumpUntil([&] { return rig.simulator.Log().Count(switchedOff) >= 1; },
+                                    60000, 20000));
     const sim::Scenario after = rig.simulator.GetState();
     EXPECT_FALSE(after.system.poweredOn);
     EXPECT_EQ(after.cd.playState, 16);

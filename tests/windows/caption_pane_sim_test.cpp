@@ -32,6 +32,7 @@
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
+#include "tests/support/real_wait.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/windows/panel_rig.h"
 #include "ui/list_pane_owner.h"
@@ -285,8 +286,8 @@ TEST(CaptionPaneSim, AfterYesToTheUndoQuestionTheEditorHasTheKeyboard) {
     ASSERT_EQ(system.boxes, std::vector<std::string>{Text(63262)});
     CTitleEdit* editor = shown.row.GetEditor();
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
-        [&] { return Wnd::GetFocus() == editor && editor->hasFocus(); }, 3000));
+    EXPECT_TRUE(
+        realwait::PumpUntil([&] { return Wnd::GetFocus() == editor && editor->hasFocus(); }, 3000));
     system.duringBox = nullptr;
     // What is typed next is the title.
     editor->SetSel(0, -1);
@@ -313,7 +314,7 @@ TEST(CaptionPaneSim, ADiscTheDeckHasNotLoadedIsNotEdited) {
     ASSERT_EQ(shown.row.GetDisc(), 2);
     system.Listen();
     ASSERT_TRUE(system.simulator.MdChangeDisc(0xB0, 1, sim::MdAfterChange::kStop));
-    ASSERT_TRUE(msg::GetPump().WaitWhilePumping([&] { return deck->GetCurrentDisc() == 1; }, 8000));
+    ASSERT_TRUE(realwait::PumpUntil([&] { return deck->GetCurrentDisc() == 1; }, 8000));
     std::string title;
     deck->GetDiscTitle(CComponent::kTitleA, title, 2);
     ASSERT_EQ(title, "Disc");
@@ -345,7 +346,7 @@ TEST(CaptionPaneSim, ADiscChangeBarsTheWindowsCaptionRowAsItBarsTheLists) {
     const RECT& t = row->GetTitleRect();
     const POINT at{t.left + 20, t.top + 10};
     ASSERT_TRUE(gui::test::UserClicks(rig.view, at.x, at.y, 1));
-    ASSERT_TRUE(msg::GetPump().WaitWhilePumping([&] { return row->GetEditor() != nullptr; }, 8000));
+    ASSERT_TRUE(realwait::PumpUntil([&] { return row->GetEditor() != nullptr; }, 8000));
     ASSERT_TRUE(row->GetEditor()->IsEditable());
     row->GetEditor()->SetWindowText("Typed meanwhile");
 
@@ -355,7 +356,7 @@ TEST(CaptionPaneSim, ADiscChangeBarsTheWindowsCaptionRowAsItBarsTheLists) {
     arriving.titleA = "Arrived";
     arriving.tracks = {{150, 0, "Elsewhere", {}}};
     ASSERT_TRUE(system.simulator.MdExchangeDisc(0xB0, arriving));
-    ASSERT_TRUE(msg::GetPump().WaitWhilePumping([&] { return system.HasHint(3, 24, 0); }, 8000));
+    ASSERT_TRUE(realwait::PumpUntil([&] { return system.HasHint(3, 24, 0); }, 8000));
     EXPECT_EQ(row->GetEditor(), nullptr);
     EXPECT_EQ(row->IsEditingAllowed(), 0);
     // A press meanwhile shows the title read-only at most.
@@ -365,7 +366,7 @@ TEST(CaptionPaneSim, ADiscChangeBarsTheWindowsCaptionRowAsItBarsTheLists) {
         gui::test::Key(editor, 0, "x");
         EXPECT_EQ(editor->GetWindowText().find('x'), std::string::npos);
     }
-    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+    ASSERT_TRUE(realwait::PumpUntil(
         [&] {
             return system.HasHint(3, 24, 1) && deck->GetSlotState(1) == CComponent::kSlotRead &&
                    deck->GetTrackCount(0) == 1;
@@ -435,8 +436,8 @@ TEST(CaptionPaneSim, ACdDroppedOnDeckARegistersItsTracksAndAnnouncesSynchroOnce)
     CCdPlayer* cd = system.doc.GetCdPlayer();
     CMdDeck* md = system.doc.GetMdDeckA();
     ASSERT_TRUE(cd != nullptr && md != nullptr);
-    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
-        [&] { return cd->GetTrackCount(cd->GetCurrentDisc()) == 4; }, 8000));
+    ASSERT_TRUE(
+        realwait::PumpUntil([&] { return cd->GetTrackCount(cd->GetCurrentDisc()) == 4; }, 8000));
     Shown shown(CComponentPane::kKindCd);
     shown.host.targetUnit = md->GetCurrentDisc();
     const int before = md->GetTrackCount(0);
@@ -479,8 +480,8 @@ TEST(CaptionPaneSim, ADiscDroppedOnDeckBReadiesTheRecordingAndCuesTheSource) {
     CCdPlayer* cd = system.doc.GetCdPlayer();
     CMdDeck* mdB = system.doc.GetMdDeckB();
     ASSERT_TRUE(cd != nullptr && mdB != nullptr);
-    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
-        [&] { return cd->GetTrackCount(cd->GetCurrentDisc()) == 4; }, 8000));
+    ASSERT_TRUE(
+        realwait::PumpUntil([&] { return cd->GetTrackCount(cd->GetCurrentDisc()) == 4; }, 8000));
     system.Listen();
     int function = 255;
     ASSERT_EQ(system.doc.GetSystemUnit()->SelectFunctionAndWait(0, function), 0);
@@ -488,11 +489,11 @@ TEST(CaptionPaneSim, ADiscDroppedOnDeckBReadiesTheRecordingAndCuesTheSource) {
     system.hints.clear();
     shown.row.DropDisc(cd, mdB, cd->GetCurrentDisc(), system.doc.GetMdDeckA()->GetCurrentDisc());
     EXPECT_TRUE(system.boxes.empty()) << (system.boxes.empty() ? "" : system.boxes[0]);
-    EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
-        [&] { return system.simulator.GetState().mdA.status[4] == 22; }, 5000));
+    EXPECT_TRUE(
+        realwait::PumpUntil([&] { return system.simulator.GetState().mdA.status[4] == 22; }, 5000));
     // The source stopped and cued to the disc's first track.
-    EXPECT_TRUE(msg::GetPump().WaitWhilePumping(
-        [&] { return system.simulator.GetState().cd.playState == 18; }, 5000));
+    EXPECT_TRUE(
+        realwait::PumpUntil([&] { return system.simulator.GetState().cd.playState == 18; }, 5000));
     const sim::Scenario state = system.simulator.GetState();
     EXPECT_EQ(state.cd.playState, 18);
     EXPECT_EQ(state.cd.track, 1);

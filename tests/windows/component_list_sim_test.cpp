@@ -14,6 +14,7 @@
 #include "platform/devices/cd_audio_sim.h"
 #include "platform/gui/message_box.h"
 #include "sim/frame_log.h"
+#include "tests/support/real_wait.h"
 #include "tests/windows/source_rig.h"
 #include "ui/error_box.h"
 #include "ui/showing_name.h"
@@ -54,8 +55,7 @@ std::string Outline(const CComponentList& list) {
 size_t FunctionRequests(System& system, size_t awaited = 0) {
     const sim::FrameMatch select = sim::FromProgram({0x07, 0x00, 0x60, 0xC0, kSelectFunction});
     if (awaited > 0) {
-        msg::GetPump().WaitWhilePumping(
-            [&] { return system.simulator.Log().Count(select) >= awaited; }, 3000);
+        realwait::PumpUntil([&] { return system.simulator.Log().Count(select) >= awaited; }, 3000);
     } else {
         msg::PumpFor(100);  // what is on its way arrives
     }
@@ -157,7 +157,7 @@ TEST(ComponentListSim, DvdAndVideoRowsFollowTheInputSetting) {
     EXPECT_FALSE(list->HasRowOfKind(12));
     // The unit reports VIDEO in place of DVD; the rows follow when asked.
     system.simulator.SendReport(0xC8, 0x61, {0x00, 0x00, 0x01, 0x00, 0x00, 0x00});
-    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+    ASSERT_TRUE(realwait::PumpUntil(
         [&] { return (system.doc.GetSystemUnit()->GetFlags() & CSystemUnit::kFlagVideo) != 0; },
         4000));
     host.panel->SelectSource(12);
@@ -167,7 +167,7 @@ TEST(ComponentListSim, DvdAndVideoRowsFollowTheInputSetting) {
     EXPECT_EQ(list->GetRowFlags(row), CComponentList::kFlagCurrent);
     // And back.
     system.simulator.SendReport(0xC8, 0x61, {0x00, 0x00, 0x00, 0x02, 0x00, 0x00});
-    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+    ASSERT_TRUE(realwait::PumpUntil(
         [&] { return (system.doc.GetSystemUnit()->GetFlags() & CSystemUnit::kFlagDvd) != 0; },
         4000));
     list->RefreshRows();
@@ -221,7 +221,7 @@ TEST(ComponentListSim, ARowClickSwitchesTheFunction) {
     system.hints.clear();
     host.Click(tape);
     EXPECT_EQ(FunctionRequests(system, before + 1), before + 1);
-    msg::GetPump().WaitWhilePumping([&] { return system.CurrentFunction() == 3; }, 20000);
+    realwait::PumpUntil([&] { return system.CurrentFunction() == 3; }, 20000);
     EXPECT_EQ(system.CurrentFunction(), 3);
     EXPECT_TRUE(system.HasHint({20, 22, 3}));
     // The window follows the function and the list marks the TAPE row.
@@ -234,7 +234,7 @@ TEST(ComponentListSim, ARowClickSwitchesTheFunction) {
 
     // A band row while the tuner is not the function: the tuner is chosen.
     host.Click(host.RowOf(2, 2));
-    msg::GetPump().WaitWhilePumping([&] { return system.CurrentFunction() == 2; }, 20000);
+    realwait::PumpUntil([&] { return system.CurrentFunction() == 2; }, 20000);
     EXPECT_EQ(system.CurrentFunction(), 2);
 }
 
@@ -328,8 +328,8 @@ TEST(ComponentListSim, ADoubleClickOnAnotherDiscPlaysItFromTheFirstTrack) {
     Quiet(system);
     CCdPlayer* cd = system.doc.GetCdPlayer();
     ASSERT_EQ(cd->PlayTrack(1, 3), 0);
-    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
-        [&] { return cd->GetPlayState() == CComponent::kStatePlaying; }, 4000));
+    ASSERT_TRUE(
+        realwait::PumpUntil([&] { return cd->GetPlayState() == CComponent::kStatePlaying; }, 4000));
     Host host(0);
     const int cd2 = host.RowOf(0, 2);
 
@@ -337,7 +337,7 @@ TEST(ComponentListSim, ADoubleClickOnAnotherDiscPlaysItFromTheFirstTrack) {
     system.hints.clear();
     host.DoubleClick(cd2);
     EXPECT_TRUE(system.HasHint({1, 7, 2}));
-    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+    ASSERT_TRUE(realwait::PumpUntil(
         [&] {
             return cd->GetCurrentDisc() == 2 && cd->GetPlayState() == CComponent::kStatePlaying;
         },
@@ -391,7 +391,7 @@ TEST(ComponentListSim, TheTurningIconEndsWithTheDiscChangeOrAfterThirtySeconds) 
     auto timedOut = [&] { return host.changeTimeouts > 0; };
     EXPECT_FALSE(msg::GetPump().WaitWhilePumping(timedOut, 25000));
     EXPECT_EQ(list->IsAnimating(), TRUE);
-    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(timedOut, 60000));
+    ASSERT_TRUE(realwait::PumpUntil(timedOut, 60000));
     EXPECT_EQ(list->IsAnimating(), FALSE);
     EXPECT_EQ(list->GetChangingDisc(), 0);
     host.RedrawWindow();

@@ -19,6 +19,7 @@
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
+#include "tests/support/real_wait.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/title_edit.h"
 #include "ui/ui_app.h"
@@ -107,7 +108,7 @@ TEST(DiscListSim, TheChangersSlotsShowTheirStatesAndARetitledSlotReachesTheDatab
     ASSERT_NE(cd, nullptr);
     // Slot 3's tray opened at the changer.
     ASSERT_EQ(cd->Eject(3), 0);
-    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
+    ASSERT_TRUE(realwait::PumpUntil(
         [&] { return cd->GetSlotState(3) == CComponent::kSlotTrayOpen; }, 8000));
     ShownList list(CComponentPane::kKindCd);
     CDiscListPane& pane = list.pane;

@@ -13,6 +13,7 @@
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
+#include "tests/support/real_wait.h"
 #include "ui/ui_app.h"
 #include "windows/transport_panel.h"
 
@@ -77,8 +78,8 @@ TEST(TransportPanelRegistration, AddRegistersTheSourceSelectionAndUndoTakesItOff
     CMdDeck* md = system.doc.GetMdDeckA();
     CRecRegistration* reg = system.doc.GetRecRegistration();
     ASSERT_TRUE(cd != nullptr && md != nullptr && reg != nullptr);
-    ASSERT_TRUE(msg::GetPump().WaitWhilePumping(
-        [&] { return cd->GetTrackCount(cd->GetCurrentDisc()) == 4; }, 8000));
+    ASSERT_TRUE(
+        realwait::PumpUntil([&] { return cd->GetTrackCount(cd->GetCurrentDisc()) == 4; }, 8000));
     Wnd owner;
     owner.Create(nullptr, {0, 0, 420, 405}, WS_POPUP);
     CTransportPanel panel(CComponentPane::kKindMd, &owner, 0x20204);
