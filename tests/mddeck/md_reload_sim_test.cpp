@@ -39,7 +39,6 @@ using apptest::Text;
 
 constexpr int kAdd = wintest::kTargetAdd;
 constexpr int kRec = wintest::kTargetRec;
-constexpr int kStop = wintest::kTargetStop;
 constexpr int kReload = 0;
 constexpr char kArtist[] = "The Harbour Band";
 constexpr int kGenre = 12;
@@ -120,7 +119,7 @@ struct Program : wintest::RecordingProgram {
         system.simulator.SetRefusal(0xB0, 0x0E, 0x0F);
         system.simulator.Modify([](sim::Scenario& st) { st.mdA.endTocReport = false; });
         answers.boxes.clear();
-        PressTarget(view, kStop);
+        ASSERT_TRUE(wintest::PressStopDuringRun(*this, view)) << "Stop was never taken";
         ASSERT_TRUE(PumpUntil([&] { return Reg()->GetState() == 0; }, 30000))
             << "the run did not end at the stop";
         ASSERT_TRUE(PumpUntil([&] { return Md()->GetSlotState(1) == CComponent::kSlotUnread; }))

@@ -22,6 +22,7 @@
 #include "platform/gui/test_input.h"
 #include "tests/support/test_pictures.h"
 #include "tests/windows/program_rig.h"
+#include "tests/windows/recording_rig.h"
 #include "tests/windows/shown_picture.h"
 #include "ui/track_list_pane.h"
 #include "windows/caption_pane.h"
@@ -1020,7 +1021,7 @@ TEST(DubbingWinSim, AfterAStoppedRunWhoseReadBackWasGivenUpAddIsRefusedUntilTheD
         << "the window never showed the second track recording a few seconds in";
     RefuseToc(p.system.simulator, true);
     p.answers.boxes.clear();
-    press(4);  // Stop
+    ASSERT_TRUE(wintest::PressStopDuringRun(p, view)) << "Stop was never taken";
     ASSERT_TRUE(p.PumpUntil([&] { return reg->GetState() == 0; }, 30000))
         << "the registration did not end at Stop";
     p.Settle();

@@ -2,6 +2,7 @@
 // The whole program with its Recording Window opened from the bar, driven
 // as a user drives a dub: the changer's tracks picked, and the buttons of
 // the deck's side pressed at their places.
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -26,6 +27,28 @@ constexpr int kTargetStop = 4;
 
 inline POINT Middle(const RECT& r) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Stop on the deck's side pressed during a run as a user presses it, again
+// if the window dropped the click: while it writes the title of a finished
+// track it shows the wait cursor and takes no click, which nothing outside
+// it shows. A press counts once the program has asked the changer to stop;
+// false when three did not.
+template <class P>
+bool PressStopDuringRun(P& p, CDubbingWin* view) {
+    const sim::FrameMatch changerStop = [](const sim::FrameRecord& r) {
+        return r.direction == sim::Direction::kFromProgram && r.bytes.size() > 4 &&
+               r.bytes[3] == 0x90 && r.bytes[4] == 0x01;
+    };
+    for (int press = 0; press < 3; ++press) {
+        const std::size_t mark = p.system.simulator.Log().Size();
+        p.PressTarget(view, kTargetStop);
+        if (p.PumpUntil([&] { return p.system.simulator.Log().Find(changerStop, mark) >= 0; },
+                        5000)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 struct RecordingProgram : Program {
