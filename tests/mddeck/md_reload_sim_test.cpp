@@ -136,7 +136,7 @@ struct Program : wintest::RecordingProgram {
         })) << "the record did not take the key of the deck's TOC report";
         Settle();
         ASSERT_EQ(Deck().tracks.size(), 5u);
-        EXPECT_TRUE(answers.boxes.empty());
+        EXPECT_TRUE(answers.boxes.empty()) << answers.boxes.front().text;
     }
     // The deck's TOC report of its disc, as the deck sends it.
     Bytes DeckToc() {

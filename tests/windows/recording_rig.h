@@ -30,10 +30,10 @@ inline POINT Middle(const RECT& r) {
 }
 
 // Stop on the deck's side pressed during a run as a user presses it, again
-// if the window dropped the click: while it writes the title of a finished
-// track it shows the wait cursor and takes no click, which nothing outside
-// it shows. A press counts once the program has asked the changer to stop;
-// false when three did not.
+// if the window dropped the click: while the run takes in a finished track
+// (its title is written then) the window is busy and drops clicks, and
+// nothing outside it shows when. A press counts once the program has asked
+// the changer to stop; false when three did not.
 template <class P>
 bool PressStopDuringRun(P& p, CDubbingWin* view) {
     const sim::FrameMatch changerStop = [](const sim::FrameRecord& r) {
