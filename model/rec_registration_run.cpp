@@ -16,6 +16,7 @@
 #include "model/update_hint.h"
 #include "model/update_sink.h"
 #include "platform/core/clock.h"
+#include "platform/core/messages.h"
 #include "platform/core/wait_cursor.h"
 
 namespace {
@@ -25,6 +26,9 @@ constexpr int kSettleMs = 200;
 // The status polls of the record pause and of the digital input.
 constexpr int kPollMs = 1000;
 constexpr int kMorePolls = 11;
+// In PC mode the deck's TOC report after its stop ends the run. It is
+// waited for as long as the deck's record pause is.
+constexpr int kTocAfterStopMs = kPollMs * (kMorePolls + 1);
 // Before the titles of a new track are written; longer for the first.
 constexpr int kTitleSettleMs = 200;
 constexpr int kFirstTitleMs = 1000;
@@ -656,16 +660,34 @@ void CRecRegistration::OnDeckStopped() {
         case 2:
         case 3:
             StopDubbingRun();
+            AwaitTocAfterStop();
             break;
         case 4:
             if (GetPendingCount(LoadedDisc()) < 1) {
                 StopSource();
                 m_target->Stop();
                 StopDubbingRun();
+                AwaitTocAfterStop();
             }
             break;
         default:
             break;
+    }
+}
+
+void CRecRegistration::AwaitTocAfterStop() {
+    // Only the deck's TOC report ends a PC run after the deck stopped: one
+    // that is lost would leave the run ending for good, the disc's tracks
+    // short of what the deck recorded. Without it the run ends all the same,
+    // and its end reads the disc back, as at an early end.
+    if (m_mode != kModePc || m_state != kStateEnding) {
+        return;
+    }
+    const unsigned ending = m_endings;
+    msg::GetPump().WaitWhilePumping(
+        [this, ending] { return m_state != kStateEnding || m_endings != ending; }, kTocAfterStopMs);
+    if (m_state == kStateEnding && m_endings == ending && m_mode == kModePc) {
+        FinishDubbing();
     }
 }
 
@@ -1029,6 +1051,7 @@ void CRecRegistration::OnSynchroState(LPARAM value) {
 void CRecRegistration::StopDubbingRun() {
     // The state first: the request's wait lets the next reports in.
     m_state = 5;
+    ++m_endings;
     if (m_mode == kModeCdSynchro) {
         CancelCdProgram();
         return;

@@ -1886,58 +1886,88 @@ TEST(DubbingEndedEarly, AfterAGivenUpReadBackAddIsRefusedUntilTheDiscIsRead) {
 // TOC report at the stop the program holds every track as the deck does,
 // its key too, and the disc is shown read; without it the key is the one
 // of the last track's start, short of what was recorded since, and the disc
-// is shown not read, as after the program's own Stop, until it is read.
+// is shown not read, as after the program's own Stop, until it is read. In
+// PC mode only that report ends the run: without it the run ends once the
+// deck has had its time to send it.
 TEST(DubbingEndedEarly, ARunStoppedAtTheDeckIsShownReadOnlyWithTheDecksTocAtTheStop) {
-    for (const bool tocAtStop : {true, false}) {
-        SCOPED_TRACE(tocAtStop ? "the deck's TOC report at the stop" : "that report lost");
-        Rig rig(System({Cd(1, {8, 400, 6}, {"One", "Two", "Three"})}, {Md(1, 3)}));
-        ASSERT_EQ(AddCdTracks(rig, {1, 2}), 0);
-        ASSERT_EQ(rig.reg->StartDubbing(), 0);
-        ASSERT_TRUE(rig.PumpUntil(
-            [&] {
-                const sim::MdDisc d = rig.DeckDisc(1);
-                return rig.reg->GetState() == CRecRegistration::kStateRecording &&
-                       rig.md->GetCurrentTrack() == 5 && d.tracks.size() == 5 &&
-                       d.tracks.back().seconds >= 3;
-            },
-            rig.RealMs(60000)))
-            << "the deck was never shown recording track 5";
-        RefuseToc(rig.simulator, true);
-        rig.simulator.Modify([&](sim::Scenario& st) { st.mdA.endTocReport = tocAtStop; });
-        ASSERT_TRUE(rig.simulator.MdStopButton(0xB0));
-        ASSERT_TRUE(rig.WaitIdle(rig.RealMs(30000)));
-        ASSERT_TRUE(rig.PumpUntil([&] {
-            return rig.md->GetSlotState(1) ==
-                   (tocAtStop ? CComponent::kSlotRead : CComponent::kSlotUnread);
-        })) << "shown as slot state "
-            << rig.md->GetSlotState(1);
-        // Every track, and the record's key, as the deck holds them.
-        const auto expectAsTheDeck = [&] {
-            const sim::MdDisc d = rig.DeckDisc(1);
-            ASSERT_EQ(rig.md->GetTrackCount(0), static_cast<int>(d.tracks.size()));
-            unsigned total = 0;
-            for (std::size_t t = 0; t < d.tracks.size(); ++t) {
-                const int track = static_cast<int>(t + 1);
-                std::string title;
-                rig.md->GetTrackTitle(CComponent::kTitleA, track, title, 0);
-                EXPECT_EQ(title, d.tracks[t].titleA) << track;
-                EXPECT_EQ(rig.md->GetTrackLength(0, track), static_cast<int>(d.tracks[t].seconds))
-                    << track;
-                total += d.tracks[t].seconds;
+    const struct {
+        const char* name;
+        bool pc;
+        int lastTrack;  // the MD track the run records last, stopped in it
+    } sources[] = {
+        {"CD synchro", false, 5},
+        {"PC mode", true, 3},
+    };
+    for (const auto& source : sources) {
+        for (const bool tocAtStop : {true, false}) {
+            SCOPED_TRACE(std::string(source.name) + ", " +
+                         (tocAtStop ? "the deck's TOC report at the stop" : "that report lost"));
+            const std::unique_ptr<Rig> made =
+                source.pc ? std::make_unique<Rig>(PcSystem(), PcDisc({8, 400}))
+                          : std::make_unique<Rig>(
+                                System({Cd(1, {8, 400, 6}, {"One", "Two", "Three"})}, {Md(1, 3)}));
+            Rig& rig = *made;
+            if (source.pc) {
+                ASSERT_EQ(rig.SelectPcCd(), 0);
+                ASSERT_EQ(RegisterPcTracks(rig, {1, 2}), 0);
+            } else {
+                ASSERT_EQ(AddCdTracks(rig, {1, 2}), 0);
             }
-            DiscKey stored;
-            ASSERT_EQ(rig.md->GetDiscDatabase()->GetDiscKey(rig.md->GetDiscDbIndex(1), &stored), 0);
-            EXPECT_EQ(stored.bytes[1], d.tracks.size());
-            EXPECT_EQ(stored.bytes[2] * 3600 + stored.bytes[3] * 60 + stored.bytes[4],
-                      static_cast<int>(total));
-        };
-        if (!tocAtStop) {
-            // Read once the deck answers.
-            RefuseToc(rig.simulator, false);
-            rig.md->ReloadDisc();
-            EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotRead);
+            ASSERT_EQ(rig.reg->StartDubbing(), 0);
+            const std::size_t last = static_cast<std::size_t>(source.lastTrack);
+            ASSERT_TRUE(rig.PumpUntil(
+                [&] {
+                    const sim::MdDisc d = rig.DeckDisc(1);
+                    return rig.reg->GetState() == CRecRegistration::kStateRecording &&
+                           rig.md->GetCurrentTrack() == source.lastTrack &&
+                           d.tracks.size() == last && d.tracks.back().seconds >= 3;
+                },
+                rig.RealMs(60000)))
+                << "the deck was never shown recording track " << source.lastTrack;
+            RefuseToc(rig.simulator, true);
+            rig.simulator.Modify([&](sim::Scenario& st) { st.mdA.endTocReport = tocAtStop; });
+            ASSERT_TRUE(rig.simulator.MdStopButton(0xB0));
+            ASSERT_TRUE(rig.WaitIdle(rig.RealMs(30000)))
+                << "the run never ended; state " << rig.reg->GetState();
+            ASSERT_TRUE(rig.PumpUntil(
+                [&] {
+                    return rig.md->GetSlotState(1) ==
+                           (tocAtStop ? CComponent::kSlotRead : CComponent::kSlotUnread);
+                },
+                rig.RealMs(30000)))
+                << "shown as slot state " << rig.md->GetSlotState(1);
+            // Every track, and the record's key, as the deck holds them.
+            const auto expectAsTheDeck = [&] {
+                const sim::MdDisc d = rig.DeckDisc(1);
+                ASSERT_EQ(d.tracks.size(), last);
+                ASSERT_EQ(rig.md->GetTrackCount(0), static_cast<int>(d.tracks.size()));
+                unsigned total = 0;
+                for (std::size_t t = 0; t < d.tracks.size(); ++t) {
+                    const int track = static_cast<int>(t + 1);
+                    std::string title;
+                    rig.md->GetTrackTitle(CComponent::kTitleA, track, title, 0);
+                    EXPECT_EQ(title, d.tracks[t].titleA) << track;
+                    EXPECT_EQ(rig.md->GetTrackLength(0, track),
+                              static_cast<int>(d.tracks[t].seconds))
+                        << track;
+                    total += d.tracks[t].seconds;
+                }
+                DiscKey stored;
+                ASSERT_EQ(rig.md->GetDiscDatabase()->GetDiscKey(rig.md->GetDiscDbIndex(1), &stored),
+                          0);
+                EXPECT_EQ(stored.bytes[1], d.tracks.size());
+                EXPECT_EQ(stored.bytes[2] * 3600 + stored.bytes[3] * 60 + stored.bytes[4],
+                          static_cast<int>(total));
+            };
+            if (!tocAtStop) {
+                // Read once the deck answers.
+                RefuseToc(rig.simulator, false);
+                rig.md->ReloadDisc();
+                EXPECT_EQ(rig.md->GetSlotState(1), CComponent::kSlotRead);
+            }
+            expectAsTheDeck();
+            EXPECT_TRUE(rig.log.Errors().empty());
         }
-        expectAsTheDeck();
     }
 }
 
