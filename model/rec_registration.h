@@ -215,8 +215,8 @@ private:
     void EndRecordAfterLast();
     void SwitchRecordOptions(int restore);
     void OnDeckStopped();
-    // In PC mode, after the deck's stop: the run ends at the deck's TOC
-    // report, or without it once the deck has had its time to send it.
+    // In PC mode, after the deck's stop: the run goes on at the deck's TOC
+    // report, or ends without it once the deck has had its time to send it.
     void AwaitTocAfterStop();
     // Report 0xB807 (the deck took the record request) in state 2: the
     // record pause and the digital input are awaited, then the recording
@@ -280,9 +280,6 @@ private:
     // A TOC report of the deck came after its last stop report: the key
     // the run's end gives the record is the disc's as it ended.
     bool m_tocAfterStop = true;
-    // Counts the runs' entries into state 5, so that a wait for one run's
-    // end does not end another's.
-    unsigned m_endings = 0;
     int m_unitNumber = 0;
     // The run's own: the CD changer's play mode was saved at its start, and
     // its slot count then.

@@ -667,8 +667,8 @@ void CRecRegistration::OnDeckStopped() {
                 StopSource();
                 m_target->Stop();
                 StopDubbingRun();
-                AwaitTocAfterStop();
             }
+            AwaitTocAfterStop();
             break;
         default:
             break;
@@ -676,18 +676,27 @@ void CRecRegistration::OnDeckStopped() {
 }
 
 void CRecRegistration::AwaitTocAfterStop() {
-    // Only the deck's TOC report ends a PC run after the deck stopped: one
-    // that is lost would leave the run ending for good, the disc's tracks
-    // short of what the deck recorded. Without it the run ends all the same,
-    // and its end reads the disc back, as at an early end.
-    if (m_mode != kModePc || m_state != kStateEnding) {
+    // In PC mode only the deck's TOC report moves a run on after the deck
+    // stopped: it ends the run, or between tracks cues the next one. One
+    // that is lost would leave the run waiting for good, the disc's tracks
+    // short of what the deck recorded. Without it the run ends all the same
+    // and the disc is read back, as at an early end.
+    const int state = m_state;
+    if (m_mode != kModePc || (state != kStateEnding && state != kStateBetweenTracks)) {
         return;
     }
-    const unsigned ending = m_endings;
-    msg::GetPump().WaitWhilePumping(
-        [this, ending] { return m_state != kStateEnding || m_endings != ending; }, kTocAfterStopMs);
-    if (m_state == kStateEnding && m_endings == ending && m_mode == kModePc) {
-        FinishDubbing();
+    // Between tracks the report moves the run on once it is handled.
+    const auto movedOn = [this, state] {
+        return m_state != state || (state == kStateBetweenTracks && m_tocAfterStop);
+    };
+    msg::GetPump().WaitWhilePumping(movedOn, kTocAfterStopMs);
+    if (movedOn() || m_mode != kModePc) {
+        return;
+    }
+    if (state == kStateEnding) {
+        FinishDubbing();  // reads the disc back unless the report came first
+    } else {
+        EndRun(0);
     }
 }
 
@@ -1051,7 +1060,6 @@ void CRecRegistration::OnSynchroState(LPARAM value) {
 void CRecRegistration::StopDubbingRun() {
     // The state first: the request's wait lets the next reports in.
     m_state = 5;
-    ++m_endings;
     if (m_mode == kModeCdSynchro) {
         CancelCdProgram();
         return;

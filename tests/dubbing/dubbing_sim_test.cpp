@@ -1887,46 +1887,72 @@ TEST(DubbingEndedEarly, AfterAGivenUpReadBackAddIsRefusedUntilTheDiscIsRead) {
 // its key too, and the disc is shown read; without it the key is the one
 // of the last track's start, short of what was recorded since, and the disc
 // is shown not read, as after the program's own Stop, until it is read. In
-// PC mode only that report ends the run: without it the run ends once the
-// deck has had its time to send it.
+// PC mode only that report moves the run on: without it the run ends once
+// the deck has had its time to send it, also when the deck was stopped in
+// its pause between two tracks (with the report there the run goes on).
 TEST(DubbingEndedEarly, ARunStoppedAtTheDeckIsShownReadOnlyWithTheDecksTocAtTheStop) {
     const struct {
         const char* name;
         bool pc;
-        int lastTrack;  // the MD track the run records last, stopped in it
+        int lastTrack;               // the MD track the run records last
+        bool betweenTracks = false;  // stopped in the pause after it, not in it
     } sources[] = {
         {"CD synchro", false, 5},
         {"PC mode", true, 3},
+        {"PC mode, between tracks", true, 2, true},
     };
     for (const auto& source : sources) {
         for (const bool tocAtStop : {true, false}) {
+            if (source.betweenTracks && tocAtStop) {
+                continue;
+            }
             SCOPED_TRACE(std::string(source.name) + ", " +
                          (tocAtStop ? "the deck's TOC report at the stop" : "that report lost"));
+            bool stopped = false;  // outlives the rig, whose notifications may set it
             const std::unique_ptr<Rig> made =
-                source.pc ? std::make_unique<Rig>(PcSystem(), PcDisc({8, 400}))
+                source.pc ? std::make_unique<Rig>(PcSystem(), PcDisc({8, 150, 150}))
                           : std::make_unique<Rig>(
                                 System({Cd(1, {8, 400, 6}, {"One", "Two", "Three"})}, {Md(1, 3)}));
             Rig& rig = *made;
             if (source.pc) {
                 ASSERT_EQ(rig.SelectPcCd(), 0);
-                ASSERT_EQ(RegisterPcTracks(rig, {1, 2}), 0);
+                ASSERT_EQ(RegisterPcTracks(rig, {1, 2, 3}), 0);
             } else {
                 ASSERT_EQ(AddCdTracks(rig, {1, 2}), 0);
             }
+            const auto stopAtTheDeck = [&] {
+                RefuseToc(rig.simulator, true);
+                rig.simulator.Modify([&](sim::Scenario& st) { st.mdA.endTocReport = tocAtStop; });
+                return rig.simulator.MdStopButton(0xB0);
+            };
+            if (source.betweenTracks) {
+                // Pressed as soon as the deck pauses, before its report of
+                // the paused track's TOC.
+                rig.onNotify = [&rig, &stopped, stopAtTheDeck] {
+                    if (!stopped && rig.reg->GetState() == CRecRegistration::kStateBetweenTracks &&
+                        rig.simulator.GetState().mdA.status[4] == CComponent::kStateRecordPause) {
+                        stopped = stopAtTheDeck();
+                    }
+                };
+            }
             ASSERT_EQ(rig.reg->StartDubbing(), 0);
             const std::size_t last = static_cast<std::size_t>(source.lastTrack);
-            ASSERT_TRUE(rig.PumpUntil(
-                [&] {
-                    const sim::MdDisc d = rig.DeckDisc(1);
-                    return rig.reg->GetState() == CRecRegistration::kStateRecording &&
-                           rig.md->GetCurrentTrack() == source.lastTrack &&
-                           d.tracks.size() == last && d.tracks.back().seconds >= 3;
-                },
-                rig.RealMs(60000)))
-                << "the deck was never shown recording track " << source.lastTrack;
-            RefuseToc(rig.simulator, true);
-            rig.simulator.Modify([&](sim::Scenario& st) { st.mdA.endTocReport = tocAtStop; });
-            ASSERT_TRUE(rig.simulator.MdStopButton(0xB0));
+            if (source.betweenTracks) {
+                ASSERT_TRUE(rig.PumpUntil([&] { return stopped; }, rig.RealMs(60000)))
+                    << "the deck was never stopped in its pause";
+                rig.onNotify = nullptr;
+            } else {
+                ASSERT_TRUE(rig.PumpUntil(
+                    [&] {
+                        const sim::MdDisc d = rig.DeckDisc(1);
+                        return rig.reg->GetState() == CRecRegistration::kStateRecording &&
+                               rig.md->GetCurrentTrack() == source.lastTrack &&
+                               d.tracks.size() == last && d.tracks.back().seconds >= 3;
+                    },
+                    rig.RealMs(60000)))
+                    << "the deck was never shown recording track " << source.lastTrack;
+                ASSERT_TRUE(stopAtTheDeck());
+            }
             ASSERT_TRUE(rig.WaitIdle(rig.RealMs(30000)))
                 << "the run never ended; state " << rig.reg->GetState();
             ASSERT_TRUE(rig.PumpUntil(
