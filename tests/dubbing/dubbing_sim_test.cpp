@@ -1962,6 +1962,16 @@ TEST(DubbingEndedEarly, ARunStoppedAtTheDeckIsShownReadOnlyWithTheDecksTocAtTheS
                 },
                 rig.RealMs(30000)))
                 << "shown as slot state " << rig.md->GetSlotState(1);
+            if (source.pc) {
+                // What the run changed is put back, as at any end.
+                EXPECT_TRUE(rig.PumpUntil(
+                    [&] {
+                        return rig.simulator.GetState().mdA.status[8] == 0x0B &&
+                               rig.md->GetRecordOptions() == 0x0B;
+                    },
+                    rig.RealMs(30000)));
+                EXPECT_EQ(rig.doc->GetPcCdDrive()->IsDubbingMode(), 0);
+            }
             // Every track, and the record's key, as the deck holds them.
             const auto expectAsTheDeck = [&] {
                 const sim::MdDisc d = rig.DeckDisc(1);
