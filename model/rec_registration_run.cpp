@@ -26,7 +26,7 @@ constexpr int kSettleMs = 200;
 // The status polls of the record pause and of the digital input.
 constexpr int kPollMs = 1000;
 constexpr int kMorePolls = 11;
-// In PC mode the deck's TOC report after its stop ends the run. It is
+// In PC mode the deck's TOC report after its stop moves the run on. It is
 // waited for as long as the deck's record pause is.
 constexpr int kTocAfterStopMs = kPollMs * (kMorePolls + 1);
 // Before the titles of a new track are written; longer for the first.
