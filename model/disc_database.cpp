@@ -590,6 +590,8 @@ int CDiscDatabase::MergeDiscInto(int from, int into) {
             changed = true;
         }
     };
+    take(kept.textA, stale.textA);
+    take(kept.textB, stale.textB);
     take(kept.textC, stale.textC);
     take(kept.textD, stale.textD);
     take(kept.jacketSam, stale.jacketSam);
@@ -606,61 +608,6 @@ int CDiscDatabase::MergeDiscInto(int from, int into) {
         }
     }
     return DeleteRecord(from);
-}
-
-int CDiscDatabase::SwapTracks(int a, int b) {
-    DiscRecord ra;
-    DiscRecord rb;
-    if (const int rc = ReadTwoContainers(a, b, ra, rb); rc != 0) {
-        return rc;
-    }
-    std::vector<std::int32_t> chainA;
-    std::vector<std::int32_t> chainB;
-    try {
-        if (const int rc = ChainOf(ra, chainA, nullptr); rc != 0) {
-            return rc;
-        }
-        if (const int rc = ChainOf(rb, chainB, nullptr); rc != 0) {
-            return rc;
-        }
-    } catch (const std::bad_alloc&) {
-        return kDbErrNoMemory;
-    }
-    EndUndoUnlessJournaling();
-    ClearTrackCache();
-    Touch(ra);
-    Touch(rb);
-    std::swap(ra.firstChild, rb.firstChild);
-    std::swap(ra.lastChild, rb.lastChild);
-    std::swap(ra.childCount, rb.childCount);
-    if (const int rc = WriteRecord(a, ra); rc != 0) {
-        return rc;
-    }
-    if (const int rc = WriteRecord(b, rb); rc != 0) {
-        return rc;
-    }
-    // The chains moved first: a track's parent field is set after the chain
-    // that reaches it.
-    const auto reparent = [this](const std::vector<std::int32_t>& chain, int parent) {
-        for (const std::int32_t child : chain) {
-            DiscRecord c;
-            if (const int rc = ReadRecord(child, c); rc != 0) {
-                return rc;
-            }
-            if (c.parent != parent) {
-                Touch(c);
-                c.parent = parent;
-                if (const int rc = WriteRecord(child, c); rc != 0) {
-                    return rc;
-                }
-            }
-        }
-        return 0;
-    };
-    if (const int rc = reparent(chainB, a); rc != 0) {
-        return rc;
-    }
-    return reparent(chainA, b);
 }
 
 namespace {
@@ -683,7 +630,10 @@ bool OwnerSetDiffers(const DiscRecord& a, const DiscRecord& b) {
 
 int CDiscDatabase::MergeOthersUnderKey(const DiscKey* key, int keep,
                                        const std::function<bool(int)>& spare, bool withinUndo,
-                                       const std::function<bool(int)>& fits) {
+                                       const std::function<bool(int)>& fits, int* kept) {
+    if (kept != nullptr) {
+        *kept = keep;
+    }
     std::vector<int> found;
     try {
         if (const int rc = FindDiscsByKey(key, found); rc != 0) {
@@ -696,35 +646,40 @@ int CDiscDatabase::MergeOthersUnderKey(const DiscKey* key, int keep,
     // the edit must go within it, or the undo would be lost.
     const bool within = withinUndo && !m_journaling && GetJournalCount() > 0;
     m_journaling = m_journaling || within;
-    int result = 0;
     // A record is a leftover of the same disc only where nothing the owner
     // set on it differs from the kept one's; another disc of the key keeps
     // its record, tracks and all.
-    DiscRecord kept;
     const auto anotherDisc = [&](int r) {
+        DiscRecord ours;
         DiscRecord other;
-        return ReadRecord(keep, kept) == 0 && ReadRecord(r, other) == 0 &&
-               OwnerSetDiffers(kept, other);
+        return ReadRecord(keep, ours) == 0 && ReadRecord(r, other) == 0 &&
+               OwnerSetDiffers(ours, other);
     };
-    // The record kept is the slot's own, for its texts; the tracks kept are
-    // those that fit the disc, wherever they stood.
+    // Where another record, not keep, holds the disc's tracks, that one is
+    // kept whole (its tracks' titles and texts with it) and keep is merged
+    // into it first, so that its texts come before any other leftover's.
+    // Each write of the merge leaves both records whole: no chain changes
+    // hands.
+    int first = -1;
     if (fits && !fits(keep)) {
         for (const int r : found) {
             if (r == keep || spare(r) || !fits(r) || anotherDisc(r)) {
                 continue;
             }
-            logs::Write("Disc database " + GetPath().string() + ": record " + std::to_string(keep) +
-                        " takes the tracks of record " + std::to_string(r) +
-                        ", which hold the disc's.");
-            result = SwapTracks(keep, r);
+            logs::Write("Disc database " + GetPath().string() + ": record " + std::to_string(r) +
+                        " holds the disc's tracks; record " + std::to_string(keep) +
+                        " is merged into it.");
+            first = keep;
+            keep = r;
             break;
         }
     }
-    // A swap cut off merges nothing: the tracks the disc holds may stand
-    // under either record yet.
-    int merged = 0;
+    if (kept != nullptr) {
+        *kept = keep;
+    }
+    int merged = first >= 0 ? MergeDiscInto(first, keep) : 0;
     for (const int r : found) {
-        if (r == keep || spare(r) || result != 0) {
+        if (r == keep || r == first || spare(r)) {
             continue;
         }
         if (anotherDisc(r)) {
@@ -739,11 +694,10 @@ int CDiscDatabase::MergeOthersUnderKey(const DiscKey* key, int keep,
             merged = rc;
         }
     }
-    result = result != 0 ? result : merged;
     if (within) {
         m_journaling = false;
     }
-    return result;
+    return merged;
 }
 
 int CDiscDatabase::ListDisc(int record) {

@@ -160,19 +160,19 @@ public:
     // jackets and URL it holds are kept where the record that stays has
     // none, then it is deleted.
     int MergeDiscInto(int from, int into);
-    // The track records of two discs change places.
-    int SwapTracks(int a, int b);
     // Every other record under the key but those spare names is merged into
     // keep, where it is a leftover of the same disc: one whose disc titles,
     // texts, URL, jackets or genre differ from keep's where both hold them is
     // another disc's and stays as it is. withinUndo: inside the last
     // journaled edit, so that its undo stays and brings them back as they
     // stood before it. fits, where given, tells a record that holds the
-    // disc's tracks: keep, if it does not, takes the track records of the
-    // first other one that does before that one goes, so that the record
-    // found by the key holds what it counts.
+    // disc's tracks: if keep does not, the first other one that does is
+    // kept in its place and keep is merged into it, so that the record
+    // found by the key holds what it counts. kept, where given, is set to
+    // the record kept.
     int MergeOthersUnderKey(const DiscKey* key, int keep, const std::function<bool(int)>& spare,
-                            bool withinUndo, const std::function<bool(int)>& fits = nullptr);
+                            bool withinUndo, const std::function<bool(int)>& fits = nullptr,
+                            int* kept = nullptr);
 
     // Writing single fields. Texts are cut to the field's width on a whole
     // character. A record or track that is not there is left alone and its

@@ -424,6 +424,10 @@ private:
     // other record stays under it, and once the record left the blank key
     // the leftovers under that key go too (md_deck_edit.cpp).
     void KeepOneRecordUnderKey(int slot, const DiscKey& before);
+    // The slot's disc now stands in record kept, which a merge under its key
+    // kept in the place of the slot's record (one that holds the disc's
+    // tracks): the slot and the current record follow it.
+    void TakeKeptRecord(int slot, int kept);
     // What a first read stores of a track of the current disc; the read's
     // result (0 when it answered).
     int ReadTrackInfo(int track, TrackInfo& info);

@@ -320,11 +320,28 @@ void CMdDeck::MergeUnderEachSlotsKey(const std::array<bool, kSlotCount>& readBac
             if (!readBack[i]) {
                 fits = [this, slot](int r) { return RecordFitsDisc(r, slot); };
             }
+            int kept = m_dbIndex[i];
             m_database->MergeOthersUnderKey(
                 &m_discKeys[i], m_dbIndex[i],
-                [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, false, fits);
+                [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, false, fits, &kept);
+            TakeKeptRecord(slot, kept);
         }
     }
+}
+
+void CMdDeck::TakeKeptRecord(int slot, int kept) {
+    const std::size_t i = static_cast<std::size_t>(slot - 1);
+    const int old = m_dbIndex[i];
+    if (m_database == nullptr || kept < 0 || kept == old) {
+        return;
+    }
+    Log("slot " + std::to_string(slot) + " takes record " + std::to_string(kept) +
+        ", which holds its disc's tracks, in the place of record " + std::to_string(old));
+    if (m_database->GetCurrentRecord() == old) {
+        m_database->SetCurrentRecord(kept);
+    }
+    m_dbIndex[i] = kept;
+    ShowSlotState(slot);
 }
 
 void CMdDeck::DropBlankLeftovers() {
