@@ -331,8 +331,11 @@ void CMdDeck::KeepOneRecordUnderKey(int slot, const DiscKey& before) {
         if (RegistrationState() == 0) {
             fits = [this, slot](int r) { return RecordFitsDisc(r, slot); };
         }
+        int kept = record;
         m_database->MergeOthersUnderKey(
-            &key, record, [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, true, fits);
+            &key, record, [this](int r) { return IsDiscIndexLoaded(r) != FALSE; }, true, fits,
+            &kept);
+        TakeKeptRecord(slot, kept);
     }
     if (before.bytes[1] == 0 && key.bytes[1] != 0) {
         DropBlankLeftovers();
