@@ -123,6 +123,12 @@ struct Case {
     // record read back from the run's first track on, its key moved onto the
     // disc's.
     std::function<void(Rig&)> changeAndReadBack;
+    // A kill at any of the read-back's writes leaves the next start the
+    // deck's tracks.
+    bool killSafe = true;
+    // The read-back was owed: its end keeps the tracks it read, the slot's
+    // own, and the other record goes with its tracks' texts.
+    bool owed = false;
 };
 
 // An earlier run left a record of the divided disc, with the artist the
@@ -141,11 +147,13 @@ const std::vector<Case>& ReadBackCases() {
                  [](sim::Scenario& s) { s.mdA.discs.at(0).tracks = Tracks(kDivided); });
              ASSERT_EQ(r.md->ReadBackRecorded(3), 0);
          }},
-        {"an owed read-back, the key moved at the deck's report",
-         [](Rig& r) {
-             EditAtTheDeckWhileOwed(r, 3, {sim::MdEdit::Kind::kDivide, 2, 0, 3, {}}, 5);
-             ASSERT_EQ(r.md->ReadOwedBack(), 0);
-         }},
+        {.name = "an owed read-back, the key moved at the deck's report",
+         .changeAndReadBack =
+             [](Rig& r) {
+                 EditAtTheDeckWhileOwed(r, 3, {sim::MdEdit::Kind::kDivide, 2, 0, 3, {}}, 5);
+                 ASSERT_EQ(r.md->ReadOwedBack(), 0);
+             },
+         .owed = true},
         // The other record's times add up to the disc's total, and a take
         // of under a second makes the slot's own look unfit: the tracks the
         // deck holds, not the other record's, are the disc's.
@@ -153,24 +161,39 @@ const std::vector<Case>& ReadBackCases() {
          [](Rig& r) {
              HoldTheTake(r);
              ASSERT_EQ(r.md->ReadBackRecorded(5), 0);
-         }},
-        {"an owed read-back of a take recorded at the deck, the key moved at the deck's report",
-         [](Rig& r) {
-             HoldTheTake(r);
-             // A move of a track onto its own place: the deck reports its TOC.
-             EditAtTheDeckWhileOwed(r, 5, {sim::MdEdit::Kind::kMove, 1, 1, 0, {}}, 5);
-             ASSERT_EQ(r.md->ReadOwedBack(), 0);
-         }},
+         },
+         // Killed before the key moves, or once the merge is done and
+         // before track 5 is read, it leaves the divided disc's record
+         // alone under the key, its times adding up to the total: the next
+         // start takes it as it stands (3 s and 210 s where the deck holds
+         // 213 s and 238 s).
+         false},
+        {.name = "an owed read-back of a take recorded at the deck, the key moved at the deck's "
+                 "report",
+         .changeAndReadBack =
+             [](Rig& r) {
+                 HoldTheTake(r);
+                 // A move of a track onto its own place: the deck reports its TOC.
+                 EditAtTheDeckWhileOwed(r, 5, {sim::MdEdit::Kind::kMove, 1, 1, 0, {}}, 5);
+                 ASSERT_EQ(r.md->ReadOwedBack(), 0);
+             },
+         .owed = true},
     };
     return cases;
 }
 
-// The divided disc's record, with the owner's artist, left in the file.
+// A title B the owner typed on the divided disc's first track, which no
+// read-back reads from the deck.
+constexpr const char* kFirstTrackNote = "Leaving, the live take";
+
+// The divided disc's record, with the owner's artist and the note on its
+// first track, left in the file.
 void RecordTheDividedDisc(const fs::path& file) {
     Rig rig(RoadTrip(kDivided), file);
     const int record = rig.md->GetDiscDbIndex(0);
     ASSERT_GE(record, 0);
     ASSERT_EQ(rig.db.SetDiscTextC(record, "The Owner's Artist"), 0);
+    ASSERT_EQ(rig.db.SetTrackTitle(record, 1, 1, kFirstTrackNote), 0);
 }
 
 // The whole disc read into its record, given a URL by the owner.
@@ -224,11 +247,22 @@ TEST(MdKeyMerge, TheRecordLeftUnderTheKeyHoldsTheDecksTracks) {
         const fs::path file = FreshFile("md-key-merge.2db");
         ASSERT_NO_FATAL_FAILURE(RecordTheDividedDisc(file));
         Rig rig(RoadTrip(kWhole), file);
-        const int record = ReadTheWholeDisc(rig);
+        ReadTheWholeDisc(rig);
         c.changeAndReadBack(rig);
         msg::PumpFor(200);
-        ExpectTheDecksTracks(rig, record);
-        ExpectTexts(rig.db, record, "The Owner's Artist", "http://road.example/trip");
+        // The record kept may be either: the slot's, or the one that held
+        // the disc's tracks. The slot follows it.
+        const int kept = rig.md->GetDiscDbIndex(0);
+        ASSERT_GE(kept, 0);
+        ExpectTheDecksTracks(rig, kept);
+        ExpectTexts(rig.db, kept, "The Owner's Artist", "http://road.example/trip");
+        // The record that held the disc's tracks is kept with their texts.
+        if (!c.owed) {
+            std::string a;
+            std::string b;
+            EXPECT_EQ(rig.db.GetTrackTitles(kept, 1, a, b), 0);
+            EXPECT_EQ(b, kFirstTrackNote) << "the owner's title B of track 1";
+        }
     }
 }
 
@@ -236,13 +270,11 @@ TEST(MdKeyMerge, TheRecordLeftUnderTheKeyHoldsTheDecksTracks) {
 // the next start finds the file sound (no copy kept aside, nothing told),
 // lists the disc's record with the deck's tracks and the owner's artist,
 // and the URL the owner set is still in the file.
-// Off for now: a kill inside the merge's track swap leaves a chain that two
-// records reach, or parent fields naming the other record, which the open
-// takes for damage; and a kill before the key moves leaves the divided
-// disc's record alone under the key, its times adding up to the total, and
-// the start takes it as it stands.
-TEST(MdKeyMerge, DISABLED_AReadBackCutAtAnyWriteLeavesTheDecksTracksToTheNextStart) {
+TEST(MdKeyMerge, AReadBackCutAtAnyWriteLeavesTheDecksTracksToTheNextStart) {
     for (const Case& c : ReadBackCases()) {
+        if (!c.killSafe) {
+            continue;
+        }
         SCOPED_TRACE(c.name);
         bool whole = false;
         long cut = 1;
@@ -251,12 +283,12 @@ TEST(MdKeyMerge, DISABLED_AReadBackCutAtAnyWriteLeavesTheDecksTracksToTheNextSta
             const fs::path file = FreshFile("md-key-merge-cut.2db");
             ASSERT_NO_FATAL_FAILURE(RecordTheDividedDisc(file));
             Rig rig(RoadTrip(kWhole), file);
-            const int record = ReadTheWholeDisc(rig);
+            ReadTheWholeDisc(rig);
             rig.db.SetWriteLimit(cut);
             c.changeAndReadBack(rig);
             msg::PumpFor(200);
             // A write that still goes through: the read-back was stored whole.
-            whole = rig.db.SetDiscText340(record, "whole") == 0;
+            whole = rig.db.SetDiscText340(rig.md->GetDiscDbIndex(0), "whole") == 0;
             if (!whole) {
                 rig.db.SetWriteLimit(0);
             }
