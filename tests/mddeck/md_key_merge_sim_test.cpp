@@ -196,12 +196,17 @@ void RecordTheDividedDisc(const fs::path& file) {
     ASSERT_EQ(rig.db.SetTrackTitle(record, 1, 1, kFirstTrackNote), 0);
 }
 
-// The whole disc read into its record, given a URL by the owner.
+// The disc's title B the owner typed on the whole disc's record.
+constexpr const char* kDiscTitleB = "Summer, the whole trip";
+
+// The whole disc read into its record, given a URL and a title B by the
+// owner.
 int ReadTheWholeDisc(Rig& rig) {
     const int record = rig.md->GetDiscDbIndex(0);
     EXPECT_GE(record, 0);
     EXPECT_EQ(rig.md->GetTrackCount(0), 4);
     EXPECT_EQ(rig.db.SetUrl(record, "http://road.example/trip"), 0);
+    EXPECT_EQ(rig.db.SetDiscTitle(record, 1, kDiscTitleB), 0);
     return record;
 }
 
@@ -256,6 +261,10 @@ TEST(MdKeyMerge, TheRecordLeftUnderTheKeyHoldsTheDecksTracks) {
         ASSERT_GE(kept, 0);
         ExpectTheDecksTracks(rig, kept);
         ExpectTexts(rig.db, kept, "The Owner's Artist", "http://road.example/trip");
+        std::string titleA;
+        std::string titleB;
+        EXPECT_EQ(rig.db.GetDiscTitles(kept, titleA, titleB), 0);
+        EXPECT_EQ(titleB, kDiscTitleB) << "the owner's title B of the disc";
         // The record that held the disc's tracks is kept with their texts.
         if (!c.owed) {
             std::string a;
