@@ -498,14 +498,15 @@ TEST(StartupDamage, FilesKeptAsideAtTheStartAreToldInOneBox) {
     }
 }
 
-// A disc database damaged where the start can mend it is mended in place,
-// a copy of it as it was kept aside first; the same one box tells the owner
-// which file it was and that what lay past the damage is not shown.
-TEST(StartupDamage, ADatabaseMendedAtTheStartIsToldWithItsCopy) {
+std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The CD database holding one disc, "kept", with the record count, kind and
+// links of its header lost: the bytes it holds then.
+void MakeDamagedCdDatabase(const std::filesystem::path& db, std::string& bytes) {
     namespace fs = std::filesystem;
-    Start s(ModelScenario("QX-A230", sim::Transport::kUsb));
-    const fs::path db = folders::ProgramFolder() / "Database" / "cd.2db";
-    const fs::path copy = db.string() + ".bad";
     fs::create_directories(db.parent_path());
     fs::remove(db);
     {
@@ -517,14 +518,21 @@ TEST(StartupDamage, ADatabaseMendedAtTheStartIsToldWithItsCopy) {
         ASSERT_EQ(stored.AddDisc(info), 0);
         ASSERT_EQ(stored.Close(), 0);
     }
-    // The record count, kind and links of the header lost.
-    auto read = [](const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    std::string bytes = read(db);
+    bytes = ReadBytes(db);
     std::fill(bytes.begin() + 16, bytes.begin() + 36, '\0');
     ASSERT_TRUE(folders::WriteFileAtomic(db, bytes));
+}
+
+// A disc database damaged where the start can mend it is mended in place,
+// a copy of it as it was kept aside first; the same one box tells the owner
+// which file it was and that what lay past the damage is not shown.
+TEST(StartupDamage, ADatabaseMendedAtTheStartIsToldWithItsCopy) {
+    namespace fs = std::filesystem;
+    Start s(ModelScenario("QX-A230", sim::Transport::kUsb));
+    const fs::path db = folders::ProgramFolder() / "Database" / "cd.2db";
+    const fs::path copy = db.string() + ".bad";
+    std::string bytes;
+    ASSERT_NO_FATAL_FAILURE(MakeDamagedCdDatabase(db, bytes));
     ASSERT_TRUE(s.app.InitInstance());
     std::vector<std::string> told;
     for (const auto& box : s.answers.boxes) {
@@ -536,7 +544,7 @@ TEST(StartupDamage, ADatabaseMendedAtTheStartIsToldWithItsCopy) {
     EXPECT_EQ(told[0].rfind(Text(COrvalisApp::kTextFilesMended), 0), 0u) << told[0];
     EXPECT_NE(told[0].find(folders::TextFromPath(db) + "\n"), std::string::npos) << told[0];
     EXPECT_NE(told[0].find(folders::TextFromPath(copy)), std::string::npos) << told[0];
-    EXPECT_EQ(read(copy), bytes);
+    EXPECT_EQ(ReadBytes(copy), bytes);
     CDiscDatabase* cd = s.app.GetDocument()->GetDiscDatabase(COrvalisDoc::kDbCd);
     ASSERT_TRUE(cd != nullptr && cd->IsOpen());
     DiscRecord first;
@@ -572,24 +580,8 @@ TEST(StartupDamage, ADatabaseWhoseMendFailsIsToldOnceThatNothingIsStoredInIt) {
     s.app.m_pDeviceFactory = &factory;
     const fs::path db = folders::ProgramFolder() / "Database" / "cd.2db";
     const fs::path copy = db.string() + ".bad";
-    fs::create_directories(db.parent_path());
-    fs::remove(db);
-    {
-        CDiscDatabase stored;
-        ASSERT_EQ(stored.Create(db, kDbKindCd), 0);
-        ASSERT_EQ(stored.Open(db, kDbKindCd), 0);
-        DiscInfo info;
-        CopyText(info.titleA, "kept");
-        ASSERT_EQ(stored.AddDisc(info), 0);
-        ASSERT_EQ(stored.Close(), 0);
-    }
-    auto read = [](const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    std::string bytes = read(db);
-    std::fill(bytes.begin() + 16, bytes.begin() + 36, '\0');
-    ASSERT_TRUE(folders::WriteFileAtomic(db, bytes));
+    std::string bytes;
+    ASSERT_NO_FATAL_FAILURE(MakeDamagedCdDatabase(db, bytes));
     ASSERT_TRUE(s.app.InitInstance());
     CDiscDatabase* cd = s.app.GetDocument()->GetDiscDatabase(COrvalisDoc::kDbCd);
     ASSERT_EQ(cd, factory.cd);
@@ -606,15 +598,15 @@ TEST(StartupDamage, ADatabaseWhoseMendFailsIsToldOnceThatNothingIsStoredInIt) {
     EXPECT_EQ(told[0].rfind(Text(COrvalisApp::kTextFilesNotMended), 0), 0u) << told[0];
     EXPECT_EQ(told[0].find(Text(COrvalisApp::kTextFilesMended)), std::string::npos) << told[0];
     EXPECT_NE(told[0].find(folders::TextFromPath(copy)), std::string::npos) << told[0];
-    EXPECT_EQ(read(copy), bytes);
+    EXPECT_EQ(ReadBytes(copy), bytes);
     // Nothing was written to it in that run, its close neither.
-    EXPECT_EQ(read(db), bytes);
+    EXPECT_EQ(ReadBytes(db), bytes);
     CDiscDatabase next;
     ASSERT_EQ(next.Open(db, kDbKindCd), 0);
     DiscRecord first;
     ASSERT_EQ(next.ReadRecord(next.GetHeader().firstTop, first), 0);
     EXPECT_STREQ(first.textA, "kept");
-    EXPECT_NE(read(db), bytes);
+    EXPECT_NE(ReadBytes(db), bytes);
     next.Close();
     fs::remove(copy);
     for (const auto& e : fs::directory_iterator(db.parent_path())) {
