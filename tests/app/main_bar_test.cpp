@@ -327,7 +327,9 @@ TEST(MainBarHints, IgnoredBeforeTheFirstPaint) {
 }
 
 TEST(MainBarHints, EachLockEndsByItsHintOrWithinFiftySeconds) {
-    Bar bar;
+    // Fifty times fast: the lock's 50 s are a second, and what a busy machine
+    // keeps the timer waiting stays well under the bound below.
+    Bar bar(50.0);
     const int source[] = {COrvalisView::kPartPlay, COrvalisView::kPartPause,
                           COrvalisView::kPartStop, COrvalisView::kPartPrev,
                           COrvalisView::kPartNext};
@@ -360,11 +362,9 @@ TEST(MainBarHints, EachLockEndsByItsHintOrWithinFiftySeconds) {
         const std::uint64_t start = clk::Now();
         bar.Hint(c.code, 0);
         ASSERT_EQ(c.lock(), 1);
-        ASSERT_TRUE(bar.PumpUntil([&] { return c.lock() == 0; }, 500));
+        ASSERT_TRUE(bar.PumpUntil([&] { return c.lock() == 0; }, 120000));
         const std::uint64_t took = clk::Now() - start;
-        // The clock runs a thousand times fast: a few milliseconds of a busy
-        // machine are seconds here, and a lock of twice the time is still
-        // told apart.
+        // A lock of twice the time is still told apart.
         EXPECT_GE(took, 49000u);
         EXPECT_LE(took, 90000u);
     }
