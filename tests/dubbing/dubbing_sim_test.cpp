@@ -378,6 +378,11 @@ TEST(CdSynchroDubbing, TracksForTwoSlotsOfAChangerDeckAreRecordedOneDiscAfterThe
 
     ASSERT_EQ(rig.reg->StartDubbing(), 0);
     ASSERT_TRUE(rig.WaitIdle());
+    // The last title reaches the deck as the run ends.
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        const sim::MdDisc d = rig.DeckDisc(2);
+        return d.tracks.size() == 2 && !d.tracks[1].titleA.empty();
+    }));
 
     const sim::MdDisc first = rig.DeckDisc(1);
     ASSERT_EQ(first.tracks.size(), 2u);
@@ -435,6 +440,11 @@ TEST(CdSynchroDubbing, TheEndOfTheSourceOrOfTheDiscEndsTheRunAsAnyEnd) {
         rig.simulator.Modify(c.setUp);
         ASSERT_EQ(rig.reg->StartDubbing(), 0);
         ASSERT_TRUE(rig.WaitIdle());
+        // The titles reach the deck as the run ends.
+        ASSERT_TRUE(rig.PumpUntil([&] {
+            const sim::MdDisc d = rig.DeckDisc();
+            return d.tracks.size() >= c.tracks && !d.tracks.empty() && !d.tracks[0].titleA.empty();
+        }));
         EXPECT_EQ(rig.DeckDisc().tracks.size(), c.tracks);
         EXPECT_EQ(rig.DeckDisc().tracks[0].titleA, "One");
         EXPECT_EQ(rig.simulator.GetState().cd.playMode, 0x20);
