@@ -71,7 +71,10 @@ public:
         m_db.m_journaling = true;
         m_db.JournalKeptKey();
     }
-    ~Journaled() { m_db.m_journaling = false; }
+    ~Journaled() {
+        m_db.m_journaling = false;
+        m_db.NoteWhatTheEditLeft();
+    }
     Journaled(const Journaled&) = delete;
     Journaled& operator=(const Journaled&) = delete;
 

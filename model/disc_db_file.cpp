@@ -995,6 +995,7 @@ int CDiscDbFile::FindTrack(int disc, int track, DiscRecord& out) {
 }
 
 int CDiscDbFile::RestartJournal() {
+    ++m_journalEdition;
     m_journaling = false;
     m_journalMoved = kNoLink;
     m_snapshot = m_header;
@@ -1003,6 +1004,7 @@ int CDiscDbFile::RestartJournal() {
     }
     m_journalCount = 0;
     m_journaled.clear();
+    m_editLeft.clear();
     if (!m_journal->Clear()) {
         logs::Write("The undo journal of " + m_path.string() +
                     " cannot be restarted; undo is off.");
@@ -1037,6 +1039,40 @@ void CDiscDbFile::AppendJournal(const DiscRecord& rec) {
     m_journaled[idx] = true;
     ++m_journalCount;
 }
+
+void CDiscDbFile::NoteWhatTheEditLeft() {
+    m_editLeft.clear();
+    for (std::size_t idx = 0; idx < m_journaled.size(); ++idx) {
+        DiscRecord rec;
+        if (m_journaled[idx] && ReadRecord(static_cast<int>(idx), rec) == 0 && rec.IsContainer()) {
+            m_editLeft.push_back(rec);
+        }
+    }
+}
+
+namespace {
+
+// The texts of a disc its owner sets (its titles, texts, jacket, URL and
+// genre): where one stands otherwise than the edit left it, it was set since.
+void KeepTextsSetSince(const DiscRecord& left, const DiscRecord& now, DiscRecord& image) {
+    const auto keep = [](const auto& l, const auto& n, auto& i) {
+        if (std::memcmp(l, n, sizeof n) != 0) {
+            std::memcpy(i, n, sizeof n);
+        }
+    };
+    keep(left.textA, now.textA, image.textA);
+    keep(left.textB, now.textB, image.textB);
+    keep(left.textC, now.textC, image.textC);
+    keep(left.textD, now.textD, image.textD);
+    keep(left.jacketSam, now.jacketSam, image.jacketSam);
+    keep(left.jacketOrg, now.jacketOrg, image.jacketOrg);
+    keep(left.url, now.url, image.url);
+    if (left.genre != now.genre) {
+        image.genre = now.genre;
+    }
+}
+
+}  // namespace
 
 int CDiscDbFile::ReadJournal(int n, DiscRecord& rec) {
     if (!m_journal || n < 0 || n >= m_journalCount) {
@@ -1137,6 +1173,16 @@ int CDiscDbFile::UndoJournal() {
             gone[std::size_t(n)] = true;  // beyond the file now: nothing to restore
         } else if ((rc = ReadRecord(images[std::size_t(n)].self, cur)) != 0) {
             return rc;
+        }
+    }
+    for (std::size_t n = 0; n < images.size(); ++n) {
+        if (gone[n] || !images[n].IsContainer() || !current[n].IsContainer()) {
+            continue;
+        }
+        for (const DiscRecord& left : m_editLeft) {
+            if (left.self == images[n].self) {
+                KeepTextsSetSince(left, current[n], images[n]);
+            }
         }
     }
     ClearTrackCache();

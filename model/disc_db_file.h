@@ -83,6 +83,9 @@ public:
     int GetJournalCount() const { return m_journal ? m_journalCount : 0; }
     int ReadJournal(int n, DiscRecord& rec);
     bool HasJournal() const { return m_journal != nullptr; }
+    // Counts the journal's restarts: an edit that notes it after its
+    // journaled write can tell whether Undo still takes that edit back.
+    std::uint64_t GetJournalEdition() const { return m_journalEdition; }
 
     int WriteHeader();
     void AddResult(const DiscRecord& rec);
@@ -121,7 +124,12 @@ protected:
     int AppendChild(DiscRecord& parent, DiscRecord& rec);
     int AppendTopLevel(DiscRecord& rec);
     // Writes the journal's images back and restores the header snapshot.
+    // What was written outside the journal since the edit to a disc's own
+    // texts (the owner's, set in its properties) is not taken back with it.
     int UndoJournal();
+    // At the end of a journaled edit: the containers it journaled as the
+    // edit left them, which UndoJournal sets against what they hold then.
+    void NoteWhatTheEditLeft();
 
     std::int32_t m_currentRecord = kNoLink;
     bool m_journaling = false;
@@ -199,7 +207,9 @@ private:
     std::unique_ptr<CDbStorage> m_file;
     std::unique_ptr<CDbStorage> m_journal;
     int m_journalCount = 0;
-    std::vector<bool> m_journaled;  // by record index, within the current journal
+    std::uint64_t m_journalEdition = 0;
+    std::vector<DiscRecord> m_editLeft;  // of NoteWhatTheEditLeft
+    std::vector<bool> m_journaled;       // by record index, within the current journal
     bool m_damageReported = false;
     // Found at open what no interrupted write leaves, before the chains.
     bool m_openDamaged = false;

@@ -727,6 +727,7 @@ void CMdDeck::WriteBackTitles() {
     SendHint(Target(), hint::kDiscListChanged, 0);
     m_reportBits = 0;
     m_undo.operation = 128;
+    NoteEditJournal();
 }
 
 int CMdDeck::SetDiscSubText(int flag, const std::string& text, int disc) {

@@ -6,6 +6,7 @@
 // and converts between the deck's addresses (cluster, sector, sound group)
 // and times.
 #include <array>
+#include <cstdint>
 #include <functional>
 
 #include "link/device_records.h"
@@ -206,7 +207,10 @@ public:
     static void BuildDiscKey(const MdTocRecord& toc, DiscKey& key);
     void UpdateEditable(int disc);
     int StopAndSendC8();
-    int HasUndo() const { return m_undo.operation; }
+    // The last edit, while it can be taken back: not once another change
+    // restarted the database's journal, whose Undo would take back that
+    // change instead (an edit made at the deck is undone by a reload).
+    int HasUndo() const;
     const MdUndoRecord& GetUndoRecord() const { return m_undo; }
     int IsTocRereadPending() const { return m_tocRereadPending; }
 
@@ -527,6 +531,13 @@ private:
     // follows the disc and the key the edit leaves is known (else nothing is
     // written); the disc's key before the edit is kept for its undo.
     int KeyRecordForEdit(int slot, bool known, int tracks, long seconds);
+    // Right after the edit's journaled write: the journal then holds the
+    // edit, until the database restarts it for another change (the owner's
+    // text set meanwhile, another deck's edit on the same file).
+    void NoteEditJournal();
+    // Whether the database's Undo still takes back the last edit of ours
+    // (or the disc has no record for it to take back).
+    bool EditJournalHeld() const;
     // A move and an erase during a registration go to its track lists.
     int MoveRegisteredTrack(int from, int to);
     int RemoveRegisteredTracks(int track, int disc);
@@ -538,6 +549,8 @@ private:
     int m_editFlagB = 0;
     int m_editFlagA = 0;
     MdUndoRecord m_undo;
+    // The database's journal edition right after the last edit's write.
+    std::uint64_t m_editJournal = 0;
     int m_timeDisplayMode = kTimesCapacity;
     std::array<int, kSlotCount> m_recordedExtra{};
     int m_timeReportCount = 0;

@@ -442,6 +442,7 @@ void CMdDeck::PostEditUpdate() {
                     }
                     RemoveTrackWord(m_undo.first);
                 }
+                NoteEditJournal();
                 StoreDiscKey();
                 break;
             }
@@ -517,6 +518,7 @@ int CMdDeck::Divide() {
         return EndEdit(rc);
     }
     InsertTrackAfter(t0 + 1);
+    NoteEditJournal();
     // Whether the disc really gained a track, its new TOC tells.
     m_undo = {kUndoDivide, static_cast<WORD>(t0), static_cast<WORD>(t0 + 1), 0, 0};
     m_tocRereadPending = 1;
@@ -618,6 +620,7 @@ int CMdDeck::Combine(int a, int b) {
         const int list[] = {b, 0};
         m_database->DeleteTracks(record, list);
     }
+    NoteEditJournal();
     m_tocRereadPending = 1;
     RereadStatus(0);
     const int rc = RereadTocAfterEdit(slot);
@@ -691,6 +694,7 @@ int CMdDeck::MoveTrack(int from, int to) {
     if (stored && m_database->MoveTrack(record, from, to) == 0) {
         m_database->SetTrackLength(record, to, length, 0);
     }
+    NoteEditJournal();
     SendHint(Target(), hint::kTrackCount, GetTrackCount(0));
     SendHint(Target(), hint::kEditStep, 1);
     if (m_remoteEditMode == 0) {
@@ -760,6 +764,7 @@ int CMdDeck::EraseTrack(int track, int disc) {
         RemoveTrackWord(track);
         m_undo = {kUndoErase, static_cast<WORD>(track), 0, 0, 0};
     }
+    NoteEditJournal();
     const int rc = AfterErase(slot);
     TakeEditReportBits();
     return rc;
@@ -809,6 +814,7 @@ int CMdDeck::EraseSelected(const EraseList& map) {
         erased.push_back(0);
         m_database->DeleteTracks(record, erased.data());
     }
+    NoteEditJournal();
     const int rc = AfterErase(slot);
     TakeEditReportBits();
     return rc;
@@ -878,6 +884,12 @@ int CMdDeck::ConfirmAbPoint(int point) {
     }
     int result = 0;
     if (point == 1) {
+        // Until its TOC comes the record holds none of the erase: an undo
+        // meanwhile takes back nothing of the database, not the last edit.
+        if (m_database != nullptr) {
+            m_database->RestartJournal();
+        }
+        NoteEditJournal();
         m_tocRereadPending = 1;
         RereadStatus(1);
         MarkPlayingTrack();
@@ -931,8 +943,27 @@ int CMdDeck::RemoveRegisteredTracks(int track, int disc) {
 
 // ---- Undo --------------------------------------------------------------------
 
+void CMdDeck::NoteEditJournal() {
+    m_editJournal = m_database != nullptr ? m_database->GetJournalEdition() : 0;
+}
+
+bool CMdDeck::EditJournalHeld() const {
+    const int slot = SlotOf(0);
+    if (m_database == nullptr || slot == 0 || m_dbIndex[static_cast<std::size_t>(slot - 1)] < 0) {
+        return true;
+    }
+    return m_database->HasJournal() && m_database->GetJournalEdition() == m_editJournal;
+}
+
+int CMdDeck::HasUndo() const {
+    if (m_undo.operation != 0 && m_undo.operation != kUndoDeckEdit && !EditJournalHeld()) {
+        return 0;
+    }
+    return m_undo.operation;
+}
+
 int CMdDeck::Undo() {
-    if (m_undo.operation == 0) {
+    if (HasUndo() == 0) {
         return 0;
     }
     CDeviceCmd* cmd = Command();
@@ -970,7 +1001,8 @@ int CMdDeck::Undo() {
     }
     const MdUndoRecord undone = m_undo;
     int n = 0;
-    if (stored) {
+    // An edit made at the deck is read anew whatever the journal holds.
+    if (stored && EditJournalHeld()) {
         m_database->Undo();
         // Where the journal's image of the record holds the key the edit gave
         // it ahead (another journaled change took the key kept for the

@@ -427,6 +427,101 @@ TEST(MdEdit, EachEditChangesDeckAndRecordAndItsUndoTakesItBack) {
     }
 }
 
+// The disc's properties set between an edit and its undo, written whole as
+// their dialog writes them: the undo gives back the tracks and keeps them.
+TEST(MdEdit, AnUndoKeepsWhatTheOwnerSetSinceTheEdit) {
+    for (const EditCase& c : EditCases()) {
+        SCOPED_TRACE(c.name);
+        Rig rig(FourTracks(c.track, c.position));
+        ASSERT_EQ(rig.RecordTitles(), kTitles);
+        const int record = rig.md->GetDiscDbIndex(0);
+        ASSERT_EQ(rig.db.db.SetUrl(record, "http://before.example/"), 0);
+        ASSERT_EQ(c.edit(*rig.md), 0);
+        ASSERT_EQ(rig.md->HasUndo(), c.undo.operation);
+        DiscRecord disc;
+        ASSERT_EQ(rig.db.db.ReadRecord(record, disc), 0);
+        CopyText(disc.textC, "Artist set since");
+        disc.genre = 7;
+        ASSERT_EQ(rig.db.db.WriteRecord(record, disc), 0);
+
+        ASSERT_EQ(rig.md->Undo(), 0);
+        EXPECT_EQ(rig.DeckLengths(), kBefore);
+        EXPECT_EQ(rig.RecordTitles(), kTitles);
+        EXPECT_EQ(rig.RecordLengths(), kBefore);
+        std::string text;
+        EXPECT_EQ(rig.db.db.GetDiscTextC(record, text), 0);
+        EXPECT_EQ(text, "Artist set since");
+        EXPECT_EQ(rig.db.db.GetDiscGenre(record), 7);
+        // What the edit took with it and no one set since comes back.
+        EXPECT_EQ(rig.db.db.GetUrl(record, text), 0);
+        EXPECT_EQ(text, "http://before.example/");
+        std::string a;
+        std::string b;
+        EXPECT_EQ(rig.db.db.GetDiscTitles(record, a, b), 0);
+        EXPECT_EQ(a, "Disc");
+    }
+}
+
+// A journaled change made after the edit restarted the database's journal:
+// its Undo would take back that change, so the edit is not offered for undo
+// any more and the deck is not asked; the change and the edit both stay.
+TEST(MdEdit, AnEditWhoseJournalAnotherChangeRestartedIsNoLongerUndone) {
+    struct Change {
+        const char* name;
+        std::function<void(Rig&, int)> make;
+        std::function<void(Rig&, int)> check;
+    } changes[] = {
+        {"the disc's artist typed in the library",
+         [](Rig& r, int record) { ASSERT_EQ(r.db.db.SetDiscTextC(record, "Artist since"), 0); },
+         [](Rig& r, int record) {
+             std::string text;
+             EXPECT_EQ(r.db.db.GetDiscTextC(record, text), 0);
+             EXPECT_EQ(text, "Artist since");
+         }},
+        {"another disc's title changed",
+         [](Rig& r, int) {
+             const int other = r.db.db.AddDisc(DiscInfo{});
+             ASSERT_GE(other, 0);
+             ASSERT_EQ(r.db.db.SetDiscTitles(other, "Other", "Other B"), 0);
+         },
+         [](Rig& r, int record) {
+             int found = 0;
+             for (int k = 0; k < r.db.db.GetHeader().allocated; ++k) {
+                 std::string a;
+                 std::string b;
+                 if (k != record && r.db.db.GetDiscTitles(k, a, b) == 0 && a == "Other") {
+                     ++found;
+                     EXPECT_EQ(b, "Other B");
+                 }
+             }
+             EXPECT_EQ(found, 1);
+         }},
+    };
+    const std::vector<EditCase> edits = EditCases();
+    for (const Change& change : changes) {
+        for (const std::size_t e :
+             {std::size_t{0}, std::size_t{2}, std::size_t{4}, std::size_t{5}, std::size_t{9}}) {
+            const EditCase& c = edits.at(e);
+            SCOPED_TRACE(std::string(change.name) + ", " + c.name);
+            Rig rig(FourTracks(c.track, c.position));
+            ASSERT_EQ(rig.RecordTitles(), kTitles);
+            const int record = rig.md->GetDiscDbIndex(0);
+            ASSERT_EQ(c.edit(*rig.md), 0);
+            ASSERT_EQ(rig.md->HasUndo(), c.undo.operation);
+            change.make(rig, record);
+            EXPECT_EQ(rig.md->HasUndo(), 0);
+            const std::size_t mark = rig.Mark();
+            EXPECT_EQ(rig.md->Undo(), 0);
+            EXPECT_EQ(rig.Sent(Req({0x35}), mark), 0u);
+            EXPECT_EQ(rig.DeckLengths(), c.deck);
+            EXPECT_EQ(rig.RecordTitles(), c.titles);
+            EXPECT_EQ(rig.RecordLengths(), c.lengths);
+            EXPECT_EQ(rig.StoredKey(record), rig.md->GetDiscKey(0));
+            change.check(rig, record);
+        }
+    }
+}
+
 TEST(MdEdit, AnEditWhoseTocIsNotReadBackWaitsForTheDecksTocReport) {
     for (const EditCase& c : EditCases()) {
         if (c.undo.operation == 2) {
@@ -593,6 +688,25 @@ TEST(MdEdit, TheUndoOfAnEditMadeOnTheDeckReadsTheDiscAnew) {
     EXPECT_EQ(rig.RecordTitles(), kTitles);
     EXPECT_EQ(rig.RecordLengths(), kBefore);
     EXPECT_EQ(rig.md->HasUndo(), 0);
+}
+
+// The undo of such an edit is the reload: a text typed since (journaled,
+// after the titles the deck reported) stays, and the reload still runs.
+TEST(MdEdit, TheUndoOfAnEditMadeOnTheDeckKeepsATextTypedSince) {
+    Rig rig(FourTracks());
+    ASSERT_EQ(rig.md->EraseTrack(4, 0), 0);
+    rig.md->SetReportBits(0x01);
+    rig.md->WriteBackTitles();
+    ASSERT_EQ(rig.db.db.SetDiscTextC(rig.md->GetDiscDbIndex(0), "Artist since"), 0);
+    ASSERT_EQ(rig.md->HasUndo(), 128);
+    rig.doc.hints.clear();
+    ASSERT_EQ(rig.md->Undo(), 0);
+    EXPECT_EQ(rig.DeckLengths(), kBefore);
+    EXPECT_TRUE(rig.HasHint(CUpdateHint::kSystem, hint::kBusy, 1));
+    EXPECT_EQ(rig.RecordTitles(), kTitles);
+    std::string text;
+    EXPECT_EQ(rig.db.db.GetDiscTextC(rig.md->GetDiscDbIndex(0), text), 0);
+    EXPECT_EQ(text, "Artist since");
 }
 
 TEST(MdEdit, AnEditMadeOnTheDeckIsAnnouncedAndItsRecordFollowsAReload) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 
 #include "tests/model/disc_db_helpers.h"
 
@@ -169,6 +170,52 @@ TEST_F(DiscDatabaseTest, UndoTakesBackOnlyTheLastJournaledEdit) {
     ASSERT_EQ(m_db.SetDiscGenre(m_f.d1, 3), 0);
     ASSERT_EQ(m_db.Undo(), 0);
     EXPECT_STREQ(Rec(m_db, m_f.d2).textB, "journaled");
+}
+
+// The disc's properties written whole, outside the journal, between an edit
+// and its undo (as its property dialog writes them): the undo takes back the
+// edit, not what the owner set since. What the edit itself cleared and no
+// one set since comes back.
+TEST_F(DiscDatabaseTest, UndoKeepsTheTextsADiscWasGivenSinceTheEdit) {
+    struct Case {
+        const char* name;
+        std::function<int(CDiscDatabase&, int)> edit;
+    } cases[] = {
+        {"erase of track 2",
+         [](CDiscDatabase& db, int d) {
+             const int list[] = {2, 0};
+             return db.DeleteTracks(d, list);
+         }},
+        {"move of track 1", [](CDiscDatabase& db, int d) { return db.MoveTrack(d, 1, 4); }},
+        {"clear", [](CDiscDatabase& db, int d) { return db.ClearDisc(d); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (m_db.IsOpen()) {
+            m_db.Close();
+        }
+        fs::remove(m_file);
+        Open(kDbKindMd);
+        ASSERT_EQ(m_db.SetDiscTextC(m_f.d1, "artist before"), 0);
+        ASSERT_EQ(m_db.SetUrl(m_f.d1, "http://before.example/"), 0);
+        const DiscRecord before = Rec(m_db, m_f.d1);
+        const std::vector<std::string> tracks = Titles(m_f.d1);
+        ASSERT_EQ(c.edit(m_db, m_f.d1), 0);
+        DiscRecord since = Rec(m_db, m_f.d1);
+        CopyText(since.textC, "artist since");
+        CopyText(since.jacketSam, "since.jpg");
+        since.genre = 7;
+        ASSERT_EQ(m_db.WriteRecord(m_f.d1, since), 0);
+        ASSERT_EQ(m_db.Undo(), 0);
+        const DiscRecord after = Rec(m_db, m_f.d1);
+        EXPECT_EQ(Titles(m_f.d1), tracks);
+        EXPECT_STREQ(after.textC, "artist since");
+        EXPECT_STREQ(after.jacketSam, "since.jpg");
+        EXPECT_EQ(after.genre, 7);
+        EXPECT_STREQ(after.textA, before.textA);
+        EXPECT_STREQ(after.url, "http://before.example/");
+        EXPECT_EQ(after.childCount, before.childCount);
+    }
 }
 
 TEST_F(DiscDatabaseTest, FieldsReadAndWrite) {
