@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/core/profile.h"
 #include "sim/scenario.h"
@@ -233,19 +235,27 @@ std::string Slurp(const std::string& path) {
 
 // One run of the simulator on the home scenario's serial kit with its data in
 // home: the commands go to its input, and the attached child writes the
-// frames (octal escapes for sh's printf) and stays until the log holds
-// `until` (at most 20 s). Returns what the simulator said on its error output.
+// frames (octal escapes for sh's printf) and stays until the log holds each
+// of `until` (at most 20 s). Returns what the simulator said on its error
+// output.
 std::string RunHome(const std::string& home, const std::string& options, const std::string& input,
-                    const std::string& frames, const std::string& until, std::string* log) {
+                    const std::string& frames, const std::vector<std::string>& until,
+                    std::string* log) {
     const std::string logPath = home + "/frames.txt";
     const std::string said = home + "/said.txt";
     std::remove(logPath.c_str());
+    // A console command's report can be logged before the line is open: the
+    // answers to the frames are waited for too, or the child leaves first.
+    std::string logged;
+    for (const std::string& line : until) {
+        logged += (logged.empty() ? "" : " && ") + ("grep -q \"" + line + "\" " + logPath);
+    }
     const std::string command =
         "printf '" + input + "' | TESSALY_HOME=" + home + " " + TESSALY_SIM_PROGRAM +
         " --scenario " + TESSALY_SIM_SCENARIOS + "/home.txt " + options + " --log " + logPath +
         " --run /bin/sh -c 'exec 3<>\"$TESSALY_COM1\"; stty raw -echo <&3; sleep 0.2; printf \"" +
-        frames + "\" >&3; i=0; until grep -q \"" + until + "\" " + logPath +
-        " || [ $i -ge 400 ]; do sleep 0.05; i=$((i+1)); done' 2>" + said;
+        frames + "\" >&3; i=0; until { " + logged +
+        "; } || [ $i -ge 400 ]; do sleep 0.05; i=$((i+1)); done' 2>" + said;
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     *log = Slurp(logPath);
@@ -272,20 +282,22 @@ TEST(SimProgram, KeepsTheUnitsStateForItsNextRunOfTheScenario) {
     const std::string stateFile = home + "/tessaly-sim-state.txt";
     std::string log;
     // A run: a timer program written by the program, a disc title edited at the deck.
-    RunHome(home, "", "md A edit title Kept Mix\\n", kWriteProgram4, "S>P 05 00 60 B8 C7 01", &log);
+    RunHome(home, "", "md A edit title Kept Mix\\n", kWriteProgram4,
+            {"S>P 05 00 60 B8 C7 01", kProgram4Written}, &log);
     ASSERT_NE(log.find(kProgram4Written), std::string::npos) << log;
     ASSERT_TRUE(std::filesystem::exists(stateFile));
     // Quit and started again: both are there.
-    std::string said = RunHome(home, "", "", kReadBack, kTitleRead, &log);
+    std::string said = RunHome(home, "", "", kReadBack, {kTitleRead}, &log);
     EXPECT_NE(said.find("as the last run left them"), std::string::npos) << said;
     EXPECT_NE(log.find(kProgram4Written), std::string::npos) << log;
     EXPECT_NE(log.find(kKeptTitle), std::string::npos) << log;
     // --fresh starts from the scenario (and keeps that from then on).
-    said = RunHome(home, "--fresh", "", kReadBack, kTitleRead, &log);
+    said = RunHome(home, "--fresh", "", kReadBack, {kTitleRead}, &log);
     EXPECT_NE(log.find("S>P 10 00 60 CA D3 04 00 00 00 00"), std::string::npos) << log;
     EXPECT_NE(log.find(kHomeTitle), std::string::npos) << log;
     // Another scenario does not take this one's state.
-    RunHome(home, "", "md A edit title Kept Mix\\n", kWriteProgram4, "S>P 05 00 60 B8 C7 01", &log);
+    RunHome(home, "", "md A edit title Kept Mix\\n", kWriteProgram4,
+            {"S>P 05 00 60 B8 C7 01", kProgram4Written}, &log);
     const std::string other = home + "/other.txt";
     std::ofstream(other) << "builtin = QX-A230\nmd_a.disc = 1 \"Other\" 3:00\n";
     const std::string command = "TESSALY_HOME=" + home + " " + TESSALY_SIM_PROGRAM +
@@ -293,7 +305,7 @@ TEST(SimProgram, KeepsTheUnitsStateForItsNextRunOfTheScenario) {
     EXPECT_EQ(std::system(command.c_str()), 0);
     EXPECT_NE(Slurp(home + "/said.txt").find("another scenario"), std::string::npos);
     // That run saved its own; the home scenario starts from itself again.
-    said = RunHome(home, "", "", kReadBack, kTitleRead, &log);
+    said = RunHome(home, "", "", kReadBack, {kTitleRead}, &log);
     EXPECT_NE(said.find("another scenario"), std::string::npos) << said;
     EXPECT_NE(log.find(kHomeTitle), std::string::npos) << log;
     std::filesystem::remove_all(home);
@@ -305,12 +317,13 @@ TEST(SimProgram, ADamagedStateFileIsKeptAsideAndTheScenarioUsed) {
     std::filesystem::create_directories(home);
     const std::string stateFile = home + "/tessaly-sim-state.txt";
     std::string log;
-    RunHome(home, "", "md A edit title Kept Mix\\n", kWriteProgram4, "S>P 05 00 60 B8 C7 01", &log);
+    RunHome(home, "", "md A edit title Kept Mix\\n", kWriteProgram4,
+            {"S>P 05 00 60 B8 C7 01", kProgram4Written}, &log);
     // Cut short, as a crash in the middle of a write by hand would leave it.
     const std::string whole = Slurp(stateFile);
     ASSERT_GT(whole.size(), 100u);
     std::ofstream(stateFile, std::ios::trunc) << whole.substr(0, whole.size() / 2);
-    const std::string said = RunHome(home, "", "", kReadBack, kTitleRead, &log);
+    const std::string said = RunHome(home, "", "", kReadBack, {kTitleRead}, &log);
     EXPECT_NE(said.find("is damaged"), std::string::npos) << said;
     EXPECT_NE(log.find(kHomeTitle), std::string::npos) << log;
     EXPECT_EQ(Slurp(stateFile + ".damaged"), whole.substr(0, whole.size() / 2));
