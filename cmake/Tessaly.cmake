@@ -33,6 +33,8 @@ function(tessaly_test name)
     TESSALY_TEST_PICTURES="${CMAKE_BINARY_DIR}/test-pictures")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    # Listing a sanitized binary on a loaded machine can take seconds.
+    DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
                ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()

@@ -21,6 +21,7 @@
 #include "platform/gui/resource_store.h"
 #include "platform/gui/wnd.h"
 #include "sim/simulator.h"
+#include "tests/support/real_wait.h"
 
 namespace apptest {
 
@@ -64,6 +65,12 @@ struct SimSystem {
     // or of the first one at or after `from`; -1 when none came.
     long long TimeOf(const Bytes& prefix, std::size_t from = 0) {
         const long at = simulator.Log().Find(sim::FromProgram(prefix), from);
+        return at < 0 ? -1 : static_cast<long long>(simulator.Log().Records()[at].timeMs);
+    }
+    // TimeOf, waited for: a request the program only sends (no answer
+    // awaited) reaches the simulator's log after the press that sent it.
+    long long AwaitTimeOf(const Bytes& prefix, std::size_t from = 0, int ms = 20000) {
+        const long at = realwait::WaitLogged(simulator.Log(), sim::FromProgram(prefix), ms, from);
         return at < 0 ? -1 : static_cast<long long>(simulator.Log().Records()[at].timeMs);
     }
     std::size_t CountFromProgram(const Bytes& prefix) {

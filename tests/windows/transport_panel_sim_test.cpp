@@ -306,8 +306,8 @@ TEST(TransportPanelSim, FastForwardEndsWithTheEndSearchAtTheRelease) {
     const std::size_t from = p.system.simulator.Log().Records().size();
     const long long pressed = static_cast<long long>(clk::Now());
     p.Press(view, 8, 300);
-    const long long forward = p.system.TimeOf(kMdForward, from);
-    const long long end = p.system.TimeOf(kMdEndSearch, from);
+    const long long forward = p.system.AwaitTimeOf(kMdForward, from);
+    const long long end = p.system.AwaitTimeOf(kMdEndSearch, from);
     ASSERT_GE(forward, 0);
     ASSERT_GE(end, 0);
     // The simulator stamps a frame when it reads it, never before it was
@@ -456,8 +456,8 @@ TEST(TransportPanelSim, PanelsRebuiltWhileTheClickPumpsEndTheClickQuietly) {
         EXPECT_TRUE(rebuilt);
         EXPECT_EQ(std::count(hints.codes.begin(), hints.codes.end(), 16), 0);
     }
+    EXPECT_GE(p.system.AwaitTimeOf(kCdEndSearch, from), 0);
     EXPECT_GT(FramesTo(p.system, 0x90, from), 0u);
-    EXPECT_GE(p.system.TimeOf(kCdEndSearch, from), 0);
     EXPECT_FALSE(view->GetTransportPanel()->GetButton(8).IsPressed());
 }
 
