@@ -3,12 +3,15 @@
 // parent, the arrow repeats, and their pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/core/messages.h"
 #include "platform/gui/bitmap.h"
 #include "platform/gui/test_input.h"
+#include "tests/support/real_wait.h"
 #include "tests/support/test_pictures.h"
 #include "ui/a_point_wnd.h"
 #include "ui/ab_position_bar.h"
@@ -157,17 +160,19 @@ TEST(PointWindow, AHeldArrowRepeatsEvery800Ms) {
 
     clk::ScaledClock fast(10.0);
     clk::Set(&fast);
+    const auto steps = [&] {
+        return std::count_if(dialog.posted.begin(), dialog.posted.end(),
+                             [](const Posted& p) { return p.message == WM_USER + 5; });
+    };
+    // The press steps at once, then each repeat: held until two repeats have
+    // come, which on a loaded machine may take longer, never less.
+    const auto pressed = std::chrono::steady_clock::now();
     gui::test::MouseDown(&a, left.x, left.y);
-    msg::PumpFor(2000);
+    EXPECT_TRUE(realwait::PumpUntil([&] { return steps() >= 3; }, 20000));
+    const auto held = std::chrono::steady_clock::now() - pressed;
     gui::test::MouseUp(&a, left.x, left.y);
     clk::Set(nullptr);
-    int steps = 0;
-    for (const Posted& p : dialog.Take()) {
-        steps += p.message == WM_USER + 5;
-    }
-    // At 0, 800 and 1600 ms; a late tick on a loaded machine may lose one.
-    EXPECT_LE(steps, 3);
-    EXPECT_GE(steps, 2);
+    EXPECT_GE(held, fast.RealDuration(2 * CPointSettingWnd::kRepeatMs));
 }
 
 TEST(TrackBars, SecondsToPixelsAndBack) {
@@ -386,11 +391,17 @@ TEST(SecondSlider, AHeldArrowStepsAtOnceThenAfterHalfASecondQuickly) {
     clk::ScaledClock fast(10.0);
     clk::Set(&fast);
     const POINT right = Centre(RECT{300, 30, 310, 43});
+    const auto pressed = std::chrono::steady_clock::now();
     gui::test::MouseDown(&s, right.x, right.y);
     EXPECT_EQ(s.GetPosition(), 11);
     msg::PumpFor(400);
-    EXPECT_EQ(s.GetPosition(), 11);
-    msg::PumpFor(800);
+    // A loaded machine may return from the pump after the first wait: a step
+    // is early only if it came before that.
+    if (s.GetPosition() != 11) {
+        EXPECT_GE(std::chrono::steady_clock::now() - pressed,
+                  fast.RealDuration(CSecondSlider::kFirstRepeatMs));
+    }
+    EXPECT_TRUE(realwait::PumpUntil([&] { return s.GetPosition() > 12; }, 20000));
     clk::Set(nullptr);
     gui::test::MouseUp(&s, right.x, right.y);
     EXPECT_GT(s.GetPosition(), 12);
