@@ -2,11 +2,13 @@
 // back and stepping, and the level, threshold and number spins.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/core/messages.h"
 #include "platform/gui/test_input.h"
+#include "tests/support/real_wait.h"
 #include "ui/freq_spin.h"
 #include "ui/level_shift_spin.h"
 #include "ui/number_field.h"
@@ -83,13 +85,14 @@ TEST(SpinEdit, HoldingForASecondStepsOncePlusEveryInterval) {
         CountingSpin spin;
         spin.Create(kSpinRect, &parent, 0xFFFFFF, 0xB06F66);
         const POINT up = Middle(spin.GetUpArrowRect());
+        // 1 at the press, then one each interval: held until three repeats
+        // have come, which on a loaded machine may take longer, never less.
+        const auto pressed = std::chrono::steady_clock::now();
         gui::test::MouseDown(&spin, up.x, up.y);
-        msg::PumpFor(1000);
+        EXPECT_TRUE(realwait::PumpUntil([&] { return spin.ups >= 4; }, 20000));
+        const auto held = std::chrono::steady_clock::now() - pressed;
         gui::test::MouseUp(&spin, up.x, up.y);
-        // 1 + 3 at 300, 600 and 900 ms; a late tick on a loaded machine
-        // may lose one, never add one.
-        EXPECT_LE(spin.ups, 4);
-        EXPECT_GE(spin.ups, 3);
+        EXPECT_GE(held, fast.RealDuration(3 * CSpinEdit::kDefaultRepeatMs));
     }
     clk::Set(nullptr);
 }
