@@ -3,6 +3,7 @@
 // their pictures.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/core/messages.h"
 #include "platform/gui/font.h"
 #include "platform/gui/test_input.h"
+#include "tests/support/real_wait.h"
 #include "tests/support/test_pictures.h"
 
 namespace {
@@ -182,17 +184,25 @@ TEST(FadeRateCtrl, AHeldArrowRepeatsAfter800Ms) {
     const POINT plus = Centre(in.GetArrowRect(CFadeRateCtrl::kStartPlus));
     clk::ScaledClock fast(10.0);
     clk::Set(&fast);
+    const auto pressed = std::chrono::steady_clock::now();
     gui::test::MouseDown(&in, plus.x, plus.y);
     msg::PumpFor(600);
     const int early = Steps(parent.Take());
-    msg::PumpFor(1000);  // to 1600 ms: 800, then every 100 ms
+    // One at the press. A loaded machine may return from the pump after the
+    // first wait: a repeat is early only if it came before that.
+    EXPECT_GE(early, 1);
+    if (early != 1) {
+        EXPECT_GE(std::chrono::steady_clock::now() - pressed,
+                  fast.RealDuration(CFadeRateCtrl::kRepeatDelayMs));
+    }
+    // Held until five repeats came: 800 ms, then every 100 ms, never sooner.
+    EXPECT_TRUE(realwait::PumpUntil([&] { return early + Steps(parent.posted) >= 6; }, 20000));
+    const auto held = std::chrono::steady_clock::now() - pressed;
     gui::test::MouseUp(&in, plus.x, plus.y);
     clk::Set(nullptr);
-    const int late = Steps(parent.Take());
-    EXPECT_EQ(early, 1);
-    // About 9 repeats; a loaded machine may lose some ticks.
-    EXPECT_GE(late, 4);
-    EXPECT_LE(late, 10);
+    parent.Take();
+    EXPECT_GE(held,
+              fast.RealDuration(CFadeRateCtrl::kRepeatDelayMs + 4 * CFadeRateCtrl::kRepeatMs));
     msg::PumpFor(300);
     EXPECT_EQ(Steps(parent.Take()), 0);
 }
