@@ -3,10 +3,12 @@
 // rule and the frequency it shows; the preset spin's arrows.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "model/tuner_unit.h"
 #include "model/update_sink.h"
+#include "platform/core/clock.h"
 #include "platform/core/messages.h"
 #include "platform/gui/test_input.h"
 #include "sim/simulator.h"
@@ -87,15 +89,16 @@ TEST(FreqSpinSim, HoldingTheArrowSeeksAboutEverySecond) {
     Rig rig;
     const std::size_t mark = rig.simulator.Log().Size();
     const POINT up = Middle(rig.spin.GetUpArrowRect());
+    // Held until two seeks came: each a second on, on a loaded machine
+    // later, never sooner.
+    const auto pressed = std::chrono::steady_clock::now();
     gui::test::MouseDown(&rig.spin, up.x, up.y);
-    msg::PumpFor(2500);
+    EXPECT_TRUE(realwait::PumpUntil([&] { return rig.Sent(0x06, mark) >= 2; }, 20000));
+    const auto held = std::chrono::steady_clock::now() - pressed;
     gui::test::MouseUp(&rig.spin, up.x, up.y);
     msg::PumpFor(200);
     EXPECT_EQ(rig.Sent(0x04, mark), 1u);
-    // At 1000 and 2000 ms; a loaded machine may lose a tick, never add one.
-    const std::size_t seeks = rig.Sent(0x06, mark);
-    EXPECT_GE(seeks, 1u);
-    EXPECT_LE(seeks, 2u);
+    EXPECT_GE(held, clk::Get().RealDuration(2 * CFreqSpin::kSeekRepeatMs));
 }
 
 TEST(FreqSpinSim, TwoUpdatesThatFindTheSeekWhereItStartedStopIt) {
