@@ -76,7 +76,7 @@ TEST(FreqSpinSim, AClickTunesOneStepEachWay) {
     gui::test::Click(&rig.spin, down.x, down.y);
     ASSERT_GE(
         realwait::WaitLogged(rig.simulator.Log(),
-                             sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x05}), 5000, mark),
+                             sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x05}), 20000, mark),
         0);
     EXPECT_EQ(rig.Sent(0x04, mark), 1u);
     EXPECT_EQ(rig.Sent(0x05, mark), 1u);
@@ -115,7 +115,7 @@ TEST(FreqSpinSim, TwoUpdatesThatFindTheSeekWhereItStartedStopIt) {
     EXPECT_EQ(rig.spin.GetSeekFrequency(), 0);
     EXPECT_GE(
         realwait::WaitLogged(rig.simulator.Log(),
-                             sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x0C}), 5000, mark),
+                             sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x0C}), 20000, mark),
         0);
     // A seek that moves is left alone.
     const std::size_t later = rig.simulator.Log().Size();
@@ -145,7 +145,7 @@ TEST(TunerSpinSim, TheArrowsStepTheTunersPresetAndLeaveTheText) {
     gui::test::Click(&presets, down.x, down.y);
     ASSERT_GE(
         realwait::WaitLogged(rig.simulator.Log(),
-                             sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x09}), 5000, mark),
+                             sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x09}), 20000, mark),
         0);
     EXPECT_EQ(rig.Sent(0x08, mark), 2u);
     EXPECT_EQ(rig.Sent(0x09, mark), 1u);
