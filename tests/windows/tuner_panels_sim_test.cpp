@@ -301,8 +301,8 @@ TEST(TunerWindowSim, AClickOnTheNumberOrFrequencyTunesByFunctionPresetAndMode) {
         // The requests are not answered: they are in once the unit saw them.
         ASSERT_GE(realwait::WaitLogged(
                       p.system.simulator.Log(),
-                      sim::FromProgram(TunerFrame({0xDE, static_cast<std::uint8_t>(c.mode)})), 20000,
-                      setup),
+                      sim::FromProgram(TunerFrame({0xDE, static_cast<std::uint8_t>(c.mode)})),
+                      20000, setup),
                   0);
         ASSERT_TRUE(p.TunedTo(kFm, c.current));
         ASSERT_TRUE(p.PumpUntil([&] {
