@@ -857,6 +857,9 @@ TEST(DeviceCmdSim, ASilentUnitGetsOneResendAndThenTimesOut) {
     EXPECT_GE(took, 20000u);
     // Room for a loaded machine, short of a third timeout.
     EXPECT_LT(took, 28000u);
+    // Neither send is ever answered: both are looked for once they came.
+    realwait::WaitLoggedCount(link.simulator.Log(), sim::FromProgram(Frame({0xC0, 0xC7})), 2, 20000,
+                              from);
     const auto records = link.simulator.Log().Records();
     std::vector<std::uint64_t> sends;
     for (std::size_t i = from; i < records.size(); ++i) {

@@ -55,6 +55,14 @@ struct Rig : simtest::SimLink {
     std::size_t Sent(BYTE opcode, std::size_t from) {
         return simulator.Log().Count(sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, opcode}), from);
     }
+    // Sent, once `count` of them came: the spin's steps and seeks await no
+    // answer.
+    std::size_t SentOnce(BYTE opcode, std::size_t from, std::size_t count) {
+        realwait::WaitLoggedCount(simulator.Log(),
+                                  sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, opcode}), count,
+                                  20000, from);
+        return Sent(opcode, from);
+    }
 
     NoDocument doc;
     msg::QueueTarget main;
@@ -91,9 +99,9 @@ TEST(FreqSpinSim, HoldingTheArrowSeeksAboutEverySecond) {
     msg::PumpFor(2500);
     gui::test::MouseUp(&rig.spin, up.x, up.y);
     msg::PumpFor(200);
-    EXPECT_EQ(rig.Sent(0x04, mark), 1u);
+    EXPECT_EQ(rig.SentOnce(0x04, mark, 1), 1u);
     // At 1000 and 2000 ms; a loaded machine may lose a tick, never add one.
-    const std::size_t seeks = rig.Sent(0x06, mark);
+    const std::size_t seeks = rig.SentOnce(0x06, mark, 1);
     EXPECT_GE(seeks, 1u);
     EXPECT_LE(seeks, 2u);
 }
