@@ -101,13 +101,16 @@ struct Rig : simtest::SimLink {
         return simulator.Log().Count(sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC0, opcode}), from);
     }
     // The bar's requests await no answer: they reach the log after the
-    // release. These wait until `count` of them came, then look.
-    std::vector<int> ValuesOnceSent(std::size_t from, std::size_t count) {
-        realwait::WaitLoggedCount(simulator.Log(),
-                                  sim::FromProgram(Bytes{0x05, 0x00, 0x60, 0xC0, 0xC8}), count,
-                                  kPatienceMs, from);
+    // release. The values, once the one the bar ends on came: then every
+    // one before it has, and the next mark leaves none of them behind it.
+    std::vector<int> ValuesOnceAt(std::size_t from, int last) {
+        realwait::WaitLogged(
+            simulator.Log(),
+            sim::FromProgram(Bytes{0x05, 0x00, 0x60, 0xC0, 0xC8, static_cast<std::uint8_t>(last)}),
+            kPatienceMs, from);
         return Values(from);
     }
+    // Sent, once `count` of them came.
     std::size_t SentOnce(BYTE opcode, std::size_t from, std::size_t count) {
         realwait::WaitLoggedCount(simulator.Log(),
                                   sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC0, opcode}), count,
@@ -127,7 +130,7 @@ TEST(VolumeBarSim, SetValueStepsByEightUpToTheMaximum) {
     msg::PumpFor(300);
     // 8, 16, ... every 200 ms from the first pass (a loaded machine may
     // lose a step, never add one).
-    std::vector<int> values = rig.ValuesOnceSent(mark, 2);
+    std::vector<int> values = rig.ValuesOnceAt(mark, owner.bar.GetValue());
     ASSERT_GE(values.size(), 2u);
     ASSERT_LE(values.size(), 6u);
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -138,20 +141,20 @@ TEST(VolumeBarSim, SetValueStepsByEightUpToTheMaximum) {
     mark = rig.simulator.Log().Size();
     Hold(owner, Centre(owner.bar.GetRightArrowRect()), 3000);
     msg::PumpFor(300);
-    EXPECT_EQ(rig.ValuesOnceSent(mark, 2), (std::vector<int>{240, 248}));
+    EXPECT_EQ(rig.ValuesOnceAt(mark, owner.bar.GetValue()), (std::vector<int>{240, 248}));
     // Down from 255: 248 first; from 5: 0, and nothing below.
     owner.bar.SetValue(255, FALSE);
     mark = rig.simulator.Log().Size();
     Hold(owner, Centre(owner.bar.GetLeftArrowRect()), 100);
     msg::PumpFor(300);
-    values = rig.ValuesOnceSent(mark, 1);
+    values = rig.ValuesOnceAt(mark, owner.bar.GetValue());
     ASSERT_FALSE(values.empty());
     EXPECT_EQ(values[0], 248);
     owner.bar.SetValue(5, FALSE);
     mark = rig.simulator.Log().Size();
     Hold(owner, Centre(owner.bar.GetLeftArrowRect()), 1000);
     msg::PumpFor(300);
-    EXPECT_EQ(rig.ValuesOnceSent(mark, 1), std::vector<int>{0});
+    EXPECT_EQ(rig.ValuesOnceAt(mark, owner.bar.GetValue()), std::vector<int>{0});
 }
 
 TEST(VolumeBarSim, StepRequestsRepeatWhileHeldAndStop) {
