@@ -76,6 +76,19 @@ struct SimSystem {
     std::size_t CountFromProgram(const Bytes& prefix) {
         return simulator.Log().Count(sim::FromProgram(prefix));
     }
+    // The count of matching frames at or after `from`, once `count` of them
+    // came or the wait ran out: what the program only sends is logged after
+    // the action that sent it.
+    std::size_t AwaitCount(const sim::FrameMatch& match, std::size_t count, std::size_t from = 0,
+                           int ms = 20000) {
+        realwait::WaitLoggedCount(simulator.Log(), match, count, ms, from);
+        return simulator.Log().Count(match, from);
+    }
+    // The index of the first matching frame at or after `from`, waited for;
+    // -1 when none came.
+    long AwaitFind(const sim::FrameMatch& match, std::size_t from = 0, int ms = 20000) {
+        return realwait::WaitLogged(simulator.Log(), match, ms, from);
+    }
 
     clk::ScaledClock clock;
     sim::CSimulator simulator;

@@ -23,6 +23,7 @@
 #include "sim/simulator.h"
 #include "tests/doc/doc_test_support.h"
 #include "tests/sim/sim_link.h"
+#include "tests/support/real_wait.h"
 #include "tests/sysunit/sysunit_support.h"
 
 namespace {
@@ -115,6 +116,11 @@ public:
     std::size_t WaitSent(const Bytes& prefix, std::size_t from = 0) {
         simulator.Log().WaitFor(sim::FromProgram(prefix),
                                 static_cast<std::uint32_t>(RealMs(kRoomRealMs)), from);
+        return Sent(prefix, from);
+    }
+    // As WaitSent, once `count` of them came (none: at once).
+    std::size_t WaitSentCount(const Bytes& prefix, std::size_t from, std::size_t count) {
+        realwait::WaitLoggedCount(simulator.Log(), sim::FromProgram(prefix), count, 20000, from);
         return Sent(prefix, from);
     }
     std::size_t Mark() { return simulator.Log().Size(); }
@@ -697,7 +703,8 @@ TEST(CdPlayerPlayMode, RequestsBuildTheByteFromTheReportedOne) {
         const std::size_t mark = rig.Mark();
         EXPECT_EQ(cd.SetPlayMode(c.type, c.value), 0);
         rig.Pump(300);
-        EXPECT_EQ(rig.Sent({0x07, 0x00, 0x60, 0x90, 0xC7}, mark), c.sent.size());
+        EXPECT_EQ(rig.WaitSentCount({0x07, 0x00, 0x60, 0x90, 0xC7}, mark, c.sent.size()),
+                  c.sent.size());
         for (const Bytes& frame : c.sent) {
             EXPECT_EQ(rig.WaitSent(frame, mark), 1u);
         }

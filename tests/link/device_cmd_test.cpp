@@ -792,8 +792,8 @@ TEST(DeviceCmdSim, EveryRequestOfTheCatalogue) {
         if (result != row.result) {
             ADD_FAILURE() << link.simulator.Log().Format();
         }
-        ASSERT_TRUE(
-            link.simulator.Log().WaitFor(sim::FromProgram(Frame(row.request)), 2000, from) >= 0);
+        ASSERT_TRUE(realwait::WaitLogged(link.simulator.Log(), sim::FromProgram(Frame(row.request)),
+                                         20000, from) >= 0);
         const std::vector<Bytes> written = link.Written(from);
         ASSERT_EQ(written.size(), 1u);
         EXPECT_EQ(written[0], Frame(row.request));
@@ -857,6 +857,9 @@ TEST(DeviceCmdSim, ASilentUnitGetsOneResendAndThenTimesOut) {
     EXPECT_GE(took, 20000u);
     // Room for a loaded machine, short of a third timeout.
     EXPECT_LT(took, 28000u);
+    // Neither send is ever answered: both are looked for once they came.
+    realwait::WaitLoggedCount(link.simulator.Log(), sim::FromProgram(Frame({0xC0, 0xC7})), 2, 20000,
+                              from);
     const auto records = link.simulator.Log().Records();
     std::vector<std::uint64_t> sends;
     for (std::size_t i = from; i < records.size(); ++i) {
@@ -997,9 +1000,10 @@ TEST(DeviceCmdSim, AnInputOutsideZeroToFourteenIsRefusedWithoutSending) {
     const std::size_t from = link.simulator.Log().Size();
     EXPECT_EQ(system.SelectInput(0), 0);
     EXPECT_EQ(system.SelectInput(14), 0);
-    ASSERT_GE(link.simulator.Log().WaitFor(sim::FromProgram(Frame({0xC0, 0x50, 0x0E, 0xFF, 0x00})),
-                                           2000, from),
-              0);
+    ASSERT_GE(
+        realwait::WaitLogged(link.simulator.Log(),
+                             sim::FromProgram(Frame({0xC0, 0x50, 0x0E, 0xFF, 0x00})), 20000, from),
+        0);
     EXPECT_EQ(link.Written(from), (std::vector<Bytes>{Frame({0xC0, 0x50, 0x02, 0xFF, 0x00}),
                                                       Frame({0xC0, 0x50, 0x0E, 0xFF, 0x00})}));
 }

@@ -107,10 +107,10 @@ TEST(FadeInDlg, OpensOnTheTrackAndExecutesTheUntouchedRange) {
         EXPECT_EQ(rig.Asked(Range(0x90, 1, kStart, kPlaced, 2)), 1u);
         // Out of the edit mode before the execute, with the placed end.
         const long off = realwait::WaitLogged(
-            rig.simulator.Log(), sim::FromProgram(mdtest::Req({0x3E, 0})), 3000, opened);
+            rig.simulator.Log(), sim::FromProgram(mdtest::Req({0x3E, 0})), 20000, opened);
         const long run = realwait::WaitLogged(
             rig.simulator.Log(), sim::FromProgram(mdtest::Req(Range(0x91, 1, kStart, kPlaced, 2))),
-            3000, opened);
+            20000, opened);
         ASSERT_GE(off, 0);
         ASSERT_GE(run, 0);
         EXPECT_LT(off, run);

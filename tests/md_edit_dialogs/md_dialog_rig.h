@@ -137,7 +137,7 @@ struct Rig : simtest::SimLink, CUiApp {
     // the simulator logs what it reads on its own thread.
     bool Saw(Bytes opAndArgs, std::size_t from = 0) {
         return realwait::WaitLogged(simulator.Log(), sim::FromProgram(Req(std::move(opAndArgs))),
-                                    3000, from) >= 0;
+                                    20000, from) >= 0;
     }
     bool PumpUntil(const std::function<bool()>& done, int realMs = 3000) {
         return msg::GetPump().WaitWhilePumping(done, RealMs(realMs));

@@ -88,7 +88,7 @@ TEST(MoveDlg, NumbersTypedAndTheMove) {
     EXPECT_EQ(rig.md()->HasUndo(), 2);
     // In and out of the deck's edit mode.
     const long on = realwait::WaitLogged(rig.simulator.Log(),
-                                         sim::FromProgram(mdtest::Req({0x3E, 0x02})), 3000, mark);
+                                         sim::FromProgram(mdtest::Req({0x3E, 0x02})), 20000, mark);
     ASSERT_GE(on, 0);
     EXPECT_TRUE(rig.Saw({0x3E, 0x00}, static_cast<std::size_t>(on) + 1));
 }

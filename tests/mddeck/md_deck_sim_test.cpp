@@ -82,7 +82,7 @@ public:
         return simulator.Log().Count(sim::FromProgram(prefix), from);
     }
     std::size_t WaitSent(const Bytes& prefix, std::size_t from = 0) {
-        realwait::WaitLogged(simulator.Log(), sim::FromProgram(prefix), 3000, from);
+        realwait::WaitLogged(simulator.Log(), sim::FromProgram(prefix), 20000, from);
         return Sent(prefix, from);
     }
     std::size_t Mark() { return simulator.Log().Size(); }
@@ -722,11 +722,12 @@ TEST(MdDeckTitles, DiscAndTrackTitlesGoToTheDeckInsideTheEditModeAndThenToTheDat
     ASSERT_EQ(rig.Init(), 0);
     std::size_t mark = rig.Mark();
     EXPECT_EQ(rig.md->SetDiscTitle(1, "A new name of 20 ch", 0), 0);
+    // The edit mode's end awaits no answer: the sequence is whole once it came.
+    EXPECT_EQ(rig.WaitSent({0x05, 0x00, 0x60, 0xB0, 0x3E, 0x00}, mark), 1u);
     EXPECT_EQ(Opcodes(rig, mark, {0x3E, 0x97, 0x98}),
               (std::vector<int>{0x3E, 0x97, 0x98, 0x98, 0x3E}));
     EXPECT_EQ(rig.Sent({0x05, 0x00, 0x60, 0xB0, 0x3E, 0x02}, mark), 1u);
     EXPECT_EQ(rig.Sent({0x08, 0x00, 0x60, 0xB0, 0x97, 0x00, 0x01, 0x00, 0x00}, mark), 1u);
-    EXPECT_EQ(rig.WaitSent({0x05, 0x00, 0x60, 0xB0, 0x3E, 0x00}, mark), 1u);
     EXPECT_EQ(rig.simulator.GetState().mdA.discs[0].titleA, "A new name of 20 ch");
     EXPECT_EQ(rig.DiscTitle(), "A new name of 20 ch");
     EXPECT_EQ(sysunit::Hints(rig.doc.hints),

@@ -106,7 +106,8 @@ public:
     void ExpectSent(const std::vector<Bytes>& frames, std::size_t from) {
         std::size_t at = from;
         for (const Bytes& f : frames) {
-            const long found = realwait::WaitLogged(simulator.Log(), sim::FromProgram(f), 3000, at);
+            const long found =
+                realwait::WaitLogged(simulator.Log(), sim::FromProgram(f), 20000, at);
             ASSERT_GE(found, 0) << "missing " << ::testing::PrintToString(f);
             at = static_cast<std::size_t>(found) + 1;
         }

@@ -17,6 +17,7 @@
 #include "platform/gui/test_input.h"
 #include "sim/simulator.h"
 #include "tests/sim/sim_link.h"
+#include "tests/support/real_wait.h"
 
 namespace {
 
@@ -99,6 +100,24 @@ struct Rig : simtest::SimLink {
     std::size_t Sent(BYTE opcode, std::size_t from) {
         return simulator.Log().Count(sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC0, opcode}), from);
     }
+    // The bar's requests await no answer: they reach the log after the
+    // release. The values, once the one the bar ends on came: then every
+    // one before it has, and the next mark leaves none of them behind it.
+    std::vector<int> ValuesOnceAt(std::size_t from, int last) {
+        realwait::WaitLogged(
+            simulator.Log(),
+            sim::FromProgram(Bytes{0x05, 0x00, 0x60, 0xC0, 0xC8, static_cast<std::uint8_t>(last)}),
+            kPatienceMs, from);
+        return Values(from);
+    }
+    // Sent, once `count` of them came.
+    std::size_t SentOnce(BYTE opcode, std::size_t from, std::size_t count) {
+        realwait::WaitLoggedCount(simulator.Log(),
+                                  sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC0, opcode}), count,
+                                  kPatienceMs, from);
+        return Sent(opcode, from);
+    }
+    static constexpr int kPatienceMs = 20000;
 };
 
 TEST(VolumeBarSim, SetValueStepsByEightUpToTheMaximum) {
@@ -111,7 +130,7 @@ TEST(VolumeBarSim, SetValueStepsByEightUpToTheMaximum) {
     msg::PumpFor(300);
     // 8, 16, ... every 200 ms from the first pass (a loaded machine may
     // lose a step, never add one).
-    std::vector<int> values = rig.Values(mark);
+    std::vector<int> values = rig.ValuesOnceAt(mark, owner.bar.GetValue());
     ASSERT_GE(values.size(), 2u);
     ASSERT_LE(values.size(), 6u);
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -122,20 +141,20 @@ TEST(VolumeBarSim, SetValueStepsByEightUpToTheMaximum) {
     mark = rig.simulator.Log().Size();
     Hold(owner, Centre(owner.bar.GetRightArrowRect()), 3000);
     msg::PumpFor(300);
-    EXPECT_EQ(rig.Values(mark), (std::vector<int>{240, 248}));
+    EXPECT_EQ(rig.ValuesOnceAt(mark, owner.bar.GetValue()), (std::vector<int>{240, 248}));
     // Down from 255: 248 first; from 5: 0, and nothing below.
     owner.bar.SetValue(255, FALSE);
     mark = rig.simulator.Log().Size();
     Hold(owner, Centre(owner.bar.GetLeftArrowRect()), 100);
     msg::PumpFor(300);
-    values = rig.Values(mark);
+    values = rig.ValuesOnceAt(mark, owner.bar.GetValue());
     ASSERT_FALSE(values.empty());
     EXPECT_EQ(values[0], 248);
     owner.bar.SetValue(5, FALSE);
     mark = rig.simulator.Log().Size();
     Hold(owner, Centre(owner.bar.GetLeftArrowRect()), 1000);
     msg::PumpFor(300);
-    EXPECT_EQ(rig.Values(mark), std::vector<int>{0});
+    EXPECT_EQ(rig.ValuesOnceAt(mark, owner.bar.GetValue()), std::vector<int>{0});
 }
 
 TEST(VolumeBarSim, StepRequestsRepeatWhileHeldAndStop) {
@@ -146,16 +165,16 @@ TEST(VolumeBarSim, StepRequestsRepeatWhileHeldAndStop) {
     std::size_t mark = rig.simulator.Log().Size();
     Hold(owner, Centre(owner.bar.GetRightArrowRect()), 40);  // shorter than 100 ms
     msg::PumpFor(300);
-    EXPECT_GE(rig.Sent(0x14, mark), 1u);
+    EXPECT_GE(rig.SentOnce(0x14, mark, 1), 1u);
     EXPECT_LE(rig.Sent(0x14, mark), 2u);  // a loaded machine may hold it longer
-    EXPECT_EQ(rig.Sent(0x1F, mark), 1u);
+    EXPECT_EQ(rig.SentOnce(0x1F, mark, 1), 1u);
     mark = rig.simulator.Log().Size();
     Hold(owner, Centre(owner.bar.GetLeftArrowRect()), 1000);
     msg::PumpFor(300);
     // At once, then about every 100 ms; one stop at the release.
-    EXPECT_GE(rig.Sent(0x15, mark), 2u);
+    EXPECT_GE(rig.SentOnce(0x15, mark, 2), 2u);
     EXPECT_LE(rig.Sent(0x15, mark), 11u);
-    EXPECT_EQ(rig.Sent(0x1F, mark), 1u);
+    EXPECT_EQ(rig.SentOnce(0x1F, mark, 1), 1u);
     EXPECT_EQ(rig.Sent(0x14, mark), 0u);
     // Disabled: a press does nothing.
     owner.bar.Enable(FALSE);
@@ -193,9 +212,9 @@ TEST(VolumeBarSim, HeldOffTheArrowOneStopGoesOutAndStepsResumeOnIt) {
     msg::PumpFor(300);
     ASSERT_GT(back, away);
     // One stop when the cursor left, one at the release; no steps while off.
-    EXPECT_EQ(rig.Sent(0x1F, mark), 2u);
+    EXPECT_EQ(rig.SentOnce(0x1F, mark, 2), 2u);
     EXPECT_LE(rig.Sent(0x14, away) - rig.Sent(0x14, back), 1u);  // one may be on its way
-    EXPECT_GE(rig.Sent(0x14, back), 1u);
+    EXPECT_GE(rig.SentOnce(0x14, back, 1), 1u);
 }
 
 class NoDocument : public CUpdateSink {
@@ -233,9 +252,7 @@ TEST(PowerOffDlgSim, ShutOffWaitsForTheSystemAndSaysWhenItDidNotConfirm) {
         EXPECT_EQ(dlg.DoModal(), IDOK);
         Dialog::SetModalHook(nullptr);
         gui::SetMessageBoxScript(nullptr);
-        EXPECT_EQ(
-            rig.simulator.Log().Count(sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC0, 0x2F}), mark),
-            1u);
+        EXPECT_EQ(rig.SentOnce(0x2F, mark, 1), 1u);
         if (silent) {
             EXPECT_EQ(boxes, std::vector<std::string>{
                                  "The system did not confirm that its power is off."});

@@ -6,6 +6,7 @@
 #include "platform/core/clock.h"
 #include "sim/simulator.h"
 #include "tests/sim/test_client.h"
+#include "tests/support/real_wait.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(SerialSim, EveryStartUpRequestGetsItsAnswer) {
     }
     // Nobody at an address without a unit: silence, and a note in the log.
     EXPECT_TRUE(Ask(Request(0x40, 0x0F), 200).empty());
-    EXPECT_GE(m_sim->Log().Find(sim::EventNote("no unit at 40")), 0);
+    EXPECT_GE(realwait::WaitLogged(m_sim->Log(), sim::EventNote("no unit at 40"), 20000), 0);
 }
 
 TEST_F(SerialSim, RequestsChangeTheStateAndTheUnitReportsIt) {

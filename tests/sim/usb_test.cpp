@@ -2,6 +2,7 @@
 
 #include "sim/simulator.h"
 #include "tests/sim/test_client.h"
+#include "tests/support/real_wait.h"
 
 namespace {
 
@@ -100,8 +101,11 @@ TEST_F(UsbSim, PacketsThatAreNoFrameAreLoggedAndLeftUnanswered) {
     for (const Case& c : cases) {
         std::size_t from = m_sim->Log().Size();
         EXPECT_TRUE(Ask(c.packet, 200).empty()) << Hex(c.packet);
-        long junk = m_sim->Log().Find(
-            [](const sim::FrameRecord& r) { return r.kind == sim::RecordKind::kJunk; }, from);
+        // Unanswered: the reader logs it in its own time.
+        long junk = realwait::WaitLogged(
+            m_sim->Log(),
+            [](const sim::FrameRecord& r) { return r.kind == sim::RecordKind::kJunk; }, 20000,
+            from);
         ASSERT_GE(junk, 0) << Hex(c.packet);
         EXPECT_EQ(m_sim->Log().Records()[junk].note, c.note);
         EXPECT_EQ(m_sim->Log().Records()[junk].bytes, c.packet);

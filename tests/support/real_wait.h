@@ -56,4 +56,23 @@ inline long WaitLogged(const sim::CFrameLog& log, const sim::FrameMatch& match, 
     }
 }
 
+// Waits, as WaitLogged does, until `count` frames at or after `from` match;
+// true when they all came. A count of zero is there at once.
+inline bool WaitLoggedCount(const sim::CFrameLog& log, const sim::FrameMatch& match,
+                            std::size_t count, int ms, std::size_t from = 0) {
+    using Steady = std::chrono::steady_clock;
+    const Steady::time_point realEnd = Steady::now() + std::chrono::milliseconds(ms);
+    for (std::size_t seen = 0; seen < count; ++seen) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(realEnd - Steady::now());
+        const long at =
+            WaitLogged(log, match, static_cast<int>(std::max<long long>(left.count(), 1)), from);
+        if (at < 0) {
+            return false;
+        }
+        from = static_cast<std::size_t>(at) + 1;
+    }
+    return true;
+}
+
 }  // namespace realwait

@@ -77,11 +77,14 @@ struct Rig : wintest::Program {
     // The count of the request once it has come to n (or the wait ran out).
     std::size_t SentBy(std::initializer_list<std::uint8_t> request, std::size_t from,
                        std::size_t n) {
-        PumpUntil([&] { return Sent(request, from) >= n; }, 5000);
+        PumpUntil([&] { return Sent(request, from) >= n; }, kPatienceMs);
         return Sent(request, from);
     }
+    // Where the request is in the log, waited for: the tuner's mode and
+    // recall await no answer.
     long Where(std::initializer_list<std::uint8_t> request, std::size_t from) {
-        return system.simulator.Log().Find(sim::FromProgram(TunerFrame(request)), from);
+        return realwait::WaitLogged(system.simulator.Log(), sim::FromProgram(TunerFrame(request)),
+                                    kPatienceMs, from);
     }
     // Runs the dialog with the script inside its loop; the script ends it.
     int Run(const std::function<void(Dlg&)>& script) {
@@ -110,7 +113,7 @@ struct Rig : wintest::Program {
         d.GetFrequencyField().SetText(text);
         gui::test::Key(&d.GetFrequencyField().GetEdit(), VK_RETURN);
         EXPECT_GE(realwait::WaitLogged(system.simulator.Log(), sim::FromProgram(kAskDestination),
-                                       5000, mark),
+                                       20000, mark),
                   0);
         Settle();
     }

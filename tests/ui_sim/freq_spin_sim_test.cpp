@@ -57,6 +57,14 @@ struct Rig : simtest::SimLink {
     std::size_t Sent(BYTE opcode, std::size_t from) {
         return simulator.Log().Count(sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, opcode}), from);
     }
+    // Sent, once `count` of them came: the spin's steps and seeks await no
+    // answer.
+    std::size_t SentOnce(BYTE opcode, std::size_t from, std::size_t count) {
+        realwait::WaitLoggedCount(simulator.Log(),
+                                  sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, opcode}), count,
+                                  20000, from);
+        return Sent(opcode, from);
+    }
 
     NoDocument doc;
     msg::QueueTarget main;
@@ -78,7 +86,7 @@ TEST(FreqSpinSim, AClickTunesOneStepEachWay) {
     gui::test::Click(&rig.spin, down.x, down.y);
     ASSERT_GE(
         realwait::WaitLogged(rig.simulator.Log(),
-                             sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x05}), 5000, mark),
+                             sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x05}), 20000, mark),
         0);
     EXPECT_EQ(rig.Sent(0x04, mark), 1u);
     EXPECT_EQ(rig.Sent(0x05, mark), 1u);
@@ -97,7 +105,7 @@ TEST(FreqSpinSim, HoldingTheArrowSeeksAboutEverySecond) {
     const auto held = std::chrono::steady_clock::now() - pressed;
     gui::test::MouseUp(&rig.spin, up.x, up.y);
     msg::PumpFor(200);
-    EXPECT_EQ(rig.Sent(0x04, mark), 1u);
+    EXPECT_EQ(rig.SentOnce(0x04, mark, 1), 1u);
     EXPECT_GE(held, clk::Get().RealDuration(2 * CFreqSpin::kSeekRepeatMs));
 }
 
@@ -118,7 +126,7 @@ TEST(FreqSpinSim, TwoUpdatesThatFindTheSeekWhereItStartedStopIt) {
     EXPECT_EQ(rig.spin.GetSeekFrequency(), 0);
     EXPECT_GE(
         realwait::WaitLogged(rig.simulator.Log(),
-                             sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x0C}), 5000, mark),
+                             sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x0C}), 20000, mark),
         0);
     // A seek that moves is left alone.
     const std::size_t later = rig.simulator.Log().Size();
@@ -148,7 +156,7 @@ TEST(TunerSpinSim, TheArrowsStepTheTunersPresetAndLeaveTheText) {
     gui::test::Click(&presets, down.x, down.y);
     ASSERT_GE(
         realwait::WaitLogged(rig.simulator.Log(),
-                             sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x09}), 5000, mark),
+                             sim::FromProgram(Bytes{0x04, 0x00, 0x60, 0xC1, 0x09}), 20000, mark),
         0);
     EXPECT_EQ(rig.Sent(0x08, mark), 2u);
     EXPECT_EQ(rig.Sent(0x09, mark), 1u);

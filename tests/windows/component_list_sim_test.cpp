@@ -55,7 +55,7 @@ std::string Outline(const CComponentList& list) {
 size_t FunctionRequests(System& system, size_t awaited = 0) {
     const sim::FrameMatch select = sim::FromProgram({0x07, 0x00, 0x60, 0xC0, kSelectFunction});
     if (awaited > 0) {
-        realwait::PumpUntil([&] { return system.simulator.Log().Count(select) >= awaited; }, 3000);
+        realwait::PumpUntil([&] { return system.simulator.Log().Count(select) >= awaited; }, 20000);
     } else {
         msg::PumpFor(100);  // what is on its way arrives
     }

@@ -88,6 +88,18 @@ std::size_t Requests(SimSystem& system, std::uint8_t address, std::uint8_t opcod
     return n;
 }
 
+// Requests, once `count` of them came: the input selection awaits no answer.
+std::size_t AwaitRequests(SimSystem& system, std::uint8_t address, std::uint8_t opcode,
+                          std::size_t from, std::size_t count) {
+    system.AwaitCount(
+        [=](const sim::FrameRecord& r) {
+            return r.direction == sim::Direction::kFromProgram && r.bytes.size() > 4 &&
+                   r.bytes[3] == address && r.bytes[4] == opcode;
+        },
+        count, from);
+    return Requests(system, address, opcode, from);
+}
+
 struct Program : wintest::Program {
     Program() : wintest::Program(OnCd()) {}
     std::size_t Mark() { return system.simulator.Log().Records().size(); }
@@ -255,7 +267,7 @@ TEST(DiscWinModesSim, ViewModeHintsSwitchTheFunctionOnlyWhenAskedTo) {
     // Extra 1: the system selects File Media, and its report rebinds.
     from = p.Mark();
     p.ViewMode(1, 1);
-    EXPECT_EQ(Requests(p.system, 0xC0, kSelectInput, from), 1u);
+    EXPECT_EQ(AwaitRequests(p.system, 0xC0, kSelectInput, from, 1), 1u);
     ASSERT_TRUE(p.PumpUntil([&] { return view->GetKind() == 10; }));
     EXPECT_EQ(view->GetViewMode(), 1);
     EXPECT_EQ(view->GetViewCode(), 11);
@@ -269,7 +281,7 @@ TEST(DiscWinModesSim, ViewModeHintsSwitchTheFunctionOnlyWhenAskedTo) {
     // Back with extra 1: to the return kind.
     from = p.Mark();
     p.ViewMode(0, 1);
-    EXPECT_EQ(Requests(p.system, 0xC0, kSelectInput, from), 1u);
+    EXPECT_EQ(AwaitRequests(p.system, 0xC0, kSelectInput, from, 1), 1u);
     ASSERT_TRUE(p.PumpUntil([&] { return view->GetKind() == 0; }));
     EXPECT_EQ(view->GetViewMode(), 0);
 
@@ -539,7 +551,7 @@ TEST(DiscWinModesSim, ARecordShownOnRequestSwitchesToItsView) {
     show(3, album);
     EXPECT_EQ(view->GetViewMode(), 1);
     EXPECT_EQ(hints.albums, (std::vector<int>{album}));
-    EXPECT_EQ(Requests(p.system, 0xC0, kSelectInput, from), 1u);
+    EXPECT_EQ(AwaitRequests(p.system, 0xC0, kSelectInput, from, 1), 1u);
     ASSERT_TRUE(p.PumpUntil([&] { return view->GetKind() == 10; }));
     // A CD record: the Disc Library view of the single window.
     show(1, doc->GetCdPlayer()->GetDiscDbIndex(1));

@@ -113,13 +113,15 @@ TEST(SilentUnitSim, AChangerSilentInTheMiddleOfPlayTakesEveryPressAndIsToldOnce)
     p.Settle();
 
     // The play request once, each Stop at once, and the changer's silence
-    // told once, after its one request's own timeout.
+    // told once, after its one request's own timeout. The silent changer
+    // answers none of them: each is counted once it reached the simulator.
     const sim::FrameMatch play = sim::FromProgram({0x09, 0x00, 0x60, 0x90, 0x50, 0x00, 0x03});
-    EXPECT_EQ(p.system.simulator.Log().Count(play, mark), 1u);
+    EXPECT_EQ(p.system.AwaitCount(play, 1, mark), 1u);
     // The one request that waits, a status read, and its re-send, itself
     // again although Stop requests went out of the same object meanwhile.
     const sim::FrameMatch status = sim::FromProgram({0x04, 0x00, 0x60, 0x90, 0x0F});
-    EXPECT_EQ(p.system.simulator.Log().Count(status, mark), 2u);
+    EXPECT_EQ(p.system.AwaitCount(status, 2, mark), 2u);
+    p.system.AwaitCount(sim::FromProgram({0x04, 0x00, 0x60, 0x90, 0x01}), 2, mark);
     std::vector<std::uint64_t> stops = StopTimes(p.system.simulator, mark);
     ASSERT_EQ(stops.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
@@ -150,7 +152,7 @@ TEST(SilentUnitSim, AChangerSilentInTheMiddleOfPlayTakesEveryPressAndIsToldOnce)
     // Another disc asked for while it stays silent: not told a second time.
     p.DoubleClick(view, "CD3");
     p.Settle();
-    EXPECT_EQ(p.system.simulator.Log().Count(play, mark), 2u);
+    EXPECT_EQ(p.system.AwaitCount(play, 2, mark), 2u);
     EXPECT_EQ(told(), 1);
     EXPECT_EQ(view->GetDisplayPanel()->GetDisc(), 2);
     EXPECT_EQ(cd->GetCurrentDisc(), 2);
@@ -259,6 +261,7 @@ TEST(SilentUnitSim, PlayAfterAnUnansweredStopIsSent) {
     const std::size_t mark = s.p.system.simulator.Log().Size();
     s.p.Press(s.view, 4, 0);  // Stop, unanswered
     s.p.Settle();
+    s.p.system.AwaitCount(sim::FromProgram({0x04, 0x00, 0x60, 0x90, 0x01}), 1, mark);
     ASSERT_EQ(StopTimes(s.p.system.simulator, mark).size(), 1u);
     EXPECT_EQ(s.cd->GetPlayState(), CComponent::kStatePlaying);
     EXPECT_TRUE(s.cd->IsStateUnknown());
@@ -270,7 +273,7 @@ TEST(SilentUnitSim, PlayAfterAnUnansweredStopIsSent) {
     const std::size_t before = s.p.system.simulator.Log().Count(play, mark);
     s.p.Press(s.view, 2, 0);  // Play
     s.p.Settle();
-    EXPECT_EQ(s.p.system.simulator.Log().Count(play, mark), before + 1);
+    EXPECT_EQ(s.p.system.AwaitCount(play, before + 1, mark), before + 1);
     // The changer, silent, played on; the window still offers every button.
     EXPECT_EQ(s.p.system.simulator.GetState().cd.playState, 17);
     EXPECT_TRUE(s.view->IsWindowEnabled());

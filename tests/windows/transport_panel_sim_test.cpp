@@ -544,7 +544,8 @@ TEST(TransportPanelSim, EraseOpensTheEraseDialogWhoseCancelErasesNothing) {
     p.Press(view, 17);
     EXPECT_EQ(p.answers.dialogs, (std::vector<UINT>{104}));
     // The dialog puts the deck into its edit mode and back (0x3E), and
-    // erases nothing on Cancel.
+    // erases nothing on Cancel. The way back awaits no answer: it is waited for.
+    p.system.AwaitTimeOf({0x05, 0x00, 0x60, 0xB0, 0x3E, 0x00}, from);
     const auto& records = p.system.simulator.Log().Records();
     std::vector<std::vector<std::uint8_t>> sent;
     for (std::size_t i = from; i < records.size(); ++i) {

@@ -128,6 +128,12 @@ struct Tuner : wintest::Program {
     std::size_t Sent(std::initializer_list<std::uint8_t> request, std::size_t from) {
         return system.simulator.Log().Count(sim::FromProgram(TunerFrame(request)), from);
     }
+    // Sent, once `count` of them came: the requests the tuner's panes make
+    // await no answer, so they reach the log after the press.
+    std::size_t AwaitSent(std::initializer_list<std::uint8_t> request, std::size_t from,
+                          std::size_t count = 1) {
+        return system.AwaitCount(sim::FromProgram(TunerFrame(request)), count, from);
+    }
     // Waits for the tuner to report band and preset.
     bool TunedTo(int band, int preset) {
         return PumpUntil(
@@ -295,8 +301,8 @@ TEST(TunerWindowSim, AClickOnTheNumberOrFrequencyTunesByFunctionPresetAndMode) {
         // The requests are not answered: they are in once the unit saw them.
         ASSERT_GE(realwait::WaitLogged(
                       p.system.simulator.Log(),
-                      sim::FromProgram(TunerFrame({0xDE, static_cast<std::uint8_t>(c.mode)})), 5000,
-                      setup),
+                      sim::FromProgram(TunerFrame({0xDE, static_cast<std::uint8_t>(c.mode)})),
+                      20000, setup),
                   0);
         ASSERT_TRUE(p.TunedTo(kFm, c.current));
         ASSERT_TRUE(p.PumpUntil([&] {
@@ -318,9 +324,10 @@ TEST(TunerWindowSim, AClickOnTheNumberOrFrequencyTunesByFunctionPresetAndMode) {
         p.Settle();
         p.unit->GetCurrentFunction(function);
         EXPECT_EQ(function, CTunerPresetPane::kFunctionTuner);
-        EXPECT_EQ(p.Sent({0x03, kFm}, mark), c.band);
-        EXPECT_EQ(p.Sent({0xDE, 0x02}, mark), c.mode2);
-        EXPECT_EQ(p.Sent({0x51, 0x80, static_cast<std::uint8_t>(c.row)}, mark), c.recall);
+        EXPECT_EQ(p.AwaitSent({0x03, kFm}, mark, c.band), c.band);
+        EXPECT_EQ(p.AwaitSent({0xDE, 0x02}, mark, c.mode2), c.mode2);
+        EXPECT_EQ(p.AwaitSent({0x51, 0x80, static_cast<std::uint8_t>(c.row)}, mark, c.recall),
+                  c.recall);
     }
 }
 
@@ -515,7 +522,7 @@ TEST(TunerWindowSim, ADoubleClickOnTheThirdBandSelectsShortWave) {
     ASSERT_TRUE(gui::test::UserClicks(p.view, r.left + 60, (r.top + r.bottom) / 2, 2));
     ASSERT_TRUE(p.PumpUntil([&] { return p.tuner->GetBand() == kSw; }));
     EXPECT_EQ(p.Sent({0x03, kSw}, mark), 1u);
-    EXPECT_EQ(p.Sent({0x0F}, mark), 1u);
+    EXPECT_EQ(p.AwaitSent({0x0F}, mark), 1u);
     p.Settle();
     // The band row is current now: the list shows the band's presets.
     EXPECT_EQ(p.Display()->GetListMode(), CTunerDiscPanel::kShownPresets);
@@ -547,8 +554,8 @@ TEST(TunerWindowSim, APressLeftBeforeItsReleaseDoesNothingAndArrowsStepThePreset
     mark = p.Mark();
     PressButton(p, CTunerPanel::kPresetUp, false);
     PressButton(p, CTunerPanel::kPresetDown, false);
-    EXPECT_EQ(p.Sent({0x08}, mark), 1u);
-    EXPECT_EQ(p.Sent({0x09}, mark), 1u);
+    EXPECT_EQ(p.AwaitSent({0x08}, mark), 1u);
+    EXPECT_EQ(p.AwaitSent({0x09}, mark), 1u);
 }
 
 TEST(TunerWindowSim, PresetUpFromAnotherFunctionSwitchesToTheTunerFirst) {
@@ -574,7 +581,7 @@ TEST(TunerWindowSim, PresetUpFromAnotherFunctionSwitchesToTheTunerFirst) {
     int function = -1;
     p.unit->GetCurrentFunction(function);
     EXPECT_EQ(function, CTunerPanel::kFunctionTuner);
-    const long up = p.system.simulator.Log().Find(sim::FromProgram(TunerFrame({0x08})), mark);
+    const long up = p.system.AwaitFind(sim::FromProgram(TunerFrame({0x08})), mark);
     ASSERT_GE(up, 0);
     // The system unit was told first, 100 ms of the program's time before,
     // as the program sent them.
@@ -595,7 +602,7 @@ TEST(TunerWindowSim, BandStepsToTheNextBandAndBuildsTheWindowAgain) {
     const CTunerPanel* before = p.Buttons();
     const std::size_t mark = p.Mark();
     PressButton(p, CTunerPanel::kBand, false);
-    EXPECT_EQ(p.Sent({0x03, 0xFF}, mark), 1u);
+    EXPECT_EQ(p.AwaitSent({0x03, 0xFF}, mark), 1u);
     ASSERT_TRUE(p.PumpUntil([&] { return p.tuner->GetBand() == CTunerUnit::kBandAm; }));
     p.Settle();
     ASSERT_NE(p.Buttons(), nullptr);
@@ -1039,8 +1046,8 @@ TEST(TunerWindowSim, RecAfterThePlayedDeckWasStoppedRecordsAfterTheLastTrackAtTh
         const std::size_t from = p.Mark();
         p.answers.boxes.clear();
         p.Press(19);
-        const long stop = p.system.simulator.Log().Find(Request(0xB0, 0x01), from);
-        const long standby = p.system.simulator.Log().Find(Request(0xB0, 0x07), from);
+        const long stop = p.system.AwaitFind(Request(0xB0, 0x01), from);
+        const long standby = p.system.AwaitFind(Request(0xB0, 0x07), from);
         ASSERT_GE(stop, 0);
         EXPECT_GT(standby, stop);
         if (keepsTrack) {
