@@ -134,6 +134,12 @@ struct Tuner : wintest::Program {
                           std::size_t count = 1) {
         return system.AwaitCount(sim::FromProgram(TunerFrame(request)), count, from);
     }
+    // The system unit's function as its last report gave it.
+    int Function() const {
+        int function = -1;
+        unit->GetCurrentFunction(function);
+        return function;
+    }
     // Waits for the tuner to report band and preset.
     bool TunedTo(int band, int preset) {
         return PumpUntil(
@@ -314,16 +320,15 @@ TEST(TunerWindowSim, AClickOnTheNumberOrFrequencyTunesByFunctionPresetAndMode) {
             p.unit->SelectFunction(0);
             // The unit's report of the switch comes first.
             p.Settle();
+            ASSERT_TRUE(
+                p.PumpUntil([&] { return p.Function() != CTunerPresetPane::kFunctionTuner; }));
         }
-        int function = -1;
-        p.unit->GetCurrentFunction(function);
-        ASSERT_EQ(function == CTunerPresetPane::kFunctionTuner, c.tunerFunction);
+        ASSERT_EQ(p.Function() == CTunerPresetPane::kFunctionTuner, c.tunerFunction);
         const std::size_t mark = p.Mark();
         const POINT pt = Tuner::ColumnPoint(&pane, c.row, c.column);
         ASSERT_TRUE(gui::test::UserClicks(&owner, pt.x, pt.y, 1));
         p.Settle();
-        p.unit->GetCurrentFunction(function);
-        EXPECT_EQ(function, CTunerPresetPane::kFunctionTuner);
+        EXPECT_TRUE(p.PumpUntil([&] { return p.Function() == CTunerPresetPane::kFunctionTuner; }));
         EXPECT_EQ(p.AwaitSent({0x03, kFm}, mark, c.band), c.band);
         EXPECT_EQ(p.AwaitSent({0xDE, 0x02}, mark, c.mode2), c.mode2);
         EXPECT_EQ(p.AwaitSent({0x51, 0x80, static_cast<std::uint8_t>(c.row)}, mark, c.recall),
@@ -578,9 +583,7 @@ TEST(TunerWindowSim, PresetUpFromAnotherFunctionSwitchesToTheTunerFirst) {
     const std::size_t upsBefore = link.sent.Times(TunerFrame({0x08})).size();
     ASSERT_TRUE(gui::test::UserClicks(&owner, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 1));
     p.Settle();
-    int function = -1;
-    p.unit->GetCurrentFunction(function);
-    EXPECT_EQ(function, CTunerPanel::kFunctionTuner);
+    EXPECT_TRUE(p.PumpUntil([&] { return p.Function() == CTunerPanel::kFunctionTuner; }));
     const long up = p.system.AwaitFind(sim::FromProgram(TunerFrame({0x08})), mark);
     ASSERT_GE(up, 0);
     // The system unit was told first, 100 ms of the program's time before,
