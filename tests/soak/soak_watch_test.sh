@@ -40,6 +40,9 @@
 #   cancelled  the question's Cancel pressed: no quit, a fault
 #   answered   its "Do not shut off power" pressed, no Quit before: nothing
 #              found
+#   escaped    its "Shut off power" pressed, then Escape while it switches
+#              the power off (its buttons off): the quit goes on, nothing
+#              found
 # Each case runs in a session of its own: a stand-in that stands still is
 # touched by no other case's ending (a process group left with a stopped
 # member and no parent in its session outside it is sent SIGHUP).
@@ -106,7 +109,7 @@ while :; do
       # Its first button pressed (the soak's inputs tell it): it quits.
       bar=0
       grep -q " down 1$" "$probe/../inputs.log" 2>/dev/null && exit 0 ;;
-    cancelled|answered)
+    cancelled|answered|escaped)
       [ $((now - start)) -gt 8000 ] && exit 0 ;;
     lost|erased|erasereturn|twokeys)
       [ $((now - start)) -gt 7000 ] && exit 0 ;;
@@ -138,12 +141,15 @@ while :; do
       printf 'C 305 330 80 20 QPushButton id=1 en=1 focus=0\tQuitting\n'
       printf 'C 395 330 120 20 QPushButton id=2 en=1 focus=0\tStarting up the program\n'
     fi
-    case "$STANDIN" in cancelled|answered|boxed)
+    case "$STANDIN" in cancelled|answered|boxed|escaped)
       if [ $((now - start)) -gt 1000 ] && { [ "$STANDIN" != boxed ] || [ $((now - start)) -lt 8000 ]; }; then
+        # Switching the power off, the question turns its buttons off.
+        en=1
+        [ "$STANDIN" = escaped ] && grep -q " down 1$" "$probe/../inputs.log" 2>/dev/null && en=0
         printf 'W 7 300 300 300 60 CPowerOffDlg tid=115 en=1 popup=0 active=1\t\n'
-        printf 'C 305 330 80 20 QPushButton id=1018 en=1 focus=0\tShut off power\n'
-        printf 'C 395 330 120 20 QPushButton id=1020 en=1 focus=0\tDo not shut off power\n'
-        printf 'C 525 330 60 20 QPushButton id=1021 en=1 focus=0\tCancel\n'
+        printf 'C 305 330 80 20 QPushButton id=1018 en=%s focus=0\tShut off power\n' "$en"
+        printf 'C 395 330 120 20 QPushButton id=1020 en=%s focus=0\tDo not shut off power\n' "$en"
+        printf 'C 525 330 60 20 QPushButton id=1021 en=%s focus=0\tCancel\n' "$en"
       fi ;;
     esac
     # The menu stands open but while the Return in erasereturn's Erase
@@ -248,6 +254,17 @@ cat > "$work/replay-answered" <<'REPLAY'
 2560 up 1
 2600 exit
 REPLAY
+# One run, the power question's "Shut off power" pressed, then Escape.
+cat > "$work/replay-escaped" <<'REPLAY'
+0 start fresh
+10 ready
+2400 move 345 340
+2500 down 1
+2560 up 1
+3400 keydown Escape
+3440 keyup Escape
+3500 exit
+REPLAY
 chmod 755 "$work/sim" "$work/program" "$work/check"
 
 start_case() {  # CASE SECONDS [DRIVER ARGS...]
@@ -296,7 +313,7 @@ for c in menubox otherbox; do
   start_case $c 300 --replay "$work/replay-boxed"
   waits+=($!)
 done
-for c in cancelled answered; do
+for c in cancelled answered escaped; do
   start_case $c 300 --replay "$work/replay-$c"
   waits+=($!)
 done
@@ -340,7 +357,7 @@ if [ "$(cat "$work/erased/rc" 2>/dev/null)" != 0 ] ||
   echo "FAILED: erased: $(head -1 "$work/erased/summary.txt" 2>/dev/null)"
   failures=$((failures + 1))
 fi
-for c in boxed prebar answered; do
+for c in boxed prebar answered escaped; do
   if [ "$(cat "$work/$c/rc" 2>/dev/null)" != 0 ]; then
     echo "FAILED: $c: $(head -1 "$work/$c/summary.txt" 2>/dev/null)"
     failures=$((failures + 1))
@@ -355,6 +372,9 @@ expect cancelled ": the program ended cleanly (exit status 0) with no quit, off,
 grep -q "the quit withdrawn: \"Cancel\" pressed in the power question" \
   "$work/cancelled/runs/run-1/run.log" 2>/dev/null ||
   { echo "FAILED: cancelled: the run's log does not tell the quit withdrawn"; failures=$((failures + 1)); }
+grep -q "the quit goes on: Escape in the power question, after \"Shut off power\" pressed" \
+  "$work/escaped/runs/run-1/run.log" 2>/dev/null ||
+  { echo "FAILED: escaped: the run's log does not tell the quit going on"; failures=$((failures + 1)); }
 grep -q "an edit made: the OK of CEraseDlg tid=104 pressed: md1.2db edit" \
   "$work/erased/runs/run-2/run.log" 2>/dev/null ||
   { echo "FAILED: erased: the run's log does not name the edit made"; failures=$((failures + 1)); }

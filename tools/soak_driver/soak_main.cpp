@@ -489,6 +489,9 @@ private:
     std::string m_quitAsked;                 // this run: how a quit was last asked, if it was
     long m_quitAskedMs = 0;
     bool m_quitOpensBox = false;  // its last step opens a box of its own
+    // It was a quitting answer of the power question, which the question
+    // carries out (its buttons off) and ends in the quit.
+    bool m_quitAnswered = false;
     // The windows shown when the quit took its last step: a box it opens
     // is one shown since.
     std::set<unsigned long> m_windowsAtQuit;
@@ -579,6 +582,7 @@ void Soak::NoteQuitAsked(const std::string& how, bool opensBox) {
     m_quitAsked = how;
     m_quitAskedMs = Ms();
     m_quitOpensBox = opensBox;
+    m_quitAnswered = false;
     RunLog("a quit asked: " + how);
 }
 
@@ -589,8 +593,13 @@ void Soak::NoteAnswer(const Window& box, const Control* button, const std::strin
         if (id == kShutOffId || text == "Shut off power") {
             // A system that does not confirm its power-off is told in a box.
             NoteQuitAsked(how + " in the power question", true);
+            m_quitAnswered = true;
         } else if (id == kQuitOnlyId || text == "Do not shut off power") {
             NoteQuitAsked(how + " in the power question");
+            m_quitAnswered = true;
+        } else if ((id == kStayId || text == "Cancel") && m_quitAnswered) {
+            // Escape while the question switches the power off is too late.
+            RunLog("the quit goes on: " + how + " in the power question, after " + m_quitAsked);
         } else if ((id == kStayId || text == "Cancel") && !m_quitAsked.empty()) {
             RunLog("the quit withdrawn: " + how + " in the power question, after " + m_quitAsked);
             m_quitAsked.clear();
@@ -754,6 +763,7 @@ void Soak::StartProgram(bool fresh) {
     m_reachedThisRun.clear();
     m_madeThisRun.clear();
     m_quitAsked.clear();
+    m_quitAnswered = false;
     m_firstSeen.clear();
     m_runStartMs = Ms();
     // Each program run's own list of what it reached (reached.log names a
