@@ -33,10 +33,6 @@ constexpr int kId3v1Size = 128;
 constexpr int kId3FieldWidth = 30;
 constexpr int kId3v2HeaderSize = 10;
 
-int KeySeconds(const DiscKey& key) {
-    return key.bytes[2] * 3600 + key.bytes[3] * 60 + key.bytes[4];
-}
-
 DiscKey AlbumKey(int tracks, int seconds) {
     DiscKey key;
     if (tracks > 0) {

@@ -1,6 +1,7 @@
 #include "model/disc_database.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -492,12 +493,11 @@ int CDiscDatabase::FindDiscsByKey(const DiscKey* key, std::vector<int>& records)
 
 int CDiscDatabase::FindDiscsNearKey(const DiscKey* key, int seconds, std::vector<int>& records) {
     records.clear();
-    const auto total = [](const BYTE* k) { return k[2] * 3600L + k[3] * 60L + k[4]; };
-    const long own = total(key->bytes);
+    const int own = KeySeconds(*key);
     return ScanRaw([&](int index, const BYTE* raw) {
         const BYTE type = raw[kRecOffType];
         const BYTE* k = raw + kRecOffKey;
-        const long off = std::labs(total(k) - own);
+        const int off = std::abs(KeySeconds(k) - own);
         if ((type == kRecDisc || type == kRecAlbum) && k[0] == key->bytes[0] &&
             k[1] == key->bytes[1] && k[5] == key->bytes[5] && off > 0 && off <= seconds) {
             records.push_back(index);

@@ -258,6 +258,8 @@ int CDiscDbFile::Open(std::unique_ptr<CDbStorage> file, const fs::path& path, in
     }
     m_journalCount = 0;
     m_journaled.clear();
+    m_journaledContainers.clear();
+    m_editLeft.clear();
     m_snapshot = m_header;
     return 0;
 }
@@ -271,6 +273,8 @@ int CDiscDbFile::Close() {
     m_journal.reset();
     m_journalCount = 0;
     m_journaled.clear();
+    m_journaledContainers.clear();
+    m_editLeft.clear();
     m_journaling = false;
     m_results.clear();
     ClearTrackCache();
@@ -1004,6 +1008,7 @@ int CDiscDbFile::RestartJournal() {
     }
     m_journalCount = 0;
     m_journaled.clear();
+    m_journaledContainers.clear();
     m_editLeft.clear();
     if (!m_journal->Clear()) {
         logs::Write("The undo journal of " + m_path.string() +
@@ -1037,14 +1042,17 @@ void CDiscDbFile::AppendJournal(const DiscRecord& rec) {
         m_journaled.resize(idx + 1, false);
     }
     m_journaled[idx] = true;
+    if (rec.IsContainer()) {
+        m_journaledContainers.push_back(rec.self);
+    }
     ++m_journalCount;
 }
 
 void CDiscDbFile::NoteWhatTheEditLeft() {
     m_editLeft.clear();
-    for (std::size_t idx = 0; idx < m_journaled.size(); ++idx) {
+    for (const std::int32_t index : m_journaledContainers) {
         DiscRecord rec;
-        if (m_journaled[idx] && ReadRecord(static_cast<int>(idx), rec) == 0 && rec.IsContainer()) {
+        if (ReadRecord(index, rec) == 0 && rec.IsContainer()) {
             m_editLeft.push_back(rec);
         }
     }

@@ -208,8 +208,9 @@ private:
     std::unique_ptr<CDbStorage> m_journal;
     int m_journalCount = 0;
     std::uint64_t m_journalEdition = 0;
-    std::vector<DiscRecord> m_editLeft;  // of NoteWhatTheEditLeft
-    std::vector<bool> m_journaled;       // by record index, within the current journal
+    std::vector<std::int32_t> m_journaledContainers;  // within the current journal
+    std::vector<DiscRecord> m_editLeft;               // of NoteWhatTheEditLeft
+    std::vector<bool> m_journaled;                    // by record index, within the current journal
     bool m_damageReported = false;
     // Found at open what no interrupted write leaves, before the chains.
     bool m_openDamaged = false;

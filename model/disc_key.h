@@ -13,3 +13,12 @@ struct DiscKey {
         return std::memcmp(a.bytes, b.bytes, sizeof a.bytes) == 0;
     }
 };
+
+// The total playing time of a key's bytes (2-4: hours, minutes, seconds) in
+// seconds; also of the bytes as a record stores them.
+inline int KeySeconds(const BYTE* bytes) {
+    return bytes[2] * 3600 + bytes[3] * 60 + bytes[4];
+}
+inline int KeySeconds(const DiscKey& key) {
+    return KeySeconds(key.bytes);
+}

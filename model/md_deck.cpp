@@ -1795,8 +1795,7 @@ int CMdDeck::GetTime(int disc, int which) {
     }
     const std::size_t i = static_cast<std::size_t>(d - 1);
     const DiscKey& key = m_discKeys[i];
-    const int recorded =
-        m_slotState[i] == kSlotUnread ? 0 : key.bytes[2] * 3600 + key.bytes[3] * 60 + key.bytes[4];
+    const int recorded = m_slotState[i] == kSlotUnread ? 0 : KeySeconds(key);
     switch (which) {
         case 0:
             return recorded;
@@ -1839,7 +1838,7 @@ void CMdDeck::GetTimes(int& total, int& first, int& second, int disc) {
     }
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     const DiscKey& key = m_discKeys[i];
-    const int recorded = key.bytes[2] * 3600 + key.bytes[3] * 60 + key.bytes[4];
+    const int recorded = KeySeconds(key);
     switch (m_timeDisplayMode) {
         case kTimesProgress:
             total = GetTrackCount(disc) + 2;

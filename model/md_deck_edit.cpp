@@ -288,13 +288,12 @@ int CMdDeck::TakeRecordKeyedForAnEditNotMade(int slot) {
     if (m_database->FindDiscsOfCountUnderOtherKey(&key, count, found) != 0) {
         return -1;
     }
-    const auto total = [](const BYTE* k) { return k[2] * 3600L + k[3] * 60L + k[4]; };
     int taken = -1;
     for (const int r : found) {
         DiscKey own;
         if (IsDiscIndexLoaded(r) || m_database->GetDiscKey(r, &own) != 0 ||
             (own.bytes[1] - own.bytes[0] + 1 == count &&
-             std::labs(total(own.bytes) - total(key.bytes)) <= count) ||
+             std::abs(KeySeconds(own) - KeySeconds(key)) <= count) ||
             !RecordFitsDisc(r, slot)) {
             continue;
         }
